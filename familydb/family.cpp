@@ -1,0 +1,79 @@
+#include "family.h"
+
+#include "errors.h"
+#include "storage.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+std::unique_ptr<Database> FamilyDb;
+std::unique_ptr<Recordset> IndividualSet;
+
+bool OpenDB(const QString& DBName)
+{
+    try {
+        auto db = Database::OpenDatabase(DBName);
+        auto rs = db->OpenRecordset(QStringLiteral("Individual"));
+        FamilyDb = std::move(db);
+        IndividualSet = std::move(rs);
+        return true;
+    } catch (const EngineError&) {
+        return false;
+    }
+}
+
+bool FindIndividual(const QString& name)
+{
+    IndividualSet->FindFirst(name);
+    return !IndividualSet->NoMatch();
+}
+
+void CreateIndividual(const QString& name)
+{
+    IndividualSet->AddNew();
+    IndividualSet->SetValue(QStringLiteral("Name"), name);
+    IndividualSet->Update();
+    GoToLastModified();
+}
+
+void GoToLastModified() { IndividualSet->SetBookmark(IndividualSet->LastModified()); }
+
+void DeleteAllRecords()
+{
+    FamilyDb->BeginTrans();
+    try {
+        FamilyDb->Execute("DELETE FROM Individual");
+        FamilyDb->CommitTrans();
+    } catch (...) {
+        FamilyDb->Rollback();
+        throw;
+    }
+    IndividualSet->MoveFirst();
+}
+
+QStringList GetAllNames()
+{
+    // Reading through a statement of its own leaves the cursor where it is, which is what the
+    // remembered bookmark gave back.
+    IndividualSet->Bookmark();
+    return storage([] {
+        QStringList names;
+        SQLite::Statement all(FamilyDb->sql(), "SELECT Name FROM Individual ORDER BY rowid");
+        while (all.executeStep()) {
+            const SQLite::Column name = all.getColumn(0);
+            names << QString::fromUtf8(name.getText(), name.getBytes());
+        }
+        return names;
+    });
+}
+
+bool IsDBOpen() { return IndividualSet && IndividualSet->IsOpen(); }
+
+void CloseDB() noexcept
+{
+    if (IndividualSet)
+        IndividualSet->Close();
+    IndividualSet.reset();
+    if (FamilyDb)
+        FamilyDb->Close();
+    FamilyDb.reset();
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "recordset.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+// The one open family file and its one recordset; the recordset's current record is the individual
+// shown in the main window.
+extern std::unique_ptr<Database> FamilyDb;
+extern std::unique_ptr<Recordset> IndividualSet;
+
+// Opens the file and its recordset, first record current. On any failure nothing stays open and the
+// result is false; the caller tells the user "Can't open database.".
+bool OpenDB(const QString& DBName);
+bool FindIndividual(const QString& name);
+void CreateIndividual(const QString& name);
+void GoToLastModified();
+// One transaction: a crash leaves all or nothing. Ends with no current record.
+void DeleteAllRecords();
+// Every Name in recordset order; the current record stays current. Needs one.
+QStringList GetAllNames();
+bool IsDBOpen();
+void CloseDB() noexcept;

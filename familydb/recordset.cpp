@@ -1,0 +1,438 @@
+#include "recordset.h"
+
+#include "calendar.h"
+#include "errors.h"
+#include "storage.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int LayoutColumns = 58;
+constexpr int BusyTimeoutMs = 1000;
+const char* const NamedFields[] = {"Name",     "Sex",    "BirthDay", "BornPlace", "DeathDay",
+                                   "DeadPlace", "Remark", "Father",   "Mother"};
+
+QString quoted(const QString& identifier)
+{
+    QString q = identifier;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+FieldValue columnValue(const SQLite::Column& column)
+{
+    if (column.isNull())
+        return std::nullopt;
+    const char* text = column.getText();
+    return QString::fromUtf8(text, column.getBytes());
+}
+
+void bindValue(SQLite::Statement& statement, int index, const FieldValue& value)
+{
+    if (value)
+        statement.bind(index, value->toStdString());
+    else
+        statement.bind(index);
+}
+
+std::optional<BookmarkValue> firstRowid(SQLite::Statement& statement)
+{
+    statement.reset();
+    std::optional<BookmarkValue> rowid;
+    if (statement.executeStep())
+        rowid = statement.getColumn(0).getInt64();
+    statement.reset();
+    return rowid;
+}
+
+} // namespace
+
+// ---- Database -------------------------------------------------------------------------------------
+
+Database::Database(QString path) : m_path(std::move(path)) {}
+
+Database::~Database() { Close(); }
+
+std::unique_ptr<Database> Database::OpenDatabase(const QString& path)
+{
+    std::unique_ptr<Database> db(new Database(path));
+    storage([&] {
+        // READWRITE without CREATE: a missing file is an error, never a new family file.
+        db->m_sql = std::make_unique<SQLite::Database>(path.toUtf8().constData(), SQLite::OPEN_READWRITE,
+                                                       BusyTimeoutMs);
+        sqlite3* h = db->m_sql->getHandle();
+        sqlite3_db_config(h, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_db_config(h, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+        // The first read: a file that is not a database fails here.
+        db->m_sql->exec("PRAGMA trusted_schema=OFF");
+        db->m_sql->exec("PRAGMA synchronous=FULL");
+        return 0;
+    });
+    try {
+        db->m_sql->exec("PRAGMA journal_mode=DELETE");
+    } catch (const SQLite::Exception&) {
+        // A read-only or locked file keeps its journal mode; its writes report the cause.
+    }
+    return db;
+}
+
+void Database::Close() noexcept { m_sql.reset(); }
+
+SQLite::Database& Database::sql()
+{
+    if (!m_sql)
+        throw EngineError(3420, QStringLiteral("Object invalid or no longer set."));
+    return *m_sql;
+}
+
+std::unique_ptr<Recordset> Database::OpenRecordset(const QString& table)
+{
+    return storage([&] {
+        SQLite::Statement kind(sql(), "SELECT type FROM sqlite_schema WHERE name = ? COLLATE NOCASE");
+        kind.bind(1, table.toStdString());
+        if (!kind.executeStep() || kind.getColumn(0).getString() != "table")
+            throw EngineError(3078, QStringLiteral("The table '%1' does not exist.").arg(table));
+        QStringList columns;
+        SQLite::Statement info(sql(), "SELECT name FROM pragma_table_info(?)");
+        info.bind(1, table.toStdString());
+        while (info.executeStep())
+            columns << QString::fromUtf8(info.getColumn(0).getText());
+        if (columns.size() < LayoutColumns)
+            throw EngineError(3078, QStringLiteral("The table '%1' does not have the family layout.").arg(table));
+        std::unique_ptr<Recordset> rs(new Recordset(*this, columns));
+        for (const char* field : NamedFields)
+            rs->Position(QString::fromLatin1(field));
+        rs->MoveFirst();
+        return rs;
+    });
+}
+
+void Database::Execute(const char* statement)
+{
+    storage([&] { return sql().exec(statement); });
+}
+
+void Database::BeginTrans()
+{
+    storage([&] { return sql().exec("BEGIN IMMEDIATE"); });
+    m_inTransaction = true;
+}
+
+void Database::CommitTrans()
+{
+    storage([&] { return sql().exec("COMMIT"); });
+    m_inTransaction = false;
+}
+
+void Database::Rollback() noexcept
+{
+    m_inTransaction = false;
+    if (!m_sql || sqlite3_get_autocommit(m_sql->getHandle()))
+        return;
+    try {
+        m_sql->exec("ROLLBACK");
+    } catch (const SQLite::Exception&) {
+        // Nothing more can be undone.
+    }
+}
+
+// ---- Recordset ------------------------------------------------------------------------------------
+
+Recordset::Recordset(Database& db, QStringList columns) : m_db(db), m_columns(std::move(columns))
+{
+    QStringList quotedColumns;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        m_positions.insert(m_columns[i].toLower(), i);
+        quotedColumns << quoted(m_columns[i]);
+    }
+    m_columnList = quotedColumns.join(QLatin1Char(','));
+    m_dateField.assign(m_columns.size(), false);
+    for (int p = 16; p <= 25; ++p)
+        m_dateField[p] = true;
+    for (const char* name : {"BirthDay", "DeathDay"}) {
+        if (const auto it = m_positions.constFind(QString::fromLatin1(name).toLower()); it != m_positions.cend())
+            m_dateField[*it] = true;
+    }
+    SQLite::Database& sql = m_db.sql();
+    const std::string select = "SELECT " + m_columnList.toStdString() + " FROM Individual WHERE rowid = ?";
+    m_selectRow = std::make_unique<SQLite::Statement>(sql, select);
+    m_selectFirst = std::make_unique<SQLite::Statement>(sql, "SELECT rowid FROM Individual ORDER BY rowid LIMIT 1");
+    m_selectNext = std::make_unique<SQLite::Statement>(
+        sql, "SELECT rowid FROM Individual WHERE rowid > ? ORDER BY rowid LIMIT 1");
+    m_find = std::make_unique<SQLite::Statement>(
+        sql, "SELECT rowid FROM Individual WHERE Name = ? ORDER BY rowid LIMIT 1");
+}
+
+Recordset::~Recordset() { Close(); }
+
+void Recordset::Close() noexcept
+{
+    m_find.reset();
+    m_selectNext.reset();
+    m_selectFirst.reset();
+    m_selectRow.reset();
+    m_open = false;
+    m_current.reset();
+    m_mode = Mode::None;
+}
+
+void Recordset::requireOpen() const
+{
+    if (!m_open || !m_db.IsOpen())
+        throw EngineError(3420, QStringLiteral("Object invalid or no longer set."));
+}
+
+void Recordset::requireCurrent() const
+{
+    requireOpen();
+    if (!m_current)
+        throw NoCurrentRecord();
+}
+
+bool Recordset::isDateField(int position) const { return m_dateField[position]; }
+
+void Recordset::loadCurrent()
+{
+    storage([&] {
+        m_selectRow->reset();
+        m_selectRow->bind(1, static_cast<int64_t>(*m_current));
+        if (!m_selectRow->executeStep()) {
+            m_selectRow->reset();
+            m_current.reset();
+            throw EngineError(ErrRecordDeleted, QStringLiteral("Record is deleted."));
+        }
+        m_row.resize(m_columns.size());
+        for (int i = 0; i < m_columns.size(); ++i)
+            m_row[i] = columnValue(m_selectRow->getColumn(i));
+        m_selectRow->reset();
+        return 0;
+    });
+}
+
+void Recordset::moveTo(std::optional<BookmarkValue> rowid)
+{
+    CancelUpdate();
+    m_deletedAt.reset();
+    m_current = rowid;
+    m_eof = !rowid;
+    if (rowid)
+        loadCurrent();
+}
+
+void Recordset::MoveFirst()
+{
+    requireOpen();
+    moveTo(storage([&] { return firstRowid(*m_selectFirst); }));
+}
+
+void Recordset::MoveNext()
+{
+    requireOpen();
+    const std::optional<BookmarkValue> from = m_current ? m_current : m_deletedAt;
+    if (!from || m_eof)
+        throw NoCurrentRecord();
+    moveTo(storage([&] {
+        m_selectNext->reset();
+        m_selectNext->bind(1, static_cast<int64_t>(*from));
+        return firstRowid(*m_selectNext);
+    }));
+}
+
+long long Recordset::AbsolutePosition() const
+{
+    requireOpen();
+    if (!m_current)
+        return -1;
+    return storage([&] {
+        SQLite::Statement count(m_db.sql(), "SELECT count(*) FROM Individual WHERE rowid < ?");
+        count.bind(1, static_cast<int64_t>(*m_current));
+        count.executeStep();
+        return static_cast<long long>(count.getColumn(0).getInt64());
+    });
+}
+
+long long Recordset::RecordCount() const
+{
+    requireOpen();
+    return storage([&] {
+        SQLite::Statement count(m_db.sql(), "SELECT count(*) FROM Individual");
+        count.executeStep();
+        return static_cast<long long>(count.getColumn(0).getInt64());
+    });
+}
+
+void Recordset::FindFirst(const QString& name)
+{
+    requireOpen();
+    const auto found = storage([&] {
+        m_find->reset();
+        m_find->bind(1, name.toStdString());
+        return firstRowid(*m_find);
+    });
+    m_noMatch = !found;
+    if (found)
+        moveTo(found);
+}
+
+void Recordset::AddNew()
+{
+    requireOpen();
+    m_mode = Mode::AddNew;
+    m_buffer.assign(m_columns.size(), std::nullopt);
+    m_dirty.assign(m_columns.size(), false);
+}
+
+void Recordset::Edit()
+{
+    requireCurrent();
+    m_mode = Mode::Edit;
+    m_buffer = m_row;
+    m_dirty.assign(m_columns.size(), false);
+}
+
+void Recordset::CancelUpdate() noexcept
+{
+    m_mode = Mode::None;
+    m_buffer.clear();
+    m_dirty.clear();
+}
+
+void Recordset::Update()
+{
+    requireOpen();
+    if (m_mode == Mode::None)
+        throw EngineError(ErrUpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+    QStringList names;
+    std::vector<int> changed;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_dirty[i]) {
+            names << quoted(m_columns[i]);
+            changed.push_back(i);
+        }
+    }
+    const Mode mode = m_mode;
+    try {
+        storage([&] {
+            SQLite::Database& sql = m_db.sql();
+            if (mode == Mode::AddNew) {
+                QString text = QStringLiteral("INSERT INTO Individual (%1) VALUES (%2)")
+                                   .arg(names.join(QLatin1Char(',')),
+                                        QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+                if (names.isEmpty())
+                    text = QStringLiteral("INSERT INTO Individual DEFAULT VALUES");
+                SQLite::Statement insert(sql, text.toStdString());
+                for (size_t k = 0; k < changed.size(); ++k)
+                    bindValue(insert, static_cast<int>(k) + 1, m_buffer[changed[k]]);
+                insert.exec();
+                m_lastModified = sql.getLastInsertRowid();
+            } else {
+                if (!names.isEmpty()) {
+                    SQLite::Statement update(
+                        sql, QStringLiteral("UPDATE Individual SET %1 = ? WHERE rowid = ?")
+                                 .arg(names.join(QStringLiteral(" = ?, ")))
+                                 .toStdString());
+                    for (size_t k = 0; k < changed.size(); ++k)
+                        bindValue(update, static_cast<int>(k) + 1, m_buffer[changed[k]]);
+                    update.bind(static_cast<int>(changed.size()) + 1, static_cast<int64_t>(*m_current));
+                    if (update.exec() != 1)
+                        throw EngineError(ErrRecordDeleted, QStringLiteral("Record is deleted."));
+                }
+                m_lastModified = m_current;
+            }
+            return 0;
+        });
+    } catch (...) {
+        // Nothing of the failed write may look saved: drop the edit, leave no half transaction, and read
+        // the record again as the file holds it.
+        CancelUpdate();
+        if (!m_db.inTransaction())
+            m_db.Rollback();
+        if (m_current) {
+            try {
+                loadCurrent();
+            } catch (const EngineError&) {
+                // The failure already being reported says enough.
+            }
+        }
+        throw;
+    }
+    CancelUpdate();
+    if (mode == Mode::Edit)
+        loadCurrent();
+}
+
+void Recordset::Delete()
+{
+    requireCurrent();
+    CancelUpdate();
+    storage([&] {
+        SQLite::Statement del(m_db.sql(), "DELETE FROM Individual WHERE rowid = ?");
+        del.bind(1, static_cast<int64_t>(*m_current));
+        del.exec();
+        return 0;
+    });
+    m_deletedAt = m_current;
+    m_current.reset();
+}
+
+BookmarkValue Recordset::Bookmark() const
+{
+    requireCurrent();
+    return *m_current;
+}
+
+void Recordset::SetBookmark(BookmarkValue bookmark)
+{
+    requireOpen();
+    moveTo(bookmark);
+}
+
+BookmarkValue Recordset::LastModified() const
+{
+    requireOpen();
+    if (!m_lastModified)
+        throw NoCurrentRecord();
+    return *m_lastModified;
+}
+
+int Recordset::Position(const QString& name) const
+{
+    const auto it = m_positions.constFind(name.toLower());
+    if (it == m_positions.cend())
+        throw EngineError(ErrNoSuchField, QStringLiteral("Item not found in this collection."));
+    return *it;
+}
+
+FieldValue Recordset::Value(int position) const
+{
+    requireOpen();
+    if (position < 0 || position >= FieldCount())
+        throw EngineError(ErrNoSuchField, QStringLiteral("Item not found in this collection."));
+    if (m_mode != Mode::None)
+        return m_buffer[position];
+    requireCurrent();
+    return m_row[position];
+}
+
+FieldValue Recordset::Value(const QString& name) const { return Value(Position(name)); }
+
+void Recordset::SetValue(int position, const FieldValue& value)
+{
+    requireOpen();
+    if (position < 0 || position >= FieldCount())
+        throw EngineError(ErrNoSuchField, QStringLiteral("Item not found in this collection."));
+    if (m_mode == Mode::None)
+        throw EngineError(ErrUpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+    FieldValue stored = value;
+    if (stored && isDateField(position)) {
+        if (const auto date = ParseDate(*stored))
+            stored = IsoDate(*date);
+    }
+    m_buffer[position] = stored;
+    m_dirty[position] = true;
+}
+
+void Recordset::SetValue(const QString& name, const FieldValue& value) { SetValue(Position(name), value); }

@@ -1,0 +1,90 @@
+#include "familyfile.h"
+
+#include <QFile>
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <stdexcept>
+
+namespace {
+
+SQLite::Database openDirect(const QString& path)
+{
+    return SQLite::Database(path.toUtf8().constData(), SQLite::OPEN_READWRITE);
+}
+
+FieldValue valueOf(const SQLite::Column& c)
+{
+    if (c.isNull())
+        return std::nullopt;
+    return QString::fromUtf8(c.getText(), c.getBytes());
+}
+
+} // namespace
+
+QString emptyFamilyFile() { return QStringLiteral(QUENDRY_EMPTY_FAMILY); }
+
+FamilyFile::FamilyFile(const QString& fileName)
+{
+    if (!m_dir.isValid())
+        throw std::runtime_error("no temporary folder");
+    m_folderPath = m_dir.path();
+    m_path = m_dir.filePath(fileName);
+    if (!QFile::copy(emptyFamilyFile(), m_path))
+        throw std::runtime_error("cannot copy the empty family file");
+    QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+}
+
+long long FamilyFile::addRow(std::initializer_list<std::pair<int, FieldValue>> fields) const
+{
+    SQLite::Database db = openDirect(m_path);
+    // Name is NOT NULL in the shipped layout, so every row starts with a name.
+    QString name = QStringLiteral("?");
+    for (const auto& [position, value] : fields)
+        if (position == 0 && value)
+            name = *value;
+    SQLite::Statement add(db, "INSERT INTO Individual (Name) VALUES (?)");
+    add.bind(1, name.toStdString());
+    add.exec();
+    const long long rowid = db.getLastInsertRowid();
+    SQLite::Statement columns(db, "SELECT name FROM pragma_table_info('Individual')");
+    std::vector<std::string> names;
+    while (columns.executeStep())
+        names.push_back(columns.getColumn(0).getString());
+    for (const auto& [position, value] : fields) {
+        if (position == 0)
+            continue;
+        SQLite::Statement set(db, "UPDATE Individual SET \"" + names.at(position) + "\" = ? WHERE rowid = ?");
+        if (value)
+            set.bind(1, value->toStdString());
+        else
+            set.bind(1);
+        set.bind(2, static_cast<int64_t>(rowid));
+        set.exec();
+    }
+    return rowid;
+}
+
+std::vector<FieldValue> FamilyFile::row(long long rowid) const
+{
+    SQLite::Database db = openDirect(m_path);
+    SQLite::Statement select(db, "SELECT * FROM Individual WHERE rowid = ?");
+    select.bind(1, static_cast<int64_t>(rowid));
+    std::vector<FieldValue> values;
+    if (select.executeStep())
+        for (int i = 0; i < select.getColumnCount(); ++i)
+            values.push_back(valueOf(select.getColumn(i)));
+    return values;
+}
+
+FieldValue FamilyFile::field(long long rowid, int position) const { return row(rowid).at(position); }
+
+long long FamilyFile::count() const
+{
+    SQLite::Database db = openDirect(m_path);
+    return db.execAndGet("SELECT count(*) FROM Individual").getInt64();
+}
+
+void FamilyFile::exec(const QString& sql) const
+{
+    SQLite::Database db = openDirect(m_path);
+    db.exec(sql.toUtf8().constData());
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "recordset.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+// A fresh copy of the shipped empty family file in a temporary folder that goes away with the object.
+class FamilyFile {
+public:
+    explicit FamilyFile(const QString& fileName = QStringLiteral("family.mdb"));
+    const QString& path() const { return m_path; }
+    const QString& folder() const { return m_folderPath; }
+
+    // Adds a row straight through SQL: position -> value; positions not given stay Null.
+    // Returns its rowid.
+    long long addRow(std::initializer_list<std::pair<int, FieldValue>> fields) const;
+    long long addNamed(const QString& name) const { return addRow({{0, name}}); }
+    // Reads one field straight from the file, bypassing the engine.
+    FieldValue field(long long rowid, int position) const;
+    std::vector<FieldValue> row(long long rowid) const;
+    long long count() const;
+    // Runs a statement against the file directly, for shaping odd fixtures.
+    void exec(const QString& sql) const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_folderPath;
+    QString m_path;
+};
+
+// The path of the empty family file the build produced.
+QString emptyFamilyFile();

@@ -1,0 +1,23 @@
+#include "guard.h"
+
+#include "errors.h"
+
+QString failureDescription(const std::exception& failure)
+{
+    if (const auto* engine = dynamic_cast<const EngineError*>(&failure))
+        return engine->description();
+    return QString::fromLocal8Bit(failure.what());
+}
+
+bool guarded(MessageBoxes& messages, const std::function<void()>& handler)
+{
+    try {
+        handler();
+        return true;
+    } catch (const std::exception& failure) {
+        messages.plain(failureDescription(failure));
+    } catch (...) {
+        messages.plain(QStringLiteral("An unexpected error occurred."));
+    }
+    return false;
+}

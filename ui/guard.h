@@ -1,0 +1,13 @@
+#pragma once
+
+#include "seams.h"
+
+#include <functional>
+
+// Every event handler runs inside this guard: an exception must never leave a Qt event handler. A
+// failure is shown with its description in a plain message box, and the program stays usable.
+// Returns false when the handler failed.
+bool guarded(MessageBoxes& messages, const std::function<void()>& handler);
+
+// The description a failure is shown with.
+QString failureDescription(const std::exception& failure);

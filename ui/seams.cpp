@@ -1,0 +1,63 @@
+#include "seams.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+QString titleOrApp(const QString& title)
+{
+    return title.isEmpty() ? QApplication::applicationName() : title;
+}
+
+class DesktopMessages final : public MessageBoxes {
+public:
+    void information(const QString& text, const QString& title) override
+    {
+        QMessageBox box(QMessageBox::Information, titleOrApp(title), text, QMessageBox::Ok,
+                        QApplication::activeWindow());
+        box.exec();
+    }
+    bool question(const QString& text, const QString& title) override
+    {
+        QMessageBox box(QMessageBox::Warning, titleOrApp(title), text, QMessageBox::Yes | QMessageBox::No,
+                        QApplication::activeWindow());
+        // Neither answer is a default: a stray Enter must not confirm a deletion.
+        box.setDefaultButton(static_cast<QPushButton*>(nullptr));
+        return box.exec() == QMessageBox::Yes;
+    }
+    void plain(const QString& text, const QString& title) override
+    {
+        QMessageBox box(QMessageBox::NoIcon, titleOrApp(title), text, QMessageBox::Ok,
+                        QApplication::activeWindow());
+        box.exec();
+    }
+};
+
+class DesktopOpenFile final : public OpenFileDialog {
+public:
+    std::optional<QString> getOpenFileName(QWidget* parent, const QString& title,
+                                           const QString& filter) override
+    {
+        const QString path = QFileDialog::getOpenFileName(parent, title, QString(), filter);
+        if (path.isEmpty())
+            return std::nullopt;
+        return path;
+    }
+};
+
+class SystemClock final : public Clock {
+public:
+    QDate today() const override { return QDate::currentDate(); }
+};
+
+} // namespace
+
+Seams desktopSeams()
+{
+    static DesktopMessages messages;
+    static DesktopOpenFile openFile;
+    static SystemClock clock;
+    return Seams{messages, openFile, clock};
+}

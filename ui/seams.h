@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+// What the windows ask of the desktop, as interfaces so that tests can answer and check them.
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    // Information icon, OK.
+    virtual void information(const QString& text, const QString& title) = 0;
+    // Exclamation icon, Yes and No; true for Yes.
+    virtual bool question(const QString& text, const QString& title) = 0;
+    // No icon, OK. An empty title means the application's name.
+    virtual void plain(const QString& text, const QString& title = QString()) = 0;
+};
+
+class OpenFileDialog {
+public:
+    virtual ~OpenFileDialog() = default;
+    // The chosen path, or nullopt when the user cancelled.
+    virtual std::optional<QString> getOpenFileName(QWidget* parent, const QString& title,
+                                                   const QString& filter) = 0;
+};
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual QDate today() const = 0;
+};
+
+struct Seams {
+    MessageBoxes& messages;
+    OpenFileDialog& openFile;
+    Clock& clock;
+};
+
+// The real desktop: QMessageBox, QFileDialog and the system clock.
+Seams desktopSeams();
