@@ -1,0 +1,114 @@
+#include "frmmain.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+template <class W> W* named(QWidget* parent, const char* name)
+{
+    auto* w = new W(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+QStringList entries(const QListWidget* list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+} // namespace
+
+frmMain::frmMain(Seams seams, QWidget* parent) : QMainWindow(parent), m_seams(seams)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    auto* view = new QWidget(this);
+    setCentralWidget(view);
+
+    Line1 = named<QFrame>(view, "Line1");
+    cIndividual = named<QPushButton>(view, "cIndividual");
+    Label5 = named<QLabel>(view, "Label5");
+    tName = named<QLineEdit>(view, "tName");
+    Label12 = named<QLabel>(view, "Label12");
+    cParents = named<QPushButton>(view, "cParents");
+    cPEdit = named<QPushButton>(view, "cPEdit");
+    cPDelete = named<QPushButton>(view, "cPDelete");
+    Image1 = named<QLabel>(view, "Image1");
+    Label9 = named<QLabel>(view, "Label9");
+    Label10 = named<QLabel>(view, "Label10");
+    listParent = named<QListWidget>(view, "listParent");
+    Label6 = named<QLabel>(view, "Label6");
+    cboSex = named<QComboBox>(view, "cboSex");
+    lAge = named<QLabel>(view, "lAge");
+    labAge = named<QLabel>(view, "labAge");
+    Frame1 = named<QGroupBox>(view, "Frame1");
+    Label1 = named<QLabel>(Frame1, "Label1");
+    tBornDate = named<QLineEdit>(Frame1, "tBornDate");
+    Label2 = named<QLabel>(Frame1, "Label2");
+    tBornPlace = named<QLineEdit>(Frame1, "tBornPlace");
+    Frame2 = named<QGroupBox>(view, "Frame2");
+    Label3 = named<QLabel>(Frame2, "Label3");
+    tDeadDate = named<QLineEdit>(Frame2, "tDeadDate");
+    Label4 = named<QLabel>(Frame2, "Label4");
+    tDeadPlace = named<QLineEdit>(Frame2, "tDeadPlace");
+    Label15 = named<QLabel>(view, "Label15");
+    Label11 = named<QLabel>(view, "Label11");
+    cSibling = named<QPushButton>(view, "cSibling");
+    cSEdit = named<QPushButton>(view, "cSEdit");
+    cBDelete = named<QPushButton>(view, "cBDelete");
+    Label13 = named<QLabel>(view, "Label13");
+    cSpouse = named<QPushButton>(view, "cSpouse");
+    cHEdit = named<QPushButton>(view, "cHEdit");
+    cHDelete = named<QPushButton>(view, "cHDelete");
+    Label7 = named<QLabel>(view, "Label7");
+    listSibling = named<QListWidget>(view, "listSibling");
+    listSpouse = named<QListWidget>(view, "listSpouse");
+    listDate = named<QListWidget>(view, "listDate");
+    Label8 = named<QLabel>(view, "Label8");
+    tNote = named<QPlainTextEdit>(view, "tNote");
+    Label14 = named<QLabel>(view, "Label14");
+    cChild = named<QPushButton>(view, "cChild");
+    cCEdit = named<QPushButton>(view, "cCEdit");
+    cCDelete = named<QPushButton>(view, "cCDelete");
+    listChild = named<QListWidget>(view, "listChild");
+
+    const auto menu = [this](const char* name, const QString& caption) {
+        QMenu* m = menuBar()->addMenu(caption);
+        m->setObjectName(QString::fromLatin1(name));
+        return m;
+    };
+    const auto item = [](QMenu* m, const char* name, const QString& caption) {
+        QAction* a = m->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    mnuFile = menu("mnuFile", QStringLiteral("&Database"));
+    mnuOpen = item(mnuFile, "mnuOpen", QStringLiteral("&Open"));
+    mnuClear = item(mnuFile, "mnuClear", QStringLiteral("&New"));
+    mnuExit = item(mnuFile, "mnuExit", QStringLiteral("&Exit"));
+    mnuRecord = menu("mnuRecord", QStringLiteral("&Individual"));
+    mnuAdd = item(mnuRecord, "mnuAdd", QStringLiteral("&Add"));
+    mnuDelete = item(mnuRecord, "mnuDelete", QStringLiteral("&Delete"));
+    mnuFind = item(mnuRecord, "mnuFind", QStringLiteral("&Find"));
+    mnuHelp = menu("mnuHelp", QStringLiteral("&Help"));
+    mnuHelp1 = item(mnuHelp, "mnuHelp1", QStringLiteral("&Help"));
+    mnuAbout = item(mnuHelp, "mnuAbout", QStringLiteral("&About"));
+}
+
+frmMain::~frmMain() = default;
+
+QStringList frmMain::siblingEntries() const { return entries(listSibling); }
+QStringList frmMain::childEntries() const { return entries(listChild); }
+QStringList frmMain::spouseEntries() const { return entries(listSpouse); }
+QStringList frmMain::dateEntries() const { return entries(listDate); }
