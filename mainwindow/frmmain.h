@@ -4,6 +4,7 @@
 #include "seams.h"
 
 #include <QMainWindow>
+#include <functional>
 
 class QAction;
 class QComboBox;
@@ -26,6 +27,30 @@ public:
     ~frmMain() override;
 
     Seams& seams() { return m_seams; }
+
+    // Public operations the other windows call.
+    // Opens the family file; on failure shows "Can't open database." and returns false.
+    bool OpenDB(const QString& DBName);
+    void DeleteRecord();
+    void ExitDorvane();
+    void DblFindOrAdd(const QString& ItemSelected);
+    void DeleteAllRecords();
+
+    // The record view.
+    void ShowRecord();
+    void ClearRecordView();
+    void ShowAge();
+    void EnableRecordView();
+    void DisableRecordView();
+
+    // Saves the box that has the focus as leaving it would, so that no command loses what was typed.
+    // False when a date box refused its text: the message was shown, the focus stays in the box, and
+    // the command that asked should not go on.
+    bool SaveFocusedBox();
+    // Runs an event handler inside the guard. A failure is shown with its description in a plain message
+    // box and the view is shown again from the record, so it never shows as saved what the file does not
+    // hold. False when the handler failed.
+    bool runGuarded(const std::function<void()>& handler);
 
     // RelationLists: what the slot writers read.
     QStringList siblingEntries() const override;
