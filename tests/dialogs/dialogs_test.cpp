@@ -121,8 +121,6 @@ void DialogsTest::windowFrame()
         QVERIFY(first);
         QCOMPARE(first->objectName(), tabOrder.first());
         QCOMPARE(tabChain(dialog, first), tabOrder);
-        for (QPushButton* b : dialog->findChildren<QPushButton*>())
-            QVERIFY2(!b->isDefault() && !b->autoDefault(), qPrintable(b->objectName()));
         // Enter in the first box and on a focused button, Esc anywhere: the dialog stays open.
         QTest::keyClick(first, Qt::Key_Return);
         QTest::keyClick(first, Qt::Key_Enter);

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSet>
 #include <QTest>
 
 void FakeMessages::information(const QString& text, const QString& title)
@@ -30,8 +31,34 @@ void FakeMessages::plain(const QString& text, const QString& title)
     shown.push_back({QStringLiteral("plain"), text, title});
 }
 
+namespace
+{
+
+// The dialogs a script is running on.
+QSet<QDialog*> scripted;
+
+} // namespace
+
 EntryFixture::EntryFixture()
 {
+    m_sweeper.setInterval(50);
+    QObject::connect(&m_sweeper, &QTimer::timeout, [this] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || scripted.contains(dialog)) {
+            m_unexpected = nullptr;
+            return;
+        }
+        if (dialog != m_unexpected) {
+            m_unexpected = dialog;
+            m_unexpectedTicks = 0;
+        }
+        if (++m_unexpectedTicks < 40) return;
+        QTest::qFail(
+            qPrintable(QStringLiteral("unexpected dialog %1").arg(dialog->metaObject()->className())),
+            __FILE__, __LINE__);
+        dialog->done(QDialog::Rejected);
+    });
+    m_sweeper.start();
     PendingAction.clear();
     PendingName.clear();
     PendingPeriod.clear();

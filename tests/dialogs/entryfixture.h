@@ -61,6 +61,12 @@ public:
     FakeOpenFile openFile;
     FixedClock clock;
     std::unique_ptr<frmMain> main;
+
+private:
+    // Closes, as a failure, a modal dialog that no script expected, so that it cannot hang the test.
+    QTimer m_sweeper;
+    QDialog* m_unexpected = nullptr;
+    int m_unexpectedTicks = 0;
 };
 
 // Runs the script on the next modal dialog that opens, from inside that dialog's own event loop. A
