@@ -161,3 +161,31 @@ TEST_F(FamilyTest, AReadOnlyFileRefusesWritesAndKeepsItsContents)
     EXPECT_EQ(IndividualSet->Value(q("BornPlace")), FieldValue(q("Leeds"))) << "shows what the file holds";
     EXPECT_EQ(file.field(ann, 3), FieldValue(q("Leeds")));
 }
+
+TEST_F(FamilyTest, ADamagedPageIsAStorageErrorNotACrash)
+{
+    file.exec(q("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                "INSERT INTO Individual (Name, Remark) SELECT 'Person ' || i, printf('%.200c', 'r') FROM n"));
+    {
+        QFile f(file.path());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const qint64 size = f.size();
+        // Scribble over the second half of the file, leaving the header and the first pages intact.
+        for (qint64 at = size / 2; at < size; at += 4096) {
+            f.seek(at + 100);
+            f.write(QByteArray(64, '\xA5'));
+        }
+    }
+    if (!OpenDB(file.path()))
+        return; // refusing the file outright is also sound
+    int code = 0;
+    try {
+        for (IndividualSet->MoveFirst(); !IndividualSet->Eof(); IndividualSet->MoveNext())
+            for (int i = 0; i < IndividualSet->FieldCount(); ++i)
+                IndividualSet->Value(i);
+    } catch (const StorageError& e) {
+        code = e.sqliteCode() & 0xff;
+        EXPECT_TRUE(e.description().contains(q("damaged"))) << e.description().toStdString();
+    }
+    EXPECT_EQ(code, 11) << "SQLITE_CORRUPT";
+}
