@@ -2,7 +2,9 @@
 #include "fixture.h"
 
 #include <QFile>
-#include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
+#include <unistd.h>
 #include <functional>
 
 namespace {
@@ -146,9 +148,15 @@ TEST_F(FamilyTest, FieldsByNameAndByPositionAreTheSame)
 TEST_F(FamilyTest, AReadOnlyFileRefusesWritesAndKeepsItsContents)
 {
     const long long ann = file.addRow({{0, q("Ann")}, {3, q("Leeds")}});
+    // Root may write any file it can read, but not an immutable one.
+    const bool root = ::geteuid() == 0;
+    if (root && QProcess::execute(q("chattr"), {q("+i"), file.path()}) != 0)
+        GTEST_SKIP() << "cannot make the file read-only for root here";
     QFile::setPermissions(file.path(), QFile::ReadOwner);
-    if (QFileInfo(file.path()).isWritable())
-        GTEST_SKIP() << "running as a user who may write any file";
+    const auto undo = qScopeGuard([&] {
+        if (root)
+            QProcess::execute(q("chattr"), {q("-i"), file.path()});
+    });
     open();
     IndividualSet->Edit();
     IndividualSet->SetValue(q("BornPlace"), q("York"));
