@@ -14,7 +14,7 @@ namespace
 {
 
 // Types the given name in front of the prefilled surname and presses OK.
-void addWithSurname(EntryFixture& f, QPushButton* button, const QString& given)
+void addWithSurname(QPushButton* button, const QString& given)
 {
     OnNextModal input([&](QDialog* dialog) {
         auto* d = as<frmInput>(dialog);
@@ -84,10 +84,10 @@ void EndToEndTest::familyFromEmptyFile()
     clickOn(f.main->cParents);
     addSpouse(f, "Ann Lee", "6/1/1970", "05/31/1980");
     addSpouse(f, "Mary Jones", "07/04/1985", "");
-    addWithSurname(f, f.main->cChild, "Peter");
-    addWithSurname(f, f.main->cChild, "Paul");
-    addWithSurname(f, f.main->cChild, "Jane");
-    addWithSurname(f, f.main->cSibling, "Anna");
+    addWithSurname(f.main->cChild, "Peter");
+    addWithSurname(f.main->cChild, "Paul");
+    addWithSurname(f.main->cChild, "Jane");
+    addWithSurname(f.main->cSibling, "Anna");
     removeEntry(f, f.main->listChild, 1, f.main->cCDelete);
     removeEntry(f, f.main->listSpouse, 0, f.main->cHDelete);
     QCOMPARE(entries(f.main->listSpouse), QStringList{"Mary Jones"});
