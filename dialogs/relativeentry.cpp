@@ -1,6 +1,7 @@
 #include "relativeentry.h"
 
 #include "errors.h"
+#include "family.h"
 #include "frminput.h"
 #include "frminputparent.h"
 #include "frmmain.h"
@@ -24,6 +25,9 @@ void runEntryDialog(frmMain& main, const std::function<void()>& openDialog)
             openDialog();
         } catch (const EngineError& failure) {
             if (failure.number() != ErrNoCurrentRecord) throw;
+            // Dropped without a word, but the lists must not show as stored what the file lacks.
+            main.ClearRecordView();
+            if (IndividualSet->HasCurrentRecord()) main.ShowRecord();
         }
     });
 }

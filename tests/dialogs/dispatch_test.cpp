@@ -349,6 +349,7 @@ void DispatchTest::guardDropsNoCurrentRecord()
     QVERIFY(selectDisabled);
     QVERIFY(f.messages.shown.empty());
     QCOMPARE(f.file.count(), 0LL);
+    QCOMPARE(f.main->listSibling->count(), 0);
 }
 
 void DispatchTest::editFailureIsReportedAndWindowStaysUsable_data()
