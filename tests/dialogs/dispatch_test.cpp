@@ -6,6 +6,7 @@
 #include "frmspouseinput.h"
 #include "names.h"
 #include "pending.h"
+#include "relations.h"
 #include "relativeentry.h"
 
 #include <QLineEdit>
@@ -23,6 +24,10 @@ private slots:
     void limits();
     void editNeedsSelection_data();
     void editNeedsSelection();
+    void editReplacesInPlace_data();
+    void editReplacesInPlace();
+    void blankNameIsIgnored_data();
+    void blankNameIsIgnored();
     void cancelKeepsActionForNextAdd();
     void refusedFindKeepsAction();
     void individualAndFindShareTheDialog_data();
@@ -159,8 +164,11 @@ void DispatchTest::limits()
 
     QCOMPARE(opened, opens);
     QCOMPARE(actionInDialog, action);
+    // A refusal leaves the action as it was; the close box keeps the dialog's own and writes nothing.
+    QCOMPARE(PendingAction, opens.isEmpty() ? QStringLiteral("left over") : action);
+    QCOMPARE(f.main->findChild<QListWidget*>(list)->count(), count);
+    QVERIFY(!f.stored(FatherPosition) && !f.stored(11) && !f.stored(27) && !f.stored(43));
     if (opens.isEmpty()) {
-        QCOMPARE(PendingAction, QStringLiteral("left over"));
         QCOMPARE(f.messages.shown.size(), size_t(1));
         QCOMPARE(f.messages.shown[0].kind, QStringLiteral("information"));
         QCOMPARE(f.messages.shown[0].text, message);
@@ -206,6 +214,71 @@ void DispatchTest::editNeedsSelection()
     QCOMPARE(f.messages.shown[0].title, QStringLiteral("Modification of Name"));
     QCOMPARE(PendingAction, QStringLiteral("left over"));
     QCOMPARE(PendingName, QStringLiteral("left name"));
+}
+
+void DispatchTest::editReplacesInPlace_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("base");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("child") << "cCEdit" << 27 << "Edit John Smith's Child";
+    QTest::newRow("sibling") << "cSEdit" << 43 << "Edit John Smith's Brother/Sister";
+}
+
+void DispatchTest::editReplacesInPlace()
+{
+    QFETCH(QString, button);
+    QFETCH(int, base);
+    QFETCH(QString, caption);
+    EntryFixture f;
+    f.file.addRow(
+        {{0, "John Smith"}, {base, "Ann Smith"}, {base + 1, "Peter Smith"}, {base + 2, "Jane Smith"}});
+    f.open();
+    QListWidget* list = base == 27 ? f.main->listChild : f.main->listSibling;
+    list->setCurrentRow(1);
+    QStringList seen;
+    OnNextModal edit([&](QDialog* dialog) {
+        auto* d = as<frmInput>(dialog);
+        seen << d->windowTitle() << d->tInputName->text() << PendingName << PendingAction;
+        typeInto(d->tInputName, " Pete Smith ");
+        clickOn(d->cOK);
+    });
+    clickOn(f.main->findChild<QPushButton*>(button));
+
+    QCOMPARE(seen,
+             (QStringList{caption, "Peter Smith", "", button == "cCEdit" ? "ChildEdit" : "SiblingEdit"}));
+    const QStringList expected{"Ann Smith", "Pete Smith", "Jane Smith"};
+    QCOMPARE(entries(list), expected);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(f.stored(base + i), FieldValue(expected[i]));
+    QVERIFY(!f.stored(base + 3));
+    QCOMPARE(PendingAction, QString());
+}
+
+void DispatchTest::blankNameIsIgnored_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("name entry") << "cSibling";
+    QTest::newRow("spouse") << "cSpouse";
+}
+
+void DispatchTest::blankNameIsIgnored()
+{
+    QFETCH(QString, button);
+    EntryFixture f;
+    f.file.addNamed("John Smith");
+    f.open();
+    bool stayedOpen = false;
+    OnNextModal blank([&](QDialog* dialog) {
+        typeInto(dialog->findChild<QLineEdit*>("tInputName"), "   ");
+        clickOn(dialog->findChild<QPushButton*>("cOK"));
+        stayedOpen = dialog->isVisible();
+    });
+    clickOn(f.main->findChild<QPushButton*>(button));
+    QVERIFY(stayedOpen);
+    QVERIFY(f.messages.shown.empty());
+    QCOMPARE(f.main->listSibling->count() + f.main->listSpouse->count(), 0);
+    QVERIFY(!f.stored(11) && !f.stored(43));
 }
 
 void DispatchTest::cancelKeepsActionForNextAdd()
