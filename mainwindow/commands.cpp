@@ -8,7 +8,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -102,8 +101,8 @@ void frmMain::endProgram()
 {
     m_ending = true;
     CloseDB();
+    // Closing the last window ends the program.
     close();
-    QCoreApplication::exit(0);
 }
 
 void frmMain::closeEvent(QCloseEvent* event)
