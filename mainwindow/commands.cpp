@@ -186,9 +186,10 @@ void frmMain::mnuClear_Click()
         return;
     DeleteAllRecords();
     ClearRecordView();
-    cIndividual->setFocus();
     DisableRecordView();
     cIndividual->setEnabled(true);
+    // Only now, since disabling the view takes the focus off the button too.
+    cIndividual->setFocus();
 }
 
 void frmMain::mnuHelp1_Click()

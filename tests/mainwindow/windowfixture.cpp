@@ -15,9 +15,12 @@ void FakeMessages::record(const QString& kind, const QString& text, const QStrin
 {
     shown.append({kind, text, title});
     if (!realBoxes) return;
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, QApplication::activeWindow());
+    QWidget* active = QApplication::activeWindow();
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, active);
     QTimer::singleShot(50, &box, [&box] { box.done(0); });
     box.exec();
+    // The desktop gives the activation back when the box closes; the offscreen platform does not.
+    if (active) QApplication::setActiveWindow(active);
 }
 
 void FakeMessages::information(const QString& text, const QString& title)
