@@ -60,11 +60,20 @@ int countOf(const QList<ShownMessage>& shown, const QString& kind)
     return n;
 }
 
-void doubleClick(QListWidget* list, int row)
+// Runs a command by its key from the box that has the focus, or by the close box; false when the
+// window refused to close.
+bool runCommand(frmMain& w, const QString& command)
 {
-    const QPoint at = list->visualItemRect(list->item(row)).center();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    static const QHash<QString, Qt::Key> keys = {{QStringLiteral("exit"), Qt::Key_E},
+                                                 {QStringLiteral("delete"), Qt::Key_D},
+                                                 {QStringLiteral("new"), Qt::Key_C}};
+    if (command == QLatin1String("close")) return w.close();
+    if (command == QLatin1String("move")) {
+        doubleClick(w.listChild, 0);
+        return true;
+    }
+    QTest::keyClick(QApplication::focusWidget(), keys.value(command), Qt::ControlModifier);
+    return true;
 }
 
 } // namespace
@@ -263,16 +272,7 @@ void EditingTest::typedChangeSavedBeforeCommands()
     f.type(f.w().tDeadPlace, QStringLiteral("Hull"));
     f.type(f.w().tNote, QStringLiteral("typed, not left"));
 
-    if (command == "exit")
-        QTest::keyClick(f.w().tNote, Qt::Key_E, Qt::ControlModifier);
-    else if (command == "delete")
-        QTest::keyClick(f.w().tNote, Qt::Key_D, Qt::ControlModifier);
-    else if (command == "new")
-        QTest::keyClick(f.w().tNote, Qt::Key_C, Qt::ControlModifier);
-    else if (command == "close")
-        QVERIFY(f.w().close());
-    else
-        doubleClick(f.w().listChild, 0);
+    QVERIFY(runCommand(f.w(), command));
 
     QCOMPARE(f.file.field(john, DeadPlacePosition), FieldValue(QStringLiteral("Hull")));
     QCOMPARE(f.file.field(john, RemarkPosition), FieldValue(QStringLiteral("typed, not left")));
@@ -298,14 +298,7 @@ void EditingTest::refusedDateStopsCommands()
     const long long john = addJohn(f.file);
     f.openFamily();
     f.type(f.w().tDeadDate, QStringLiteral("later"));
-    if (command == "exit")
-        QTest::keyClick(f.w().tDeadDate, Qt::Key_E, Qt::ControlModifier);
-    else if (command == "delete")
-        QTest::keyClick(f.w().tDeadDate, Qt::Key_D, Qt::ControlModifier);
-    else if (command == "new")
-        QTest::keyClick(f.w().tDeadDate, Qt::Key_C, Qt::ControlModifier);
-    else
-        QVERIFY(!f.w().close());
+    QCOMPARE(runCommand(f.w(), command), command != "close");
 
     QCOMPARE(f.messages.shown.size(), 1);
     QCOMPARE(f.messages.shown[0].text, dateMessage);
