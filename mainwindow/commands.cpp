@@ -8,7 +8,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -102,8 +101,8 @@ void frmMain::endProgram()
 {
     m_ending = true;
     CloseDB();
+    // Closing the last window ends the program.
     close();
-    QCoreApplication::exit(0);
 }
 
 void frmMain::closeEvent(QCloseEvent* event)
@@ -187,9 +186,10 @@ void frmMain::mnuClear_Click()
         return;
     DeleteAllRecords();
     ClearRecordView();
-    cIndividual->setFocus();
     DisableRecordView();
     cIndividual->setEnabled(true);
+    // Only now, since disabling the view takes the focus off the button too.
+    cIndividual->setFocus();
 }
 
 void frmMain::mnuHelp1_Click()
