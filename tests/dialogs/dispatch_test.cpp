@@ -150,8 +150,8 @@ void DispatchTest::limits()
     QStringList names;
     for (int i = 0; i < count; ++i)
         names << QStringLiteral("Name %1").arg(i);
-    fill(f.main->findChild<QListWidget*>(list), names);
-    if (list == "listSpouse") fill(f.main->listDate, QStringList(count, QString()));
+    fill(f.window->findChild<QListWidget*>(list), names);
+    if (list == "listSpouse") fill(f.window->listDate, QStringList(count, QString()));
     PendingAction = QStringLiteral("left over");
 
     QString opened, actionInDialog;
@@ -160,16 +160,16 @@ void DispatchTest::limits()
         actionInDialog = PendingAction;
         dialog->close();
     });
-    clickOn(f.main->findChild<QPushButton*>(button));
+    clickOn(f.window->findChild<QPushButton*>(button));
 
     QCOMPARE(opened, opens);
     QCOMPARE(actionInDialog, action);
     // A refusal leaves the action as it was; the close box keeps the dialog's own and writes nothing.
     QCOMPARE(PendingAction, opens.isEmpty() ? QStringLiteral("left over") : action);
-    QCOMPARE(f.main->findChild<QListWidget*>(list)->count(), count);
+    QCOMPARE(f.window->findChild<QListWidget*>(list)->count(), count);
     QVERIFY(!f.stored(FatherPosition) && !f.stored(11) && !f.stored(27) && !f.stored(43));
     if (opens.isEmpty()) {
-        QCOMPARE(f.messages.shown.size(), size_t(1));
+        QCOMPARE(f.messages.shown.size(), qsizetype(1));
         QCOMPARE(f.messages.shown[0].kind, QStringLiteral("information"));
         QCOMPARE(f.messages.shown[0].text, message);
         QCOMPARE(f.messages.shown[0].title, title);
@@ -200,16 +200,16 @@ void DispatchTest::editNeedsSelection()
     EntryFixture f;
     f.file.addNamed("John Smith");
     f.open();
-    fill(f.main->findChild<QListWidget*>(list), QStringList(count, QStringLiteral("Peter Smith")));
-    fill(f.main->listDate, QStringList(list == "listSpouse" ? count : 0, QString()));
+    fill(f.window->findChild<QListWidget*>(list), QStringList(count, QStringLiteral("Peter Smith")));
+    fill(f.window->listDate, QStringList(list == "listSpouse" ? count : 0, QString()));
     PendingAction = QStringLiteral("left over");
     PendingName = QStringLiteral("left name");
 
     OnNextModal never([](QDialog*) {});
-    clickOn(f.main->findChild<QPushButton*>(button));
+    clickOn(f.window->findChild<QPushButton*>(button));
 
     QVERIFY(!never.ran());
-    QCOMPARE(f.messages.shown.size(), size_t(1));
+    QCOMPARE(f.messages.shown.size(), qsizetype(1));
     QCOMPARE(f.messages.shown[0].text, message);
     QCOMPARE(f.messages.shown[0].title, QStringLiteral("Modification of Name"));
     QCOMPARE(PendingAction, QStringLiteral("left over"));
@@ -234,7 +234,7 @@ void DispatchTest::editReplacesInPlace()
     f.file.addRow(
         {{0, "John Smith"}, {base, "Ann Smith"}, {base + 1, "Peter Smith"}, {base + 2, "Jane Smith"}});
     f.open();
-    QListWidget* list = base == 27 ? f.main->listChild : f.main->listSibling;
+    QListWidget* list = base == 27 ? f.window->listChild : f.window->listSibling;
     list->setCurrentRow(1);
     QStringList seen;
     OnNextModal edit([&](QDialog* dialog) {
@@ -243,7 +243,7 @@ void DispatchTest::editReplacesInPlace()
         typeInto(d->tInputName, " Pete Smith ");
         clickOn(d->cOK);
     });
-    clickOn(f.main->findChild<QPushButton*>(button));
+    clickOn(f.window->findChild<QPushButton*>(button));
 
     QCOMPARE(seen,
              (QStringList{caption, "Peter Smith", "", button == "cCEdit" ? "ChildEdit" : "SiblingEdit"}));
@@ -274,10 +274,10 @@ void DispatchTest::blankNameIsIgnored()
         clickOn(dialog->findChild<QPushButton*>("cOK"));
         stayedOpen = dialog->isVisible();
     });
-    clickOn(f.main->findChild<QPushButton*>(button));
+    clickOn(f.window->findChild<QPushButton*>(button));
     QVERIFY(stayedOpen);
     QVERIFY(f.messages.shown.empty());
-    QCOMPARE(f.main->listSibling->count() + f.main->listSpouse->count(), 0);
+    QCOMPARE(f.window->listSibling->count() + f.window->listSpouse->count(), 0);
     QVERIFY(!f.stored(11) && !f.stored(43));
 }
 
@@ -291,11 +291,11 @@ void DispatchTest::cancelKeepsActionForNextAdd()
             typeInto(as<frmInput>(dialog)->tInputName, "Anna Smith");
             clickOn(as<frmInput>(dialog)->cCancel);
         });
-        clickOn(f.main->cSibling);
+        clickOn(f.window->cSibling);
         QVERIFY(cancel.ran());
     }
     QCOMPARE(PendingAction, QStringLiteral("Sibling"));
-    QCOMPARE(f.main->listSibling->count(), 0);
+    QCOMPARE(f.window->listSibling->count(), 0);
     QVERIFY(!f.stored(43));
 
     QString caption;
@@ -307,11 +307,11 @@ void DispatchTest::cancelKeepsActionForNextAdd()
         QTest::keyClicks(input->tInputName, "Peter");
         clickOn(input->cOK);
     });
-    clickOn(f.main->cChild);
+    clickOn(f.window->cChild);
     QCOMPARE(caption, QStringLiteral("Add John Smith's Child"));
-    QCOMPARE(entries(f.main->listChild), QStringList{"Peter Smith"});
+    QCOMPARE(entries(f.window->listChild), QStringList{"Peter Smith"});
     QCOMPARE(f.stored(27), FieldValue("Peter Smith"));
-    QCOMPARE(f.main->listSibling->count(), 0);
+    QCOMPARE(f.window->listSibling->count(), 0);
     QCOMPARE(PendingAction, QString());
 }
 
@@ -332,15 +332,15 @@ void DispatchTest::refusedFindKeepsAction()
         typeInto(input->tInputName, "Mary Lee");
         clickOn(input->cOK);
     });
-    f.main->mnuFind->trigger();
+    f.window->mnuFind->trigger();
 
     QVERIFY(stayedOpen);
-    QCOMPARE(f.messages.shown.size(), size_t(1));
+    QCOMPARE(f.messages.shown.size(), qsizetype(1));
     QCOMPARE(f.messages.shown[0].text, QStringLiteral("The individual record of Ann Lee is not in the "
                                                       "database. Make sure the spelling is correct."));
     QCOMPARE(f.messages.shown[0].title, QStringLiteral("Find Individual Record"));
     QCOMPARE(f.currentRowid(), mary);
-    QCOMPARE(f.main->tName->text(), QStringLiteral("Mary Lee"));
+    QCOMPARE(f.window->tName->text(), QStringLiteral("Mary Lee"));
     QCOMPARE(PendingAction, QString());
     QCOMPARE(f.file.count(), 2LL);
 }
@@ -379,15 +379,15 @@ void DispatchTest::individualAndFindShareTheDialog()
         clickOn(as<frmInput>(dialog)->cOK);
     });
     if (viaMenu)
-        f.main->mnuAdd->trigger();
+        f.window->mnuAdd->trigger();
     else
-        clickOn(f.main->cIndividual);
+        clickOn(f.window->cIndividual);
 
     QCOMPARE(action, QStringLiteral("Individual"));
     QCOMPARE(f.file.count(), rows);
     QCOMPARE(f.stored(0), FieldValue(shown));
-    QCOMPARE(f.main->tName->text(), shown);
-    QCOMPARE(f.main->listSibling->count(), 0);
+    QCOMPARE(f.window->tName->text(), shown);
+    QCOMPARE(f.window->listSibling->count(), 0);
     QCOMPARE(PendingAction, QString());
     QVERIFY(f.messages.shown.empty());
 }
@@ -397,12 +397,12 @@ void DispatchTest::unsavedDateStopsFindAndAdd()
     EntryFixture f;
     f.file.addNamed("John Smith");
     f.open();
-    f.main->tBornDate->setFocus();
-    f.main->tBornDate->setText("not a date");
+    f.window->tBornDate->setFocus();
+    f.window->tBornDate->setText("not a date");
     OnNextModal never([](QDialog*) {});
-    f.main->mnuFind->trigger();
+    f.window->mnuFind->trigger();
     QVERIFY(!never.ran());
-    QCOMPARE(f.messages.shown.size(), size_t(1)); // the date box's own refusal
+    QCOMPARE(f.messages.shown.size(), qsizetype(1)); // the date box's own refusal
     QCOMPARE(PendingAction, QString());
 }
 
@@ -417,12 +417,12 @@ void DispatchTest::guardDropsNoCurrentRecord()
         typeInto(as<frmInput>(dialog)->tInputName, "Anna Smith");
         clickOn(as<frmInput>(dialog)->cOK);
     });
-    AddPerson(*f.main);
+    AddPerson(*f.window);
     QVERIFY(sibling.ran());
     QVERIFY(selectDisabled);
     QVERIFY(f.messages.shown.empty());
     QCOMPARE(f.file.count(), 0LL);
-    QCOMPARE(f.main->listSibling->count(), 0);
+    QCOMPARE(f.window->listSibling->count(), 0);
 }
 
 void DispatchTest::editFailureIsReportedAndWindowStaysUsable_data()
@@ -441,28 +441,29 @@ void DispatchTest::editFailureIsReportedAndWindowStaysUsable()
     f.file.exec(
         "CREATE TRIGGER refuse BEFORE UPDATE ON Individual BEGIN SELECT RAISE(ABORT, 'refused'); END");
     f.open();
-    for (QListWidget* list : {f.main->listSpouse, f.main->listDate, f.main->listChild, f.main->listSibling})
+    for (QListWidget* list :
+         {f.window->listSpouse, f.window->listDate, f.window->listChild, f.window->listSibling})
         list->setCurrentRow(0);
     OnNextModal edit([](QDialog* dialog) {
         auto* name = dialog->findChild<QLineEdit*>("tInputName");
         typeInto(name, "Changed Name");
         clickOn(dialog->findChild<QPushButton*>("cOK"));
     });
-    clickOn(f.main->findChild<QPushButton*>(button));
+    clickOn(f.window->findChild<QPushButton*>(button));
 
     QVERIFY(edit.ran());
-    QCOMPARE(f.messages.shown.size(), size_t(1));
+    QCOMPARE(f.messages.shown.size(), qsizetype(1));
     QCOMPARE(f.messages.shown[0].kind, QStringLiteral("plain"));
     QVERIFY2(f.messages.shown[0].text.contains("refused"), qPrintable(f.messages.shown[0].text));
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     // The lists show what the file holds, not the refused change.
-    for (QListWidget* list : {f.main->listSpouse, f.main->listChild, f.main->listSibling})
+    for (QListWidget* list : {f.window->listSpouse, f.window->listChild, f.window->listSibling})
         QVERIFY(!entries(list).contains("Changed Name"));
 
     // Still usable: the next command runs.
     f.messages.shown.clear();
     OnNextModal next([](QDialog* dialog) { dialog->close(); });
-    clickOn(f.main->cChild);
+    clickOn(f.window->cChild);
     QVERIFY(next.ran());
 }
 
