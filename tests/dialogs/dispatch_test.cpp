@@ -9,6 +9,7 @@
 #include "relations.h"
 #include "relativeentry.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -32,7 +33,8 @@ private slots:
     void refusedFindKeepsAction();
     void individualAndFindShareTheDialog_data();
     void individualAndFindShareTheDialog();
-    void unsavedDateStopsFindAndAdd();
+    void unsavedDateStopsTheCommand_data();
+    void unsavedDateStopsTheCommand();
     void guardDropsNoCurrentRecord();
     void editFailureIsReportedAndWindowStaysUsable_data();
     void editFailureIsReportedAndWindowStaysUsable();
@@ -392,17 +394,28 @@ void DispatchTest::individualAndFindShareTheDialog()
     QVERIFY(f.messages.shown.empty());
 }
 
-void DispatchTest::unsavedDateStopsFindAndAdd()
+void DispatchTest::unsavedDateStopsTheCommand_data()
 {
+    QTest::addColumn<QString>("command");
+    for (const char* command : {"mnuFind", "mnuAdd", "cIndividual", "cChild", "cCEdit", "cCDelete"})
+        QTest::newRow(command) << command;
+}
+
+// A date the box refuses is reported once, and the command started with it does not go on.
+void DispatchTest::unsavedDateStopsTheCommand()
+{
+    QFETCH(QString, command);
     EntryFixture f;
     f.file.addNamed("John Smith");
     f.open();
-    f.window->tBornDate->setFocus();
-    f.window->tBornDate->setText("not a date");
+    f.type(f.window->tBornDate, "not a date");
     OnNextModal never([](QDialog*) {});
-    f.window->mnuFind->trigger();
+    if (auto* menu = f.window->findChild<QAction*>(command))
+        menu->trigger();
+    else
+        clickOn(f.window->findChild<QPushButton*>(command));
     QVERIFY(!never.ran());
-    QCOMPARE(f.messages.shown.size(), qsizetype(1)); // the date box's own refusal
+    QCOMPARE(f.messages.shown.size(), qsizetype(1));
     QCOMPARE(PendingAction, QString());
 }
 
