@@ -53,10 +53,12 @@ void cIndividual_Click(frmMain& main)
 {
     startIndividual(main, "Individual");
 }
+
 void mnuAdd_Click(frmMain& main)
 {
     startIndividual(main, "Individual");
 }
+
 void mnuFind_Click(frmMain& main)
 {
     startIndividual(main, "FindRec");

@@ -149,6 +149,7 @@ void DialogsTest::windowFrame()
     });
     clickOn(f.window->findChild<QPushButton*>(button));
     QVERIFY(checked);
+    // No stray Enter pressed OK.
     QCOMPARE(f.window->listChild->count() + f.window->listSibling->count() + f.window->listParent->count() +
                  f.window->listSpouse->count(),
              0);
