@@ -93,6 +93,9 @@ private slots:
     void refusedDateStopsCommands_data();
     void refusedDateStopsCommands();
     void storeFailureIsShownAndTheViewReshown();
+    void storeFailureInACommand_data();
+    void storeFailureInACommand();
+    void closingNeverWritesToAClosedFile_data();
     void closingNeverWritesToAClosedFile();
 };
 
@@ -334,17 +337,67 @@ void EditingTest::storeFailureIsShownAndTheViewReshown()
     QVERIFY(!IsDBOpen());
 }
 
+void EditingTest::storeFailureInACommand_data()
+{
+    QTest::addColumn<QString>("refused");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("creating a missing relative") << "INSERT"
+                                                 << "create";
+    QTest::newRow("Delete") << "DELETE"
+                            << "delete";
+    QTest::newRow("New") << "DELETE"
+                         << "new";
+}
+
+void EditingTest::storeFailureInACommand()
+{
+    QFETCH(QString, refused);
+    QFETCH(QString, command);
+    WindowFixture f;
+    addJohn(f.file);
+    f.file.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON Individual "
+                               "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                    .arg(refused));
+    f.openFamily();
+    f.messages.answers = {true};
+    if (command == "create")
+        QVERIFY(!f.w().runGuarded([&] { f.w().DblFindOrAdd(QStringLiteral("Nobody")); }));
+    else
+        QVERIFY(runCommand(f.w(), command));
+
+    QCOMPARE(f.messages.shown.size(), 2);
+    QCOMPARE(f.messages.shown[1].kind, QStringLiteral("plain"));
+    QCOMPARE(f.messages.shown[1].text, QStringLiteral("The family file refused the change. (refused)"));
+    QCOMPARE(f.file.count(), 2);
+    QCOMPARE(f.w().tName->text(), QStringLiteral("John Smith"));
+    QCOMPARE(entries(f.w().listChild), QStringList({"Ann Smith"}));
+    QCOMPARE(f.w().tBornPlace->text(), QStringLiteral("Leeds"));
+    QVERIFY(f.w().mnuClear->isEnabled());
+    QVERIFY(f.w().isVisible());
+}
+
+void EditingTest::closingNeverWritesToAClosedFile_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Exit answered Yes") << "exit";
+    QTest::newRow("close box") << "close";
+}
+
+// The typed date is saved before the file closes; destroying the window afterwards takes the focus
+// from the box again, which must not reach the closed file.
 void EditingTest::closingNeverWritesToAClosedFile()
 {
+    QFETCH(QString, command);
     WindowFixture f;
     const long long john = addJohn(f.file);
     f.openFamily();
     f.type(f.w().tBornDate, QStringLiteral("1/1/1921"));
     f.messages.answers = {true};
-    QTest::keyClick(f.w().tBornDate, Qt::Key_E, Qt::ControlModifier);
+    QVERIFY(runCommand(f.w(), command));
     QVERIFY(!IsDBOpen());
+    QVERIFY(!f.w().isVisible());
     f.window.reset();
-    QCOMPARE(f.messages.shown.size(), 1);
+    QCOMPARE(f.messages.shown.size(), command == "exit" ? 1 : 0);
     QCOMPARE(f.file.field(john, BirthDayPosition), FieldValue(QStringLiteral("1921-01-01")));
 }
 
