@@ -73,22 +73,25 @@ void DialogsTest::windowFrame_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QSize>("clientTwips");
     QTest::addColumn<QStringList>("tabOrder");
-    QTest::addColumn<QString>("picker"); // the select button that opens the picker over it, if tested
+    QTest::addColumn<QString>("picker");    // the select button that opens the picker over it, if tested
+    QTest::addColumn<QPoint>("placeTwips"); // the client area's place on the screen; null when free
     QTest::newRow("name entry") << "cSibling"
                                 << "Add John Smith's Brother/Sister" << QSize(3705, 1530)
-                                << QStringList{"tInputName", "cCancel", "cIndividual", "cOK"} << "";
+                                << QStringList{"tInputName", "cCancel", "cIndividual", "cOK"} << ""
+                                << QPoint();
     QTest::newRow("parents") << "cParents"
                              << "Add John Smith's Parents" << QSize(4200, 1665)
                              << QStringList{"tFather", "tMother", "cSelect1", "cSelect2", "Command3", "cOK"}
-                             << "";
+                             << "" << QPoint(705, 2265);
     QTest::newRow("spouse") << "cSpouse"
                             << "Add John Smith's Spouses" << QSize(3870, 2370)
                             << QStringList{"tInputName",  "tStartDate", "tEndDate",
                                            "cIndividual", "cOK",        "cCancel"}
-                            << "";
+                            << "" << QPoint(705, 2265);
     QTest::newRow("member picker") << "cChild"
                                    << "List of Family Members" << QSize(3135, 4545)
-                                   << QStringList{"listIndividual", "cOK", "cCancel"} << "cIndividual";
+                                   << QStringList{"listIndividual", "cOK", "cCancel"} << "cIndividual"
+                                   << QPoint(3990, 1410);
 }
 
 // Fixed border with the close box, no task-bar entry, the layout's size, tab order and first focus,
@@ -100,6 +103,7 @@ void DialogsTest::windowFrame()
     QFETCH(QSize, clientTwips);
     QFETCH(QStringList, tabOrder);
     QFETCH(QString, picker);
+    QFETCH(QPoint, placeTwips);
     EntryFixture f;
     f.file.addNamed("John Smith");
     f.open();
@@ -116,6 +120,9 @@ void DialogsTest::windowFrame()
         QCOMPARE(dialog->size(), pixels);
         QCOMPARE(dialog->minimumSize(), pixels);
         QCOMPARE(dialog->maximumSize(), pixels);
+        if (!placeTwips.isNull())
+            QCOMPARE(dialog->geometry().topLeft(),
+                     QPoint(twipsToPixels(placeTwips.x(), dialog), twipsToPixels(placeTwips.y(), dialog)));
         QVERIFY(QTest::qWaitForWindowActive(dialog));
         QWidget* first = dialog->focusWidget();
         QVERIFY(first);
