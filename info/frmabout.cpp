@@ -1,5 +1,6 @@
 #include "frmabout.h"
 
+#include "fonts.h"
 #include "info.h"
 #include "twips.h"
 
@@ -16,7 +17,7 @@ frmAbout::frmAbout(QWidget* parent)
     Image1 = addLabel("Image1", QString());
     Image1->setPixmap(Emblem());
     Label1 = addLabel("Label1", QStringLiteral("Quendry"));
-    Label1->setFont(infoFont(18, true));
+    Label1->setFont(programFont(18, true));
     Label3 = addLabel("Label3", QStringLiteral("For Windows"));
     Label2 = addLabel("Label2", QStringLiteral("Version 1.0 "));
     cOK = addOkButton();

@@ -1,5 +1,6 @@
 #include "frmhelp.h"
 
+#include "fonts.h"
 #include "guide.h"
 #include "twips.h"
 
@@ -34,7 +35,7 @@ frmHelp::frmHelp(QWidget* parent) : InfoDialog(parent, QStringLiteral("User's Gu
 {
     setObjectName(QStringLiteral("frmHelp"));
     Label1 = addLabel("Label1", QStringLiteral("GUIDE FOR Quendry'S USERS"));
-    Label1->setFont(infoFont(12, true));
+    Label1->setFont(programFont(12, true));
 
     Text1 = new QPlainTextEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
@@ -53,6 +54,6 @@ frmHelp::frmHelp(QWidget* parent) : InfoDialog(parent, QStringLiteral("User's Gu
         {cOK, 4560, 4080, 1935, 375},
     });
     fitLabels({Label1});
-    setTabOrder(Text1, cOK);
+    tabOrder({Text1, cOK});
     Text1->setFocus();
 }

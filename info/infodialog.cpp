@@ -2,19 +2,16 @@
 
 #include "twips.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <algorithm>
 
 InfoDialog::InfoDialog(QWidget* parent, const QString& caption, int width, int height, int left, int top)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : FixedDialog(parent)
 {
     setWindowTitle(caption);
-    setFont(infoFont(8));
     setClientSizeInTwips(this, width, height);
-    move(twipsToPixels(left, this), twipsToPixels(top, this));
+    placeOnScreenInTwips(left, top, Corner::Frame);
 }
 
 void InfoDialog::reject()
@@ -24,18 +21,14 @@ void InfoDialog::reject()
 
 QPushButton* InfoDialog::addOkButton()
 {
-    auto* ok = new QPushButton(QStringLiteral("&OK"), this);
-    ok->setObjectName(QStringLiteral("cOK"));
-    // A QDialog would otherwise make it the Enter default as soon as it shows or takes the focus.
-    ok->setAutoDefault(false);
+    auto* ok = control<QPushButton>("cOK", QStringLiteral("&OK"));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     return ok;
 }
 
 QLabel* InfoDialog::addLabel(const char* name, const QString& text)
 {
-    auto* label = new QLabel(text, this);
-    label->setObjectName(QString::fromLatin1(name));
+    auto* label = control<QLabel>(name, text);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
 }
@@ -50,23 +43,4 @@ void InfoDialog::fitLabels(std::initializer_list<QLabel*> labels)
         }
         label->resize(label->width(), std::max(label->height(), label->sizeHint().height()));
     }
-}
-
-void InfoDialog::keyPressEvent(QKeyEvent* event)
-{
-    // QDialog closes on Esc; these windows have no cancel button.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-QFont infoFont(qreal points, bool bold)
-{
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
 }

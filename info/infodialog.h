@@ -1,15 +1,15 @@
 #pragma once
 
-#include <QDialog>
-#include <QFont>
+#include "fixeddialog.h"
+
 #include <initializer_list>
 
 class QLabel;
 class QPushButton;
 
-// What the help and About windows share: a fixed dialog frame without a task-bar entry, an OK button
-// that is never an Enter default, no Esc cancel, and the close box doing what OK does.
-class InfoDialog : public QDialog
+// What the help and About windows add to a fixed dialog: an OK button, and the close box doing what
+// OK does.
+class InfoDialog : public FixedDialog
 {
     Q_OBJECT
 public:
@@ -25,9 +25,4 @@ protected:
     // The substitute font is wider than the original one: a label whose caption would be cut off keeps
     // its place and width, takes a slightly smaller font, and grows downwards where the font is taller.
     static void fitLabels(std::initializer_list<QLabel*> labels);
-
-    void keyPressEvent(QKeyEvent* event) override;
 };
-
-// The windows' font: the nearest available sans serif where "MS Sans Serif" is missing.
-QFont infoFont(qreal points, bool bold = false);

@@ -1,6 +1,7 @@
 // The main window's look: one twips table, captions, colours, fonts and the tab order.
 #include "frmmain.h"
 
+#include "fonts.h"
 #include "info.h"
 #include "twips.h"
 
@@ -23,20 +24,6 @@ namespace
 const QColor grey(192, 192, 192);
 const QColor teal(0, 128, 128);
 const QColor blue(0, 0, 192);
-
-// The nearest sans font where the named one is missing: fonts of about its width first, so that the
-// captions fit their controls.
-QFont sansFont(qreal points, bool bold = false)
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Helvetica"),
-                      QStringLiteral("Nimbus Sans")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
 
 // Rows one line of text high, so that the lists show as many entries as their heights were drawn for
 // (the parents list holds exactly its two).
@@ -66,7 +53,7 @@ void colour(QWidget* widget, const QColor& background, const QColor& text)
 void frmMain::layOut()
 {
     setWindowTitle(QStringLiteral("Quendry"));
-    setFont(sansFont(8.25));
+    setFont(programFont(8.25));
     QPalette window = palette();
     window.setColor(QPalette::Window, grey);
     window.setColor(QPalette::Button, grey);
@@ -147,13 +134,13 @@ void frmMain::layOut()
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     for (QLabel* centred : {Label6, lAge, Label15})
         centred->setAlignment(Qt::AlignCenter);
-    Label15->setFont(sansFont(13.5, true));
+    Label15->setFont(programFont(13.5, true));
     labAge->setFrameStyle(QFrame::Box | QFrame::Plain);
     labAge->setLineWidth(1);
 
     // Locked: it takes the focus so its text can be selected, but never accepts typing.
     tName->setReadOnly(true);
-    tName->setFont(sansFont(9.75));
+    tName->setFont(programFont(9.75));
     colour(tName, grey, blue);
     cboSex->setEditable(true);
     // Any text may be typed, but the drop-down list keeps only its two entries.
