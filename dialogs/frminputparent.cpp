@@ -33,7 +33,7 @@ frmInputParent::frmInputParent(frmMain& main) : EntryDialog(&main), m_main(main)
                   {Command3, 240, 1080, 855, 375},
                   {cOK, 3120, 1080, 855, 375}});
     setClientSizeInTwips(this, 4200, 1665);
-    placeOnScreenInTwips(705, 2265, Corner::ClientArea);
+    placeOnScreenInTwips(705, 2265);
     tabOrder({tFather, tMother, cSelect1, cSelect2, Command3, cOK});
     tFather->setFocus();
 

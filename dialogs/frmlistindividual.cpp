@@ -22,7 +22,7 @@ frmListIndividual::frmListIndividual(QWidget* over, const PickerTargets& targets
                   {cCancel, 1200, 3960, 855, 375},
                   {cOK, 2160, 3960, 855, 375}});
     setClientSizeInTwips(this, 3135, 4545);
-    placeOnScreenInTwips(3990, 1410, Corner::ClientArea);
+    placeOnScreenInTwips(3990, 1410);
     tabOrder({listIndividual, cOK, cCancel});
 
     // A family may hold a million names: one model filled in one go, rows of one height, no sorting.

@@ -40,7 +40,7 @@ frmSpouseInput::frmSpouseInput(frmMain& main) : EntryDialog(&main), m_main(main)
                   {cIndividual, 1200, 1800, 1455, 375},
                   {cOK, 2760, 1800, 735, 375}});
     setClientSizeInTwips(this, 3870, 2370);
-    placeOnScreenInTwips(705, 2265, Corner::ClientArea);
+    placeOnScreenInTwips(705, 2265);
     tabOrder({tInputName, tStartDate, tEndDate, cIndividual, cOK, cCancel});
     tInputName->setFocus();
 

@@ -11,7 +11,7 @@ InfoDialog::InfoDialog(QWidget* parent, const QString& caption, int width, int h
 {
     setWindowTitle(caption);
     setClientSizeInTwips(this, width, height);
-    placeOnScreenInTwips(left, top, Corner::Frame);
+    placeOnScreenInTwips(left, top);
 }
 
 void InfoDialog::reject()

@@ -23,13 +23,10 @@ void FixedDialog::tabOrder(std::initializer_list<QWidget*> order)
     }
 }
 
-void FixedDialog::placeOnScreenInTwips(int left, int top, Corner corner)
+void FixedDialog::placeOnScreenInTwips(int left, int top)
 {
-    const QPoint place(twipsToPixels(left, this), twipsToPixels(top, this));
-    if (corner == Corner::Frame)
-        move(place);
-    else
-        setGeometry(QRect(place, size()));
+    // The layouts place the client area, not the frame around it.
+    setGeometry(QRect(QPoint(twipsToPixels(left, this), twipsToPixels(top, this)), size()));
 }
 
 void FixedDialog::keyPressEvent(QKeyEvent* event)

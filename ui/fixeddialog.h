@@ -16,10 +16,8 @@ protected:
     // Tab order, first to last.
     void tabOrder(std::initializer_list<QWidget*> order);
 
-    // Which corner placeOnScreenInTwips puts at the given point.
-    enum class Corner { Frame, ClientArea };
-    // Places the top left corner of the window's frame or of its client area on the screen, in twips.
-    void placeOnScreenInTwips(int left, int top, Corner corner);
+    // Places the top left corner of the window's client area on the screen, in twips.
+    void placeOnScreenInTwips(int left, int top);
 
     // A control of this dialog with its object name and, for labels and buttons, its caption. A button
     // never becomes an Enter default: a QDialog would make it one as soon as it shows or takes the focus.

@@ -132,7 +132,7 @@ void InfoTest::windows()
     QCOMPARE(dialog->size(), size);
     QCOMPARE(dialog->minimumSize(), size);
     QCOMPARE(dialog->maximumSize(), size);
-    QCOMPARE(dialog->pos(), twipsPoint(place.x(), place.y(), dialog.get()));
+    QCOMPARE(dialog->geometry().topLeft(), twipsPoint(place.x(), place.y(), dialog.get()));
 
     const Qt::WindowFlags flags = dialog->windowFlags();
     QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
