@@ -234,11 +234,15 @@ void Recordset::MoveNext()
     const std::optional<BookmarkValue> from = m_current ? m_current : m_deletedAt;
     if (!from || m_eof)
         throw NoCurrentRecord();
-    moveTo(storage([&] {
+    const std::optional<BookmarkValue> next = storage([&] {
         m_selectNext->reset();
         m_selectNext->bind(1, static_cast<int64_t>(*from));
         return firstRowid(*m_selectNext);
-    }));
+    });
+    // A damaged table can answer with a rowid that does not move forward; walking on would never end.
+    if (next && *next <= *from)
+        throw StorageError(SQLITE_CORRUPT, QStringLiteral("database disk image is malformed"));
+    moveTo(next);
 }
 
 long long Recordset::AbsolutePosition() const
