@@ -37,9 +37,11 @@ void bindValue(SQLite::Statement& statement, int index, const FieldValue& value)
         statement.bind(index);
 }
 
+// A statement whose last step failed repeats that failure from reset(), even once the cause is gone;
+// every reuse therefore starts with tryReset(), which clears it.
 std::optional<BookmarkValue> firstRowid(SQLite::Statement& statement)
 {
-    statement.reset();
+    statement.tryReset();
     std::optional<BookmarkValue> rowid;
     if (statement.executeStep())
         rowid = statement.getColumn(0).getInt64();
@@ -197,7 +199,7 @@ bool Recordset::isDateField(int position) const { return m_dateField[position]; 
 void Recordset::loadCurrent()
 {
     storage([&] {
-        m_selectRow->reset();
+        m_selectRow->tryReset();
         m_selectRow->bind(1, static_cast<int64_t>(*m_current));
         if (!m_selectRow->executeStep()) {
             m_selectRow->reset();
@@ -235,7 +237,7 @@ void Recordset::MoveNext()
     if (!from || m_eof)
         throw NoCurrentRecord();
     const std::optional<BookmarkValue> next = storage([&] {
-        m_selectNext->reset();
+        m_selectNext->tryReset();
         m_selectNext->bind(1, static_cast<int64_t>(*from));
         return firstRowid(*m_selectNext);
     });
@@ -272,7 +274,7 @@ void Recordset::FindFirst(const QString& name)
 {
     requireOpen();
     const auto found = storage([&] {
-        m_find->reset();
+        m_find->tryReset();
         m_find->bind(1, name.toStdString());
         return firstRowid(*m_find);
     });
