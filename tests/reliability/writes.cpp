@@ -15,16 +15,6 @@ int draw(std::mt19937& rng, int below)
     return std::uniform_int_distribution<int>(0, below - 1)(rng);
 }
 
-class ListsFake : public RelationLists
-{
-public:
-    QStringList siblings, children, spouses, dates;
-    QStringList siblingEntries() const override { return siblings; }
-    QStringList childEntries() const override { return children; }
-    QStringList spouseEntries() const override { return spouses; }
-    QStringList dateEntries() const override { return dates; }
-};
-
 QString text(std::mt19937& rng)
 {
     static const QString pieces[] = {QStringLiteral("Smith"),
