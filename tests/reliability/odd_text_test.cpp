@@ -13,6 +13,7 @@ namespace
 struct OddText {
     const char* label;
     QString text;
+    friend void PrintTo(const OddText& odd, std::ostream* out) { *out << odd.label; }
 };
 
 // Near misses of the cases below, stored first, so a find that matched loosely would land on one.
