@@ -164,8 +164,9 @@ Recordset::Recordset(Database& db, QStringList columns) : m_db(db), m_columns(st
     m_selectFirst = std::make_unique<SQLite::Statement>(sql, "SELECT rowid FROM Individual ORDER BY rowid LIMIT 1");
     m_selectNext = std::make_unique<SQLite::Statement>(
         sql, "SELECT rowid FROM Individual WHERE rowid > ? ORDER BY rowid LIMIT 1");
+    // The lookup reads the found record as well: a second statement by rowid would double its cost.
     m_find = std::make_unique<SQLite::Statement>(
-        sql, "SELECT rowid FROM Individual WHERE Name = ? ORDER BY rowid LIMIT 1");
+        sql, "SELECT rowid," + m_columnList.toStdString() + " FROM Individual WHERE Name = ? ORDER BY rowid LIMIT 1");
 }
 
 Recordset::~Recordset() { Close(); }
@@ -204,22 +205,35 @@ void Recordset::loadCurrent()
         if (!m_selectRow->executeStep()) {
             m_selectRow->reset();
             m_current.reset();
+            // A row that was there a moment ago: deleted by another program, or lost to a damaged page.
+            if (m_db.sql().execAndGet("PRAGMA quick_check(1)").getString() != "ok")
+                throw StorageError(SQLITE_CORRUPT, QStringLiteral("database disk image is malformed"));
             throw EngineError(ErrRecordDeleted, QStringLiteral("Record is deleted."));
         }
-        m_row.resize(m_columns.size());
-        for (int i = 0; i < m_columns.size(); ++i)
-            m_row[i] = columnValue(m_selectRow->getColumn(i));
+        readRow(*m_selectRow, 0);
         m_selectRow->reset();
         return 0;
     });
 }
 
-void Recordset::moveTo(std::optional<BookmarkValue> rowid)
+void Recordset::readRow(SQLite::Statement& statement, int first)
+{
+    m_row.resize(m_columns.size());
+    for (int i = 0; i < m_columns.size(); ++i)
+        m_row[i] = columnValue(statement.getColumn(first + i));
+}
+
+void Recordset::setCurrent(std::optional<BookmarkValue> rowid)
 {
     CancelUpdate();
     m_deletedAt.reset();
     m_current = rowid;
     m_eof = !rowid;
+}
+
+void Recordset::moveTo(std::optional<BookmarkValue> rowid)
+{
+    setCurrent(rowid);
     if (rowid)
         loadCurrent();
 }
@@ -273,14 +287,17 @@ long long Recordset::RecordCount() const
 void Recordset::FindFirst(const QString& name)
 {
     requireOpen();
-    const auto found = storage([&] {
+    m_noMatch = !storage([&] {
         m_find->tryReset();
         m_find->bind(1, name.toStdString());
-        return firstRowid(*m_find);
+        const bool found = m_find->executeStep();
+        if (found) {
+            setCurrent(m_find->getColumn(0).getInt64());
+            readRow(*m_find, 1);
+        }
+        m_find->reset();
+        return found;
     });
-    m_noMatch = !found;
-    if (found)
-        moveTo(found);
 }
 
 void Recordset::AddNew()
