@@ -3,49 +3,13 @@
 // listed among the names.
 #include "family.h"
 #include "familyfile.h"
+#include "oddtexts.h"
 #include "relations.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-
-struct OddText {
-    const char* label;
-    QString text;
-    friend void PrintTo(const OddText& odd, std::ostream* out) { *out << odd.label; }
-};
-
-// Near misses of the cases below, stored first, so a find that matched loosely would land on one.
-const QString Decoys[] = {
-    QStringLiteral("John"),    QStringLiteral("Jxhn"),     QString::fromUtf8("Jos\xC3\xA9"),
-    QStringLiteral("smith"),   QStringLiteral("anything"), QStringLiteral("a"),
-    QStringLiteral(""),        QStringLiteral(" "),        QStringLiteral("C:\\Path\\Name"),
-    QStringLiteral("O'Brien"), QStringLiteral("tab here")};
-
-const OddText Cases[] = {
-    {"quotes", QStringLiteral("O'Brien \"Jack\" `x`")},
-    {"sql", QStringLiteral("Robert'); DROP TABLE Individual;--")},
-    {"percent", QStringLiteral("%")},
-    {"percent_in_name", QStringLiteral("100% Smith")},
-    {"underscore", QStringLiteral("J_hn")},
-    {"backslashes", QStringLiteral("C:\\Path\\n\\\\Name\\")},
-    {"emoji", QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7 "
-                                "Family \xF0\x9F\x98\x80")},
-    {"combining_marks", QString::fromUtf8("Jose\xCC\x81 Zo\xC3\xAB Nguye\xCC\x82\xCC\x83n")},
-    {"hebrew", QString::fromUtf8("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\x9B\xD7\x94\xD7\x9F")},
-    {"arabic_with_marks",
-     QString::fromUtf8(
-         "\xE2\x80\x8F\xD9\x85\xD8\xAD\xD9\x85\xD8\xAF \xD8\xB9\xD9\x84\xD9\x8A\xE2\x80\x8E 2")},
-    {"control_characters", QString::fromUtf8("tab\there\x01\x1f\x7f\r\nline")},
-    {"nul_inside", QStringLiteral("before") + QChar(0) + QStringLiteral("after")},
-    {"surrounding_blanks", QStringLiteral("  Smith  ")},
-    {"ten_thousand", QString(10000, QLatin1Char('x'))},
-    {"ten_thousand_mixed", QString::fromUtf8("\xD7\xA9\xF0\x9F\x98\x80"
-                                             "e\xCC\x81%_\\'")
-                               .repeated(1000)
-                               .left(10000)},
-};
 
 // Every kind of text field: name, place, remark, parent, spouse, child and sibling slots.
 constexpr int TextPositions[] = {0, 3, 6, 7, 11, 27, 43};
@@ -60,7 +24,7 @@ TEST_P(OddTexts, StoredReadFoundAndListedExactly)
 {
     const QString& text = GetParam().text;
     const FamilyFile file;
-    for (const QString& decoy : Decoys)
+    for (const QString& decoy : OddTextDecoys)
         file.addNamed(decoy);
     ASSERT_TRUE(OpenDB(file.path()));
     CreateIndividual(text);
@@ -83,10 +47,10 @@ TEST_P(OddTexts, StoredReadFoundAndListedExactly)
 
     const QStringList names = GetAllNames();
     EXPECT_EQ(names.count(text), 1);
-    EXPECT_EQ(names.indexOf(text), static_cast<int>(std::size(Decoys)));
+    EXPECT_EQ(names.indexOf(text), static_cast<int>(std::size(OddTextDecoys)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OddTexts, testing::ValuesIn(Cases),
+INSTANTIATE_TEST_SUITE_P(Cases, OddTexts, testing::ValuesIn(OddTextCases),
                          [](const testing::TestParamInfo<OddText>& param) {
                              return std::string(param.param.label);
                          });
