@@ -21,9 +21,10 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut) return false;
+        if (m_main->m_ending || (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut))
+            return false;
         const frmMain::EditBox* box = m_main->editBox(static_cast<QWidget*>(watched));
-        if (!box || m_main->m_ending) return false;
+        if (!box) return false;
         if (event->type() == QEvent::FocusIn) {
             m_main->m_boxInUse = box->widget;
             return false;
@@ -44,13 +45,13 @@ private:
 void frmMain::watchEditBoxes()
 {
     m_editBoxes = {
-        {tBornPlace, "BornPlace", BoxKind::Place},   {tDeadPlace, "DeadPlace", BoxKind::Place},
-        {tNote, "Remark", BoxKind::NullWhenEmpty},   {cboSex, "Sex", BoxKind::NullWhenEmpty},
-        {tBornDate, "BirthDay", BoxKind::BirthDate}, {tDeadDate, "DeathDay", BoxKind::DeathDate},
+        {tBornPlace, "BornPlace", BoxKind::Place}, {tDeadPlace, "DeadPlace", BoxKind::Place},
+        {tNote, "Remark", BoxKind::NullWhenEmpty}, {cboSex, "Sex", BoxKind::NullWhenEmpty},
+        {tBornDate, "BirthDay", BoxKind::Date},    {tDeadDate, "DeathDay", BoxKind::Date},
     };
-    auto* watcher = new EditBoxWatcher(this);
+    m_boxWatcher = new EditBoxWatcher(this);
     for (const EditBox& box : m_editBoxes)
-        box.widget->installEventFilter(watcher);
+        box.widget->installEventFilter(m_boxWatcher);
 }
 
 const frmMain::EditBox* frmMain::editBox(const QWidget* widget) const
@@ -96,7 +97,8 @@ bool frmMain::leaveBox(const EditBox& box)
         IndividualSet->SetValue(field, *value);
         IndividualSet->Update();
     }
-    if (box.kind == BoxKind::BirthDate || box.kind == BoxKind::DeathDate) ShowAge();
+    // An empty birth date leaves the age empty, which is what ShowAge shows for it.
+    if (box.kind == BoxKind::Date) ShowAge();
     return true;
 }
 

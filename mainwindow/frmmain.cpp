@@ -44,8 +44,10 @@ frmMain::frmMain(Seams seams, QWidget* parent) : QMainWindow(parent), m_seams(se
 
 frmMain::~frmMain()
 {
-    // Destroying the widgets takes the focus away from a box; the file must not be written then.
+    // Destroying the widgets takes the focus away from a box; nothing may reach the file then.
     m_ending = true;
+    delete m_boxWatcher;
+    delete m_menuKeys;
     CloseDB();
 }
 

@@ -135,7 +135,7 @@ private:
     friend class MenuKeys;
 
     // The six boxes written when they lose the focus, and how each writes its field.
-    enum class BoxKind { Place, NullWhenEmpty, BirthDate, DeathDate };
+    enum class BoxKind { Place, NullWhenEmpty, Date };
     struct EditBox {
         QWidget* widget;
         const char* field;
@@ -171,6 +171,9 @@ private:
 
     Seams m_seams;
     std::vector<EditBox> m_editBoxes;
+    // The event filters, removed before the members they read are destroyed.
+    QObject* m_boxWatcher = nullptr;
+    QObject* m_menuKeys = nullptr;
     // Set once the program is ending: no handler may touch the file after it is closed.
     bool m_ending = false;
     // While a refused date box takes the focus back, the box the focus was going to is not left.

@@ -5,6 +5,7 @@
 #include "twips.h"
 
 #include <QComboBox>
+#include <QFontInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -14,6 +15,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 
 namespace
 {
@@ -22,15 +24,31 @@ const QColor grey(192, 192, 192);
 const QColor teal(0, 128, 128);
 const QColor blue(0, 0, 192);
 
-// The nearest sans font where the named one is missing.
+// The nearest sans font where the named one is missing: fonts of about its width first, so that the
+// captions fit their controls.
 QFont sansFont(qreal points, bool bold = false)
 {
-    QFont font(QStringLiteral("MS Sans Serif"));
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                      QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Helvetica"),
+                      QStringLiteral("Nimbus Sans")});
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(points);
     font.setBold(bold);
     return font;
 }
+
+// Rows one line of text high, so that the lists show as many entries as their heights were drawn for
+// (the parents list holds exactly its two).
+class OneLineRows : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), QFontInfo(option.font).pixelSize() + 2};
+    }
+};
 
 void colour(QWidget* widget, const QColor& background, const QColor& text)
 {
@@ -115,6 +133,15 @@ void frmMain::layOut()
         caption(del, "Delete");
     Frame1->setTitle(QStringLiteral("Born"));
     Frame2->setTitle(QStringLiteral("Dead"));
+
+    // Labels lie beneath the other controls, as on the platform the layout was drawn for.
+    for (QLabel* label : centralWidget()->findChildren<QLabel*>())
+        label->lower();
+    auto* rows = new OneLineRows(this);
+    for (QListWidget* list : {listParent, listSibling, listSpouse, listDate, listChild}) {
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setItemDelegate(rows);
+    }
 
     Image1->setPixmap(Emblem());
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -41,8 +41,8 @@ private:
 
 void frmMain::watchMenuKeys()
 {
-    auto* keys = new MenuKeys(this);
+    m_menuKeys = new MenuKeys(this);
     for (QWidget* box : std::initializer_list<QWidget*>{tName, tBornDate, tBornPlace, tDeadDate, tDeadPlace,
                                                         tNote, cboSex, cboSex->lineEdit()})
-        box->installEventFilter(keys);
+        box->installEventFilter(m_menuKeys);
 }

@@ -17,21 +17,6 @@
 namespace
 {
 
-QStringList entries(const QListWidget* list)
-{
-    QStringList texts;
-    for (int i = 0; i < list->count(); ++i)
-        texts << list->item(i)->text();
-    return texts;
-}
-
-void doubleClick(QListWidget* list, int row)
-{
-    const QPoint at = list->visualItemRect(list->item(row)).center();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
-}
-
 // John has parents, a spouse, a brother and three children; only the father, the brother and Ann have
 // records, and a second Ann comes after the first.
 struct Smiths {

@@ -60,11 +60,20 @@ int countOf(const QList<ShownMessage>& shown, const QString& kind)
     return n;
 }
 
-void doubleClick(QListWidget* list, int row)
+// Runs a command by its key from the box that has the focus, or by the close box; false when the
+// window refused to close.
+bool runCommand(frmMain& w, const QString& command)
 {
-    const QPoint at = list->visualItemRect(list->item(row)).center();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    static const QHash<QString, Qt::Key> keys = {{QStringLiteral("exit"), Qt::Key_E},
+                                                 {QStringLiteral("delete"), Qt::Key_D},
+                                                 {QStringLiteral("new"), Qt::Key_C}};
+    if (command == QLatin1String("close")) return w.close();
+    if (command == QLatin1String("move")) {
+        doubleClick(w.listChild, 0);
+        return true;
+    }
+    QTest::keyClick(QApplication::focusWidget(), keys.value(command), Qt::ControlModifier);
+    return true;
 }
 
 } // namespace
@@ -84,6 +93,9 @@ private slots:
     void refusedDateStopsCommands_data();
     void refusedDateStopsCommands();
     void storeFailureIsShownAndTheViewReshown();
+    void storeFailureInACommand_data();
+    void storeFailureInACommand();
+    void closingNeverWritesToAClosedFile_data();
     void closingNeverWritesToAClosedFile();
 };
 
@@ -263,16 +275,7 @@ void EditingTest::typedChangeSavedBeforeCommands()
     f.type(f.w().tDeadPlace, QStringLiteral("Hull"));
     f.type(f.w().tNote, QStringLiteral("typed, not left"));
 
-    if (command == "exit")
-        QTest::keyClick(f.w().tNote, Qt::Key_E, Qt::ControlModifier);
-    else if (command == "delete")
-        QTest::keyClick(f.w().tNote, Qt::Key_D, Qt::ControlModifier);
-    else if (command == "new")
-        QTest::keyClick(f.w().tNote, Qt::Key_C, Qt::ControlModifier);
-    else if (command == "close")
-        QVERIFY(f.w().close());
-    else
-        doubleClick(f.w().listChild, 0);
+    QVERIFY(runCommand(f.w(), command));
 
     QCOMPARE(f.file.field(john, DeadPlacePosition), FieldValue(QStringLiteral("Hull")));
     QCOMPARE(f.file.field(john, RemarkPosition), FieldValue(QStringLiteral("typed, not left")));
@@ -298,14 +301,7 @@ void EditingTest::refusedDateStopsCommands()
     const long long john = addJohn(f.file);
     f.openFamily();
     f.type(f.w().tDeadDate, QStringLiteral("later"));
-    if (command == "exit")
-        QTest::keyClick(f.w().tDeadDate, Qt::Key_E, Qt::ControlModifier);
-    else if (command == "delete")
-        QTest::keyClick(f.w().tDeadDate, Qt::Key_D, Qt::ControlModifier);
-    else if (command == "new")
-        QTest::keyClick(f.w().tDeadDate, Qt::Key_C, Qt::ControlModifier);
-    else
-        QVERIFY(!f.w().close());
+    QCOMPARE(runCommand(f.w(), command), command != "close");
 
     QCOMPARE(f.messages.shown.size(), 1);
     QCOMPARE(f.messages.shown[0].text, dateMessage);
@@ -341,17 +337,67 @@ void EditingTest::storeFailureIsShownAndTheViewReshown()
     QVERIFY(!IsDBOpen());
 }
 
+void EditingTest::storeFailureInACommand_data()
+{
+    QTest::addColumn<QString>("refused");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("creating a missing relative") << "INSERT"
+                                                 << "create";
+    QTest::newRow("Delete") << "DELETE"
+                            << "delete";
+    QTest::newRow("New") << "DELETE"
+                         << "new";
+}
+
+void EditingTest::storeFailureInACommand()
+{
+    QFETCH(QString, refused);
+    QFETCH(QString, command);
+    WindowFixture f;
+    addJohn(f.file);
+    f.file.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON Individual "
+                               "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                    .arg(refused));
+    f.openFamily();
+    f.messages.answers = {true};
+    if (command == "create")
+        QVERIFY(!f.w().runGuarded([&] { f.w().DblFindOrAdd(QStringLiteral("Nobody")); }));
+    else
+        QVERIFY(runCommand(f.w(), command));
+
+    QCOMPARE(f.messages.shown.size(), 2);
+    QCOMPARE(f.messages.shown[1].kind, QStringLiteral("plain"));
+    QCOMPARE(f.messages.shown[1].text, QStringLiteral("The family file refused the change. (refused)"));
+    QCOMPARE(f.file.count(), 2);
+    QCOMPARE(f.w().tName->text(), QStringLiteral("John Smith"));
+    QCOMPARE(entries(f.w().listChild), QStringList({"Ann Smith"}));
+    QCOMPARE(f.w().tBornPlace->text(), QStringLiteral("Leeds"));
+    QVERIFY(f.w().mnuClear->isEnabled());
+    QVERIFY(f.w().isVisible());
+}
+
+void EditingTest::closingNeverWritesToAClosedFile_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Exit answered Yes") << "exit";
+    QTest::newRow("close box") << "close";
+}
+
+// The typed date is saved before the file closes; destroying the window afterwards takes the focus
+// from the box again, which must not reach the closed file.
 void EditingTest::closingNeverWritesToAClosedFile()
 {
+    QFETCH(QString, command);
     WindowFixture f;
     const long long john = addJohn(f.file);
     f.openFamily();
     f.type(f.w().tBornDate, QStringLiteral("1/1/1921"));
     f.messages.answers = {true};
-    QTest::keyClick(f.w().tBornDate, Qt::Key_E, Qt::ControlModifier);
+    QVERIFY(runCommand(f.w(), command));
     QVERIFY(!IsDBOpen());
+    QVERIFY(!f.w().isVisible());
     f.window.reset();
-    QCOMPARE(f.messages.shown.size(), 1);
+    QCOMPARE(f.messages.shown.size(), command == "exit" ? 1 : 0);
     QCOMPARE(f.file.field(john, BirthDayPosition), FieldValue(QStringLiteral("1921-01-01")));
 }
 

@@ -17,14 +17,6 @@
 namespace
 {
 
-QStringList entries(const QListWidget* list)
-{
-    QStringList texts;
-    for (int i = 0; i < list->count(); ++i)
-        texts << list->item(i)->text();
-    return texts;
-}
-
 QList<QWidget*> recordView(frmMain& w)
 {
     return {w.cboSex,   w.tBornDate,   w.tBornPlace, w.tDeadDate,  w.tDeadPlace, w.tNote,

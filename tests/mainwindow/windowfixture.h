@@ -5,7 +5,10 @@
 #include "seams.h"
 
 #include <QList>
+#include <QStringList>
 #include <memory>
+
+class QListWidget;
 
 struct ShownMessage {
     QString kind; // "information", "question" or "plain"
@@ -75,3 +78,7 @@ public:
 
 // Closes the next modal window as soon as it is shown, remembering its title.
 void closeNextModal(QString* title = nullptr);
+
+QStringList entries(const QListWidget* list);
+// Clicks the row, then double-clicks it, as a user does.
+void doubleClick(QListWidget* list, int row);
