@@ -1,6 +1,7 @@
 #include "relativeentry.h"
 
 #include "errors.h"
+#include "family.h"
 #include "frminput.h"
 #include "frminputparent.h"
 #include "frmmain.h"
@@ -24,6 +25,9 @@ void runEntryDialog(frmMain& main, const std::function<void()>& openDialog)
             openDialog();
         } catch (const EngineError& failure) {
             if (failure.number() != ErrNoCurrentRecord) throw;
+            // Dropped without a word, but the lists must not show as stored what the file lacks.
+            main.ClearRecordView();
+            if (IndividualSet->HasCurrentRecord()) main.ShowRecord();
         }
     });
 }
@@ -39,10 +43,8 @@ void info(frmMain& main, const QString& text, const QString& title)
     main.seams().messages.information(text, title);
 }
 
-// Find and Add by the menus or the button's access key: the box being typed in is saved first.
 void startIndividual(frmMain& main, const char* action)
 {
-    if (!main.SaveFocusedBox()) return;
     PendingAction = QString::fromLatin1(action);
     AddPerson(main);
 }
@@ -51,10 +53,12 @@ void cIndividual_Click(frmMain& main)
 {
     startIndividual(main, "Individual");
 }
+
 void mnuAdd_Click(frmMain& main)
 {
     startIndividual(main, "Individual");
 }
+
 void mnuFind_Click(frmMain& main)
 {
     startIndividual(main, "FindRec");
@@ -146,7 +150,13 @@ void cCEdit_Click(frmMain& main)
 template <class Sender, class Signal>
 void connectHandler(frmMain& main, Sender* sender, Signal signal, void (*handler)(frmMain&))
 {
-    QObject::connect(sender, signal, &main, [&main, handler] { main.runGuarded([&] { handler(main); }); });
+    // The box being typed in is saved first, as leaving it would: a menu key or an access key does not
+    // move the focus, and a date the box refused stops the command that the same click started.
+    QObject::connect(sender, signal, &main, [&main, handler] {
+        main.runGuarded([&] {
+            if (main.SaveFocusedBox()) handler(main);
+        });
+    });
 }
 
 } // namespace

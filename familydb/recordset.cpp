@@ -97,14 +97,15 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString& table)
         kind.bind(1, table.toStdString());
         if (!kind.executeStep() || kind.getColumn(0).getString() != "table")
             throw EngineError(3078, QStringLiteral("The table '%1' does not exist.").arg(table));
+        // The row statement's columns are the table's, in order, so the layout needs no query of its own.
+        auto selectRow = std::make_unique<SQLite::Statement>(
+            sql(), "SELECT * FROM " + quoted(table).toStdString() + " WHERE rowid = ?");
         QStringList columns;
-        SQLite::Statement info(sql(), "SELECT name FROM pragma_table_info(?)");
-        info.bind(1, table.toStdString());
-        while (info.executeStep())
-            columns << QString::fromUtf8(info.getColumn(0).getText());
+        for (int i = 0; i < selectRow->getColumnCount(); ++i)
+            columns << QString::fromUtf8(selectRow->getColumnName(i));
         if (columns.size() < LayoutColumns)
             throw EngineError(3078, QStringLiteral("The table '%1' does not have the family layout.").arg(table));
-        std::unique_ptr<Recordset> rs(new Recordset(*this, columns));
+        std::unique_ptr<Recordset> rs(new Recordset(*this, columns, std::move(selectRow)));
         for (const char* field : NamedFields)
             rs->Position(QString::fromLatin1(field));
         rs->MoveFirst();
@@ -143,7 +144,8 @@ void Database::Rollback() noexcept
 
 // ---- Recordset ------------------------------------------------------------------------------------
 
-Recordset::Recordset(Database& db, QStringList columns) : m_db(db), m_columns(std::move(columns))
+Recordset::Recordset(Database& db, QStringList columns, std::unique_ptr<SQLite::Statement> selectRow)
+    : m_db(db), m_columns(std::move(columns)), m_selectRow(std::move(selectRow))
 {
     QStringList quotedColumns;
     for (int i = 0; i < m_columns.size(); ++i) {
@@ -158,15 +160,8 @@ Recordset::Recordset(Database& db, QStringList columns) : m_db(db), m_columns(st
         if (const auto it = m_positions.constFind(QString::fromLatin1(name).toLower()); it != m_positions.cend())
             m_dateField[*it] = true;
     }
-    SQLite::Database& sql = m_db.sql();
-    const std::string select = "SELECT " + m_columnList.toStdString() + " FROM Individual WHERE rowid = ?";
-    m_selectRow = std::make_unique<SQLite::Statement>(sql, select);
-    m_selectFirst = std::make_unique<SQLite::Statement>(sql, "SELECT rowid FROM Individual ORDER BY rowid LIMIT 1");
-    m_selectNext = std::make_unique<SQLite::Statement>(
-        sql, "SELECT rowid FROM Individual WHERE rowid > ? ORDER BY rowid LIMIT 1");
-    // The lookup reads the found record as well: a second statement by rowid would double its cost.
-    m_find = std::make_unique<SQLite::Statement>(
-        sql, "SELECT rowid," + m_columnList.toStdString() + " FROM Individual WHERE Name = ? ORDER BY rowid LIMIT 1");
+    m_selectFirst =
+        std::make_unique<SQLite::Statement>(m_db.sql(), "SELECT rowid FROM Individual ORDER BY rowid LIMIT 1");
 }
 
 Recordset::~Recordset() { Close(); }
@@ -247,6 +242,12 @@ void Recordset::MoveFirst()
 void Recordset::MoveNext()
 {
     requireOpen();
+    // Prepared on first use, as the lookup is: opening a file pays only for showing its first record.
+    if (!m_selectNext)
+        m_selectNext = storage([&] {
+            return std::make_unique<SQLite::Statement>(
+                m_db.sql(), "SELECT rowid FROM Individual WHERE rowid > ? ORDER BY rowid LIMIT 1");
+        });
     const std::optional<BookmarkValue> from = m_current ? m_current : m_deletedAt;
     if (!from || m_eof)
         throw NoCurrentRecord();
@@ -288,6 +289,12 @@ void Recordset::FindFirst(const QString& name)
 {
     requireOpen();
     m_noMatch = !storage([&] {
+        // The lookup reads the found record as well: a second statement by rowid would double its cost.
+        // Prepared on first use, so that opening a file pays only for showing its first record.
+        if (!m_find)
+            m_find = std::make_unique<SQLite::Statement>(
+                m_db.sql(), "SELECT rowid," + m_columnList.toStdString() +
+                                " FROM Individual WHERE Name = ? ORDER BY rowid LIMIT 1");
         m_find->tryReset();
         m_find->bind(1, name.toStdString());
         const bool found = m_find->executeStep();

@@ -69,7 +69,7 @@ private:
     friend class Database;
     enum class Mode { None, Edit, AddNew };
 
-    Recordset(Database& db, QStringList columns);
+    Recordset(Database& db, QStringList columns, std::unique_ptr<SQLite::Statement> selectRow);
     void setCurrent(std::optional<BookmarkValue> rowid);
     void moveTo(std::optional<BookmarkValue> rowid);
     void loadCurrent();

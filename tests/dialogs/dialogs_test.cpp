@@ -147,10 +147,11 @@ void DialogsTest::windowFrame()
         clickOn(dialog->findChild<QPushButton*>(picker));
         dialog->close();
     });
-    clickOn(f.main->findChild<QPushButton*>(button));
+    clickOn(f.window->findChild<QPushButton*>(button));
     QVERIFY(checked);
-    QCOMPARE(f.main->listChild->count() + f.main->listSibling->count() + f.main->listParent->count() +
-                 f.main->listSpouse->count(),
+    // No stray Enter pressed OK.
+    QCOMPARE(f.window->listChild->count() + f.window->listSibling->count() + f.window->listParent->count() +
+                 f.window->listSpouse->count(),
              0);
 }
 
@@ -202,11 +203,11 @@ void DialogsTest::parentsStoreNames()
         }
         clickOn(d->cOK);
     });
-    clickOn(f.main->findChild<QPushButton*>(action));
+    clickOn(f.window->findChild<QPushButton*>(action));
 
     QCOMPARE(prompt, action == "cPEdit" ? QString() : QStringLiteral("Enter a new name or select from list"));
     QCOMPARE(startFather, action == "cPEdit" ? QStringLiteral("Old Father") : QStringLiteral(" Smith"));
-    QCOMPARE(entries(f.main->listParent), (QStringList{storedFather, storedMother}));
+    QCOMPARE(entries(f.window->listParent), (QStringList{storedFather, storedMother}));
     QCOMPARE(f.stored(FatherPosition), FieldValue(storedFather));
     QCOMPARE(f.stored(MotherPosition), FieldValue(storedMother));
     QCOMPARE(PendingAction, QString());
@@ -231,14 +232,14 @@ void DialogsTest::parentsRefuseBlankNames()
         QVERIFY(d->isVisible());
         QCOMPARE(d->tFather->text(), QStringLiteral("Tom Smith"));
     });
-    clickOn(f.main->cParents);
+    clickOn(f.window->cParents);
 
     QCOMPARE(focusAfter, (QStringList{"tFather", "tMother"}));
-    QCOMPARE(f.messages.shown.size(), size_t(2));
+    QCOMPARE(f.messages.shown.size(), qsizetype(2));
     QCOMPARE(f.messages.shown[0].text, QStringLiteral("Enter father's name, please"));
     QCOMPARE(f.messages.shown[1].text, QStringLiteral("Enter mother's name, please"));
     QCOMPARE(f.messages.shown[1].title, QStringLiteral("Input Name"));
-    QCOMPARE(f.main->listParent->count(), 0);
+    QCOMPARE(f.window->listParent->count(), 0);
     QVERIFY(!f.stored(FatherPosition));
 }
 
@@ -265,9 +266,9 @@ void DialogsTest::parentsCancelAndCloseBoxStoreNothing()
         else
             clickOn(d->Command3);
     });
-    clickOn(f.main->cPEdit);
+    clickOn(f.window->cPEdit);
     QVERIFY(parents.ran());
-    QCOMPARE(entries(f.main->listParent), (QStringList{"Tom Smith", "Eve Smith"}));
+    QCOMPARE(entries(f.window->listParent), (QStringList{"Tom Smith", "Eve Smith"}));
     QCOMPARE(f.stored(FatherPosition), FieldValue("Tom Smith"));
     QCOMPARE(PendingAction, actionAfter);
 }
@@ -314,8 +315,8 @@ void DialogsTest::spousePeriod()
         EntryFixture f;
         f.file.addRow({{0, "John Smith"}, {11, "Ann Lee"}, {16, "1940-01-01"}, {17, "1941-01-01"}});
         f.open();
-        f.main->listSpouse->setCurrentRow(0);
-        f.main->listDate->setCurrentRow(0);
+        f.window->listSpouse->setCurrentRow(0);
+        f.window->listDate->setCurrentRow(0);
         OnNextModal spouse([&](QDialog* dialog) {
             auto* d = as<frmSpouseInput>(dialog);
             typeInto(d->tInputName, "  Mary Lee ");
@@ -323,12 +324,12 @@ void DialogsTest::spousePeriod()
             typeInto(d->tEndDate, end);
             clickOn(d->cOK);
         });
-        clickOn(edit ? f.main->cHEdit : f.main->cSpouse);
+        clickOn(edit ? f.window->cHEdit : f.window->cSpouse);
 
         const int i = edit ? 0 : 1;
-        QCOMPARE(entries(f.main->listSpouse).value(i), QStringLiteral("Mary Lee"));
-        QCOMPARE(entries(f.main->listDate).value(i), period);
-        QCOMPARE(f.main->listSpouse->count(), edit ? 1 : 2);
+        QCOMPARE(entries(f.window->listSpouse).value(i), QStringLiteral("Mary Lee"));
+        QCOMPARE(entries(f.window->listDate).value(i), period);
+        QCOMPARE(f.window->listSpouse->count(), edit ? 1 : 2);
         QCOMPARE(f.stored(11 + i), FieldValue("Mary Lee"));
         QCOMPARE(f.stored(periodStartPosition(i)), storedStart);
         QCOMPARE(f.stored(periodEndPosition(i)), storedEnd);
@@ -364,8 +365,8 @@ void DialogsTest::spouseEditLoadsPeriod()
     f.file.addRow(
         {{0, "John Smith"}, {11, "Ann Lee"}, {12, "Eve Lee"}, {13, "Mary Lee"}, {20, start}, {21, end}});
     f.open();
-    f.main->listSpouse->setCurrentRow(2);
-    f.main->listDate->setCurrentRow(2);
+    f.window->listSpouse->setCurrentRow(2);
+    f.window->listDate->setCurrentRow(2);
     QStringList seen;
     OnNextModal spouse([&](QDialog* dialog) {
         auto* d = as<frmSpouseInput>(dialog);
@@ -373,7 +374,7 @@ void DialogsTest::spouseEditLoadsPeriod()
              << PendingName << PendingPeriod;
         d->close();
     });
-    clickOn(f.main->cHEdit);
+    clickOn(f.window->cHEdit);
     QCOMPARE(seen, (QStringList{"Edit John Smith's Spouses", "Mary Lee", startBox, endBox, "", ""}));
     QCOMPARE(PendingAction, QStringLiteral("SpouseEdit"));
     QCOMPARE(f.stored(13), FieldValue("Mary Lee"));
@@ -428,7 +429,7 @@ void DialogsTest::pickerFillsTheCallersBox()
     f.file.addNamed("Mary Lee");
     f.open();
     QVERIFY(FindIndividual("John Smith"));
-    f.main->ShowRecord();
+    f.window->ShowRecord();
 
     QMap<QString, QString> before, after;
     QStringList listed;
@@ -460,7 +461,7 @@ void DialogsTest::pickerFillsTheCallersBox()
             after[box->objectName()] = box->text();
         dialog->close();
     });
-    clickOn(f.main->findChild<QPushButton*>(button));
+    clickOn(f.window->findChild<QPushButton*>(button));
 
     QCOMPARE(listed, (QStringList{"Ann Lee", "John Smith", "Ann Lee", "Mary Lee"}));
     QCOMPARE(slotWhileOpen, select == "cSelect1" ? "Father" : select == "cSelect2" ? "Mother" : "");
@@ -492,7 +493,7 @@ void DialogsTest::pickerWithoutSelectionStaysOpen()
         clickOn(as<frmInput>(dialog)->cIndividual);
         QCOMPARE(as<frmInput>(dialog)->tInputName->text(), QStringLiteral(" Smith"));
     });
-    clickOn(f.main->cSibling);
+    clickOn(f.window->cSibling);
     QVERIFY(stayedOpen);
     QCOMPARE(rows, 1);
 }
@@ -508,7 +509,7 @@ void DialogsTest::pickerAfterCancelledParentPick()
         clickOn(as<frmInputParent>(dialog)->cSelect1);
         clickOn(as<frmInputParent>(dialog)->Command3);
     });
-    clickOn(f.main->cParents);
+    clickOn(f.window->cParents);
     QVERIFY(parents.ran());
 
     QString picked;
@@ -520,7 +521,7 @@ void DialogsTest::pickerAfterCancelledParentPick()
         clickOn(as<frmInput>(dialog)->cIndividual);
         picked = as<frmInput>(dialog)->tInputName->text();
     });
-    clickOn(f.main->cChild);
+    clickOn(f.window->cChild);
     QCOMPARE(picked, QStringLiteral("John Smith"));
 }
 

@@ -6,8 +6,10 @@
 #include "frmspouseinput.h"
 #include "names.h"
 #include "pending.h"
+#include "relations.h"
 #include "relativeentry.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -23,11 +25,16 @@ private slots:
     void limits();
     void editNeedsSelection_data();
     void editNeedsSelection();
+    void editReplacesInPlace_data();
+    void editReplacesInPlace();
+    void blankNameIsIgnored_data();
+    void blankNameIsIgnored();
     void cancelKeepsActionForNextAdd();
     void refusedFindKeepsAction();
     void individualAndFindShareTheDialog_data();
     void individualAndFindShareTheDialog();
-    void unsavedDateStopsFindAndAdd();
+    void unsavedDateStopsTheCommand_data();
+    void unsavedDateStopsTheCommand();
     void guardDropsNoCurrentRecord();
     void editFailureIsReportedAndWindowStaysUsable_data();
     void editFailureIsReportedAndWindowStaysUsable();
@@ -145,8 +152,8 @@ void DispatchTest::limits()
     QStringList names;
     for (int i = 0; i < count; ++i)
         names << QStringLiteral("Name %1").arg(i);
-    fill(f.main->findChild<QListWidget*>(list), names);
-    if (list == "listSpouse") fill(f.main->listDate, QStringList(count, QString()));
+    fill(f.window->findChild<QListWidget*>(list), names);
+    if (list == "listSpouse") fill(f.window->listDate, QStringList(count, QString()));
     PendingAction = QStringLiteral("left over");
 
     QString opened, actionInDialog;
@@ -155,13 +162,16 @@ void DispatchTest::limits()
         actionInDialog = PendingAction;
         dialog->close();
     });
-    clickOn(f.main->findChild<QPushButton*>(button));
+    clickOn(f.window->findChild<QPushButton*>(button));
 
     QCOMPARE(opened, opens);
     QCOMPARE(actionInDialog, action);
+    // A refusal leaves the action as it was; the close box keeps the dialog's own and writes nothing.
+    QCOMPARE(PendingAction, opens.isEmpty() ? QStringLiteral("left over") : action);
+    QCOMPARE(f.window->findChild<QListWidget*>(list)->count(), count);
+    QVERIFY(!f.stored(FatherPosition) && !f.stored(11) && !f.stored(27) && !f.stored(43));
     if (opens.isEmpty()) {
-        QCOMPARE(PendingAction, QStringLiteral("left over"));
-        QCOMPARE(f.messages.shown.size(), size_t(1));
+        QCOMPARE(f.messages.shown.size(), qsizetype(1));
         QCOMPARE(f.messages.shown[0].kind, QStringLiteral("information"));
         QCOMPARE(f.messages.shown[0].text, message);
         QCOMPARE(f.messages.shown[0].title, title);
@@ -192,20 +202,85 @@ void DispatchTest::editNeedsSelection()
     EntryFixture f;
     f.file.addNamed("John Smith");
     f.open();
-    fill(f.main->findChild<QListWidget*>(list), QStringList(count, QStringLiteral("Peter Smith")));
-    fill(f.main->listDate, QStringList(list == "listSpouse" ? count : 0, QString()));
+    fill(f.window->findChild<QListWidget*>(list), QStringList(count, QStringLiteral("Peter Smith")));
+    fill(f.window->listDate, QStringList(list == "listSpouse" ? count : 0, QString()));
     PendingAction = QStringLiteral("left over");
     PendingName = QStringLiteral("left name");
 
     OnNextModal never([](QDialog*) {});
-    clickOn(f.main->findChild<QPushButton*>(button));
+    clickOn(f.window->findChild<QPushButton*>(button));
 
     QVERIFY(!never.ran());
-    QCOMPARE(f.messages.shown.size(), size_t(1));
+    QCOMPARE(f.messages.shown.size(), qsizetype(1));
     QCOMPARE(f.messages.shown[0].text, message);
     QCOMPARE(f.messages.shown[0].title, QStringLiteral("Modification of Name"));
     QCOMPARE(PendingAction, QStringLiteral("left over"));
     QCOMPARE(PendingName, QStringLiteral("left name"));
+}
+
+void DispatchTest::editReplacesInPlace_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("base");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("child") << "cCEdit" << 27 << "Edit John Smith's Child";
+    QTest::newRow("sibling") << "cSEdit" << 43 << "Edit John Smith's Brother/Sister";
+}
+
+void DispatchTest::editReplacesInPlace()
+{
+    QFETCH(QString, button);
+    QFETCH(int, base);
+    QFETCH(QString, caption);
+    EntryFixture f;
+    f.file.addRow(
+        {{0, "John Smith"}, {base, "Ann Smith"}, {base + 1, "Peter Smith"}, {base + 2, "Jane Smith"}});
+    f.open();
+    QListWidget* list = base == 27 ? f.window->listChild : f.window->listSibling;
+    list->setCurrentRow(1);
+    QStringList seen;
+    OnNextModal edit([&](QDialog* dialog) {
+        auto* d = as<frmInput>(dialog);
+        seen << d->windowTitle() << d->tInputName->text() << PendingName << PendingAction;
+        typeInto(d->tInputName, " Pete Smith ");
+        clickOn(d->cOK);
+    });
+    clickOn(f.window->findChild<QPushButton*>(button));
+
+    QCOMPARE(seen,
+             (QStringList{caption, "Peter Smith", "", button == "cCEdit" ? "ChildEdit" : "SiblingEdit"}));
+    const QStringList expected{"Ann Smith", "Pete Smith", "Jane Smith"};
+    QCOMPARE(entries(list), expected);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(f.stored(base + i), FieldValue(expected[i]));
+    QVERIFY(!f.stored(base + 3));
+    QCOMPARE(PendingAction, QString());
+}
+
+void DispatchTest::blankNameIsIgnored_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("name entry") << "cSibling";
+    QTest::newRow("spouse") << "cSpouse";
+}
+
+void DispatchTest::blankNameIsIgnored()
+{
+    QFETCH(QString, button);
+    EntryFixture f;
+    f.file.addNamed("John Smith");
+    f.open();
+    bool stayedOpen = false;
+    OnNextModal blank([&](QDialog* dialog) {
+        typeInto(dialog->findChild<QLineEdit*>("tInputName"), "   ");
+        clickOn(dialog->findChild<QPushButton*>("cOK"));
+        stayedOpen = dialog->isVisible();
+    });
+    clickOn(f.window->findChild<QPushButton*>(button));
+    QVERIFY(stayedOpen);
+    QVERIFY(f.messages.shown.empty());
+    QCOMPARE(f.window->listSibling->count() + f.window->listSpouse->count(), 0);
+    QVERIFY(!f.stored(11) && !f.stored(43));
 }
 
 void DispatchTest::cancelKeepsActionForNextAdd()
@@ -218,11 +293,11 @@ void DispatchTest::cancelKeepsActionForNextAdd()
             typeInto(as<frmInput>(dialog)->tInputName, "Anna Smith");
             clickOn(as<frmInput>(dialog)->cCancel);
         });
-        clickOn(f.main->cSibling);
+        clickOn(f.window->cSibling);
         QVERIFY(cancel.ran());
     }
     QCOMPARE(PendingAction, QStringLiteral("Sibling"));
-    QCOMPARE(f.main->listSibling->count(), 0);
+    QCOMPARE(f.window->listSibling->count(), 0);
     QVERIFY(!f.stored(43));
 
     QString caption;
@@ -234,11 +309,11 @@ void DispatchTest::cancelKeepsActionForNextAdd()
         QTest::keyClicks(input->tInputName, "Peter");
         clickOn(input->cOK);
     });
-    clickOn(f.main->cChild);
+    clickOn(f.window->cChild);
     QCOMPARE(caption, QStringLiteral("Add John Smith's Child"));
-    QCOMPARE(entries(f.main->listChild), QStringList{"Peter Smith"});
+    QCOMPARE(entries(f.window->listChild), QStringList{"Peter Smith"});
     QCOMPARE(f.stored(27), FieldValue("Peter Smith"));
-    QCOMPARE(f.main->listSibling->count(), 0);
+    QCOMPARE(f.window->listSibling->count(), 0);
     QCOMPARE(PendingAction, QString());
 }
 
@@ -259,15 +334,15 @@ void DispatchTest::refusedFindKeepsAction()
         typeInto(input->tInputName, "Mary Lee");
         clickOn(input->cOK);
     });
-    f.main->mnuFind->trigger();
+    f.window->mnuFind->trigger();
 
     QVERIFY(stayedOpen);
-    QCOMPARE(f.messages.shown.size(), size_t(1));
+    QCOMPARE(f.messages.shown.size(), qsizetype(1));
     QCOMPARE(f.messages.shown[0].text, QStringLiteral("The individual record of Ann Lee is not in the "
                                                       "database. Make sure the spelling is correct."));
     QCOMPARE(f.messages.shown[0].title, QStringLiteral("Find Individual Record"));
     QCOMPARE(f.currentRowid(), mary);
-    QCOMPARE(f.main->tName->text(), QStringLiteral("Mary Lee"));
+    QCOMPARE(f.window->tName->text(), QStringLiteral("Mary Lee"));
     QCOMPARE(PendingAction, QString());
     QCOMPARE(f.file.count(), 2LL);
 }
@@ -306,30 +381,41 @@ void DispatchTest::individualAndFindShareTheDialog()
         clickOn(as<frmInput>(dialog)->cOK);
     });
     if (viaMenu)
-        f.main->mnuAdd->trigger();
+        f.window->mnuAdd->trigger();
     else
-        clickOn(f.main->cIndividual);
+        clickOn(f.window->cIndividual);
 
     QCOMPARE(action, QStringLiteral("Individual"));
     QCOMPARE(f.file.count(), rows);
     QCOMPARE(f.stored(0), FieldValue(shown));
-    QCOMPARE(f.main->tName->text(), shown);
-    QCOMPARE(f.main->listSibling->count(), 0);
+    QCOMPARE(f.window->tName->text(), shown);
+    QCOMPARE(f.window->listSibling->count(), 0);
     QCOMPARE(PendingAction, QString());
     QVERIFY(f.messages.shown.empty());
 }
 
-void DispatchTest::unsavedDateStopsFindAndAdd()
+void DispatchTest::unsavedDateStopsTheCommand_data()
 {
+    QTest::addColumn<QString>("command");
+    for (const char* command : {"mnuFind", "mnuAdd", "cIndividual", "cChild", "cCEdit", "cCDelete"})
+        QTest::newRow(command) << command;
+}
+
+// A date the box refuses is reported once, and the command started with it does not go on.
+void DispatchTest::unsavedDateStopsTheCommand()
+{
+    QFETCH(QString, command);
     EntryFixture f;
     f.file.addNamed("John Smith");
     f.open();
-    f.main->tBornDate->setFocus();
-    f.main->tBornDate->setText("not a date");
+    f.type(f.window->tBornDate, "not a date");
     OnNextModal never([](QDialog*) {});
-    f.main->mnuFind->trigger();
+    if (auto* menu = f.window->findChild<QAction*>(command))
+        menu->trigger();
+    else
+        clickOn(f.window->findChild<QPushButton*>(command));
     QVERIFY(!never.ran());
-    QCOMPARE(f.messages.shown.size(), size_t(1)); // the date box's own refusal
+    QCOMPARE(f.messages.shown.size(), qsizetype(1));
     QCOMPARE(PendingAction, QString());
 }
 
@@ -344,11 +430,12 @@ void DispatchTest::guardDropsNoCurrentRecord()
         typeInto(as<frmInput>(dialog)->tInputName, "Anna Smith");
         clickOn(as<frmInput>(dialog)->cOK);
     });
-    AddPerson(*f.main);
+    AddPerson(*f.window);
     QVERIFY(sibling.ran());
     QVERIFY(selectDisabled);
     QVERIFY(f.messages.shown.empty());
     QCOMPARE(f.file.count(), 0LL);
+    QCOMPARE(f.window->listSibling->count(), 0);
 }
 
 void DispatchTest::editFailureIsReportedAndWindowStaysUsable_data()
@@ -367,28 +454,29 @@ void DispatchTest::editFailureIsReportedAndWindowStaysUsable()
     f.file.exec(
         "CREATE TRIGGER refuse BEFORE UPDATE ON Individual BEGIN SELECT RAISE(ABORT, 'refused'); END");
     f.open();
-    for (QListWidget* list : {f.main->listSpouse, f.main->listDate, f.main->listChild, f.main->listSibling})
+    for (QListWidget* list :
+         {f.window->listSpouse, f.window->listDate, f.window->listChild, f.window->listSibling})
         list->setCurrentRow(0);
     OnNextModal edit([](QDialog* dialog) {
         auto* name = dialog->findChild<QLineEdit*>("tInputName");
         typeInto(name, "Changed Name");
         clickOn(dialog->findChild<QPushButton*>("cOK"));
     });
-    clickOn(f.main->findChild<QPushButton*>(button));
+    clickOn(f.window->findChild<QPushButton*>(button));
 
     QVERIFY(edit.ran());
-    QCOMPARE(f.messages.shown.size(), size_t(1));
+    QCOMPARE(f.messages.shown.size(), qsizetype(1));
     QCOMPARE(f.messages.shown[0].kind, QStringLiteral("plain"));
     QVERIFY2(f.messages.shown[0].text.contains("refused"), qPrintable(f.messages.shown[0].text));
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     // The lists show what the file holds, not the refused change.
-    for (QListWidget* list : {f.main->listSpouse, f.main->listChild, f.main->listSibling})
+    for (QListWidget* list : {f.window->listSpouse, f.window->listChild, f.window->listSibling})
         QVERIFY(!entries(list).contains("Changed Name"));
 
     // Still usable: the next command runs.
     f.messages.shown.clear();
     OnNextModal next([](QDialog* dialog) { dialog->close(); });
-    clickOn(f.main->cChild);
+    clickOn(f.window->cChild);
     QVERIFY(next.ran());
 }
 

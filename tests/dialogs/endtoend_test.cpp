@@ -37,14 +37,14 @@ void addSpouse(EntryFixture& f, const QString& name, const QString& start, const
         typeInto(d->tEndDate, end);
         clickOn(d->cOK);
     });
-    clickOn(f.main->cSpouse);
+    clickOn(f.window->cSpouse);
     QVERIFY(spouse.ran());
 }
 
 void removeEntry(EntryFixture& f, QListWidget* list, int row, QPushButton* button)
 {
     list->setCurrentRow(row);
-    if (list == f.main->listSpouse) QCOMPARE(f.main->listDate->currentRow(), row);
+    if (list == f.window->listSpouse) QCOMPARE(f.window->listDate->currentRow(), row);
     f.messages.answers = {true};
     clickOn(button);
 }
@@ -62,17 +62,17 @@ void EndToEndTest::familyFromEmptyFile()
 {
     EntryFixture f;
     f.open();
-    QVERIFY(f.main->cIndividual->isEnabled());
-    QVERIFY(!f.main->cChild->isEnabled());
+    QVERIFY(f.window->cIndividual->isEnabled());
+    QVERIFY(!f.window->cChild->isEnabled());
 
     OnNextModal individual([](QDialog* dialog) {
         QVERIFY(!as<frmInput>(dialog)->cIndividual->isEnabled());
         typeInto(as<frmInput>(dialog)->tInputName, "John Smith");
         clickOn(as<frmInput>(dialog)->cOK);
     });
-    clickOn(f.main->cIndividual);
-    QCOMPARE(f.main->tName->text(), QStringLiteral("John Smith"));
-    QVERIFY(f.main->cChild->isEnabled());
+    clickOn(f.window->cIndividual);
+    QCOMPARE(f.window->tName->text(), QStringLiteral("John Smith"));
+    QVERIFY(f.window->cChild->isEnabled());
     const long long john = f.currentRowid();
 
     OnNextModal parents([](QDialog* dialog) {
@@ -81,18 +81,18 @@ void EndToEndTest::familyFromEmptyFile()
         typeInto(d->tMother, "Eve Smith");
         clickOn(d->cOK);
     });
-    clickOn(f.main->cParents);
+    clickOn(f.window->cParents);
     addSpouse(f, "Ann Lee", "6/1/1970", "05/31/1980");
     addSpouse(f, "Mary Jones", "07/04/1985", "");
-    addWithSurname(f.main->cChild, "Peter");
-    addWithSurname(f.main->cChild, "Paul");
-    addWithSurname(f.main->cChild, "Jane");
-    addWithSurname(f.main->cSibling, "Anna");
-    removeEntry(f, f.main->listChild, 1, f.main->cCDelete);
-    removeEntry(f, f.main->listSpouse, 0, f.main->cHDelete);
-    QCOMPARE(entries(f.main->listSpouse), QStringList{"Mary Jones"});
-    QCOMPARE(entries(f.main->listDate), QStringList{"07/04/1985              "});
-    QCOMPARE(entries(f.main->listChild), (QStringList{"Peter Smith", "Jane Smith"}));
+    addWithSurname(f.window->cChild, "Peter");
+    addWithSurname(f.window->cChild, "Paul");
+    addWithSurname(f.window->cChild, "Jane");
+    addWithSurname(f.window->cSibling, "Anna");
+    removeEntry(f, f.window->listChild, 1, f.window->cCDelete);
+    removeEntry(f, f.window->listSpouse, 0, f.window->cHDelete);
+    QCOMPARE(entries(f.window->listSpouse), QStringList{"Mary Jones"});
+    QCOMPARE(entries(f.window->listDate), QStringList{"07/04/1985              "});
+    QCOMPARE(entries(f.window->listChild), (QStringList{"Peter Smith", "Jane Smith"}));
 
     std::vector<FieldValue> expected(58);
     expected[0] = "John Smith";
@@ -113,13 +113,13 @@ void EndToEndTest::familyFromEmptyFile()
     // The sister has no record yet: a double-click offers to create it.
     f.messages.shown.clear();
     f.messages.answers = {true};
-    QListWidget* siblings = f.main->listSibling;
-    doubleClick(siblings, siblings->model()->index(0, 0));
-    QCOMPARE(f.messages.shown.size(), size_t(1));
+    QListWidget* siblings = f.window->listSibling;
+    doubleClick(siblings, 0);
+    QCOMPARE(f.messages.shown.size(), qsizetype(1));
     QCOMPARE(f.messages.shown[0].text,
              QStringLiteral("Record has not been created for Anna Smith,  Do you want to create it now?"));
     QCOMPARE(f.file.count(), 2LL);
-    QCOMPARE(f.main->tName->text(), QStringLiteral("Anna Smith"));
+    QCOMPARE(f.window->tName->text(), QStringLiteral("Anna Smith"));
     QCOMPARE(f.stored(0), FieldValue("Anna Smith"));
     QVERIFY(f.currentRowid() != john);
 }

@@ -5,31 +5,11 @@
 #include "relativeentry.h"
 
 #include <QAbstractItemView>
-#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSet>
 #include <QTest>
-
-void FakeMessages::information(const QString& text, const QString& title)
-{
-    shown.push_back({QStringLiteral("information"), text, title});
-}
-
-bool FakeMessages::question(const QString& text, const QString& title)
-{
-    shown.push_back({QStringLiteral("question"), text, title});
-    if (answers.empty()) return true;
-    const bool answer = answers.front();
-    answers.pop_front();
-    return answer;
-}
-
-void FakeMessages::plain(const QString& text, const QString& title)
-{
-    shown.push_back({QStringLiteral("plain"), text, title});
-}
 
 namespace
 {
@@ -63,22 +43,18 @@ EntryFixture::EntryFixture()
     PendingName.clear();
     PendingPeriod.clear();
     ParentSlot.clear();
-    main = std::make_unique<frmMain>(Seams{messages, openFile, clock});
-    ConnectRelativeEntry(*main);
+    ConnectRelativeEntry(*window);
 }
 
 EntryFixture::~EntryFixture()
 {
-    main.reset();
+    window.reset();
     CloseDB();
 }
 
 void EntryFixture::open()
 {
-    main->show();
-    QVERIFY(QTest::qWaitForWindowActive(main.get()));
-    openFile.path = file.path();
-    main->mnuOpen->trigger();
+    openFamily();
     QVERIFY(IsDBOpen());
     // What opening an empty file tells the user is the main window's concern.
     messages.shown.clear();
@@ -90,8 +66,8 @@ void EntryFixture::store(const std::vector<std::pair<int, FieldValue>>& fields)
     for (const auto& [position, value] : fields)
         IndividualSet->SetValue(position, value);
     IndividualSet->Update();
-    main->ClearRecordView();
-    main->ShowRecord();
+    window->ClearRecordView();
+    window->ShowRecord();
 }
 
 long long EntryFixture::currentRowid() const
@@ -112,8 +88,10 @@ OnNextModal::OnNextModal(std::function<void(QDialog*)> script) : m_below(QApplic
         if (!dialog || dialog == m_below || !dialog->isVisible()) return;
         m_poll.stop();
         m_ran = true;
+        scripted.insert(dialog);
         script(dialog);
         if (dialog->isVisible()) dialog->done(QDialog::Rejected);
+        scripted.remove(dialog);
     });
     m_poll.start();
 }
@@ -127,14 +105,6 @@ void fill(QListWidget* list, const QStringList& texts)
 {
     list->clear();
     list->addItems(texts);
-}
-
-QStringList entries(const QListWidget* list)
-{
-    QStringList texts;
-    for (int i = 0; i < list->count(); ++i)
-        texts << list->item(i)->text();
-    return texts;
 }
 
 void typeInto(QLineEdit* box, const QString& text)
@@ -155,5 +125,4 @@ void doubleClick(QAbstractItemView* view, const QModelIndex& index)
     const QPoint at = view->visualRect(index).center();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
 }

@@ -1,66 +1,28 @@
 #pragma once
 
-#include "familyfile.h"
-#include "frmmain.h"
-#include "seams.h"
+#include "windowfixture.h"
 
 #include <QDialog>
-#include <QStringList>
 #include <QTimer>
-#include <deque>
 #include <functional>
-#include <memory>
 
-// Message boxes that record what they were asked to show and answer questions from a list.
-class FakeMessages final : public MessageBoxes
-{
-public:
-    struct Shown {
-        QString kind; // "information", "question" or "plain"
-        QString text;
-        QString title;
-    };
-    void information(const QString& text, const QString& title) override;
-    bool question(const QString& text, const QString& title) override;
-    void plain(const QString& text, const QString& title) override;
+class QAbstractItemView;
+class QLineEdit;
+class QModelIndex;
 
-    std::vector<Shown> shown;
-    // Answers to the next questions; Yes once they run out.
-    std::deque<bool> answers;
-};
-
-class FakeOpenFile final : public OpenFileDialog
-{
-public:
-    std::optional<QString> getOpenFileName(QWidget*, const QString&, const QString&) override { return path; }
-    std::optional<QString> path;
-};
-
-class FixedClock final : public Clock
-{
-public:
-    QDate today() const override { return QDate(2026, 12, 22); }
-};
-
-// A main window over a fresh family file, with the relative-entry handlers connected.
-class EntryFixture
+// The main window's fixture with the relative-entry handlers connected and the action texts empty.
+class EntryFixture : public WindowFixture
 {
 public:
     EntryFixture();
     ~EntryFixture();
-    // Shows the window and opens the file (after rows were added to it) with Database > Open.
+    // Opens the file (after rows were added to it) with Database > Open; forgets what opening said.
     void open();
     // Writes fields of the current record through the engine and shows the record again.
     void store(const std::vector<std::pair<int, FieldValue>>& fields);
     // The current record's field, read back from the file.
     FieldValue stored(int position) const;
     long long currentRowid() const;
-
-    FamilyFile file;
-    FakeMessages messages;
-    FakeOpenFile openFile;
-    FixedClock clock;
-    std::unique_ptr<frmMain> main;
 
 private:
     // Closes, as a failure, a modal dialog that no script expected, so that it cannot hang the test.
@@ -90,10 +52,9 @@ template <class Dialog> Dialog* as(QDialog* dialog)
 }
 
 // Fills a list of the main window with the entries, in place.
-void fill(class QListWidget* list, const QStringList& entries);
-QStringList entries(const class QListWidget* list);
+void fill(QListWidget* list, const QStringList& entries);
 // Replaces the text of a box as the user does: select all, type.
-void typeInto(class QLineEdit* box, const QString& text);
-void clickOn(class QWidget* button);
-// A double-click on the entry as the mouse makes it: press, release, then the double-click.
-void doubleClick(class QAbstractItemView* view, const class QModelIndex& index);
+void typeInto(QLineEdit* box, const QString& text);
+void clickOn(QWidget* button);
+// A double-click on the entry of a list view as the mouse makes it: a click, then the double-click.
+void doubleClick(QAbstractItemView* view, const QModelIndex& index);

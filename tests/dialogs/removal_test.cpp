@@ -68,20 +68,20 @@ void RemovalTest::removal()
         if (spouses) fields.push_back({periodStartPosition(i), start(i)});
     }
     f.store(fields);
-    QListWidget* list = spouses                          ? f.main->listSpouse
-                        : relation == Relation::Children ? f.main->listChild
-                                                         : f.main->listSibling;
+    QListWidget* list = spouses                          ? f.window->listSpouse
+                        : relation == Relation::Children ? f.window->listChild
+                                                         : f.window->listSibling;
     if (selected >= 0) {
         list->setCurrentRow(selected);
-        f.main->listDate->setCurrentRow(selected);
+        f.window->listDate->setCurrentRow(selected);
     }
     f.messages.answers = {yes};
     const std::vector<FieldValue> childBefore = f.file.row(child);
     PendingAction = QStringLiteral("left over");
 
-    clickOn(f.main->findChild<QPushButton*>(button));
+    clickOn(f.window->findChild<QPushButton*>(button));
 
-    QCOMPARE(f.messages.shown.size(), size_t(1));
+    QCOMPARE(f.messages.shown.size(), qsizetype(1));
     if (refusal.isEmpty()) {
         QCOMPARE(f.messages.shown[0].kind, QStringLiteral("question"));
         QCOMPARE(f.messages.shown[0].text, "Are you sure to delete " + name(selected) + "?");
@@ -97,7 +97,7 @@ void RemovalTest::removal()
         periods << QStringLiteral("03/07/%1              ").arg(1950 + i);
     }
     QCOMPARE(entries(list), names);
-    if (spouses) QCOMPARE(entries(f.main->listDate), periods);
+    if (spouses) QCOMPARE(entries(f.window->listDate), periods);
     for (int k = 0; k < range.capacity(); ++k) {
         QCOMPARE(f.stored(range.base + k), k < left.size() ? FieldValue(names[k]) : FieldValue());
         if (spouses)
@@ -128,10 +128,10 @@ void RemovalTest::parents()
         f.file.addNamed("John Smith");
     f.open();
     f.messages.answers = {yes};
-    clickOn(f.main->cPDelete);
+    clickOn(f.window->cPDelete);
 
-    QCOMPARE(f.messages.shown.size(), size_t(1));
-    const FakeMessages::Shown& shown = f.messages.shown[0];
+    QCOMPARE(f.messages.shown.size(), qsizetype(1));
+    const ShownMessage& shown = f.messages.shown[0];
     if (!listed) {
         QCOMPARE(shown.text, QStringLiteral("There are no names to delete"));
         QCOMPARE(shown.title, QStringLiteral("Deletion of Name"));
@@ -141,12 +141,12 @@ void RemovalTest::parents()
     QCOMPARE(shown.text, QStringLiteral("Are you sure to delete John Smith's parents"));
     QCOMPARE(shown.title, QStringLiteral("Confirmation of Deletion"));
     const QStringList expected = yes ? QStringList() : QStringList{"Tom Smith", "Eve Smith"};
-    QCOMPARE(entries(f.main->listParent), expected);
+    QCOMPARE(entries(f.window->listParent), expected);
     QCOMPARE(f.stored(FatherPosition), yes ? FieldValue() : FieldValue("Tom Smith"));
     QCOMPARE(f.stored(MotherPosition), yes ? FieldValue() : FieldValue("Eve Smith"));
-    f.main->ClearRecordView();
-    f.main->ShowRecord();
-    QCOMPARE(entries(f.main->listParent), expected);
+    f.window->ClearRecordView();
+    f.window->ShowRecord();
+    QCOMPARE(entries(f.window->listParent), expected);
 }
 
 QTEST_MAIN(RemovalTest)
