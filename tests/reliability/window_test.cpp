@@ -41,7 +41,7 @@ void addChild(EntryFixture& f, const QString& name)
         d->tInputName->insert(name);
         clickOn(d->cOK);
     });
-    clickOn(f.main->cChild);
+    clickOn(f.w().cChild);
     QVERIFY(input.ran());
 }
 
@@ -82,26 +82,26 @@ void WindowReliabilityTest::failedWriteIsToldAndTheViewShowsTheFile()
         if (byDialog)
             addChild(f, QStringLiteral("Kid Two"));
         else
-            pasteAndLeave(f.main->tBornPlace, QStringLiteral("Hull"));
+            pasteAndLeave(f.w().tBornPlace, QStringLiteral("Hull"));
     };
 
     armFault(fault, 1);
     write();
     disarmFault();
-    QCOMPARE(f.messages.shown.size(), size_t(1));
+    QCOMPARE(f.messages.shown.size(), qsizetype(1));
     QCOMPARE(f.messages.shown[0].kind, QStringLiteral("plain"));
     const QString sentence = fault == Fault::Full
                                  ? QStringLiteral("The disk is full, so the change was not saved.")
                                  : QStringLiteral("The family file could not be read or written.");
     QVERIFY2(f.messages.shown[0].text.startsWith(sentence), qPrintable(f.messages.shown[0].text));
     QCOMPARE(readRows(f.file.path()), before);
-    QCOMPARE(f.main->tBornPlace->text(), QStringLiteral("York"));
-    QCOMPARE(entries(f.main->listChild), QStringList{QStringLiteral("Kid One")});
+    QCOMPARE(f.w().tBornPlace->text(), QStringLiteral("York"));
+    QCOMPARE(entries(f.w().listChild), QStringList{QStringLiteral("Kid One")});
 
     // The disk sound again, the same change is saved.
-    f.main->tBornPlace->setFocus();
+    f.w().tBornPlace->setFocus();
     write();
-    QCOMPARE(f.messages.shown.size(), size_t(1));
+    QCOMPARE(f.messages.shown.size(), qsizetype(1));
     if (byDialog)
         QCOMPARE(f.stored(28), FieldValue(QStringLiteral("Kid Two")));
     else
@@ -138,29 +138,29 @@ void WindowReliabilityTest::oddTextThroughTheWidgets()
         d->tInputName->insert(text);
         clickOn(d->cOK);
     });
-    clickOn(f.main->cIndividual);
+    clickOn(f.w().cIndividual);
     QVERIFY(create.ran());
     const long long own = f.currentRowid();
-    QCOMPARE(f.main->tName->text(), name);
-    pasteAndLeave(f.main->tBornPlace, text);
+    QCOMPARE(f.w().tName->text(), name);
+    pasteAndLeave(f.w().tBornPlace, text);
     QCOMPARE(f.file.field(own, 0), FieldValue(name));
     QCOMPARE(f.file.field(own, BornPlacePosition), FieldValue(text));
 
     // Away to another record, then back by Find through the name entry dialog.
     QVERIFY(FindIndividual(OddTextDecoys[0]));
-    f.main->ClearRecordView();
-    f.main->ShowRecord();
+    f.w().ClearRecordView();
+    f.w().ShowRecord();
     OnNextModal find([&](QDialog* dialog) {
         auto* d = as<frmInput>(dialog);
         d->tInputName->insert(text);
         clickOn(d->cOK);
     });
-    f.main->mnuFind->trigger();
+    f.w().mnuFind->trigger();
     QVERIFY(find.ran());
-    QCOMPARE(f.messages.shown.size(), size_t(0));
+    QCOMPARE(f.messages.shown.size(), qsizetype(0));
     QCOMPARE(f.currentRowid(), own);
-    QCOMPARE(f.main->tName->text(), name);
-    QCOMPARE(f.main->tBornPlace->text(), text);
+    QCOMPARE(f.w().tName->text(), name);
+    QCOMPARE(f.w().tBornPlace->text(), text);
 
     // The member picker lists it exactly, and picking it fills the name box with it.
     QStringList listed;
@@ -176,7 +176,7 @@ void WindowReliabilityTest::oddTextThroughTheWidgets()
         clickOn(as<frmInput>(dialog)->cIndividual);
         picked = as<frmInput>(dialog)->tInputName->text();
     });
-    clickOn(f.main->cSibling);
+    clickOn(f.w().cSibling);
     QVERIFY(input.ran());
     QCOMPARE(listed.count(name), 1);
     QCOMPARE(listed.indexOf(name), int(OddTextDecoys.size()));
