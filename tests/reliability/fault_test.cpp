@@ -116,7 +116,7 @@ bool failsWith(const NamedWrite& write, const QString& sentence)
     }
 }
 
-std::map<Fault, int>& failedWrites()
+std::map<Fault, int>& failedOperations()
 {
     static std::map<Fault, int> counts;
     return counts;
@@ -159,7 +159,7 @@ TEST_P(InjectedFaults, EachCallOfTheWriteFailingLeavesTheFileAsItWas)
             if (!injected) break;
             continue;
         }
-        ++failedWrites()[fault];
+        ++failedOperations()[fault];
         EXPECT_EQ(readRows(file.path()), before);
         expectCurrentRecordAsInFile(file);
         bool found = false;
@@ -188,6 +188,38 @@ INSTANTIATE_TEST_SUITE_P(AllWrites, InjectedFaults,
                          testing::Combine(testing::Range(0, static_cast<int>(std::size(Writes))),
                                           testing::ValuesIn(AllFaults)),
                          writeAndFault);
+
+// Opening reads the file and may write its journal mode: a fault there leaves nothing open, and the same
+// file opens once the disk is sound.
+class OpeningFaults : public testing::TestWithParam<Fault>
+{
+};
+
+TEST_P(OpeningFaults, FailedOpenLeavesNothingOpen)
+{
+    installFaultVfs();
+    const FamilyFile file;
+    fillFamily(file);
+    armFault(GetParam(), 1);
+    const bool opened = OpenDB(file.path());
+    const bool injected = faultCalls() >= 1;
+    disarmFault();
+    if (injected) {
+        EXPECT_FALSE(opened);
+        EXPECT_FALSE(IsDBOpen());
+        EXPECT_FALSE(FamilyDb);
+        ++failedOperations()[GetParam()];
+    }
+    CloseDB();
+    ASSERT_TRUE(OpenDB(file.path()));
+    EXPECT_EQ(IndividualSet->Value(0), FieldValue(Target));
+    CloseDB();
+}
+
+INSTANTIATE_TEST_SUITE_P(AllFaults, OpeningFaults, testing::ValuesIn(AllFaults),
+                         [](const testing::TestParamInfo<Fault>& param) {
+                             return identifier(faultName(param.param));
+                         });
 
 // ---- Causes outside the program ---------------------------------------------------------------
 
@@ -321,14 +353,14 @@ INSTANTIATE_TEST_SUITE_P(AllWrites, OutsideCauses, testing::Range(0, static_cast
                              return identifier(Writes[param.param].name);
                          });
 
-// Prints how many failed writes each kind of fault gave, for the record.
+// Prints how many writes and opens each kind of fault made fail, for the record.
 class FaultCount : public testing::Environment
 {
 public:
     void TearDown() override
     {
         for (const Fault fault : AllFaults)
-            std::printf("%-10s %4d writes failed\n", faultName(fault), failedWrites()[fault]);
+            std::printf("%-10s %4d writes or opens failed\n", faultName(fault), failedOperations()[fault]);
     }
 };
 const auto* const faultCount = testing::AddGlobalTestEnvironment(new FaultCount);
