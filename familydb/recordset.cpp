@@ -37,9 +37,11 @@ void bindValue(SQLite::Statement& statement, int index, const FieldValue& value)
         statement.bind(index);
 }
 
+// A statement whose last step failed repeats that failure from reset(), even once the cause is gone;
+// every reuse therefore starts with tryReset(), which clears it.
 std::optional<BookmarkValue> firstRowid(SQLite::Statement& statement)
 {
-    statement.reset();
+    statement.tryReset();
     std::optional<BookmarkValue> rowid;
     if (statement.executeStep())
         rowid = statement.getColumn(0).getInt64();
@@ -193,7 +195,7 @@ bool Recordset::isDateField(int position) const { return m_dateField[position]; 
 void Recordset::loadCurrent()
 {
     storage([&] {
-        m_selectRow->reset();
+        m_selectRow->tryReset();
         m_selectRow->bind(1, static_cast<int64_t>(*m_current));
         if (!m_selectRow->executeStep()) {
             m_selectRow->reset();
@@ -249,11 +251,15 @@ void Recordset::MoveNext()
     const std::optional<BookmarkValue> from = m_current ? m_current : m_deletedAt;
     if (!from || m_eof)
         throw NoCurrentRecord();
-    moveTo(storage([&] {
-        m_selectNext->reset();
+    const std::optional<BookmarkValue> next = storage([&] {
+        m_selectNext->tryReset();
         m_selectNext->bind(1, static_cast<int64_t>(*from));
         return firstRowid(*m_selectNext);
-    }));
+    });
+    // A damaged table can answer with a rowid that does not move forward; walking on would never end.
+    if (next && *next <= *from)
+        throw StorageError(SQLITE_CORRUPT, QStringLiteral("database disk image is malformed"));
+    moveTo(next);
 }
 
 long long Recordset::AbsolutePosition() const
@@ -289,7 +295,7 @@ void Recordset::FindFirst(const QString& name)
             m_find = std::make_unique<SQLite::Statement>(
                 m_db.sql(), "SELECT rowid," + m_columnList.toStdString() +
                                 " FROM Individual WHERE Name = ? ORDER BY rowid LIMIT 1");
-        m_find->reset();
+        m_find->tryReset();
         m_find->bind(1, name.toStdString());
         const bool found = m_find->executeStep();
         if (found) {
