@@ -4,9 +4,10 @@
 #include <QString>
 #include <optional>
 
-// The day a GEDCOM date names exactly ("7 MAR 1950", optionally marked @#DGREGORIAN@), or nothing for
-// every inexact form: ABT, BEF, AFT, BET … AND, FROM … TO, a year or month alone, a dual year, a phrase,
-// another calendar. Years before 100 cannot be held in a family file and count as inexact too.
+// The day a GEDCOM date names exactly ("7 MAR 1950", the month also in full, optionally marked
+// @#DGREGORIAN@), or nothing for every inexact form: ABT, BEF, AFT, BET … AND, FROM … TO, a year or month
+// alone, a dual year, a phrase, another calendar. Years before 100 cannot be held in a family file and count
+// as inexact too.
 std::optional<QDate> ExactGedcomDate(const QString& text);
 // The first year a date text mentions, for telling apart two people of one name; 0 when none.
 int YearOfGedcomDate(const QString& text);
