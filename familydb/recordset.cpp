@@ -202,6 +202,9 @@ void Recordset::loadCurrent()
         if (!m_selectRow->executeStep()) {
             m_selectRow->reset();
             m_current.reset();
+            // A row that was there a moment ago: deleted by another program, or lost to a damaged page.
+            if (m_db.sql().execAndGet("PRAGMA quick_check(1)").getString() != "ok")
+                throw StorageError(SQLITE_CORRUPT, QStringLiteral("database disk image is malformed"));
             throw EngineError(ErrRecordDeleted, QStringLiteral("Record is deleted."));
         }
         m_row.resize(m_columns.size());

@@ -1,0 +1,284 @@
+// The family operations against bare SQLite doing the same work on the same file. Each BM_X has a
+// BM_BareX twin; bench/run prints the ratio of their medians.
+
+#include "benchfiles.h"
+
+#include "family.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace {
+
+constexpr int HitNames = 64;
+const char* const MissingName = "Nobody Of This Name";
+
+// Our globals opened on a file for the length of one benchmark run.
+class OpenFamily {
+public:
+    OpenFamily(benchmark::State& state, const std::string& path)
+    {
+        if (!path.empty() && !OpenDB(QString::fromStdString(path)))
+            state.SkipWithError("OpenDB failed");
+    }
+    ~OpenFamily() { CloseDB(); }
+    OpenFamily(const OpenFamily&) = delete;
+    OpenFamily& operator=(const OpenFamily&) = delete;
+};
+
+void readCurrent()
+{
+    for (int i = 0; i < IndividualSet->FieldCount(); ++i)
+        benchmark::DoNotOptimize(IndividualSet->Value(i));
+}
+
+QStringList toQt(const std::vector<std::string>& names)
+{
+    QStringList list;
+    for (const std::string& name : names)
+        list << QString::fromStdString(name);
+    return list;
+}
+
+// ---- Open the file and show the first record --------------------------------------------------------
+
+void BM_OpenDB(benchmark::State& state)
+{
+    const QString path = QString::fromStdString(familyFile(state));
+    for (auto _ : state) {
+        if (!OpenDB(path)) {
+            state.SkipWithError("OpenDB failed");
+            break;
+        }
+        readCurrent();
+        CloseDB();
+    }
+}
+
+void BM_BareOpenDB(benchmark::State& state)
+{
+    const std::string path = familyFile(state);
+    BareRow row;
+    for (auto _ : state) {
+        BareDb db(path);
+        BareStatement first(db, "SELECT * FROM Individual ORDER BY rowid LIMIT 1");
+        if (first.step())
+            readRow(first, row);
+        benchmark::DoNotOptimize(row.data());
+    }
+}
+
+// ---- Find an individual by name -----------------------------------------------------------------------
+
+void BM_FindIndividual_Hit(benchmark::State& state)
+{
+    const std::string path = familyFile(state);
+    OpenFamily family(state, path);
+    if (state.error_occurred())
+        return;
+    const QStringList names = toQt(sampleNames(path, HitNames));
+    int i = 0;
+    for (auto _ : state) {
+        if (!FindIndividual(names[i++ % names.size()])) {
+            state.SkipWithError("a name of the file was not found");
+            break;
+        }
+        readCurrent();
+    }
+}
+
+void BM_BareFindIndividual_Hit(benchmark::State& state)
+{
+    const std::string path = familyFile(state);
+    if (path.empty())
+        return;
+    const std::vector<std::string> names = sampleNames(path, HitNames);
+    BareDb db(path);
+    BareStatement find(db, "SELECT * FROM Individual WHERE Name = ? ORDER BY rowid LIMIT 1");
+    BareRow row;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        find.bind(1, names[i++ % names.size()]);
+        if (!find.step()) {
+            state.SkipWithError("a name of the file was not found");
+            break;
+        }
+        readRow(find, row);
+        find.reset();
+        benchmark::DoNotOptimize(row.data());
+    }
+}
+
+void BM_FindIndividual_Miss(benchmark::State& state)
+{
+    OpenFamily family(state, familyFile(state));
+    if (state.error_occurred())
+        return;
+    const QString missing = QString::fromLatin1(MissingName);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FindIndividual(missing));
+}
+
+void BM_BareFindIndividual_Miss(benchmark::State& state)
+{
+    const std::string path = familyFile(state);
+    if (path.empty())
+        return;
+    BareDb db(path);
+    BareStatement find(db, "SELECT * FROM Individual WHERE Name = ? ORDER BY rowid LIMIT 1");
+    const std::string missing = MissingName;
+    for (auto _ : state) {
+        find.bind(1, missing);
+        benchmark::DoNotOptimize(find.step());
+    }
+}
+
+// ---- Every name, in recordset order -------------------------------------------------------------------
+
+void BM_GetAllNames(benchmark::State& state)
+{
+    OpenFamily family(state, familyFile(state));
+    if (state.error_occurred())
+        return;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(GetAllNames());
+}
+
+void BM_BareGetAllNames(benchmark::State& state)
+{
+    const std::string path = familyFile(state);
+    if (path.empty())
+        return;
+    BareDb db(path);
+    for (auto _ : state) {
+        BareStatement all(db, "SELECT Name FROM Individual ORDER BY rowid");
+        std::vector<std::string> names;
+        while (all.step())
+            names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(all.get(), 0)),
+                               sqlite3_column_bytes(all.get(), 0));
+        benchmark::DoNotOptimize(names.data());
+    }
+}
+
+// ---- Durable writes -------------------------------------------------------------------------------------
+
+void BM_CreateIndividual(benchmark::State& state)
+{
+    OpenFamily family(state, scratchFile(state));
+    if (state.error_occurred())
+        return;
+    long long i = 0;
+    for (auto _ : state) {
+        CreateIndividual(QStringLiteral("Bench Person %1").arg(++i));
+        readCurrent();
+    }
+}
+
+void BM_BareCreateIndividual(benchmark::State& state)
+{
+    const std::string path = scratchFile(state);
+    if (path.empty())
+        return;
+    BareDb db(path);
+    BareStatement insert(db, "INSERT INTO Individual (Name) VALUES (?)");
+    BareStatement select(db, "SELECT * FROM Individual WHERE rowid = ?");
+    BareRow row;
+    long long i = 0;
+    for (auto _ : state) {
+        insert.bind(1, "Bench Person " + std::to_string(++i));
+        insert.step();
+        select.bind(1, sqlite3_last_insert_rowid(db.handle()));
+        if (select.step())
+            readRow(select, row);
+        select.reset();
+        benchmark::DoNotOptimize(row.data());
+    }
+}
+
+void BM_FieldWrite(benchmark::State& state)
+{
+    OpenFamily family(state, scratchFile(state));
+    if (state.error_occurred())
+        return;
+    const QString remarks[] = {QStringLiteral("First remark."), QStringLiteral("Second remark.")};
+    int i = 0;
+    for (auto _ : state) {
+        IndividualSet->Edit();
+        IndividualSet->SetValue(QStringLiteral("Remark"), remarks[i++ % 2]);
+        IndividualSet->Update();
+    }
+}
+
+void BM_BareFieldWrite(benchmark::State& state)
+{
+    const std::string path = scratchFile(state);
+    if (path.empty())
+        return;
+    BareDb db(path);
+    BareStatement update(db, "UPDATE Individual SET Remark = ? WHERE rowid = ?");
+    BareStatement first(db, "SELECT rowid FROM Individual ORDER BY rowid LIMIT 1");
+    first.step();
+    const sqlite3_int64 rowid = sqlite3_column_int64(first.get(), 0);
+    first.reset();
+    const std::string remarks[] = {"First remark.", "Second remark."};
+    int i = 0;
+    for (auto _ : state) {
+        update.bind(1, remarks[i++ % 2]);
+        update.bind(2, rowid);
+        update.step();
+    }
+}
+
+// ---- Delete every record, each time from a fresh copy ---------------------------------------------------
+
+// Times `work` alone, on a fresh copy of the file per iteration: copying, opening and closing are not
+// timed. `open` gives an owner of the open file, which closes it when destroyed.
+template <class Open, class Work> void onFreshCopies(benchmark::State& state, Open open, Work work)
+{
+    const std::string source = familyFile(state);
+    if (source.empty())
+        return;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto file = open(freshCopy(source));
+        if (state.error_occurred())
+            break;
+        state.ResumeTiming();
+        work(*file);
+        state.PauseTiming();
+        file.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_DeleteAllRecords(benchmark::State& state)
+{
+    onFreshCopies(
+        state, [&](const std::string& path) { return std::make_unique<OpenFamily>(state, path); },
+        [](OpenFamily&) { DeleteAllRecords(); });
+}
+
+void BM_BareDeleteAllRecords(benchmark::State& state)
+{
+    onFreshCopies(
+        state, [](const std::string& path) { return std::make_unique<BareDb>(path); },
+        [](BareDb& db) { db.exec("BEGIN IMMEDIATE; DELETE FROM Individual; COMMIT"); });
+}
+
+} // namespace
+
+BENCHMARK(BM_OpenDB)->Apply(FamilySizes);
+BENCHMARK(BM_BareOpenDB)->Apply(FamilySizes);
+BENCHMARK(BM_FindIndividual_Hit)->Apply(FamilySizes);
+BENCHMARK(BM_BareFindIndividual_Hit)->Apply(FamilySizes);
+BENCHMARK(BM_FindIndividual_Miss)->Apply(FamilySizes);
+BENCHMARK(BM_BareFindIndividual_Miss)->Apply(FamilySizes);
+BENCHMARK(BM_GetAllNames)->Apply(FamilySizes);
+BENCHMARK(BM_BareGetAllNames)->Apply(FamilySizes);
+BENCHMARK(BM_CreateIndividual)->Apply(FamilySizes);
+BENCHMARK(BM_BareCreateIndividual)->Apply(FamilySizes);
+BENCHMARK(BM_FieldWrite)->Apply(FamilySizes);
+BENCHMARK(BM_BareFieldWrite)->Apply(FamilySizes);
+BENCHMARK(BM_DeleteAllRecords)->Apply(FamilySizes);
+BENCHMARK(BM_BareDeleteAllRecords)->Apply(FamilySizes);

@@ -1,0 +1,199 @@
+#include "errors.h"
+#include "fixture.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <unistd.h>
+#include <functional>
+
+namespace {
+
+int errorNumberOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const EngineError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST_F(FamilyTest, WithoutACurrentRecordEveryRecordOperationRaises3021)
+{
+    open();
+    Recordset& rs = *IndividualSet;
+    const std::vector<std::pair<const char*, std::function<void()>>> actions = {
+        {"Edit", [&] { rs.Edit(); }},
+        {"Value", [&] { rs.Value(0); }},
+        {"Delete", [&] { rs.Delete(); }},
+        {"Bookmark", [&] { rs.Bookmark(); }},
+        {"MoveNext", [&] { rs.MoveNext(); }},
+    };
+    for (const auto& [name, action] : actions)
+        EXPECT_EQ(errorNumberOf(action), 3021) << name;
+}
+
+TEST_F(FamilyTest, MovingWalksRowidOrderToEof)
+{
+    for (const char* name : {"Ann", "Bob", "Cy"})
+        file.addNamed(q(name));
+    open();
+    QStringList seen;
+    for (IndividualSet->MoveFirst(); !IndividualSet->Eof(); IndividualSet->MoveNext())
+        seen << currentName();
+    EXPECT_EQ(seen, QStringList({q("Ann"), q("Bob"), q("Cy")}));
+    EXPECT_EQ(IndividualSet->AbsolutePosition(), -1);
+    IndividualSet->MoveFirst();
+    IndividualSet->MoveNext();
+    EXPECT_EQ(IndividualSet->AbsolutePosition(), 1);
+}
+
+TEST_F(FamilyTest, MoveNextAfterDeleteReachesTheFollowingRecord)
+{
+    for (const char* name : {"Ann", "Bob", "Cy"})
+        file.addNamed(q(name));
+    open();
+    IndividualSet->MoveNext();
+    IndividualSet->Delete();
+    EXPECT_FALSE(IndividualSet->HasCurrentRecord());
+    IndividualSet->MoveNext();
+    EXPECT_EQ(currentName(), q("Cy"));
+    IndividualSet->Delete();
+    IndividualSet->MoveNext();
+    EXPECT_TRUE(IndividualSet->Eof());
+    IndividualSet->MoveFirst();
+    EXPECT_EQ(currentName(), q("Ann"));
+    EXPECT_EQ(file.count(), 1);
+}
+
+TEST_F(FamilyTest, NullAndTheEmptyTextStayApart)
+{
+    const long long ann = file.addRow({{0, q("Ann")}, {3, q("")}, {5, std::nullopt}});
+    open();
+    EXPECT_EQ(IndividualSet->Value(q("BornPlace")), FieldValue(q("")));
+    EXPECT_EQ(IndividualSet->Value(q("DeadPlace")), FieldValue());
+    IndividualSet->Edit();
+    IndividualSet->SetValue(q("BornPlace"), std::nullopt);
+    IndividualSet->SetValue(q("DeadPlace"), q(""));
+    IndividualSet->SetValue(q("Remark"), q("  "));
+    IndividualSet->Update();
+    EXPECT_EQ(file.field(ann, 3), FieldValue());
+    EXPECT_EQ(file.field(ann, 5), FieldValue(q("")));
+    EXPECT_EQ(file.field(ann, 6), FieldValue(q("  "))) << "texts are stored untrimmed";
+    EXPECT_EQ(IndividualSet->Value(5), FieldValue(q("")));
+}
+
+TEST_F(FamilyTest, AnUpdateIsInTheFileWhenItReturns)
+{
+    const long long ann = file.addNamed(q("Ann"));
+    open();
+    IndividualSet->Edit();
+    IndividualSet->SetValue(q("BirthDay"), q("3/7/1950"));
+    IndividualSet->SetValue(12, q("Second spouse"));
+    IndividualSet->Update();
+    // Another connection sees it at once: it was committed, not held in a transaction.
+    EXPECT_EQ(file.field(ann, 2), FieldValue(q("1950-03-07")));
+    EXPECT_EQ(file.field(ann, 12), FieldValue(q("Second spouse")));
+    CloseDB();
+    open();
+    EXPECT_EQ(IndividualSet->Value(q("BirthDay")), FieldValue(q("1950-03-07")));
+}
+
+TEST_F(FamilyTest, PendingEditsStartOverAndAreDroppedByAMove)
+{
+    const long long ann = file.addRow({{0, q("Ann")}, {1, q("Female")}});
+    file.addNamed(q("Bob"));
+    open();
+    IndividualSet->Edit();
+    IndividualSet->SetValue(q("Sex"), q("typed but refused"));
+    IndividualSet->Edit();
+    EXPECT_EQ(IndividualSet->Value(q("Sex")), FieldValue(q("Female"))) << "Edit again starts over";
+    IndividualSet->SetValue(q("Sex"), q("abandoned"));
+    IndividualSet->MoveNext();
+    EXPECT_FALSE(IndividualSet->EditPending());
+    EXPECT_EQ(file.field(ann, 1), FieldValue(q("Female")));
+    EXPECT_EQ(errorNumberOf([] { IndividualSet->Update(); }), ErrUpdateWithoutEdit);
+    EXPECT_EQ(errorNumberOf([] { IndividualSet->SetValue(1, q("x")); }), ErrUpdateWithoutEdit);
+}
+
+TEST_F(FamilyTest, BookmarksReturnToARecord)
+{
+    file.addNamed(q("Ann"));
+    const long long bob = file.addNamed(q("Bob"));
+    open();
+    IndividualSet->MoveNext();
+    const BookmarkValue mark = IndividualSet->Bookmark();
+    EXPECT_EQ(mark, bob);
+    IndividualSet->MoveFirst();
+    IndividualSet->SetBookmark(mark);
+    EXPECT_EQ(currentName(), q("Bob"));
+    IndividualSet->Delete();
+    EXPECT_EQ(errorNumberOf([&] { IndividualSet->SetBookmark(mark); }), ErrRecordDeleted);
+}
+
+TEST_F(FamilyTest, FieldsByNameAndByPositionAreTheSame)
+{
+    file.addRow({{0, q("Ann")}, {7, q("Dad")}, {8, q("Mum")}, {57, q("Last sibling")}});
+    open();
+    EXPECT_EQ(IndividualSet->Value(q("Father")), IndividualSet->Value(7));
+    EXPECT_EQ(IndividualSet->Value(q("mother")), FieldValue(q("Mum"))) << "field names ignore case";
+    EXPECT_EQ(IndividualSet->Value(57), FieldValue(q("Last sibling")));
+    EXPECT_EQ(errorNumberOf([] { IndividualSet->Value(58); }), ErrNoSuchField);
+    EXPECT_EQ(errorNumberOf([] { IndividualSet->Value(q("Nickname")); }), ErrNoSuchField);
+}
+
+TEST_F(FamilyTest, AReadOnlyFileRefusesWritesAndKeepsItsContents)
+{
+    const long long ann = file.addRow({{0, q("Ann")}, {3, q("Leeds")}});
+    // Root may write any file it can read, but not an immutable one.
+    const bool root = ::geteuid() == 0;
+    if (root && QProcess::execute(q("chattr"), {q("+i"), file.path()}) != 0)
+        GTEST_SKIP() << "cannot make the file read-only for root here";
+    QFile::setPermissions(file.path(), QFile::ReadOwner);
+    const auto undo = qScopeGuard([&] {
+        if (root)
+            QProcess::execute(q("chattr"), {q("-i"), file.path()});
+    });
+    open();
+    IndividualSet->Edit();
+    IndividualSet->SetValue(q("BornPlace"), q("York"));
+    try {
+        IndividualSet->Update();
+        FAIL() << "the write was reported as done";
+    } catch (const StorageError& e) {
+        EXPECT_TRUE(e.description().contains(q("read-only"))) << e.description().toStdString();
+    }
+    EXPECT_EQ(IndividualSet->Value(q("BornPlace")), FieldValue(q("Leeds"))) << "shows what the file holds";
+    EXPECT_EQ(file.field(ann, 3), FieldValue(q("Leeds")));
+}
+
+TEST_F(FamilyTest, ADamagedPageIsAStorageErrorNotACrash)
+{
+    file.exec(q("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                "INSERT INTO Individual (Name, Remark) SELECT 'Person ' || i, printf('%.200c', 'r') FROM n"));
+    {
+        QFile f(file.path());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const qint64 size = f.size();
+        // Scribble over the second half of the file, leaving the header and the first pages intact.
+        for (qint64 at = size / 2; at < size; at += 4096) {
+            f.seek(at + 100);
+            f.write(QByteArray(64, '\xA5'));
+        }
+    }
+    if (!OpenDB(file.path()))
+        return; // refusing the file outright is also sound
+    int code = 0;
+    try {
+        for (IndividualSet->MoveFirst(); !IndividualSet->Eof(); IndividualSet->MoveNext())
+            for (int i = 0; i < IndividualSet->FieldCount(); ++i)
+                IndividualSet->Value(i);
+    } catch (const StorageError& e) {
+        code = e.sqliteCode() & 0xff;
+        EXPECT_TRUE(e.description().contains(q("damaged"))) << e.description().toStdString();
+    }
+    EXPECT_EQ(code, 11) << "SQLITE_CORRUPT";
+}
