@@ -170,6 +170,7 @@ Recordset::~Recordset() { Close(); }
 
 void Recordset::Close() noexcept
 {
+    m_inserts.clear();
     m_find.reset();
     m_selectNext.reset();
     m_selectFirst.reset();
@@ -321,15 +322,21 @@ void Recordset::Update()
         storage([&] {
             SQLite::Database& sql = m_db.sql();
             if (mode == Mode::AddNew) {
-                QString text = QStringLiteral("INSERT INTO Individual (%1) VALUES (%2)")
-                                   .arg(names.join(QLatin1Char(',')),
-                                        QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-                if (names.isEmpty())
-                    text = QStringLiteral("INSERT INTO Individual DEFAULT VALUES");
-                SQLite::Statement insert(sql, text.toStdString());
+                std::unique_ptr<SQLite::Statement>& insert = m_inserts[m_dirty];
+                if (!insert) {
+                    QString text = QStringLiteral("INSERT INTO Individual (%1) VALUES (%2)")
+                                       .arg(names.join(QLatin1Char(',')),
+                                            QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+                    if (names.isEmpty())
+                        text = QStringLiteral("INSERT INTO Individual DEFAULT VALUES");
+                    insert = std::make_unique<SQLite::Statement>(sql, text.toStdString());
+                }
+                insert->reset();
+                insert->clearBindings();
                 for (size_t k = 0; k < changed.size(); ++k)
-                    bindValue(insert, static_cast<int>(k) + 1, m_buffer[changed[k]]);
-                insert.exec();
+                    bindValue(*insert, static_cast<int>(k) + 1, m_buffer[changed[k]]);
+                insert->exec();
+                insert->reset();
                 m_lastModified = sql.getLastInsertRowid();
             } else {
                 if (!names.isEmpty()) {

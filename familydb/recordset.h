@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -84,6 +85,8 @@ private:
     std::unique_ptr<SQLite::Statement> m_selectFirst;
     std::unique_ptr<SQLite::Statement> m_selectNext;
     std::unique_ptr<SQLite::Statement> m_find;
+    // Prepared inserts by the set of fields written, so bulk work such as an import parses each once.
+    std::map<std::vector<bool>, std::unique_ptr<SQLite::Statement>> m_inserts;
     QString m_columnList;
     bool m_open = true;
     std::optional<BookmarkValue> m_current;
