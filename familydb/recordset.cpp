@@ -143,12 +143,11 @@ void Database::Rollback() noexcept
 
 Recordset::Recordset(Database& db, QStringList columns) : m_db(db), m_columns(std::move(columns))
 {
-    QStringList quotedColumns;
     for (int i = 0; i < m_columns.size(); ++i) {
         m_positions.insert(m_columns[i].toLower(), i);
-        quotedColumns << quoted(m_columns[i]);
+        m_quotedColumns << quoted(m_columns[i]);
     }
-    m_columnList = quotedColumns.join(QLatin1Char(','));
+    m_columnList = m_quotedColumns.join(QLatin1Char(','));
     m_dateField.assign(m_columns.size(), false);
     for (int p = 16; p <= 25; ++p)
         m_dateField[p] = true;
@@ -313,7 +312,7 @@ void Recordset::Update()
     std::vector<int> changed;
     for (int i = 0; i < m_columns.size(); ++i) {
         if (m_dirty[i]) {
-            names << quoted(m_columns[i]);
+            names << m_quotedColumns[i];
             changed.push_back(i);
         }
     }

@@ -79,6 +79,7 @@ private:
 
     Database& m_db;
     QStringList m_columns;
+    QStringList m_quotedColumns; // as they go into statements
     QHash<QString, int> m_positions; // lower-case name -> position
     std::vector<bool> m_dateField;
     std::unique_ptr<SQLite::Statement> m_selectRow;
