@@ -70,6 +70,9 @@ void addRecord(Recordset& rs, const IndividualRecord& r)
 std::vector<IndividualRecord> ReadFamilyFile(const QString& path, Progress* progress)
 {
     const auto db = Database::OpenDatabase(path);
+    // One read transaction for the whole pass instead of one per step; it writes nothing, so a
+    // read-only file exports too.
+    db->Execute("BEGIN");
     const auto rs = db->OpenRecordset(QStringLiteral("Individual"));
     std::vector<IndividualRecord> records;
     const long long total = rs->RecordCount();

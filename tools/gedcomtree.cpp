@@ -101,6 +101,7 @@ GedcomTree GedcomTree::parse(const QByteArray& bytes)
     tree.m_charLine = decoded.charLine;
     const QString& text = decoded.text;
 
+    tree.m_lines.reserve(static_cast<size_t>(text.size() / 16));
     std::vector<int> open; // index of the last line at each level
     int lineNo = 0;
     bool trailer = false;

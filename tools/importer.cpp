@@ -74,15 +74,15 @@ int Importer::target(int i, const QString& kind) const
 {
     const GedcomLine& l = line(i);
     if (!l.pointer)
-        throw GedcomError(l.line,
-                          QStringLiteral("%1 must point to a record, written @ID@").arg(l.tag));
+        throw GedcomError(l.line, QStringLiteral("%1 must point to a record, written @ID@").arg(l.tag));
     const int record = m_tree.record(l.value);
     if (record < 0)
         throw GedcomError(l.line,
                           QStringLiteral("%1 points to @%2@, but no record has that id").arg(l.tag, l.value));
     if (line(record).tag != kind)
-        throw GedcomError(l.line, QStringLiteral("%1 points to @%2@, a %3 record; it must point to a %4 record")
-                                      .arg(l.tag, l.value, line(record).tag, kind));
+        throw GedcomError(l.line,
+                          QStringLiteral("%1 points to @%2@, a %3 record; it must point to a %4 record")
+                              .arg(l.tag, l.value, line(record).tag, kind));
     return record;
 }
 
