@@ -12,20 +12,21 @@ constexpr int BarWidth = 30;
 
 } // namespace
 
-TerminalProgress::TerminalProgress() : m_terminal(isatty(fileno(stderr)) == 1) {}
+TerminalProgress::TerminalProgress() : m_terminal(isatty(fileno(stderr)) == 1)
+{
+    m_started.start();
+}
 
 void TerminalProgress::begin(const QString& what, long long total)
 {
     m_what = what;
     m_total = total;
     m_drawn = false;
-    m_lastDraw = 0;
-    m_started.start();
 }
 
 void TerminalProgress::advance(long long done)
 {
-    if (!m_terminal || !m_started.isValid()) return;
+    if (!m_terminal) return;
     const qint64 now = m_started.elapsed();
     if (now <= QuietMs || (m_drawn && now - m_lastDraw < RedrawMs)) return;
     m_lastDraw = now;
@@ -51,5 +52,4 @@ void TerminalProgress::end()
         std::fflush(stderr);
     }
     m_drawn = false;
-    m_started.invalidate();
 }

@@ -13,7 +13,8 @@ public:
     virtual void end() = 0;
 };
 
-// A bar on stderr, drawn only when stderr is a terminal and the work has run for more than a second.
+// A bar on stderr for each step of the work, drawn only when stderr is a terminal and the work has run
+// for more than a second since the object was made.
 class TerminalProgress : public Progress
 {
 public:
