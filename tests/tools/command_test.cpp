@@ -86,6 +86,17 @@ TEST(GedcomCommand, ImportThenExport)
     EXPECT_EQ(digest(family.path()), before);
 }
 
+TEST(GedcomCommand, ImportNeverCreatesTheFamilyFile)
+{
+    FamilyFile family;
+    const QString missing = family.folder() + QStringLiteral("/missing.mdb");
+    const Outcome run =
+        runCommand({QStringLiteral("import"), SamplePath(QStringLiteral("basic.ged")), missing});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("missing.mdb")));
+    EXPECT_FALSE(QFile::exists(missing));
+}
+
 TEST(GedcomCommand, BadGedcomNamesTheLineAndImportsNothing)
 {
     FamilyFile family;
