@@ -39,15 +39,25 @@ void writeSlots(Recordset& rs, Relation relation, const QStringList& names)
         rs.SetValue(base + i, names[i]);
 }
 
-void addRecord(Recordset& rs, const IndividualRecord& r)
+// Where the named fields sit in this file, looked up once for a whole import.
+struct NamedPositions {
+    explicit NamedPositions(const Recordset& rs)
+    {
+        const char* const names[] = {"Name",     "Sex",       "BirthDay", "BornPlace",
+                                     "DeathDay", "DeadPlace", "Remark"};
+        for (int k = 0; k < 7; ++k)
+            at[k] = rs.Position(QString::fromLatin1(names[k]));
+    }
+    int at[7];
+};
+
+void addRecord(Recordset& rs, const NamedPositions& positions, const IndividualRecord& r)
 {
     rs.AddNew();
-    rs.SetValue(QStringLiteral("Name"), r.name);
-    const std::pair<const char*, const FieldValue*> named[] = {
-        {"Sex", &r.sex},           {"BirthDay", &r.birthDay},   {"BornPlace", &r.bornPlace},
-        {"DeathDay", &r.deathDay}, {"DeadPlace", &r.deadPlace}, {"Remark", &r.remark}};
-    for (const auto& [field, value] : named) {
-        if (*value) rs.SetValue(QString::fromLatin1(field), *value);
+    rs.SetValue(positions.at[0], r.name);
+    const FieldValue* named[] = {&r.sex, &r.birthDay, &r.bornPlace, &r.deathDay, &r.deadPlace, &r.remark};
+    for (int k = 0; k < 6; ++k) {
+        if (*named[k]) rs.SetValue(positions.at[k + 1], *named[k]);
     }
     if (r.father || r.mother) {
         rs.SetValue(FatherPosition, r.father);
@@ -102,8 +112,9 @@ void WriteFamilyFile(const QString& path, const std::vector<IndividualRecord>& r
             progress->begin(QStringLiteral("Writing the family file"),
                             static_cast<long long>(records.size()));
         long long done = 0;
+        const NamedPositions positions(*rs);
         for (const IndividualRecord& r : records) {
-            addRecord(*rs, r);
+            addRecord(*rs, positions, r);
             Advance(progress, ++done);
         }
         db->CommitTrans();

@@ -12,6 +12,22 @@ bool isTagChar(QChar c)
     return c.isLetterOrNumber() || c == QLatin1Char('_');
 }
 
+// The tags that make up most of a file share one copy each instead of one per line.
+QString tagText(QStringView tag)
+{
+    static const QStringList common = {
+        QStringLiteral("INDI"), QStringLiteral("FAM"),  QStringLiteral("NAME"), QStringLiteral("SEX"),
+        QStringLiteral("BIRT"), QStringLiteral("DEAT"), QStringLiteral("DATE"), QStringLiteral("PLAC"),
+        QStringLiteral("NOTE"), QStringLiteral("FAMC"), QStringLiteral("FAMS"), QStringLiteral("HUSB"),
+        QStringLiteral("WIFE"), QStringLiteral("CHIL"), QStringLiteral("MARR"), QStringLiteral("EVEN"),
+        QStringLiteral("TYPE"), QStringLiteral("CONT"), QStringLiteral("CONC"), QStringLiteral("GIVN"),
+        QStringLiteral("SURN"), QStringLiteral("SOUR")};
+    for (const QString& known : common) {
+        if (tag.compare(known, Qt::CaseInsensitive) == 0) return known;
+    }
+    return tag.toString().toUpper();
+}
+
 // Splits one text line into level, id, tag and value; lines that are CONT or CONC keep those tags.
 GedcomLine parseLine(QStringView text, int lineNo)
 {
@@ -47,7 +63,7 @@ GedcomLine parseLine(QStringView text, int lineNo)
         ++i;
     if (i == tagStart || (i < n && text[i] != QLatin1Char(' ')))
         throw GedcomError(lineNo, QStringLiteral("a tag of letters and digits is missing"));
-    line.tag = text.mid(tagStart, i - tagStart).toString().toUpper();
+    line.tag = tagText(text.mid(tagStart, i - tagStart));
     if (i < n) ++i; // the one blank that separates tag and value
     const QStringView value = text.mid(i);
     if (value.size() > 2 && value.front() == QLatin1Char('@') && value.back() == QLatin1Char('@') &&
@@ -56,7 +72,8 @@ GedcomLine parseLine(QStringView text, int lineNo)
         line.value = value.mid(1, value.size() - 2).toString();
     } else {
         line.value = value.toString();
-        line.value.replace(QStringLiteral("@@"), QStringLiteral("@"));
+        if (value.contains(QLatin1String("@@")))
+            line.value.replace(QStringLiteral("@@"), QStringLiteral("@"));
     }
     return line;
 }
@@ -75,14 +92,6 @@ void checkCharacters(QStringView text, int lineNo)
 }
 
 } // namespace
-
-std::vector<int> GedcomTree::children(int index) const
-{
-    std::vector<int> result;
-    for (int j = index + 1; j < m_lines[index].end; j = m_lines[j].end)
-        result.push_back(j);
-    return result;
-}
 
 int GedcomTree::child(int index, const QString& tag) const
 {

@@ -29,8 +29,35 @@ public:
     const GedcomLine& at(int index) const { return m_lines[index]; }
     // The index of the level-0 record with this id, or -1.
     int record(const QString& xref) const { return m_records.value(xref, -1); }
-    // The indices of the lines directly below a line.
-    std::vector<int> children(int index) const;
+    // The indices of the lines directly below a line, for a range-for; it allocates nothing.
+    class Children
+    {
+    public:
+        class Iterator
+        {
+        public:
+            Iterator(const std::vector<GedcomLine>& lines, int at) : m_lines(&lines), m_at(at) {}
+            int operator*() const { return m_at; }
+            Iterator& operator++()
+            {
+                m_at = (*m_lines)[m_at].end;
+                return *this;
+            }
+            bool operator!=(const Iterator& other) const { return m_at != other.m_at; }
+
+        private:
+            const std::vector<GedcomLine>* m_lines;
+            int m_at;
+        };
+        Children(const std::vector<GedcomLine>& lines, int index) : m_lines(lines), m_index(index) {}
+        Iterator begin() const { return {m_lines, m_index + 1}; }
+        Iterator end() const { return {m_lines, m_lines[m_index].end}; }
+
+    private:
+        const std::vector<GedcomLine>& m_lines;
+        int m_index;
+    };
+    Children children(int index) const { return {m_lines, index}; }
     // The first child with this tag, or -1.
     int child(int index, const QString& tag) const;
     GedcomCharset charset() const { return m_charset; }

@@ -220,7 +220,8 @@ void Importer::giveNames()
 QString Importer::dateField(const Event& e, const QString& owner, const QString& label, QStringList& remark)
 {
     if (e.date.isEmpty()) return {};
-    if (const auto day = ExactGedcomDate(e.date)) return IsoDate(*day);
+    if (const auto day = ExactGedcomDate(e.date))
+        return QString::asprintf("%04d-%02d-%02d", day->year(), day->month(), day->day());
     remark << label + QStringLiteral(": ") + e.date;
     m_report.inexact.push_back({e.line, QStringLiteral("%1: %2: %3").arg(owner, label, e.date)});
     return {};
