@@ -160,7 +160,11 @@ void Exporter::addSpouses(int r)
         for (auto [mine, theirs, label] :
              {std::tuple{&s.start, &f.start, "start"}, std::tuple{&s.end, &f.end, "end"}}) {
             if (!*mine) continue;
-            if (*theirs && *theirs != *mine)
+            if (!IsDate(*mine))
+                notCarried(
+                    r, QStringLiteral("\"%1\" in the %2 date of the marriage to %3 is not a date; left out")
+                           .arg(**mine, QLatin1String(label), s.name));
+            else if (*theirs && *theirs != *mine)
                 notCarried(r,
                            QStringLiteral("the marriage to %1 has another %2 date in that spouse's record; "
                                           "the first record's date was written")

@@ -1,6 +1,5 @@
 #include "importer.h"
 
-#include "calendar.h"
 #include "gedcomdate.h"
 #include "gedcomerror.h"
 #include "gedcomtree.h"

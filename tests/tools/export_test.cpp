@@ -38,7 +38,11 @@ std::vector<IndividualRecord> fixture()
     al.father = QStringLiteral("Hal Berg");
     al.mother = QStringLiteral("Wyn Ash");
     al.siblings = {"Bo Berg"};
+    // Texts that are no dates, as a file written by another tool may hold, and Bo named as his own brother.
     IndividualRecord bo = person(QStringLiteral("Bo Berg"), "Other");
+    bo.birthDay = QStringLiteral("about 1950");
+    bo.siblings = {"Bo Berg"};
+    wyn.spouses[0].end = QStringLiteral("later");
     bo.father = QStringLiteral("Hal Berg");
     bo.mother = QStringLiteral("Wyn Ash");
     IndividualRecord sol1 = person(QStringLiteral("Sol One"));
@@ -122,7 +126,12 @@ TEST_F(ExportTest, Individuals)
     EXPECT_EQ(tree.child(hal, QStringLiteral("DEAT")), -1);
     const int bo = byName.value(QStringLiteral("Bo /Berg/"));
     EXPECT_EQ(values(bo, QStringLiteral("SEX")), QStringList{"U"});
-    EXPECT_EQ(values(bo, QStringLiteral("NOTE")), QStringList{"Sex: Other"});
+    EXPECT_EQ(values(bo, QStringLiteral("NOTE")), QStringList({"Sex: Other", "Born: about 1950"}));
+    EXPECT_EQ(tree.child(bo, QStringLiteral("BIRT")), -1);
+    ASSERT_EQ(result.report.notCarried.size(), 3u);
+    EXPECT_TRUE(result.report.notCarried[0].text.startsWith(QStringLiteral("Wyn Ash: \"later\"")));
+    EXPECT_TRUE(result.report.notCarried[2].text.startsWith(QStringLiteral("Bo Berg: \"about 1950\"")));
+    EXPECT_TRUE(result.report.notCarried[1].text.startsWith(QStringLiteral("Bo Berg: brother or sister")));
     for (const char* stub : {"Old /Berg/", "Zed /Stub/", "Cy /Nobody/"}) {
         ASSERT_TRUE(byName.contains(QString::fromLatin1(stub))) << stub;
         EXPECT_EQ(tree.child(byName.value(QString::fromLatin1(stub)), QStringLiteral("SEX")), -1) << stub;
