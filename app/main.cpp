@@ -1,12 +1,20 @@
+#include "frmmain.h"
+#include "info.h"
+#include "seams.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QIcon>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quendry"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Quendry"));
+    QApplication::setWindowIcon(QIcon(Emblem()));
+    frmMain window(desktopSeams());
+
+    // The relative-entry dialogs connect their handlers to the window here, before it loads.
+
+    window.Load();
     window.show();
     return app.exec();
 }
