@@ -1,5 +1,6 @@
 #include "frmmain.h"
 #include "info.h"
+#include "relativeentry.h"
 #include "seams.h"
 
 #include <QApplication>
@@ -12,7 +13,7 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(QIcon(Emblem()));
     frmMain window(desktopSeams());
 
-    // The relative-entry dialogs connect their handlers to the window here, before it loads.
+    ConnectRelativeEntry(window);
 
     window.Load();
     window.show();

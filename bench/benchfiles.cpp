@@ -150,7 +150,7 @@ void readRow(const BareStatement& statement, BareRow& row)
     for (int i = 0; i < columns; ++i) {
         const unsigned char* text = sqlite3_column_text(statement.get(), i);
         if (text)
-            row[i].emplace(reinterpret_cast<const char*>(text), sqlite3_column_bytes(statement.get(), i));
+            row[i] = QString::fromUtf8(reinterpret_cast<const char*>(text), sqlite3_column_bytes(statement.get(), i));
         else
             row[i].reset();
     }

@@ -6,6 +6,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <QString>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,6 +62,7 @@ private:
     sqlite3_stmt* m_statement = nullptr;
 };
 
-// Every column of the current row as text or Null, as a program showing the record keeps it.
-using BareRow = std::vector<std::optional<std::string>>;
+// Every column of the current row as the program holds a field: Null or a QString. The twins deliver
+// the same values as the family operations, so a ratio measures what our layer adds to SQLite.
+using BareRow = std::vector<std::optional<QString>>;
 void readRow(const BareStatement& statement, BareRow& row);

@@ -1,11 +1,13 @@
 // The family operations against bare SQLite doing the same work on the same file. Each BM_X has a
-// BM_BareX twin; bench/run prints the ratio of their medians.
+// BM_BareX twin; bench/run prints the ratio of their medians. The twins hand over what ours does --
+// fields and names as QString -- so that the ratio is the cost of our layer, not of Qt's strings.
 
 #include "benchfiles.h"
 
 #include "family.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -153,10 +155,10 @@ void BM_BareGetAllNames(benchmark::State& state)
     BareDb db(path);
     for (auto _ : state) {
         BareStatement all(db, "SELECT Name FROM Individual ORDER BY rowid");
-        std::vector<std::string> names;
+        QStringList names;
         while (all.step())
-            names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(all.get(), 0)),
-                               sqlite3_column_bytes(all.get(), 0));
+            names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(all.get(), 0)),
+                                       sqlite3_column_bytes(all.get(), 0));
         benchmark::DoNotOptimize(names.data());
     }
 }

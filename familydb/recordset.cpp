@@ -95,14 +95,15 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString& table)
         kind.bind(1, table.toStdString());
         if (!kind.executeStep() || kind.getColumn(0).getString() != "table")
             throw EngineError(3078, QStringLiteral("The table '%1' does not exist.").arg(table));
+        // The row statement's columns are the table's, in order, so the layout needs no query of its own.
+        auto selectRow = std::make_unique<SQLite::Statement>(
+            sql(), "SELECT * FROM " + quoted(table).toStdString() + " WHERE rowid = ?");
         QStringList columns;
-        SQLite::Statement info(sql(), "SELECT name FROM pragma_table_info(?)");
-        info.bind(1, table.toStdString());
-        while (info.executeStep())
-            columns << QString::fromUtf8(info.getColumn(0).getText());
+        for (int i = 0; i < selectRow->getColumnCount(); ++i)
+            columns << QString::fromUtf8(selectRow->getColumnName(i));
         if (columns.size() < LayoutColumns)
             throw EngineError(3078, QStringLiteral("The table '%1' does not have the family layout.").arg(table));
-        std::unique_ptr<Recordset> rs(new Recordset(*this, columns));
+        std::unique_ptr<Recordset> rs(new Recordset(*this, columns, std::move(selectRow)));
         for (const char* field : NamedFields)
             rs->Position(QString::fromLatin1(field));
         rs->MoveFirst();
@@ -141,7 +142,8 @@ void Database::Rollback() noexcept
 
 // ---- Recordset ------------------------------------------------------------------------------------
 
-Recordset::Recordset(Database& db, QStringList columns) : m_db(db), m_columns(std::move(columns))
+Recordset::Recordset(Database& db, QStringList columns, std::unique_ptr<SQLite::Statement> selectRow)
+    : m_db(db), m_columns(std::move(columns)), m_selectRow(std::move(selectRow))
 {
     for (int i = 0; i < m_columns.size(); ++i) {
         m_positions.insert(m_columns[i].toLower(), i);
@@ -155,14 +157,8 @@ Recordset::Recordset(Database& db, QStringList columns) : m_db(db), m_columns(st
         if (const auto it = m_positions.constFind(QString::fromLatin1(name).toLower()); it != m_positions.cend())
             m_dateField[*it] = true;
     }
-    SQLite::Database& sql = m_db.sql();
-    const std::string select = "SELECT " + m_columnList.toStdString() + " FROM Individual WHERE rowid = ?";
-    m_selectRow = std::make_unique<SQLite::Statement>(sql, select);
-    m_selectFirst = std::make_unique<SQLite::Statement>(sql, "SELECT rowid FROM Individual ORDER BY rowid LIMIT 1");
-    m_selectNext = std::make_unique<SQLite::Statement>(
-        sql, "SELECT rowid FROM Individual WHERE rowid > ? ORDER BY rowid LIMIT 1");
-    m_find = std::make_unique<SQLite::Statement>(
-        sql, "SELECT rowid FROM Individual WHERE Name = ? ORDER BY rowid LIMIT 1");
+    m_selectFirst =
+        std::make_unique<SQLite::Statement>(m_db.sql(), "SELECT rowid FROM Individual ORDER BY rowid LIMIT 1");
 }
 
 Recordset::~Recordset() { Close(); }
@@ -207,20 +203,30 @@ void Recordset::loadCurrent()
                 throw StorageError(SQLITE_CORRUPT, QStringLiteral("database disk image is malformed"));
             throw EngineError(ErrRecordDeleted, QStringLiteral("Record is deleted."));
         }
-        m_row.resize(m_columns.size());
-        for (int i = 0; i < m_columns.size(); ++i)
-            m_row[i] = columnValue(m_selectRow->getColumn(i));
+        readRow(*m_selectRow, 0);
         m_selectRow->reset();
         return 0;
     });
 }
 
-void Recordset::moveTo(std::optional<BookmarkValue> rowid)
+void Recordset::readRow(SQLite::Statement& statement, int first)
+{
+    m_row.resize(m_columns.size());
+    for (int i = 0; i < m_columns.size(); ++i)
+        m_row[i] = columnValue(statement.getColumn(first + i));
+}
+
+void Recordset::setCurrent(std::optional<BookmarkValue> rowid)
 {
     CancelUpdate();
     m_deletedAt.reset();
     m_current = rowid;
     m_eof = !rowid;
+}
+
+void Recordset::moveTo(std::optional<BookmarkValue> rowid)
+{
+    setCurrent(rowid);
     if (rowid)
         loadCurrent();
 }
@@ -234,6 +240,12 @@ void Recordset::MoveFirst()
 void Recordset::MoveNext()
 {
     requireOpen();
+    // Prepared on first use, as the lookup is: opening a file pays only for showing its first record.
+    if (!m_selectNext)
+        m_selectNext = storage([&] {
+            return std::make_unique<SQLite::Statement>(
+                m_db.sql(), "SELECT rowid FROM Individual WHERE rowid > ? ORDER BY rowid LIMIT 1");
+        });
     const std::optional<BookmarkValue> from = m_current ? m_current : m_deletedAt;
     if (!from || m_eof)
         throw NoCurrentRecord();
@@ -270,14 +282,23 @@ long long Recordset::RecordCount() const
 void Recordset::FindFirst(const QString& name)
 {
     requireOpen();
-    const auto found = storage([&] {
+    m_noMatch = !storage([&] {
+        // The lookup reads the found record as well: a second statement by rowid would double its cost.
+        // Prepared on first use, so that opening a file pays only for showing its first record.
+        if (!m_find)
+            m_find = std::make_unique<SQLite::Statement>(
+                m_db.sql(), "SELECT rowid," + m_columnList.toStdString() +
+                                " FROM Individual WHERE Name = ? ORDER BY rowid LIMIT 1");
         m_find->reset();
         m_find->bind(1, name.toStdString());
-        return firstRowid(*m_find);
+        const bool found = m_find->executeStep();
+        if (found) {
+            setCurrent(m_find->getColumn(0).getInt64());
+            readRow(*m_find, 1);
+        }
+        m_find->reset();
+        return found;
     });
-    m_noMatch = !found;
-    if (found)
-        moveTo(found);
 }
 
 void Recordset::AddNew()

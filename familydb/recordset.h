@@ -70,9 +70,12 @@ private:
     friend class Database;
     enum class Mode { None, Edit, AddNew };
 
-    Recordset(Database& db, QStringList columns);
+    Recordset(Database& db, QStringList columns, std::unique_ptr<SQLite::Statement> selectRow);
+    void setCurrent(std::optional<BookmarkValue> rowid);
     void moveTo(std::optional<BookmarkValue> rowid);
     void loadCurrent();
+    // The fields of the statement's row, from column `first` on, become the current record's.
+    void readRow(SQLite::Statement& statement, int first);
     void requireOpen() const;
     void requireCurrent() const;
     bool isDateField(int position) const;
