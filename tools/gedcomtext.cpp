@@ -27,12 +27,13 @@ constexpr std::array<char16_t, 31> AnselCombining = {
     0xFE20, 0xFE21, 0x0315, 0x030B, 0x0310, 0x0327, 0x0328, 0x0323, 0x0324, 0x0325, 0x0333,
     0x0332, 0x0326, 0x031C, 0x032E, 0xFE22, 0xFE23, 0,      0,      0x0313};
 
-int lineOfOffset(const QByteArray& bytes, qsizetype offset, int unit = 1)
+// The line, counted from 1, on which a byte stands; CR, LF and CR LF each end a line.
+int lineOfOffset(const QByteArray& bytes, qsizetype offset)
 {
     int line = 1;
-    for (qsizetype i = 0; i + unit <= offset; i += unit) {
-        const char c = bytes[unit == 2 && bytes[i] == 0 ? i + 1 : i];
-        if (c == '\n' || (c == '\r' && (i + unit >= bytes.size() || bytes[i + unit] != '\n'))) ++line;
+    for (qsizetype i = 0; i < offset; ++i) {
+        const char c = bytes[i];
+        if (c == '\n' || (c == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))) ++line;
     }
     return line;
 }
