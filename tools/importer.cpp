@@ -300,6 +300,9 @@ IndividualRecord Importer::build(int index)
                 {name, orNull(dateField(f.marriage, p.name, QStringLiteral("Married ") + name, remark)),
                  orNull(
                      dateField(f.ended, p.name, QStringLiteral("Marriage to %1 ended").arg(name), remark))});
+            // A divorce without a date has no end date to hold, but it is said in the remark.
+            if (f.ended.present && f.ended.date.isEmpty())
+                remark << QStringLiteral("Marriage to %1 ended").arg(name);
         }
         for (const int c : f.children) {
             if (c != index && !seenChildren.contains(c)) {

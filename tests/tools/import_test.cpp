@@ -237,6 +237,8 @@ TEST(GedcomFamilies, ParentsSpousesChildrenSiblingsAndNotes)
         "0 @F2@ FAM\n1 HUSB @H@\n1 WIFE @V@\n1 MARR\n2 DATE ABT 1912\n1 EVEN\n2 TYPE Marriage ended\n"
         "2 DATE 3 MAR 1920\n"
         "0 @F3@ FAM\n1 WIFE @V@\n"
+        "0 @F4@ FAM\n1 WIFE @V@\n1 HUSB @X@\n1 DIV\n"
+        "0 @X@ INDI\n1 NAME Xan /Ford/\n"
         "0 @N1@ NOTE By pointer\n"));
     const IndividualRecord& hal = Named(result, QStringLiteral("Hal Berg"));
     EXPECT_EQ(hal.sex, QStringLiteral("Male"));
@@ -248,7 +250,12 @@ TEST(GedcomFamilies, ParentsSpousesChildrenSiblingsAndNotes)
                                                         QStringLiteral("1920-03-03")}));
     EXPECT_EQ(hal.children, QStringList({"Al Berg", "Bo Berg", "Cy Berg"}));
     EXPECT_EQ(hal.remark, QStringLiteral("By pointer\nInline\ntwo\nMarried Vi Cole: ABT 1912"));
-    EXPECT_EQ(Named(result, QStringLiteral("Vi Cole")).children, QStringList({"Di Berg"}));
+    const IndividualRecord& vi = Named(result, QStringLiteral("Vi Cole"));
+    EXPECT_EQ(vi.children, QStringList({"Di Berg"}));
+    ASSERT_EQ(vi.spouses.size(), 2u);
+    EXPECT_EQ(vi.spouses[1],
+              (IndividualRecord::Spouse{QStringLiteral("Xan Ford"), std::nullopt, std::nullopt}));
+    EXPECT_EQ(vi.remark, QStringLiteral("Married Hal Berg: ABT 1912\nMarriage to Xan Ford ended"));
 
     const IndividualRecord& bo = Named(result, QStringLiteral("Bo Berg"));
     EXPECT_EQ(bo.father, QStringLiteral("Hal Berg"));
