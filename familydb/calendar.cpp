@@ -46,8 +46,21 @@ QString FormatDate(const QString& text)
 
 QString IsoDate(QDate date)
 {
-    return QStringLiteral("%1-%2-%3")
-        .arg(date.year(), 4, 10, QLatin1Char('0'))
-        .arg(date.month(), 2, 10, QLatin1Char('0'))
-        .arg(date.day(), 2, 10, QLatin1Char('0'));
+    if (date.year() < 0 || date.year() > 9999)
+        return QStringLiteral("%1-%2-%3")
+            .arg(date.year())
+            .arg(date.month(), 2, 10, QLatin1Char('0'))
+            .arg(date.day(), 2, 10, QLatin1Char('0'));
+    // Written by hand: bulk writes format hundreds of thousands of dates.
+    const int parts[] = {date.year(), date.month(), date.day()};
+    QString iso(10, QLatin1Char('-'));
+    const int digits[] = {4, 2, 2};
+    int at = 0;
+    for (int k = 0; k < 3; ++k) {
+        int value = parts[k];
+        for (int d = digits[k] - 1; d >= 0; --d, value /= 10)
+            iso[at + d] = QLatin1Char(static_cast<char>('0' + value % 10));
+        at += digits[k] + 1;
+    }
+    return iso;
 }

@@ -147,12 +147,11 @@ void Database::Rollback() noexcept
 Recordset::Recordset(Database& db, QStringList columns, std::unique_ptr<SQLite::Statement> selectRow)
     : m_db(db), m_columns(std::move(columns)), m_selectRow(std::move(selectRow))
 {
-    QStringList quotedColumns;
     for (int i = 0; i < m_columns.size(); ++i) {
         m_positions.insert(m_columns[i].toLower(), i);
-        quotedColumns << quoted(m_columns[i]);
+        m_quotedColumns << quoted(m_columns[i]);
     }
-    m_columnList = quotedColumns.join(QLatin1Char(','));
+    m_columnList = m_quotedColumns.join(QLatin1Char(','));
     m_dateField.assign(m_columns.size(), false);
     for (int p = 16; p <= 25; ++p)
         m_dateField[p] = true;
@@ -168,6 +167,7 @@ Recordset::~Recordset() { Close(); }
 
 void Recordset::Close() noexcept
 {
+    m_inserts.clear();
     m_find.reset();
     m_selectNext.reset();
     m_selectFirst.reset();
@@ -339,7 +339,7 @@ void Recordset::Update()
     std::vector<int> changed;
     for (int i = 0; i < m_columns.size(); ++i) {
         if (m_dirty[i]) {
-            names << quoted(m_columns[i]);
+            names << m_quotedColumns[i];
             changed.push_back(i);
         }
     }
@@ -348,15 +348,21 @@ void Recordset::Update()
         storage([&] {
             SQLite::Database& sql = m_db.sql();
             if (mode == Mode::AddNew) {
-                QString text = QStringLiteral("INSERT INTO Individual (%1) VALUES (%2)")
-                                   .arg(names.join(QLatin1Char(',')),
-                                        QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-                if (names.isEmpty())
-                    text = QStringLiteral("INSERT INTO Individual DEFAULT VALUES");
-                SQLite::Statement insert(sql, text.toStdString());
+                std::unique_ptr<SQLite::Statement>& insert = m_inserts[m_dirty];
+                if (!insert) {
+                    QString text = QStringLiteral("INSERT INTO Individual (%1) VALUES (%2)")
+                                       .arg(names.join(QLatin1Char(',')),
+                                            QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+                    if (names.isEmpty())
+                        text = QStringLiteral("INSERT INTO Individual DEFAULT VALUES");
+                    insert = std::make_unique<SQLite::Statement>(sql, text.toStdString());
+                }
+                // The same fields every time: each parameter is bound afresh below.
+                insert->reset();
                 for (size_t k = 0; k < changed.size(); ++k)
-                    bindValue(insert, static_cast<int>(k) + 1, m_buffer[changed[k]]);
-                insert.exec();
+                    bindValue(*insert, static_cast<int>(k) + 1, m_buffer[changed[k]]);
+                insert->exec();
+                insert->reset();
                 m_lastModified = sql.getLastInsertRowid();
             } else {
                 if (!names.isEmpty()) {

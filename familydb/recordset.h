@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -81,12 +82,15 @@ private:
 
     Database& m_db;
     QStringList m_columns;
+    QStringList m_quotedColumns; // as they go into statements
     QHash<QString, int> m_positions; // lower-case name -> position
     std::vector<bool> m_dateField;
     std::unique_ptr<SQLite::Statement> m_selectRow;
     std::unique_ptr<SQLite::Statement> m_selectFirst;
     std::unique_ptr<SQLite::Statement> m_selectNext;
     std::unique_ptr<SQLite::Statement> m_find;
+    // Prepared inserts by the set of fields written, so bulk work such as an import parses each once.
+    std::map<std::vector<bool>, std::unique_ptr<SQLite::Statement>> m_inserts;
     QString m_columnList;
     bool m_open = true;
     std::optional<BookmarkValue> m_current;

@@ -1,0 +1,114 @@
+#include "familyfile.h"
+#include "gedcomfixture.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+struct Outcome {
+    int status;
+    QString out, err;
+};
+
+Outcome runCommand(const QStringList& args)
+{
+    QProcess process;
+    process.start(QStringLiteral(QUENDRY_GEDCOM_COMMAND), args);
+    process.waitForFinished(60000);
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+QByteArray digest(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+struct UsageCase {
+    std::vector<const char*> args;
+    int status;
+    const char* says; // on stdout for status 0, else on stderr
+};
+
+class UsageTest : public testing::TestWithParam<UsageCase>
+{
+};
+
+TEST_P(UsageTest, StatusAndMessage)
+{
+    QStringList args;
+    for (const char* a : GetParam().args)
+        args << QString::fromLatin1(a);
+    const Outcome run = runCommand(args);
+    EXPECT_EQ(run.status, GetParam().status) << run.err.toStdString();
+    EXPECT_TRUE((run.status == 0 ? run.out : run.err).contains(QString::fromLatin1(GetParam().says)))
+        << run.out.toStdString() << run.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gedcom, UsageTest,
+    testing::Values(UsageCase{{"--help"}, 0, "quendry-gedcom import IN.ged FAMILY.mdb"},
+                    UsageCase{{}, 2, "Usage:"}, UsageCase{{"export", "a.mdb"}, 2, "two files"},
+                    UsageCase{{"merge", "a", "b"}, 2, "export or import"},
+                    UsageCase{{"export", "/nonexistent/a.mdb", "/tmp/x.ged"}, 1, "a.mdb"},
+                    UsageCase{{"import", "/nonexistent/a.ged", "/tmp/x.mdb"}, 1, "a.ged"}));
+
+TEST(GedcomCommand, ImportThenExport)
+{
+    FamilyFile family;
+    const Outcome imported =
+        runCommand({QStringLiteral("import"), SamplePath(QStringLiteral("basic.ged")), family.path()});
+    ASSERT_EQ(imported.status, 0) << imported.err.toStdString();
+    EXPECT_TRUE(imported.out.contains(QStringLiteral("Imported 5 individuals and 2 families")));
+    EXPECT_TRUE(imported.out.contains(QStringLiteral("line 120: John Smith: Married Mary Jones: 1945")));
+    EXPECT_EQ(family.count(), 5);
+
+    const QByteArray before = digest(family.path());
+    const Outcome again =
+        runCommand({QStringLiteral("import"), SamplePath(QStringLiteral("basic.ged")), family.path()});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_TRUE(again.err.contains(QStringLiteral("already holds 5 individuals")));
+    EXPECT_EQ(digest(family.path()), before);
+
+    const QString out = family.folder() + QStringLiteral("/out.ged");
+    const Outcome exported = runCommand({QStringLiteral("export"), family.path(), out});
+    ASSERT_EQ(exported.status, 0) << exported.err.toStdString();
+    EXPECT_TRUE(exported.out.contains(QStringLiteral("Exported 5 individuals and 2 families")));
+    EXPECT_EQ(digest(family.path()), before);
+    EXPECT_TRUE(QFile::exists(out));
+    EXPECT_EQ(runCommand({QStringLiteral("export"), family.path(), family.path()}).status, 2);
+    EXPECT_EQ(digest(family.path()), before);
+}
+
+TEST(GedcomCommand, ImportNeverCreatesTheFamilyFile)
+{
+    FamilyFile family;
+    const QString missing = family.folder() + QStringLiteral("/missing.mdb");
+    const Outcome run =
+        runCommand({QStringLiteral("import"), SamplePath(QStringLiteral("basic.ged")), missing});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("missing.mdb")));
+    EXPECT_FALSE(QFile::exists(missing));
+}
+
+TEST(GedcomCommand, BadGedcomNamesTheLineAndImportsNothing)
+{
+    FamilyFile family;
+    const QString bad = family.folder() + QStringLiteral("/bad.ged");
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("0 HEAD\n0 @I1@ INDI\n1 FAMC @F1@\n0 TRLR\n");
+    file.close();
+    const Outcome run = runCommand({QStringLiteral("import"), bad, family.path()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("line 3: FAMC points to @F1@"))) << run.err.toStdString();
+    EXPECT_EQ(family.count(), 0);
+}
+
+} // namespace

@@ -1,0 +1,194 @@
+#include "exporter.h"
+#include "gedcomtree.h"
+
+#include <QMap>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+IndividualRecord person(const QString& name, const char* sex = nullptr)
+{
+    IndividualRecord r;
+    r.name = name;
+    if (sex) r.sex = QString::fromLatin1(sex);
+    return r;
+}
+
+const QString LongRemark =
+    QStringLiteral("Worked  at the mill for forty years; ").repeated(12) + QStringLiteral("é@x");
+
+// Hal and Wyn, their children Al and Bo, a second record also named Hal Berg, the brothers Sol One and
+// Sol Two without parents, and three people known only by name: Hal's father, a spouse and a child.
+std::vector<IndividualRecord> fixture()
+{
+    IndividualRecord hal = person(QStringLiteral("Hal Berg"), "Male");
+    hal.birthDay = QStringLiteral("1950-03-07");
+    hal.bornPlace = QStringLiteral("Cork");
+    hal.remark = LongRemark + QStringLiteral("\nsecond line");
+    hal.father = QStringLiteral("Old Berg");
+    hal.mother = QStringLiteral("Unknown");
+    hal.spouses = {{QStringLiteral("Wyn Ash"), QStringLiteral("1970-05-01"), QStringLiteral("1980-12-31")},
+                   {QStringLiteral("Zed Stub"), std::nullopt, std::nullopt}};
+    hal.children = {"Al Berg", "Bo Berg", "Cy Nobody"};
+    IndividualRecord wyn = person(QStringLiteral("Wyn Ash"), "Female");
+    wyn.spouses = {{QStringLiteral("Hal Berg"), QStringLiteral("1970-05-01"), std::nullopt}};
+    wyn.children = {"Al Berg"};
+    IndividualRecord al = person(QStringLiteral("Al Berg"));
+    al.father = QStringLiteral("Hal Berg");
+    al.mother = QStringLiteral("Wyn Ash");
+    al.siblings = {"Bo Berg"};
+    // Texts that are no dates, as a file written by another tool may hold, and Bo named as his own brother.
+    IndividualRecord bo = person(QStringLiteral("Bo Berg"), "Other");
+    bo.birthDay = QStringLiteral("about 1950");
+    bo.siblings = {"Bo Berg"};
+    wyn.spouses[0].end = QStringLiteral("later");
+    bo.father = QStringLiteral("Hal Berg");
+    bo.mother = QStringLiteral("Wyn Ash");
+    IndividualRecord sol1 = person(QStringLiteral("Sol One"));
+    sol1.siblings = {"Sol Two"};
+    IndividualRecord sol2 = person(QStringLiteral("Sol Two"));
+    sol2.siblings = {"Sol One"};
+    return {hal, wyn, al, bo, person(QStringLiteral("Hal Berg"), "Male"), sol1, sol2};
+}
+
+class ExportTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        result = ExportGedcom(fixture(), nullptr, QDate(2026, 1, 2));
+        tree = GedcomTree::parse(result.gedcom);
+        for (const GedcomLine& l : tree.lines()) {
+            if (l.level == 0) records[l.tag] << l.xref;
+        }
+        for (const QString& id : records[QStringLiteral("INDI")]) {
+            const int i = tree.record(id);
+            const QString name = tree.at(tree.child(i, QStringLiteral("NAME"))).value;
+            if (!byName.contains(name)) byName.insert(name, i);
+        }
+    }
+    QStringList values(int record, const QString& tag) const
+    {
+        QStringList out;
+        for (const int c : tree.children(record)) {
+            if (tree.at(c).tag == tag) out << tree.at(c).value;
+        }
+        return out;
+    }
+    QString sub(int record, const QString& tag, const QString& subTag) const
+    {
+        const int c = tree.child(record, tag);
+        return c < 0 || tree.child(c, subTag) < 0 ? QString() : tree.at(tree.child(c, subTag)).value;
+    }
+    int family(const QString& id) const { return tree.record(id); }
+
+    ExportResult result;
+    GedcomTree tree;
+    QMap<QString, QStringList> records;
+    QMap<QString, int> byName;
+};
+
+TEST_F(ExportTest, HeaderLinesAndLengths)
+{
+    EXPECT_TRUE(result.gedcom.startsWith("0 HEAD\r\n1 SOUR QUENDRY\r\n"));
+    EXPECT_TRUE(result.gedcom.endsWith("\r\n0 TRLR\r\n"));
+    EXPECT_EQ(sub(0, QStringLiteral("GEDC"), QStringLiteral("VERS")), QStringLiteral("5.5.1"));
+    EXPECT_EQ(sub(0, QStringLiteral("GEDC"), QStringLiteral("FORM")), QStringLiteral("LINEAGE-LINKED"));
+    EXPECT_EQ(values(0, QStringLiteral("CHAR")), QStringList{"UTF-8"});
+    EXPECT_EQ(values(0, QStringLiteral("DATE")), QStringList{"2 JAN 2026"});
+    EXPECT_EQ(records[QStringLiteral("SUBM")], values(0, QStringLiteral("SUBM")));
+    const QList<QByteArray> lines = result.gedcom.split('\n');
+    bool conc = false;
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        EXPECT_LE(lines[i].size() + 1, 255) << i;
+        EXPECT_TRUE(lines[i].endsWith('\r'));
+        if (lines[i + 1].contains(" CONC ")) {
+            conc = true;
+            EXPECT_FALSE(lines[i].endsWith(" \r")) << "split after a blank at line " << i + 1;
+            EXPECT_FALSE(lines[i + 1].mid(lines[i + 1].indexOf(" CONC ") + 6).startsWith(' ')) << i + 2;
+        }
+    }
+    EXPECT_TRUE(conc);
+    EXPECT_EQ(values(byName.value(QStringLiteral("Hal /Berg/")), QStringLiteral("NOTE")),
+              QStringList{LongRemark + QStringLiteral("\nsecond line")});
+}
+
+TEST_F(ExportTest, Individuals)
+{
+    EXPECT_EQ(records[QStringLiteral("INDI")].size(), 10);
+    EXPECT_EQ(result.report.individuals, 10);
+    EXPECT_EQ(result.report.relativesOnly, 3);
+    const int hal = byName.value(QStringLiteral("Hal /Berg/"));
+    EXPECT_EQ(values(hal, QStringLiteral("SEX")), QStringList{"M"});
+    EXPECT_EQ(sub(hal, QStringLiteral("BIRT"), QStringLiteral("DATE")), QStringLiteral("7 MAR 1950"));
+    EXPECT_EQ(sub(hal, QStringLiteral("BIRT"), QStringLiteral("PLAC")), QStringLiteral("Cork"));
+    EXPECT_EQ(tree.child(hal, QStringLiteral("DEAT")), -1);
+    const int bo = byName.value(QStringLiteral("Bo /Berg/"));
+    EXPECT_EQ(values(bo, QStringLiteral("SEX")), QStringList{"U"});
+    EXPECT_EQ(values(bo, QStringLiteral("NOTE")), QStringList({"Sex: Other", "Born: about 1950"}));
+    EXPECT_EQ(tree.child(bo, QStringLiteral("BIRT")), -1);
+    ASSERT_EQ(result.report.notCarried.size(), 3u);
+    EXPECT_TRUE(result.report.notCarried[0].text.startsWith(QStringLiteral("Wyn Ash: \"later\"")));
+    EXPECT_TRUE(result.report.notCarried[2].text.startsWith(QStringLiteral("Bo Berg: \"about 1950\"")));
+    EXPECT_TRUE(result.report.notCarried[1].text.startsWith(QStringLiteral("Bo Berg: brother or sister")));
+    for (const char* stub : {"Old /Berg/", "Zed /Stub/", "Cy /Nobody/"}) {
+        ASSERT_TRUE(byName.contains(QString::fromLatin1(stub))) << stub;
+        EXPECT_EQ(tree.child(byName.value(QString::fromLatin1(stub)), QStringLiteral("SEX")), -1) << stub;
+    }
+    EXPECT_FALSE(byName.contains(QStringLiteral("/Unknown/")));
+}
+
+TEST_F(ExportTest, FamiliesOnePerCoupleWithMatchingBackLinks)
+{
+    const QStringList families = records[QStringLiteral("FAM")];
+    EXPECT_EQ(families.size(), 5);
+    EXPECT_EQ(result.report.families, 5);
+    // Every link is written from both sides.
+    for (const QString& id : families) {
+        const int f = family(id);
+        for (const auto& [tag, back] :
+             {std::pair{"HUSB", "FAMS"}, std::pair{"WIFE", "FAMS"}, std::pair{"CHIL", "FAMC"}}) {
+            for (const QString& member : values(f, QString::fromLatin1(tag)))
+                EXPECT_TRUE(values(tree.record(member), QString::fromLatin1(back)).contains(id))
+                    << tag << " " << member.toStdString();
+        }
+    }
+    for (const QString& id : records[QStringLiteral("INDI")]) {
+        for (const QString& fams : values(tree.record(id), QStringLiteral("FAMS")))
+            EXPECT_TRUE(values(family(fams), QStringLiteral("HUSB")).contains(id) ||
+                        values(family(fams), QStringLiteral("WIFE")).contains(id));
+        for (const QString& famc : values(tree.record(id), QStringLiteral("FAMC")))
+            EXPECT_TRUE(values(family(famc), QStringLiteral("CHIL")).contains(id));
+    }
+
+    auto id = [&](const char* name) { return tree.at(byName.value(QString::fromLatin1(name))).xref; };
+    const QStringList halFams = values(byName.value(QStringLiteral("Hal /Berg/")), QStringLiteral("FAMS"));
+    ASSERT_EQ(halFams.size(), 3);
+    // Hal's marriage to Wyn, told by both records, merged: Wyn's start, Hal's end.
+    const int marriage = family(halFams[0]);
+    EXPECT_EQ(values(marriage, QStringLiteral("HUSB")), QStringList{id("Hal /Berg/")});
+    EXPECT_EQ(values(marriage, QStringLiteral("WIFE")), QStringList{id("Wyn /Ash/")});
+    EXPECT_EQ(values(marriage, QStringLiteral("CHIL")), QStringList({id("Al /Berg/"), id("Bo /Berg/")}));
+    EXPECT_EQ(sub(marriage, QStringLiteral("MARR"), QStringLiteral("DATE")), QStringLiteral("1 MAY 1970"));
+    EXPECT_EQ(sub(marriage, QStringLiteral("EVEN"), QStringLiteral("TYPE")),
+              QStringLiteral("Marriage ended"));
+    EXPECT_EQ(sub(marriage, QStringLiteral("EVEN"), QStringLiteral("DATE")), QStringLiteral("31 DEC 1980"));
+    EXPECT_EQ(values(family(halFams[1]), QStringLiteral("WIFE")), QStringList{id("Zed /Stub/")});
+    EXPECT_EQ(tree.child(family(halFams[1]), QStringLiteral("MARR")), -1);
+    // A child whose record does not name Hal as parent joins a family of Hal alone.
+    EXPECT_EQ(values(family(halFams[2]), QStringLiteral("CHIL")), QStringList{id("Cy /Nobody/")});
+    EXPECT_TRUE(values(family(halFams[2]), QStringLiteral("WIFE")).isEmpty());
+    // The father with an unknown partner; brothers without parents share one family.
+    const QStringList halFamc = values(byName.value(QStringLiteral("Hal /Berg/")), QStringLiteral("FAMC"));
+    ASSERT_EQ(halFamc.size(), 1);
+    EXPECT_EQ(values(family(halFamc[0]), QStringLiteral("HUSB")), QStringList{id("Old /Berg/")});
+    EXPECT_TRUE(values(family(halFamc[0]), QStringLiteral("WIFE")).isEmpty());
+    const QStringList sol = values(byName.value(QStringLiteral("Sol /One/")), QStringLiteral("FAMC"));
+    ASSERT_EQ(sol.size(), 1);
+    EXPECT_EQ(values(family(sol[0]), QStringLiteral("CHIL")),
+              QStringList({id("Sol /One/"), id("Sol /Two/")}));
+    EXPECT_TRUE(values(byName.value(QStringLiteral("Sol /Two/")), QStringLiteral("FAMC")) == sol);
+}
+
+} // namespace

@@ -1,0 +1,38 @@
+#include "gedcomfixture.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+QByteArray Gedcom(const QString& records, const QString& charset)
+{
+    return (QStringLiteral("0 HEAD\n1 GEDC\n2 VERS 5.5.1\n2 FORM LINEAGE-LINKED\n1 CHAR %1\n").arg(charset) +
+            records + QStringLiteral("0 TRLR\n"))
+        .toUtf8();
+}
+
+ImportResult ImportText(const QString& records)
+{
+    return ImportGedcom(Gedcom(records));
+}
+
+const IndividualRecord& Named(const ImportResult& result, const QString& name)
+{
+    for (const IndividualRecord& r : result.records) {
+        if (r.name == name) return r;
+    }
+    ADD_FAILURE() << "no record named " << name.toStdString();
+    throw std::runtime_error("missing record");
+}
+
+QString SamplePath(const QString& fileName)
+{
+    return QStringLiteral(QUENDRY_GEDCOM_SAMPLES "/") + fileName;
+}
+
+QByteArray Sample(const QString& fileName)
+{
+    QFile file(SamplePath(fileName));
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("missing sample");
+    return file.readAll();
+}

@@ -1,0 +1,76 @@
+#include "errors.h"
+#include "exporter.h"
+#include "familyfile.h"
+#include "generatedfamily.h"
+#include "importer.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class RoundTripTest : public testing::TestWithParam<unsigned>
+{
+};
+
+// Family file -> GEDCOM -> a new family file gives back every record, slot for slot.
+TEST_P(RoundTripTest, SameRecordsSlotForSlot)
+{
+    const GeneratedFamily family = GenerateFamily(400, GetParam());
+    FamilyFile original(QStringLiteral("original.mdb"));
+    WriteFamilyFile(original.path(), family.records);
+
+    const ExportResult exported = ExportGedcom(ReadFamilyFile(original.path()));
+    EXPECT_TRUE(exported.report.notCarried.empty());
+    const ImportResult imported = ImportGedcom(exported.gedcom);
+    EXPECT_TRUE(imported.report.notCarried.empty());
+    EXPECT_TRUE(imported.report.renamed.empty());
+    EXPECT_TRUE(imported.report.inexact.empty());
+    EXPECT_TRUE(imported.report.skipped.isEmpty());
+    FamilyFile copy(QStringLiteral("copy.mdb"));
+    WriteFamilyFile(copy.path(), imported.records);
+
+    const long long records = original.count();
+    ASSERT_EQ(copy.count(), records + family.relativesOnly.size());
+    for (long long rowid = 1; rowid <= records; ++rowid) {
+        const auto before = original.row(rowid), after = copy.row(rowid);
+        ASSERT_EQ(before.size(), after.size());
+        for (size_t p = 0; p < before.size(); ++p)
+            EXPECT_EQ(before[p], after[p]) << "record " << rowid << " position " << p << " "
+                                           << before[0].value_or(QString()).toStdString();
+    }
+    // A spouse known only by name arrives as a record of that name, married to the one who named it.
+    QStringList extra;
+    for (long long rowid = records + 1; rowid <= copy.count(); ++rowid) {
+        extra << *copy.field(rowid, 0);
+        EXPECT_TRUE(copy.field(rowid, 11).has_value());
+    }
+    EXPECT_EQ(extra, family.relativesOnly);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gedcom, RoundTripTest, testing::Values(1u, 2u, 3u));
+
+TEST(GedcomImportFile, RefusesAFileWithIndividualsUnchanged)
+{
+    FamilyFile file;
+    file.addNamed(QStringLiteral("Already Here"));
+    const ImportResult result = ImportGedcom("0 HEAD\n0 @I1@ INDI\n1 NAME Ann /Lee/\n0 TRLR\n");
+    EXPECT_THROW(WriteFamilyFile(file.path(), result.records), EngineError);
+    EXPECT_EQ(file.count(), 1);
+    EXPECT_EQ(file.field(1, 0), QStringLiteral("Already Here"));
+}
+
+TEST(GedcomImportFile, AFailureHalfwayLeavesNothing)
+{
+    FamilyFile file;
+    file.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Individual WHEN NEW.Name = 'Boom' "
+                             "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    std::vector<IndividualRecord> records(3);
+    records[0].name = QStringLiteral("First");
+    records[1].name = QStringLiteral("Boom");
+    records[2].name = QStringLiteral("Third");
+    EXPECT_THROW(WriteFamilyFile(file.path(), records), StorageError);
+    EXPECT_EQ(file.count(), 0);
+}
+
+} // namespace

@@ -1,0 +1,119 @@
+// quendry-gedcom: moves a family between a family file and GEDCOM 5.5.1.
+
+#include "errors.h"
+#include "exporter.h"
+#include "familyrecords.h"
+#include "gedcomerror.h"
+#include "importer.h"
+#include "progress.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cstdio>
+
+namespace
+{
+
+constexpr int Ok = 0;
+constexpr int Failed = 1;
+constexpr int BadUsage = 2;
+
+const char* const Usage =
+    "Usage:\n"
+    "  quendry-gedcom export FAMILY.mdb OUT.ged   write the family file as GEDCOM 5.5.1 (UTF-8)\n"
+    "  quendry-gedcom import IN.ged FAMILY.mdb    read a GEDCOM file into a family file\n"
+    "  quendry-gedcom --help                      show this text\n"
+    "\n"
+    "Export never changes the family file. Import writes into an existing family file that holds no\n"
+    "individuals (a copy of Quendata.mdb) in one transaction: the whole family arrives or nothing does.\n"
+    "A short report of what was carried, and of what could not be, follows on standard output.\n"
+    "Exit status: 0 done, 1 failed, 2 bad usage.\n";
+
+void say(const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+}
+
+int fail(const QString& file, const QString& message)
+{
+    std::fprintf(stderr, "quendry-gedcom: %s: %s\n", file.toLocal8Bit().constData(),
+                 message.toLocal8Bit().constData());
+    return Failed;
+}
+
+int badUsage(const char* message)
+{
+    std::fprintf(stderr, "quendry-gedcom: %s\n%s", message, Usage);
+    return BadUsage;
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    const QFileInfo fa(a), fb(b);
+    return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
+}
+
+int exportFamily(const QString& family, const QString& out)
+{
+    if (sameFile(family, out)) return badUsage("the GEDCOM file would overwrite the family file");
+    TerminalProgress progress;
+    ExportResult result;
+    try {
+        result = ExportGedcom(ReadFamilyFile(family, &progress), &progress);
+    } catch (const EngineError& e) {
+        return fail(family, e.description());
+    }
+    QSaveFile file(out);
+    if (!file.open(QIODevice::WriteOnly) || file.write(result.gedcom) != result.gedcom.size() ||
+        !file.commit())
+        return fail(out, file.errorString());
+    say(result.report.exportText(family, out));
+    return Ok;
+}
+
+int importFamily(const QString& in, const QString& family)
+{
+    if (sameFile(in, family)) return badUsage("the GEDCOM file and the family file are the same file");
+    QFile file(in);
+    if (!file.open(QIODevice::ReadOnly)) return fail(in, file.errorString());
+    const QByteArray bytes = file.readAll();
+    file.close();
+    TerminalProgress progress;
+    ImportResult result;
+    try {
+        result = ImportGedcom(bytes, &progress);
+    } catch (const GedcomError& e) {
+        return fail(in, QString::fromUtf8(e.what()) + QStringLiteral("; nothing was imported"));
+    }
+    try {
+        WriteFamilyFile(family, result.records, &progress);
+    } catch (const EngineError& e) {
+        return fail(family, e.description() + QStringLiteral("; nothing was imported"));
+    }
+    say(result.report.importText(in, family));
+    return Ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) {
+        say(QString::fromLatin1(Usage));
+        return Ok;
+    }
+    if (args.size() != 3)
+        return badUsage(args.isEmpty() ? "a command is missing" : "a command takes two files");
+    try {
+        if (args[0] == QLatin1String("export")) return exportFamily(args[1], args[2]);
+        if (args[0] == QLatin1String("import")) return importFamily(args[1], args[2]);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quendry-gedcom: %s\n", e.what());
+        return Failed;
+    }
+    return badUsage("the command must be export or import");
+}

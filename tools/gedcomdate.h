@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+// The day a GEDCOM date names exactly ("7 MAR 1950", the month also in full, optionally marked
+// @#DGREGORIAN@), or nothing for every inexact form: ABT, BEF, AFT, BET … AND, FROM … TO, a year or month
+// alone, a dual year, a phrase, another calendar. Years before 100 cannot be held in a family file and count
+// as inexact too.
+std::optional<QDate> ExactGedcomDate(const QString& text);
+// The first year a date text mentions, for telling apart two people of one name; 0 when none.
+int YearOfGedcomDate(const QString& text);
+// "7 MAR 1950".
+QString GedcomDate(QDate date);

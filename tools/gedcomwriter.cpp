@@ -1,0 +1,89 @@
+#include "gedcomwriter.h"
+
+#include <QStringList>
+
+namespace
+{
+
+constexpr int MaxLineBytes = 253; // 255 with CR LF
+
+int utf8Length(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80) return 1;
+    if (u < 0x800) return 2;
+    return c.isSurrogate() ? 2 : 3; // a surrogate pair makes four together
+}
+
+bool splittable(const QString& s, qsizetype at)
+{
+    const QChar before = s[at - 1];
+    const QChar after = s[at];
+    return before != QLatin1Char(' ') && after != QLatin1Char(' ') && !(before == QLatin1Char('@')) &&
+           !after.isLowSurrogate() && !after.isMark();
+}
+
+} // namespace
+
+void GedcomWriter::put(int level, const QString& tag, const QByteArray& value)
+{
+    m_out += QByteArray::number(level);
+    m_out += ' ';
+    m_out += tag.toLatin1();
+    if (!value.isEmpty()) {
+        m_out += ' ';
+        m_out += value;
+    }
+    m_out += "\r\n";
+}
+
+void GedcomWriter::record(const QString& xref, const QString& tag)
+{
+    m_out += "0 @" + xref.toLatin1() + "@ " + tag.toLatin1() + "\r\n";
+}
+
+void GedcomWriter::pointer(int level, const QString& tag, const QString& xref)
+{
+    put(level, tag, '@' + xref.toLatin1() + '@');
+}
+
+void GedcomWriter::emitLong(int level, const QString& tag, const QString& piece, int concLevel)
+{
+    QString currentTag = tag;
+    int currentLevel = level;
+    qsizetype pos = 0;
+    do {
+        const int budget =
+            MaxLineBytes - static_cast<int>(QByteArray::number(currentLevel).size() + currentTag.size() + 2);
+        qsizetype cut = pos;
+        int bytes = 0;
+        while (cut < piece.size() && bytes + utf8Length(piece[cut]) <= budget)
+            bytes += utf8Length(piece[cut++]);
+        if (cut < piece.size()) {
+            qsizetype at = cut;
+            while (at > pos + 1 && !splittable(piece, at))
+                --at;
+            if (at > pos + 1)
+                cut = at;
+            else if (piece[cut].isLowSurrogate())
+                --cut;
+        }
+        put(currentLevel, currentTag, piece.mid(pos, cut - pos).toUtf8());
+        pos = cut;
+        currentTag = QStringLiteral("CONC");
+        currentLevel = concLevel;
+    } while (pos < piece.size());
+}
+
+void GedcomWriter::text(int level, const QString& tag, const QString& value)
+{
+    QString escaped = value;
+    escaped.replace(QLatin1Char('@'), QStringLiteral("@@"));
+    const QStringList pieces = escaped.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i == 0)
+            emitLong(level, tag, pieces[i], level + 1);
+        else
+            emitLong(level + 1, QStringLiteral("CONT"), pieces[i], level + 1);
+    }
+}

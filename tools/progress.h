@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+
+// Told how far a long piece of work has come. The library reports; the command decides what shows.
+class Progress
+{
+public:
+    virtual ~Progress() = default;
+    virtual void begin(const QString& what, long long total) = 0;
+    virtual void advance(long long done) = 0;
+    virtual void end() = 0;
+};
+
+// A bar on stderr for each step of the work, drawn only when stderr is a terminal and the work has run
+// for more than a second since the object was made.
+class TerminalProgress : public Progress
+{
+public:
+    TerminalProgress();
+    void begin(const QString& what, long long total) override;
+    void advance(long long done) override;
+    void end() override;
+
+private:
+    void draw(long long done);
+    bool m_terminal;
+    QString m_what;
+    long long m_total = 0;
+    QElapsedTimer m_started;
+    qint64 m_lastDraw = 0;
+    bool m_drawn = false;
+};
+
+// Calls advance every so many steps, so a loop can report cheaply.
+inline void Advance(Progress* progress, long long done)
+{
+    if (progress && done % 1024 == 0) progress->advance(done);
+}
