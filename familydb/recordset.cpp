@@ -358,7 +358,7 @@ void Recordset::Update()
                     insert = std::make_unique<SQLite::Statement>(sql, text.toStdString());
                 }
                 // The same fields every time: each parameter is bound afresh below.
-                insert->reset();
+                insert->tryReset();
                 for (size_t k = 0; k < changed.size(); ++k)
                     bindValue(*insert, static_cast<int>(k) + 1, m_buffer[changed[k]]);
                 insert->exec();
