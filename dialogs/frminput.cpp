@@ -1,5 +1,6 @@
 #include "frminput.h"
 
+#include "textbox.h"
 #include "family.h"
 #include "frmlistindividual.h"
 #include "frmmain.h"
@@ -40,7 +41,7 @@ frmInput::frmInput(frmMain& main) : EntryDialog(&main), m_main(main)
     setObjectName(QStringLiteral("frmInput"));
     setWindowTitle(QStringLiteral("Enter Name"));
     lInputName = control<QLabel>("lInputName", QStringLiteral("Enter a new name or select from list"));
-    tInputName = control<QLineEdit>("tInputName");
+    tInputName = control<TextBox>("tInputName");
     cCancel = control<QPushButton>("cCancel", QStringLiteral("&Cancel"));
     cIndividual = control<QPushButton>("cIndividual", QStringLiteral("&Select from list"));
     cOK = control<QPushButton>("cOK", QStringLiteral("&OK"));

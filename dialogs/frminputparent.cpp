@@ -1,5 +1,6 @@
 #include "frminputparent.h"
 
+#include "textbox.h"
 #include "family.h"
 #include "frmlistindividual.h"
 #include "frmmain.h"
@@ -18,8 +19,8 @@ frmInputParent::frmInputParent(frmMain& main) : EntryDialog(&main), m_main(main)
 {
     setObjectName(QStringLiteral("frmInputParent"));
     Label1 = control<QLabel>("Label1", QStringLiteral("Enter a new name or select from list"));
-    tFather = control<QLineEdit>("tFather");
-    tMother = control<QLineEdit>("tMother");
+    tFather = control<TextBox>("tFather");
+    tMother = control<TextBox>("tMother");
     cSelect1 = control<QPushButton>("cSelect1", QStringLiteral("Select from list"));
     cSelect2 = control<QPushButton>("cSelect2", QStringLiteral("Select from list"));
     Command3 = control<QPushButton>("Command3", QStringLiteral("&Cancel"));

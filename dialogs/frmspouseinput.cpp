@@ -1,5 +1,6 @@
 #include "frmspouseinput.h"
 
+#include "textbox.h"
 #include "frmlistindividual.h"
 #include "frmmain.h"
 #include "listentries.h"
@@ -17,12 +18,12 @@ frmSpouseInput::frmSpouseInput(frmMain& main) : EntryDialog(&main), m_main(main)
 {
     setObjectName(QStringLiteral("frmSpouseInput"));
     Label1 = control<QLabel>("Label1", QStringLiteral("Enter a new name or select from list"));
-    tInputName = control<QLineEdit>("tInputName");
+    tInputName = control<TextBox>("tInputName");
     Label2 = control<QLabel>("Label2", QStringLiteral("Start Date"));
-    tStartDate = control<QLineEdit>("tStartDate");
+    tStartDate = control<TextBox>("tStartDate");
     Label4 = control<QLabel>("Label4", QStringLiteral("(mm/dd/yyyy)"));
     Label3 = control<QLabel>("Label3", QStringLiteral("End Date"));
-    tEndDate = control<QLineEdit>("tEndDate");
+    tEndDate = control<TextBox>("tEndDate");
     Label5 = control<QLabel>("Label5", QStringLiteral("(mm/dd/yyyy)"));
     cCancel = control<QPushButton>("cCancel", QStringLiteral("&Cancel"));
     cIndividual = control<QPushButton>("cIndividual", QStringLiteral("&Select from list"));

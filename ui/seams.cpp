@@ -17,20 +17,23 @@ public:
     {
         QMessageBox box(QMessageBox::Information, titleOrApp(title), text, QMessageBox::Ok,
                         QApplication::activeWindow());
+        box.setTextFormat(Qt::PlainText);
         box.exec();
     }
     bool question(const QString& text, const QString& title) override
     {
         QMessageBox box(QMessageBox::Warning, titleOrApp(title), text, QMessageBox::Yes | QMessageBox::No,
                         QApplication::activeWindow());
-        // Neither answer is a default: a stray Enter must not confirm a deletion.
-        box.setDefaultButton(static_cast<QPushButton*>(nullptr));
+        // A stray Enter must not confirm a deletion: it answers No.
+        box.setDefaultButton(QMessageBox::No);
+        box.setTextFormat(Qt::PlainText);
         return box.exec() == QMessageBox::Yes;
     }
     void plain(const QString& text, const QString& title) override
     {
         QMessageBox box(QMessageBox::NoIcon, titleOrApp(title), text, QMessageBox::Ok,
                         QApplication::activeWindow());
+        box.setTextFormat(Qt::PlainText);
         box.exec();
     }
 };
