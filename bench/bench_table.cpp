@@ -46,7 +46,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s: cannot read %s\n", argv[0], argv[i]);
             return 1;
         }
-        const QJsonArray runs = QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("benchmarks")).toArray();
+        const QJsonObject results = QJsonDocument::fromJson(file.readAll()).object();
+        const QJsonArray runs = results.value(QLatin1String("benchmarks")).toArray();
         for (const QJsonValue& value : runs) {
             const QJsonObject run = value.toObject();
             if (run.value(QLatin1String("aggregate_name")).toString() != QLatin1String("median"))
@@ -71,8 +72,8 @@ int main(int argc, char** argv)
             const double r = *it / *twin;
             ratio = QString::number(r, 'f', 2) + (r > TargetRatio ? QStringLiteral(" !") : QString());
         }
-        std::printf("%-28s %9s %12s %12s %8s\n", qPrintable(parts[0]), qPrintable(size), qPrintable(formatTime(*it)),
-                    qPrintable(bare), qPrintable(ratio));
+        std::printf("%-28s %9s %12s %12s %8s\n", qPrintable(parts[0]), qPrintable(size),
+                    qPrintable(formatTime(*it)), qPrintable(bare), qPrintable(ratio));
     }
     return 0;
 }
