@@ -1,12 +1,21 @@
+#include "frmmain.h"
+#include "info.h"
+#include "relativeentry.h"
+#include "seams.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QIcon>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quendry"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Quendry"));
+    QApplication::setWindowIcon(QIcon(Emblem()));
+    frmMain window(desktopSeams());
+
+    ConnectRelativeEntry(window);
+
+    window.Load();
     window.show();
     return app.exec();
 }

@@ -1,25 +1,17 @@
 #include "info.h"
 
-#include <QDialog>
-#include <QPixmap>
+#include "frmabout.h"
+#include "frmhelp.h"
 
+// Each showing builds the window afresh; it is gone when the call returns.
 void ShowHelp(QWidget* parent)
 {
-    QDialog help(parent);
-    help.setWindowTitle(QStringLiteral("User's Guide"));
+    frmHelp help(parent);
     help.exec();
 }
 
 void ShowAbout(QWidget* parent)
 {
-    QDialog about(parent);
-    about.setWindowTitle(QStringLiteral("About Quendry"));
+    frmAbout about(parent);
     about.exec();
-}
-
-QPixmap Emblem()
-{
-    QPixmap emblem(78, 76);
-    emblem.fill(Qt::gray);
-    return emblem;
 }

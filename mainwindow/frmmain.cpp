@@ -1,5 +1,7 @@
 #include "frmmain.h"
 
+#include "family.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QFrame>
@@ -11,7 +13,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-namespace {
+namespace
+{
 
 template <class W> W* named(QWidget* parent, const char* name)
 {
@@ -33,7 +36,25 @@ QStringList entries(const QListWidget* list)
 frmMain::frmMain(Seams seams, QWidget* parent) : QMainWindow(parent), m_seams(seams)
 {
     setObjectName(QStringLiteral("frmMain"));
+    createControls();
+    createMenus();
+    layOut();
+    connectHandlers();
+}
+
+frmMain::~frmMain()
+{
+    // Destroying the widgets takes the focus away from a box; nothing may reach the file then.
+    m_ending = true;
+    delete m_boxWatcher;
+    delete m_menuKeys;
+    CloseDB();
+}
+
+void frmMain::createControls()
+{
     auto* view = new QWidget(this);
+    view->setObjectName(QStringLiteral("view"));
     setCentralWidget(view);
 
     Line1 = named<QFrame>(view, "Line1");
@@ -82,33 +103,55 @@ frmMain::frmMain(Seams seams, QWidget* parent) : QMainWindow(parent), m_seams(se
     cCEdit = named<QPushButton>(view, "cCEdit");
     cCDelete = named<QPushButton>(view, "cCDelete");
     listChild = named<QListWidget>(view, "listChild");
+}
 
+void frmMain::createMenus()
+{
     const auto menu = [this](const char* name, const QString& caption) {
         QMenu* m = menuBar()->addMenu(caption);
         m->setObjectName(QString::fromLatin1(name));
         return m;
     };
-    const auto item = [](QMenu* m, const char* name, const QString& caption) {
+    const auto item = [](QMenu* m, const char* name, const QString& caption, QKeyCombination key) {
         QAction* a = m->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
+        a->setShortcut(QKeySequence(key));
         return a;
     };
+    const auto separator = [](QMenu* m, const char* name) {
+        m->addSeparator()->setObjectName(QString::fromLatin1(name));
+    };
     mnuFile = menu("mnuFile", QStringLiteral("&Database"));
-    mnuOpen = item(mnuFile, "mnuOpen", QStringLiteral("&Open"));
-    mnuClear = item(mnuFile, "mnuClear", QStringLiteral("&New"));
-    mnuExit = item(mnuFile, "mnuExit", QStringLiteral("&Exit"));
+    mnuOpen = item(mnuFile, "mnuOpen", QStringLiteral("&Open"), Qt::CTRL | Qt::Key_O);
+    separator(mnuFile, "mnu1line");
+    mnuClear = item(mnuFile, "mnuClear", QStringLiteral("&New"), Qt::CTRL | Qt::Key_C);
+    separator(mnuFile, "mnu2line");
+    mnuExit = item(mnuFile, "mnuExit", QStringLiteral("&Exit"), Qt::CTRL | Qt::Key_E);
     mnuRecord = menu("mnuRecord", QStringLiteral("&Individual"));
-    mnuAdd = item(mnuRecord, "mnuAdd", QStringLiteral("&Add"));
-    mnuDelete = item(mnuRecord, "mnuDelete", QStringLiteral("&Delete"));
-    mnuFind = item(mnuRecord, "mnuFind", QStringLiteral("&Find"));
+    mnuAdd = item(mnuRecord, "mnuAdd", QStringLiteral("&Add"), Qt::CTRL | Qt::Key_A);
+    separator(mnuRecord, "mnu3line");
+    mnuDelete = item(mnuRecord, "mnuDelete", QStringLiteral("&Delete"), Qt::CTRL | Qt::Key_D);
+    separator(mnuRecord, "mnu4line");
+    mnuFind = item(mnuRecord, "mnuFind", QStringLiteral("&Find"), Qt::CTRL | Qt::Key_F);
     mnuHelp = menu("mnuHelp", QStringLiteral("&Help"));
-    mnuHelp1 = item(mnuHelp, "mnuHelp1", QStringLiteral("&Help"));
-    mnuAbout = item(mnuHelp, "mnuAbout", QStringLiteral("&About"));
+    mnuHelp1 = item(mnuHelp, "mnuHelp1", QStringLiteral("&Help"), Qt::CTRL | Qt::Key_H);
+    separator(mnuHelp, "mnu5line");
+    mnuAbout = item(mnuHelp, "mnuAbout", QStringLiteral("&About"), Qt::CTRL | Qt::Key_B);
 }
 
-frmMain::~frmMain() = default;
-
-QStringList frmMain::siblingEntries() const { return entries(listSibling); }
-QStringList frmMain::childEntries() const { return entries(listChild); }
-QStringList frmMain::spouseEntries() const { return entries(listSpouse); }
-QStringList frmMain::dateEntries() const { return entries(listDate); }
+QStringList frmMain::siblingEntries() const
+{
+    return entries(listSibling);
+}
+QStringList frmMain::childEntries() const
+{
+    return entries(listChild);
+}
+QStringList frmMain::spouseEntries() const
+{
+    return entries(listSpouse);
+}
+QStringList frmMain::dateEntries() const
+{
+    return entries(listDate);
+}

@@ -4,7 +4,9 @@
 #include "seams.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -20,13 +22,18 @@ class QPushButton;
 // The main window: the record view of the current individual, the three menus, startup, Open and Exit.
 // Controls carry the names the rest of the program knows them by; the relative-entry dialogs work on
 // the relation lists in place.
-class frmMain : public QMainWindow, public RelationLists {
+class frmMain : public QMainWindow, public RelationLists
+{
     Q_OBJECT
 public:
     explicit frmMain(Seams seams, QWidget* parent = nullptr);
     ~frmMain() override;
 
     Seams& seams() { return m_seams; }
+
+    // Startup: the sex entries, the view disabled, then the About window, modally, before the window
+    // itself is shown.
+    void Load();
 
     // Public operations the other windows call.
     // Opens the family file; on failure shows "Can't open database." and returns false.
@@ -119,6 +126,62 @@ public:
     QAction* mnuHelp1;
     QAction* mnuAbout;
 
+protected:
+    // The close box ends the program without the exit question, saving the focused box first.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    friend class EditBoxWatcher;
+    friend class MenuKeys;
+
+    // The six boxes written when they lose the focus, and how each writes its field.
+    enum class BoxKind { Place, NullWhenEmpty, Date };
+    struct EditBox {
+        QWidget* widget;
+        const char* field;
+        BoxKind kind;
+    };
+
+    void createControls();
+    void createMenus();
+    void layOut();
+    void connectHandlers();
+    void watchEditBoxes();
+    void watchMenuKeys();
+
+    void mnuOpen_Click();
+    void mnuClear_Click();
+    void mnuHelp1_Click();
+    void mnuAbout_Click();
+    void listSpouse_Click();
+    void listDate_Click();
+    void list_DblClick(QListWidget* list);
+
+    const EditBox* editBox(const QWidget* widget) const;
+    QString boxText(const EditBox& box) const;
+    // What leaving the box stores in its field; nullopt when a date box refuses its text.
+    std::optional<FieldValue> valueToStore(const EditBox& box) const;
+    // The LostFocus handler of each of the six boxes: writes the box's field; false when a date box
+    // refused its text.
+    bool leaveBox(const EditBox& box);
+    void refuseDate(const EditBox& box);
+    // The view shown again from the record after a failure.
+    void reshowFromRecord() noexcept;
+    void endProgram();
+
     Seams m_seams;
+    std::vector<EditBox> m_editBoxes;
+    // The event filters, removed before the members they read are destroyed.
+    QObject* m_boxWatcher = nullptr;
+    QObject* m_menuKeys = nullptr;
+    // Set once the program is ending: no handler may touch the file after it is closed.
+    bool m_ending = false;
+    // While a refused date box takes the focus back, the box the focus was going to is not left.
+    bool m_refocusing = false;
+    // The date box that refused its text during the current event; a command started by the same
+    // gesture stops without a second message.
+    QPointer<QWidget> m_refusedBox;
+    // The edit box the user is in: entered and not yet left, whatever popups or other windows took
+    // the focus for a while.
+    QPointer<QWidget> m_boxInUse;
 };

@@ -1,0 +1,81 @@
+#include "frmspouseinput.h"
+
+#include "frmlistindividual.h"
+#include "frmmain.h"
+#include "listentries.h"
+#include "names.h"
+#include "pending.h"
+#include "relations.h"
+#include "twips.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+frmSpouseInput::frmSpouseInput(frmMain& main) : EntryDialog(&main), m_main(main)
+{
+    setObjectName(QStringLiteral("frmSpouseInput"));
+    Label1 = control<QLabel>("Label1", QStringLiteral("Enter a new name or select from list"));
+    tInputName = control<QLineEdit>("tInputName");
+    Label2 = control<QLabel>("Label2", QStringLiteral("Start Date"));
+    tStartDate = control<QLineEdit>("tStartDate");
+    Label4 = control<QLabel>("Label4", QStringLiteral("(mm/dd/yyyy)"));
+    Label3 = control<QLabel>("Label3", QStringLiteral("End Date"));
+    tEndDate = control<QLineEdit>("tEndDate");
+    Label5 = control<QLabel>("Label5", QStringLiteral("(mm/dd/yyyy)"));
+    cCancel = control<QPushButton>("cCancel", QStringLiteral("&Cancel"));
+    cIndividual = control<QPushButton>("cIndividual", QStringLiteral("&Select from list"));
+    cOK = control<QPushButton>("cOK", QStringLiteral("&OK"));
+
+    placeInTwips({{Label1, 360, 240, 3015, 255},
+                  {tInputName, 360, 480, 3135, 285},
+                  {Label2, 360, 960, 735, 255},
+                  {tStartDate, 1200, 960, 1215, 285},
+                  {Label4, 2520, 960, 975, 255},
+                  {Label3, 360, 1320, 975, 255},
+                  {tEndDate, 1200, 1320, 1215, 285},
+                  {Label5, 2520, 1320, 975, 255},
+                  {cCancel, 360, 1800, 735, 375},
+                  {cIndividual, 1200, 1800, 1455, 375},
+                  {cOK, 2760, 1800, 735, 375}});
+    setClientSizeInTwips(this, 3870, 2370);
+    placeOnScreenInTwips(705, 2265);
+    tabOrder({tInputName, tStartDate, tEndDate, cIndividual, cOK, cCancel});
+    tInputName->setFocus();
+
+    const QString N = main.tName->text();
+    if (PendingAction == QLatin1String("SpouseEdit")) {
+        setWindowTitle(QStringLiteral("Edit ") + N + QStringLiteral("'s Spouses"));
+        tInputName->setText(PendingName);
+        tStartDate->setText(PeriodStart(PendingPeriod).value_or(QString()));
+        tEndDate->setText(PeriodEnd(PendingPeriod).value_or(QString()));
+        PendingPeriod.clear();
+        PendingName.clear();
+    } else {
+        setWindowTitle(QStringLiteral("Add ") + N + QStringLiteral("'s Spouses"));
+        tInputName->setText(GetSurname(N));
+    }
+
+    onClick(cCancel, [this] { reject(); });
+    onClick(cIndividual, [this] { ShowMemberPicker(this, {.spouseName = tInputName}); });
+    onClick(cOK, [this] { cOK_Click(); });
+}
+
+void frmSpouseInput::cOK_Click()
+{
+    const QString S = TrimBlanks(tInputName->text());
+    if (S.isEmpty()) return;
+    // A box whose text is no date counts as empty.
+    const QString P = PeriodText(tStartDate->text(), tEndDate->text());
+    if (PendingAction == QLatin1String("SpouseEdit")) {
+        setEntry(m_main.listSpouse, selectedIndex(m_main.listSpouse), S);
+        setEntry(m_main.listDate, selectedIndex(m_main.listDate), P);
+    } else if (PendingAction == QLatin1String("Spouse")) {
+        m_main.listSpouse->addItem(S);
+        m_main.listDate->addItem(P);
+    }
+    SaveSpouses(m_main);
+    PendingAction.clear();
+    accept();
+}

@@ -1,0 +1,6 @@
+#include "pending.h"
+
+QString PendingAction;
+QString PendingName;
+QString PendingPeriod;
+QString ParentSlot;

@@ -1,0 +1,202 @@
+// Startup, Open, Exit and the commands that change which individual is current or remove individuals.
+#include "frmmain.h"
+
+#include "family.h"
+#include "guard.h"
+#include "info.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+void frmMain::connectHandlers()
+{
+    watchEditBoxes();
+    watchMenuKeys();
+    const auto on = [this](auto* sender, auto signal, void (frmMain::*handler)()) {
+        connect(sender, signal, this,
+                [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
+    };
+    on(mnuOpen, &QAction::triggered, &frmMain::mnuOpen_Click);
+    on(mnuClear, &QAction::triggered, &frmMain::mnuClear_Click);
+    on(mnuExit, &QAction::triggered, &frmMain::ExitDorvane);
+    on(mnuDelete, &QAction::triggered, &frmMain::DeleteRecord);
+    on(mnuHelp1, &QAction::triggered, &frmMain::mnuHelp1_Click);
+    on(mnuAbout, &QAction::triggered, &frmMain::mnuAbout_Click);
+    on(listSpouse, &QListWidget::currentRowChanged, &frmMain::listSpouse_Click);
+    on(listDate, &QListWidget::currentRowChanged, &frmMain::listDate_Click);
+    for (QListWidget* list : {listParent, listSpouse, listSibling, listChild}) {
+        connect(list, &QListWidget::itemDoubleClicked, this,
+                [this, list] { runGuarded([this, list] { list_DblClick(list); }); });
+    }
+}
+
+bool frmMain::runGuarded(const std::function<void()>& handler)
+{
+    if (guarded(m_seams.messages, handler)) return true;
+    reshowFromRecord();
+    return false;
+}
+
+void frmMain::reshowFromRecord() noexcept
+{
+    if (m_ending || !IsDBOpen()) return;
+    try {
+        IndividualSet->CancelUpdate();
+        ClearRecordView();
+        if (IndividualSet->HasCurrentRecord()) ShowRecord();
+    } catch (const std::exception&) {
+        // The failure being reported already says what went wrong; the view stays empty.
+    }
+}
+
+void frmMain::Load()
+{
+    cboSex->addItems({QStringLiteral("Male"), QStringLiteral("Female")});
+    DisableRecordView();
+    ShowAbout(this);
+}
+
+bool frmMain::OpenDB(const QString& DBName)
+{
+    if (::OpenDB(DBName)) return true;
+    m_seams.messages.plain(QStringLiteral("Can't open database."));
+    return false;
+}
+
+void frmMain::mnuOpen_Click()
+{
+    const std::optional<QString> path = m_seams.openFile.getOpenFileName(
+        this, QStringLiteral("Open database file"), QStringLiteral("Database files (*.mdb)"));
+    if (!path || !OpenDB(*path)) return;
+    mnuOpen->setEnabled(false);
+    if (!IndividualSet->HasCurrentRecord()) {
+        m_seams.messages.information(
+            QStringLiteral(
+                "The database contains no individual records. You can now start to build a new family "
+                "database by entering a individual record of any family member."),
+            QStringLiteral("Quendry"));
+        ClearRecordView();
+        DisableRecordView();
+        cIndividual->setEnabled(true);
+        return;
+    }
+    EnableRecordView();
+    ShowRecord();
+}
+
+void frmMain::ExitDorvane()
+{
+    if (!SaveFocusedBox()) return;
+    if (IsDBOpen() && !m_seams.messages.question(QStringLiteral("Are you sure to exit Quendry?"),
+                                                 QStringLiteral("Confirmation of Exit")))
+        return;
+    endProgram();
+}
+
+void frmMain::endProgram()
+{
+    m_ending = true;
+    CloseDB();
+    // Closing the last window ends the program.
+    close();
+}
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    if (m_ending) {
+        event->accept();
+        return;
+    }
+    bool saved = false;
+    runGuarded([&] { saved = SaveFocusedBox(); });
+    if (!saved) {
+        event->ignore();
+        return;
+    }
+    m_ending = true;
+    CloseDB();
+    event->accept();
+}
+
+void frmMain::list_DblClick(QListWidget* list)
+{
+    const QListWidgetItem* entry = list->currentItem();
+    // An empty entry names no one: there is nothing to move to and no record to offer.
+    if (!entry || entry->text().trimmed().isEmpty()) return;
+    const QString name = entry->text();
+    if (SaveFocusedBox()) DblFindOrAdd(name);
+}
+
+void frmMain::DblFindOrAdd(const QString& ItemSelected)
+{
+    if (FindIndividual(ItemSelected)) {
+        ClearRecordView();
+        ShowRecord();
+        return;
+    }
+    if (!m_seams.messages.question(QStringLiteral("Record has not been created for ") + ItemSelected +
+                                       QStringLiteral(",  Do you want to create it now?"),
+                                   QStringLiteral("Confirmation of Creattion of Record")))
+        return;
+    ClearRecordView();
+    tName->setText(ItemSelected);
+    CreateIndividual(ItemSelected);
+}
+
+void frmMain::DeleteRecord()
+{
+    if (!SaveFocusedBox() || tName->text().trimmed().isEmpty()) return;
+    if (!m_seams.messages.question(QStringLiteral("Are you sure to delete ") + tName->text() +
+                                       QStringLiteral("'s record?"),
+                                   QStringLiteral("Confirmation of Deletion of Individual Record")))
+        return;
+    IndividualSet->Delete();
+    IndividualSet->MoveNext();
+    if (IndividualSet->Eof()) IndividualSet->MoveFirst();
+    ClearRecordView();
+    if (!IndividualSet->HasCurrentRecord()) {
+        m_seams.messages.information(QStringLiteral("There are no more records in the database"),
+                                     QStringLiteral("Database information"));
+        DisableRecordView();
+        cIndividual->setEnabled(true);
+        return;
+    }
+    ShowRecord();
+}
+
+void frmMain::DeleteAllRecords()
+{
+    ::DeleteAllRecords();
+}
+
+void frmMain::mnuClear_Click()
+{
+    if (!SaveFocusedBox()) return;
+    if (!m_seams.messages.question(
+            QStringLiteral(
+                "This action is going to delete all the individual records in the database. This action "
+                "is usually executed when you decide to purge the the content of the database so that "
+                "the database will be empty and ready to accept new individual records for a new "
+                "family. Are you sure to delete all the records in the database?"),
+            QStringLiteral("Confirmation of Deletion of all Individual Records")))
+        return;
+    DeleteAllRecords();
+    ClearRecordView();
+    DisableRecordView();
+    cIndividual->setEnabled(true);
+    // Only now, since disabling the view takes the focus off the button too.
+    cIndividual->setFocus();
+}
+
+void frmMain::mnuHelp1_Click()
+{
+    ShowHelp(this);
+}
+void frmMain::mnuAbout_Click()
+{
+    ShowAbout(this);
+}

@@ -1,0 +1,135 @@
+// The record view: an unbound copy of the current record, filled by ShowRecord and emptied by
+// ClearRecordView, and the three window states.
+#include "frmmain.h"
+
+#include "calendar.h"
+#include "family.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace
+{
+
+QString textOf(const FieldValue& value)
+{
+    return value.value_or(QString());
+}
+
+// Entry i replaces the entry when the list is longer than i and is appended when it holds exactly i.
+void setEntry(QListWidget* list, int i, const QString& text)
+{
+    if (list->count() > i)
+        list->item(i)->setText(text);
+    else
+        list->addItem(text);
+}
+
+void showEntries(QListWidget* list, const QStringList& texts)
+{
+    if (texts.isEmpty()) list->clear();
+    for (int i = 0; i < texts.size(); ++i)
+        setEntry(list, i, texts[i]);
+}
+
+} // namespace
+
+void frmMain::ShowRecord()
+{
+    const Recordset& rs = *IndividualSet;
+    tName->setText(textOf(rs.Value(QStringLiteral("Name"))));
+    cboSex->setEditText(textOf(rs.Value(QStringLiteral("Sex"))));
+    const FieldValue born = rs.Value(QStringLiteral("BirthDay"));
+    tBornDate->setText(IsDate(born) ? FormatDate(*born) : QString());
+    const FieldValue dead = rs.Value(QStringLiteral("DeathDay"));
+    tDeadDate->setText(dead ? FormatDate(*dead) : QString());
+    tBornPlace->setText(textOf(rs.Value(QStringLiteral("BornPlace"))));
+    tDeadPlace->setText(textOf(rs.Value(QStringLiteral("DeadPlace"))));
+    showEntries(listParent, ReadParents(rs));
+    tNote->setPlainText(textOf(rs.Value(QStringLiteral("Remark"))));
+    showEntries(listSibling, ReadRelation(rs, Relation::Siblings));
+    showEntries(listChild, ReadRelation(rs, Relation::Children));
+    const QStringList spouses = ReadRelation(rs, Relation::Spouses);
+    showEntries(listSpouse, spouses);
+    showEntries(listDate, ReadPeriods(rs, static_cast<int>(spouses.size())));
+    ShowAge();
+}
+
+void frmMain::ClearRecordView()
+{
+    for (QLineEdit* box : {tName, tBornDate, tDeadDate, tBornPlace, tDeadPlace})
+        box->clear();
+    cboSex->setEditText(QString());
+    tNote->clear();
+    labAge->clear();
+    for (QListWidget* list : {listParent, listSibling, listChild, listSpouse, listDate})
+        list->clear();
+}
+
+void frmMain::ShowAge()
+{
+    // Calendar years only, from the texts of the boxes rather than the stored fields.
+    const std::optional<QDate> born = ParseDate(tBornDate->text());
+    const std::optional<QDate> dead = ParseDate(tDeadDate->text());
+    if (!born)
+        labAge->clear();
+    else
+        labAge->setText(QString::number((dead ? dead->year() : m_seams.clock.today().year()) - born->year()));
+}
+
+namespace
+{
+
+void enableAll(std::initializer_list<QWidget*> widgets, bool enabled)
+{
+    for (QWidget* w : widgets)
+        w->setEnabled(enabled);
+}
+
+// Disabling the menu's title alone leaves its items' shortcuts live, so the items follow it.
+void enableMenu(QMenu* menu, bool enabled)
+{
+    menu->menuAction()->setEnabled(enabled);
+    for (QAction* item : menu->actions())
+        item->setEnabled(enabled);
+}
+
+} // namespace
+
+void frmMain::EnableRecordView()
+{
+    mnuClear->setEnabled(true);
+    enableMenu(mnuRecord, true);
+    enableAll({cIndividual, tName,       cboSex,     tBornDate, tBornPlace, tDeadDate, tDeadPlace,
+               tNote,       cParents,    cPEdit,     cPDelete,  listParent, cSibling,  cSEdit,
+               cBDelete,    listSibling, cChild,     cCEdit,    cCDelete,   listChild, cSpouse,
+               cHEdit,      cHDelete,    listSpouse, listDate},
+              true);
+}
+
+void frmMain::DisableRecordView()
+{
+    mnuClear->setEnabled(false);
+    enableMenu(mnuRecord, false);
+    enableAll({cIndividual, cboSex,   tBornDate,  tBornPlace, tDeadDate, tDeadPlace, tNote,       cParents,
+               cPEdit,      cPDelete, listParent, cSibling,   cSEdit,    cBDelete,   listSibling, cChild,
+               cCEdit,      cCDelete, listChild,  cSpouse,    cHEdit,    cHDelete,   listSpouse,  listDate},
+              false);
+}
+
+// Selecting a row in either list selects the same row in the other; a list already on that row is
+// left alone, so the two never set each other off without end.
+void frmMain::listSpouse_Click()
+{
+    if (listDate->currentRow() != listSpouse->currentRow()) listDate->setCurrentRow(listSpouse->currentRow());
+}
+
+void frmMain::listDate_Click()
+{
+    if (listSpouse->currentRow() != listDate->currentRow()) listSpouse->setCurrentRow(listDate->currentRow());
+}

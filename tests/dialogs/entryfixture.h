@@ -1,0 +1,60 @@
+#pragma once
+
+#include "windowfixture.h"
+
+#include <QDialog>
+#include <QTimer>
+#include <functional>
+
+class QAbstractItemView;
+class QLineEdit;
+class QModelIndex;
+
+// The main window's fixture with the relative-entry handlers connected and the action texts empty.
+class EntryFixture : public WindowFixture
+{
+public:
+    EntryFixture();
+    ~EntryFixture();
+    // Opens the file (after rows were added to it) with Database > Open; forgets what opening said.
+    void open();
+    // Writes fields of the current record through the engine and shows the record again.
+    void store(const std::vector<std::pair<int, FieldValue>>& fields);
+    // The current record's field, read back from the file.
+    FieldValue stored(int position) const;
+    long long currentRowid() const;
+
+private:
+    // Closes, as a failure, a modal dialog that no script expected, so that it cannot hang the test.
+    QTimer m_sweeper;
+    QDialog* m_unexpected = nullptr;
+    int m_unexpectedTicks = 0;
+};
+
+// Runs the script on the next modal dialog that opens, from inside that dialog's own event loop. A
+// dialog the script leaves open is closed afterwards, so a failed check never hangs the test.
+class OnNextModal
+{
+public:
+    explicit OnNextModal(std::function<void(QDialog*)> script);
+    ~OnNextModal();
+    bool ran() const { return m_ran; }
+
+private:
+    QTimer m_poll;
+    QWidget* m_below;
+    bool m_ran = false;
+};
+
+template <class Dialog> Dialog* as(QDialog* dialog)
+{
+    return qobject_cast<Dialog*>(dialog);
+}
+
+// Fills a list of the main window with the entries, in place.
+void fill(QListWidget* list, const QStringList& entries);
+// Replaces the text of a box as the user does: select all, type.
+void typeInto(QLineEdit* box, const QString& text);
+void clickOn(QWidget* button);
+// A double-click on the entry of a list view as the mouse makes it: a click, then the double-click.
+void doubleClick(QAbstractItemView* view, const QModelIndex& index);

@@ -1,0 +1,416 @@
+// The window's states, startup, Open and Exit, and what the record view shows.
+#include "windowfixture.h"
+
+#include "family.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace
+{
+
+QList<QWidget*> recordView(frmMain& w)
+{
+    return {w.cboSex,   w.tBornDate,   w.tBornPlace, w.tDeadDate,  w.tDeadPlace, w.tNote,
+            w.cParents, w.cPEdit,      w.cPDelete,   w.listParent, w.cSibling,   w.cSEdit,
+            w.cBDelete, w.listSibling, w.cChild,     w.cCEdit,     w.cCDelete,   w.listChild,
+            w.cSpouse,  w.cHEdit,      w.cHDelete,   w.listSpouse, w.listDate};
+}
+
+} // namespace
+
+class ViewTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void startupShowsAboutBeforeTheWindow();
+    void states_data();
+    void states();
+    void open_data();
+    void open();
+    void openCannotBeChosenTwice();
+    void exit_data();
+    void exit();
+    void fullRecord();
+    void fewerRelativesThanBefore();
+    void periods_data();
+    void periods();
+    void age_data();
+    void age();
+    void spouseAndPeriodRowsPair();
+    void infoWindowsFromTheirKeys_data();
+    void infoWindowsFromTheirKeys();
+};
+
+void ViewTest::startupShowsAboutBeforeTheWindow()
+{
+    WindowFixture f;
+    QCOMPARE(f.loadModalTitle, QStringLiteral("About Quendry"));
+    QVERIFY(!f.visibleDuringLoad);
+    QCOMPARE(f.w().cboSex->count(), 2);
+    QCOMPARE(f.w().cboSex->itemText(0), QStringLiteral("Male"));
+    QCOMPARE(f.w().cboSex->itemText(1), QStringLiteral("Female"));
+    QVERIFY(f.w().cboSex->isEditable());
+}
+
+void ViewTest::states_data()
+{
+    QTest::addColumn<int>("individuals"); // -1: no file opened
+    QTest::addColumn<bool>("viewEnabled");
+    QTest::addColumn<bool>("individualButton");
+    QTest::addColumn<bool>("openEnabled");
+    QTest::newRow("no database") << -1 << false << false << true;
+    QTest::newRow("empty database") << 0 << false << true << false;
+    QTest::newRow("individual shown") << 2 << true << true << false;
+}
+
+void ViewTest::states()
+{
+    QFETCH(int, individuals);
+    QFETCH(bool, viewEnabled);
+    QFETCH(bool, individualButton);
+    QFETCH(bool, openEnabled);
+    WindowFixture f;
+    for (int i = 0; i < individuals; ++i)
+        f.file.addNamed(QStringLiteral("Person %1").arg(i));
+    if (individuals >= 0) f.openFamily();
+    frmMain& w = f.w();
+
+    for (QWidget* control : recordView(w))
+        QVERIFY2(control->isEnabled() == viewEnabled, qPrintable(control->objectName()));
+    QCOMPARE(w.cIndividual->isEnabled(), individualButton);
+    QCOMPARE(w.mnuOpen->isEnabled(), openEnabled);
+    QCOMPARE(w.mnuClear->isEnabled(), viewEnabled);
+    QCOMPARE(w.mnuRecord->menuAction()->isEnabled(), viewEnabled);
+    for (QAction* item : {w.mnuAdd, w.mnuDelete, w.mnuFind})
+        QCOMPARE(item->isEnabled(), viewEnabled);
+    for (QAction* item :
+         {w.mnuExit, w.mnuHelp1, w.mnuAbout, w.mnuHelp->menuAction(), w.mnuFile->menuAction()})
+        QVERIFY(item->isEnabled());
+    QVERIFY(w.tName->isEnabled());
+    QVERIFY(w.tName->isReadOnly());
+    QCOMPARE(w.tName->focusPolicy(), Qt::StrongFocus);
+}
+
+void ViewTest::open_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("messageKind");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("empty file")
+        << "empty"
+        << "information"
+        << "The database contains no individual records. You can now start to build a new "
+           "family database by entering a individual record of any family member."
+        << "Quendry" << true;
+    QTest::newRow("file with individuals") << "individuals"
+                                           << ""
+                                           << ""
+                                           << "" << true;
+    QTest::newRow("cancelled") << "cancel"
+                               << ""
+                               << ""
+                               << "" << false;
+    QTest::newRow("not a database") << "text"
+                                    << "plain"
+                                    << "Can't open database."
+                                    << "" << false;
+    QTest::newRow("missing file") << "missing"
+                                  << "plain"
+                                  << "Can't open database."
+                                  << "" << false;
+}
+
+void ViewTest::open()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, messageKind);
+    QFETCH(QString, message);
+    QFETCH(QString, title);
+    QFETCH(bool, opened);
+    WindowFixture f;
+    if (kind == QLatin1String("individuals")) {
+        f.file.addRow({{0, QStringLiteral("Ann Smith")}, {2, QStringLiteral("1950-03-07")}});
+        f.file.addNamed(QStringLiteral("Bob Smith"));
+    }
+    QString path = f.file.path();
+    if (kind == QLatin1String("text")) {
+        path = f.file.folder() + QStringLiteral("/notes.mdb");
+        QFile notes(path);
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("these are not the family\n");
+    } else if (kind == QLatin1String("missing")) {
+        path = f.file.folder() + QStringLiteral("/nowhere.mdb");
+    }
+    if (kind == QLatin1String("cancel"))
+        f.w().mnuOpen->trigger();
+    else
+        f.open(path);
+
+    QCOMPARE(f.openFile.asked, 1);
+    QCOMPARE(f.openFile.askedTitle, QStringLiteral("Open database file"));
+    QCOMPARE(f.openFile.askedFilter, QStringLiteral("Database files (*.mdb)"));
+    QCOMPARE(IsDBOpen(), opened);
+    QCOMPARE(f.w().mnuOpen->isEnabled(), !opened);
+    QCOMPARE(f.messages.shown.size(), messageKind.isEmpty() ? 0 : 1);
+    if (!messageKind.isEmpty()) {
+        QCOMPARE(f.messages.shown[0].kind, messageKind);
+        QCOMPARE(f.messages.shown[0].text, message);
+        QCOMPARE(f.messages.shown[0].title, title);
+    }
+    QCOMPARE(f.w().tName->text(),
+             kind == QLatin1String("individuals") ? QStringLiteral("Ann Smith") : QString());
+    if (kind == QLatin1String("individuals")) QCOMPARE(f.w().tBornDate->text(), QStringLiteral("03/07/1950"));
+    QCOMPARE(f.file.count(), kind == QLatin1String("individuals") ? 2 : 0);
+}
+
+void ViewTest::openCannotBeChosenTwice()
+{
+    WindowFixture f;
+    f.w().mnuOpen->trigger(); // cancelled
+    QVERIFY(f.w().mnuOpen->isEnabled());
+    f.openFamily();
+    QTest::keyClick(&f.w(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(f.openFile.asked, 2);
+}
+
+void ViewTest::exit_data()
+{
+    QTest::addColumn<bool>("databaseOpen");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("ended");
+    QTest::newRow("no database") << false << false << false << true;
+    QTest::newRow("answered No") << true << false << true << false;
+    QTest::newRow("answered Yes") << true << true << true << true;
+}
+
+void ViewTest::exit()
+{
+    QFETCH(bool, databaseOpen);
+    QFETCH(bool, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, ended);
+    WindowFixture f;
+    f.file.addNamed(QStringLiteral("Ann Smith"));
+    if (databaseOpen) f.openFamily();
+    f.messages.answers = {answer};
+    QTest::keyClick(&f.w(), Qt::Key_E, Qt::ControlModifier);
+
+    QCOMPARE(f.messages.shown.size(), asked ? 1 : 0);
+    if (asked) {
+        QCOMPARE(f.messages.shown[0].kind, QStringLiteral("question"));
+        QCOMPARE(f.messages.shown[0].text, QStringLiteral("Are you sure to exit Quendry?"));
+        QCOMPARE(f.messages.shown[0].title, QStringLiteral("Confirmation of Exit"));
+    }
+    QCOMPARE(f.w().isVisible(), !ended);
+    QCOMPARE(IsDBOpen(), databaseOpen && !ended);
+    if (!ended && databaseOpen) {
+        QCOMPARE(f.w().tName->text(), QStringLiteral("Ann Smith"));
+        QVERIFY(IndividualSet->HasCurrentRecord());
+    }
+}
+
+void ViewTest::fullRecord()
+{
+    WindowFixture f;
+    f.file.addRow({{0, QStringLiteral("John Smith")},
+                   {1, QStringLiteral("Male")},
+                   {2, QStringLiteral("1920-12-31")},
+                   {3, QStringLiteral("Leeds")},
+                   {4, QStringLiteral("1990-01-01")},
+                   {5, QStringLiteral("York")},
+                   {6, QStringLiteral("A carpenter.\nLater a teacher.")},
+                   {7, QStringLiteral("Tom Smith")},
+                   {8, QStringLiteral("Mary Brown")},
+                   {11, QStringLiteral("Jane Doe")},
+                   {12, QStringLiteral("Rose Grey")},
+                   {16, QStringLiteral("1945-06-01")},
+                   {17, QStringLiteral("1960-02-03")},
+                   {27, QStringLiteral("Ann Smith")},
+                   {28, QStringLiteral("Bob Smith")},
+                   {43, QStringLiteral("Eve Smith")}});
+    f.openFamily();
+    frmMain& w = f.w();
+    QCOMPARE(w.tName->text(), QStringLiteral("John Smith"));
+    QCOMPARE(w.cboSex->currentText(), QStringLiteral("Male"));
+    QCOMPARE(w.tBornDate->text(), QStringLiteral("12/31/1920"));
+    QCOMPARE(w.tBornPlace->text(), QStringLiteral("Leeds"));
+    QCOMPARE(w.tDeadDate->text(), QStringLiteral("01/01/1990"));
+    QCOMPARE(w.tDeadPlace->text(), QStringLiteral("York"));
+    QCOMPARE(w.tNote->toPlainText(), QStringLiteral("A carpenter.\nLater a teacher."));
+    QCOMPARE(entries(w.listParent), QStringList({"Tom Smith", "Mary Brown"}));
+    QCOMPARE(entries(w.listSpouse), QStringList({"Jane Doe", "Rose Grey"}));
+    QCOMPARE(entries(w.listDate), QStringList({"06/01/1945    02/03/1960", ""}));
+    QCOMPARE(entries(w.listChild), QStringList({"Ann Smith", "Bob Smith"}));
+    QCOMPARE(entries(w.listSibling), QStringList({"Eve Smith"}));
+    QCOMPARE(w.labAge->text(), QStringLiteral("70"));
+}
+
+void ViewTest::fewerRelativesThanBefore()
+{
+    WindowFixture f;
+    f.file.addRow({{0, QStringLiteral("Many")},
+                   {7, QStringLiteral("F")},
+                   {8, QStringLiteral("M")},
+                   {11, QStringLiteral("S1")},
+                   {12, QStringLiteral("S2")},
+                   {27, QStringLiteral("Few")},
+                   {28, QStringLiteral("C2")},
+                   {29, QStringLiteral("C3")},
+                   {30, QStringLiteral("C4")},
+                   {43, QStringLiteral("B1")},
+                   {44, QStringLiteral("B2")}});
+    // A Null slot in the middle ends the list: C5 after it is never shown.
+    f.file.addRow({{0, QStringLiteral("Few")},
+                   {27, QStringLiteral("C1")},
+                   {29, QStringLiteral("C5")},
+                   {11, QStringLiteral("T1")},
+                   {16, QStringLiteral("2001-02-03")},
+                   {1, QStringLiteral("unknown")}});
+    f.openFamily();
+    f.w().DblFindOrAdd(QStringLiteral("Few"));
+    frmMain& w = f.w();
+    QCOMPARE(w.tName->text(), QStringLiteral("Few"));
+    QCOMPARE(w.cboSex->currentText(), QStringLiteral("unknown"));
+    QCOMPARE(w.cboSex->count(), 2);
+    QCOMPARE(entries(w.listChild), QStringList({"C1"}));
+    QCOMPARE(entries(w.listSpouse), QStringList({"T1"}));
+    QCOMPARE(entries(w.listDate), QStringList({"02/03/2001" + QString(14, QLatin1Char(' '))}));
+    QVERIFY(entries(w.listParent).isEmpty());
+    QVERIFY(entries(w.listSibling).isEmpty());
+    QVERIFY(w.tBornDate->text().isEmpty());
+    QVERIFY(w.labAge->text().isEmpty());
+}
+
+void ViewTest::periods_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("shown");
+    const QString gap(14, QLatin1Char(' '));
+    QTest::newRow("both") << "1950-03-07"
+                          << "1970-11-20"
+                          << "03/07/1950    11/20/1970";
+    QTest::newRow("start only") << "1950-03-07"
+                                << ""
+                                << "03/07/1950" + gap;
+    QTest::newRow("end only") << ""
+                              << "1970-11-20" << gap + "11/20/1970";
+    QTest::newRow("neither") << ""
+                             << ""
+                             << "";
+}
+
+void ViewTest::periods()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    QFETCH(QString, shown);
+    const auto field = [](const QString& text) { return text.isEmpty() ? FieldValue() : FieldValue(text); };
+    WindowFixture f;
+    f.file.addRow({{0, QStringLiteral("A")},
+                   {11, QStringLiteral("First")},
+                   {12, QStringLiteral("Second")},
+                   {18, field(start)},
+                   {19, field(end)}});
+    f.openFamily();
+    QCOMPARE(f.w().listSpouse->count(), 2);
+    QCOMPARE(entries(f.w().listDate), QStringList({QString(), shown}));
+}
+
+void ViewTest::age_data()
+{
+    QTest::addColumn<QString>("born");
+    QTest::addColumn<QString>("dead");
+    QTest::addColumn<QString>("age");
+    QTest::newRow("born and died across new year") << "12/31/1950"
+                                                   << "01/01/1951"
+                                                   << "1";
+    QTest::newRow("death year before birth year") << "05/05/1960"
+                                                  << "05/05/1950"
+                                                  << "-10";
+    QTest::newRow("alive: counted to this year") << "07/01/1950"
+                                                 << ""
+                                                 << "76";
+    QTest::newRow("death text not a date") << "07/01/1950"
+                                           << "someday"
+                                           << "76";
+    QTest::newRow("no birth date") << ""
+                                   << "01/01/1990"
+                                   << "";
+    QTest::newRow("birth text not a date") << "1950"
+                                           << "01/01/1990"
+                                           << "";
+    QTest::newRow("same year") << "01/01/2000"
+                               << "12/31/2000"
+                               << "0";
+}
+
+void ViewTest::age()
+{
+    QFETCH(QString, born);
+    QFETCH(QString, dead);
+    QFETCH(QString, age);
+    WindowFixture f;
+    f.w().tBornDate->setText(born);
+    f.w().tDeadDate->setText(dead);
+    f.w().ShowAge();
+    QCOMPARE(f.w().labAge->text(), age);
+}
+
+void ViewTest::spouseAndPeriodRowsPair()
+{
+    WindowFixture f;
+    f.file.addRow({{0, QStringLiteral("A")},
+                   {11, QStringLiteral("S1")},
+                   {12, QStringLiteral("S2")},
+                   {13, QStringLiteral("S3")},
+                   {20, QStringLiteral("1990-01-01")}});
+    f.openFamily();
+    frmMain& w = f.w();
+    const auto click = [](QListWidget* list, int row) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(row)).center());
+    };
+    click(w.listSpouse, 2);
+    QCOMPARE(w.listSpouse->currentRow(), 2);
+    QCOMPARE(w.listDate->currentRow(), 2);
+    click(w.listDate, 1);
+    QCOMPARE(w.listSpouse->currentRow(), 1);
+    QCOMPARE(w.listDate->currentRow(), 1);
+    QTest::keyClick(w.listDate, Qt::Key_Down);
+    QCOMPARE(w.listSpouse->currentRow(), 2);
+}
+
+void ViewTest::infoWindowsFromTheirKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("Ctrl+H") << int(Qt::Key_H) << "User's Guide";
+    QTest::newRow("Ctrl+B") << int(Qt::Key_B) << "About Quendry";
+}
+
+void ViewTest::infoWindowsFromTheirKeys()
+{
+    QFETCH(int, key);
+    QFETCH(QString, title);
+    WindowFixture f;
+    QString shown;
+    closeNextModal(&shown);
+    QTest::keyClick(&f.w(), Qt::Key(key), Qt::ControlModifier);
+    QCOMPARE(shown, title);
+}
+
+QTEST_MAIN(ViewTest)
+#include "view_test.moc"

@@ -1,0 +1,115 @@
+#include "windowfixture.h"
+
+#include "family.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+void FakeMessages::record(const QString& kind, const QString& text, const QString& title)
+{
+    shown.append({kind, text, title});
+    if (!realBoxes) return;
+    QWidget* active = QApplication::activeWindow();
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, active);
+    QTimer::singleShot(50, &box, [&box] { box.done(0); });
+    box.exec();
+    // The desktop gives the activation back when the box closes; the offscreen platform does not.
+    if (active) QApplication::setActiveWindow(active);
+}
+
+void FakeMessages::information(const QString& text, const QString& title)
+{
+    record(QStringLiteral("information"), text, title);
+}
+
+bool FakeMessages::question(const QString& text, const QString& title)
+{
+    record(QStringLiteral("question"), text, title);
+    return !answers.isEmpty() && answers.takeFirst();
+}
+
+void FakeMessages::plain(const QString& text, const QString& title)
+{
+    record(QStringLiteral("plain"), text, title);
+}
+
+std::optional<QString> FakeOpenFile::getOpenFileName(QWidget*, const QString& title, const QString& filter)
+{
+    ++asked;
+    askedTitle = title;
+    askedFilter = filter;
+    return answer;
+}
+
+void closeNextModal(QString* title)
+{
+    // Polls, since the window may open only after a few turns of the event loop.
+    auto* poll = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, title, tries] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal && ++*tries < 200) return;
+        if (modal) {
+            if (title) *title = modal->windowTitle();
+            modal->close();
+        }
+        poll->deleteLater();
+        poll->stop();
+    });
+    poll->start(5);
+}
+
+WindowFixture::WindowFixture() : window(std::make_unique<frmMain>(Seams{messages, openFile, clock}))
+{
+    QTimer::singleShot(0, [this] { visibleDuringLoad = window->isVisible(); });
+    closeNextModal(&loadModalTitle);
+    window->Load();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    if (!QTest::qWaitForWindowActive(window.get())) qWarning("the main window did not become active");
+}
+
+void WindowFixture::open(const QString& path)
+{
+    openFile.answer = path;
+    window->mnuOpen->trigger();
+}
+
+void WindowFixture::type(QWidget* box, const QString& text)
+{
+    box->setFocus(Qt::TabFocusReason);
+    if (auto* line = qobject_cast<QLineEdit*>(box))
+        line->clear();
+    else if (auto* note = qobject_cast<QPlainTextEdit*>(box))
+        note->clear();
+    else if (auto* combo = qobject_cast<QComboBox*>(box))
+        combo->setEditText(QString());
+    QTest::keyClicks(box, text);
+}
+
+void WindowFixture::tabOut()
+{
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+}
+
+QStringList entries(const QListWidget* list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+void doubleClick(QListWidget* list, int row)
+{
+    const QPoint at = list->visualItemRect(list->item(row)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "familyfile.h"
+#include "frmmain.h"
+#include "seams.h"
+
+#include <QList>
+#include <QStringList>
+#include <memory>
+
+class QListWidget;
+
+struct ShownMessage {
+    QString kind; // "information", "question" or "plain"
+    QString text;
+    QString title;
+};
+
+// Records every message and answers the questions in turn; with none left the answer is No.
+class FakeMessages : public MessageBoxes
+{
+public:
+    void information(const QString& text, const QString& title) override;
+    bool question(const QString& text, const QString& title) override;
+    void plain(const QString& text, const QString& title) override;
+
+    QList<ShownMessage> shown;
+    QList<bool> answers;
+    // Show a real modal box for a moment too, so that focus moves away and back as on the desktop.
+    bool realBoxes = false;
+
+private:
+    void record(const QString& kind, const QString& text, const QString& title);
+};
+
+class FakeOpenFile : public OpenFileDialog
+{
+public:
+    std::optional<QString> getOpenFileName(QWidget*, const QString& title, const QString& filter) override;
+
+    std::optional<QString> answer;
+    QString askedTitle;
+    QString askedFilter;
+    int asked = 0;
+};
+
+class FakeClock : public Clock
+{
+public:
+    QDate today() const override { return QDate(2026, 6, 15); }
+};
+
+// A loaded and shown main window over a fresh family file. The About window that Load shows is closed
+// as soon as it is up.
+class WindowFixture
+{
+public:
+    WindowFixture();
+
+    frmMain& w() { return *window; }
+    // Database > Open, the dialog answering the path.
+    void open(const QString& path);
+    void openFamily() { open(file.path()); }
+    // Focus into a box, the text replaced by typing.
+    void type(QWidget* box, const QString& text);
+    // Tab out of the box that has the focus.
+    void tabOut();
+
+    FakeMessages messages;
+    FakeOpenFile openFile;
+    FakeClock clock;
+    FamilyFile file;
+    // The title of the modal window that Load showed, empty when none.
+    QString loadModalTitle;
+    bool visibleDuringLoad = true;
+    std::unique_ptr<frmMain> window;
+};
+
+// Closes the next modal window as soon as it is shown, remembering its title.
+void closeNextModal(QString* title = nullptr);
+
+QStringList entries(const QListWidget* list);
+// Clicks the row, then double-clicks it, as a user does.
+void doubleClick(QListWidget* list, int row);

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QFont>
+
+// The program's font: "MS Sans Serif" where it is installed, elsewhere the nearest sans font of about
+// its width, so that captions fit the controls they were measured for.
+QFont programFont(qreal points, bool bold = false);
