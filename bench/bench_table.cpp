@@ -2,6 +2,7 @@
 // benchmark beside its BM_Bare twin with the ratio ours/bare.
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -34,29 +35,26 @@ QString formatTime(double us)
     return QString::number(us, 'f', 2) + QStringLiteral(" us");
 }
 
-} // namespace
+// "BM_OpenDB/1000/real_time" -> median in microseconds, from one program's results.
+using Medians = QMap<QString, double>;
 
-int main(int argc, char** argv)
+Medians readMedians(const QJsonObject& results)
 {
-    // "BM_OpenDB/1000/real_time" -> median in microseconds
-    QMap<QString, double> medians;
-    for (int i = 1; i < argc; ++i) {
-        QFile file(QString::fromLocal8Bit(argv[i]));
-        if (!file.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "%s: cannot read %s\n", argv[0], argv[i]);
-            return 1;
-        }
-        const QJsonArray runs = QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("benchmarks")).toArray();
-        for (const QJsonValue& value : runs) {
-            const QJsonObject run = value.toObject();
-            if (run.value(QLatin1String("aggregate_name")).toString() != QLatin1String("median"))
-                continue;
-            medians.insert(run.value(QLatin1String("run_name")).toString(),
-                           toMicroseconds(run.value(QLatin1String("real_time")).toDouble(),
-                                          run.value(QLatin1String("time_unit")).toString()));
-        }
+    Medians medians;
+    for (const QJsonValue& value : results.value(QLatin1String("benchmarks")).toArray()) {
+        const QJsonObject run = value.toObject();
+        if (run.value(QLatin1String("aggregate_name")).toString() != QLatin1String("median"))
+            continue;
+        medians.insert(run.value(QLatin1String("run_name")).toString(),
+                       toMicroseconds(run.value(QLatin1String("real_time")).toDouble(),
+                                      run.value(QLatin1String("time_unit")).toString()));
     }
-    std::printf("%-28s %9s %12s %12s %8s\n", "benchmark", "size", "ours", "bare", "ratio");
+    return medians;
+}
+
+// Twins are looked up within one program: two programs may each measure an operation of the same name.
+void printTable(const Medians& medians)
+{
     for (auto it = medians.cbegin(); it != medians.cend(); ++it) {
         const QStringList parts = it.key().split(QLatin1Char('/'));
         if (parts[0].startsWith(QLatin1String("BM_Bare")))
@@ -71,8 +69,26 @@ int main(int argc, char** argv)
             const double r = *it / *twin;
             ratio = QString::number(r, 'f', 2) + (r > TargetRatio ? QStringLiteral(" !") : QString());
         }
-        std::printf("%-28s %9s %12s %12s %8s\n", qPrintable(parts[0]), qPrintable(size), qPrintable(formatTime(*it)),
-                    qPrintable(bare), qPrintable(ratio));
+        std::printf("%-28s %9s %12s %12s %8s\n", qPrintable(parts[0]), qPrintable(size),
+                    qPrintable(formatTime(*it)), qPrintable(bare), qPrintable(ratio));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        QFile file(QString::fromLocal8Bit(argv[i]));
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "%s: cannot read %s\n", argv[0], argv[i]);
+            return 1;
+        }
+        const QJsonObject results = QJsonDocument::fromJson(file.readAll()).object();
+        const QJsonObject context = results.value(QLatin1String("context")).toObject();
+        const QString program = QFileInfo(context.value(QLatin1String("executable")).toString()).fileName();
+        std::printf("%-28s %9s %12s %12s %8s\n", qPrintable(program), "size", "ours", "bare", "ratio");
+        printTable(readMedians(results));
     }
     return 0;
 }

@@ -148,9 +148,9 @@ void readRow(const BareStatement& statement, BareRow& row)
     const int columns = sqlite3_column_count(statement.get());
     row.resize(columns);
     for (int i = 0; i < columns; ++i) {
-        const unsigned char* text = sqlite3_column_text(statement.get(), i);
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), i));
         if (text)
-            row[i] = QString::fromUtf8(reinterpret_cast<const char*>(text), sqlite3_column_bytes(statement.get(), i));
+            row[i] = QString::fromUtf8(text, sqlite3_column_bytes(statement.get(), i));
         else
             row[i].reset();
     }

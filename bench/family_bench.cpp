@@ -165,14 +165,29 @@ void BM_BareGetAllNames(benchmark::State& state)
 
 // ---- Durable writes -------------------------------------------------------------------------------------
 
+// A number never written before in this run: SQLite skips writing a row whose bytes do not change, so a
+// value repeated from the twin's last write would cost no commit at all.
+long long nextWrite()
+{
+    static long long written = 0;
+    return ++written;
+}
+
+// A disk stall in the first repetition would fix the iteration count of all of them at one; a fixed
+// count keeps every repetition a median of many commits.
+void DurableWrites(benchmark::internal::Benchmark* b)
+{
+    FamilySizes(b);
+    b->Iterations(300);
+}
+
 void BM_CreateIndividual(benchmark::State& state)
 {
     OpenFamily family(state, scratchFile(state));
     if (state.error_occurred())
         return;
-    long long i = 0;
     for (auto _ : state) {
-        CreateIndividual(QStringLiteral("Bench Person %1").arg(++i));
+        CreateIndividual(QStringLiteral("Bench Person %1").arg(nextWrite()));
         readCurrent();
     }
 }
@@ -186,9 +201,8 @@ void BM_BareCreateIndividual(benchmark::State& state)
     BareStatement insert(db, "INSERT INTO Individual (Name) VALUES (?)");
     BareStatement select(db, "SELECT * FROM Individual WHERE rowid = ?");
     BareRow row;
-    long long i = 0;
     for (auto _ : state) {
-        insert.bind(1, "Bench Person " + std::to_string(++i));
+        insert.bind(1, "Bench Person " + std::to_string(nextWrite()));
         insert.step();
         select.bind(1, sqlite3_last_insert_rowid(db.handle()));
         if (select.step())
@@ -203,11 +217,9 @@ void BM_FieldWrite(benchmark::State& state)
     OpenFamily family(state, scratchFile(state));
     if (state.error_occurred())
         return;
-    const QString remarks[] = {QStringLiteral("First remark."), QStringLiteral("Second remark.")};
-    int i = 0;
     for (auto _ : state) {
         IndividualSet->Edit();
-        IndividualSet->SetValue(QStringLiteral("Remark"), remarks[i++ % 2]);
+        IndividualSet->SetValue(QStringLiteral("Remark"), QStringLiteral("Remark %1").arg(nextWrite()));
         IndividualSet->Update();
     }
 }
@@ -223,10 +235,8 @@ void BM_BareFieldWrite(benchmark::State& state)
     first.step();
     const sqlite3_int64 rowid = sqlite3_column_int64(first.get(), 0);
     first.reset();
-    const std::string remarks[] = {"First remark.", "Second remark."};
-    int i = 0;
     for (auto _ : state) {
-        update.bind(1, remarks[i++ % 2]);
+        update.bind(1, "Remark " + std::to_string(nextWrite()));
         update.bind(2, rowid);
         update.step();
     }
@@ -278,9 +288,9 @@ BENCHMARK(BM_FindIndividual_Miss)->Apply(FamilySizes);
 BENCHMARK(BM_BareFindIndividual_Miss)->Apply(FamilySizes);
 BENCHMARK(BM_GetAllNames)->Apply(FamilySizes);
 BENCHMARK(BM_BareGetAllNames)->Apply(FamilySizes);
-BENCHMARK(BM_CreateIndividual)->Apply(FamilySizes);
-BENCHMARK(BM_BareCreateIndividual)->Apply(FamilySizes);
-BENCHMARK(BM_FieldWrite)->Apply(FamilySizes);
-BENCHMARK(BM_BareFieldWrite)->Apply(FamilySizes);
+BENCHMARK(BM_CreateIndividual)->Apply(DurableWrites);
+BENCHMARK(BM_BareCreateIndividual)->Apply(DurableWrites);
+BENCHMARK(BM_FieldWrite)->Apply(DurableWrites);
+BENCHMARK(BM_BareFieldWrite)->Apply(DurableWrites);
 BENCHMARK(BM_DeleteAllRecords)->Apply(FamilySizes);
 BENCHMARK(BM_BareDeleteAllRecords)->Apply(FamilySizes);

@@ -18,36 +18,36 @@
 namespace {
 
 const char* const MaleNames[] = {
-    "James",  "John",   "Robert", "Michael", "William", "David",  "Richard", "Joseph",  "Thomas", "Charles",
-    "Henry",  "George", "Edward", "Walter",  "Arthur",  "Albert", "Frank",   "Harold",  "Samuel", "Peter",
-    "Paul",   "Mark",   "Daniel", "Matthew", "Anthony", "Hans",   "Karl",    "Johann",  "Pierre", "Jean",
-    "Louis",  "Marco",  "Luca",   "Giovanni", "Pedro",  "Jose",   "Miguel",  "Sven",    "Lars",   "Erik",
-    "Olaf",   "Jan",    "Pieter", "Willem",  "Sean",    "Patrick", "Liam",   "Ivan",    "Dmitri", "Andrzej"};
+    "James", "John", "Robert", "Michael", "William", "David", "Richard", "Joseph", "Thomas", "Charles",
+    "Henry", "George", "Edward", "Walter", "Arthur", "Albert", "Frank", "Harold", "Samuel", "Peter", "Paul",
+    "Mark", "Daniel", "Matthew", "Anthony", "Hans", "Karl", "Johann", "Pierre", "Jean", "Louis", "Marco",
+    "Luca", "Giovanni", "Pedro", "Jose", "Miguel", "Sven", "Lars", "Erik", "Olaf", "Jan", "Pieter", "Willem",
+    "Sean", "Patrick", "Liam", "Ivan", "Dmitri", "Andrzej"};
 const char* const FemaleNames[] = {
-    "Mary",     "Anna",    "Elizabeth", "Margaret", "Sarah",  "Emma",   "Alice",  "Catherine", "Jane",  "Helen",
-    "Ruth",     "Martha",  "Clara",     "Louise",   "Rose",   "Grace",  "Ellen",  "Frances",   "Agnes", "Edith",
-    "Dorothy",  "Florence", "Ida",      "Bertha",   "Maria",  "Sophie", "Marie",  "Julia",     "Lucia", "Carmen",
-    "Isabel",   "Teresa",  "Ingrid",    "Astrid",   "Karin",  "Greta",  "Johanna", "Elsa",     "Aoife", "Siobhan",
-    "Bridget",  "Olga",    "Natalia",   "Irena",    "Zofia",  "Hanna",  "Eva",    "Lena",      "Nora",  "Ada"};
+    "Mary", "Anna", "Elizabeth", "Margaret", "Sarah", "Emma", "Alice", "Catherine", "Jane", "Helen", "Ruth",
+    "Martha", "Clara", "Louise", "Rose", "Grace", "Ellen", "Frances", "Agnes", "Edith", "Dorothy",
+    "Florence", "Ida", "Bertha", "Maria", "Sophie", "Marie", "Julia", "Lucia", "Carmen", "Isabel", "Teresa",
+    "Ingrid", "Astrid", "Karin", "Greta", "Johanna", "Elsa", "Aoife", "Siobhan", "Bridget", "Olga",
+    "Natalia", "Irena", "Zofia", "Hanna", "Eva", "Lena", "Nora", "Ada"};
 const char* const Surnames[] = {
-    "Smith",    "Johnson",  "Brown",   "Taylor",   "Miller",  "Wilson",   "Moore",   "Clark",    "Walker",  "Hall",
-    "Young",    "King",     "Wright",  "Baker",    "Carter",  "Turner",   "Parker",  "Evans",    "Morris",  "Cooper",
-    "Ward",     "Hughes",   "Price",   "Bennett",  "Wood",    "Barnes",   "Ross",    "Fisher",   "Mason",   "Webb",
-    "Müller",   "Schmidt",  "Schneider", "Fischer", "Weber",  "Meyer",    "Wagner",  "Becker",   "Hoffmann", "Keller",
-    "Martin",   "Bernard",  "Dubois",  "Durand",   "Lefebvre", "Moreau",  "Laurent", "Rossi",    "Russo",   "Ferrari",
-    "Esposito", "Bianchi",  "Romano",  "Garcia",   "Fernandez", "Lopez",  "Martinez", "Sanchez", "Perez",   "Gomez",
-    "Andersson", "Johansson", "Karlsson", "Nilsson", "Larsen", "Hansen",  "Jensen",  "Nielsen",  "de Vries", "van Dijk",
-    "Jansen",   "Bakker",   "Visser",  "O'Neill",  "O'Brien", "Murphy",   "Kelly",   "Walsh",    "Byrne",   "Ryan",
-    "Novak",    "Kowalski", "Nowak",   "Horvath",  "Ivanov",  "Petrov",   "Popescu", "Papadopoulos", "Silva", "Santos"};
+    "Smith", "Johnson", "Brown", "Taylor", "Miller", "Wilson", "Moore", "Clark", "Walker", "Hall", "Young",
+    "King", "Wright", "Baker", "Carter", "Turner", "Parker", "Evans", "Morris", "Cooper", "Ward", "Hughes",
+    "Price", "Bennett", "Wood", "Barnes", "Ross", "Fisher", "Mason", "Webb", "Müller", "Schmidt",
+    "Schneider", "Fischer", "Weber", "Meyer", "Wagner", "Becker", "Hoffmann", "Keller", "Martin", "Bernard",
+    "Dubois", "Durand", "Lefebvre", "Moreau", "Laurent", "Rossi", "Russo", "Ferrari", "Esposito", "Bianchi",
+    "Romano", "Garcia", "Fernandez", "Lopez", "Martinez", "Sanchez", "Perez", "Gomez", "Andersson",
+    "Johansson", "Karlsson", "Nilsson", "Larsen", "Hansen", "Jensen", "Nielsen", "de Vries", "van Dijk",
+    "Jansen", "Bakker", "Visser", "O'Neill", "O'Brien", "Murphy", "Kelly", "Walsh", "Byrne", "Ryan", "Novak",
+    "Kowalski", "Nowak", "Horvath", "Ivanov", "Petrov", "Popescu", "Papadopoulos", "Silva", "Santos"};
 const char* const Places[] = {
-    "Boston",  "Dublin",   "Cork",     "Liverpool", "York",     "Bristol",  "Glasgow", "Hamburg", "Bremen",
-    "Munich",  "Zürich",   "Lyon",     "Bordeaux",  "Turin",    "Naples",   "Porto",   "Seville", "Bergen",
-    "Uppsala", "Aarhus",   "Utrecht",  "Leiden",    "Kraków",   "Brno",     "Graz",    "Quebec",  "Halifax",
-    "Chicago", "Milwaukee", "St. Louis", "New Orleans", "Philadelphia", "Baltimore", "Toronto", "Melbourne",
-    "Adelaide"};
+    "Boston", "Dublin", "Cork", "Liverpool", "York", "Bristol", "Glasgow", "Hamburg", "Bremen", "Munich",
+    "Zürich", "Lyon", "Bordeaux", "Turin", "Naples", "Porto", "Seville", "Bergen", "Uppsala", "Aarhus",
+    "Utrecht", "Leiden", "Kraków", "Brno", "Graz", "Quebec", "Halifax", "Chicago", "Milwaukee", "St. Louis",
+    "New Orleans", "Philadelphia", "Baltimore", "Toronto", "Melbourne", "Adelaide"};
 const char* const Remarks[] = {
     "Farmer all his life.", "Emigrated with two brothers.", "Baptism record lost in the fire.",
-    "Served as a schoolteacher.\nMoved to the city in later years.", "Name spelled differently in the census."};
+    "Served as a schoolteacher.\nMoved to the city in later years.",
+    "Name spelled differently in the census."};
 
 constexpr int Columns = 58;
 constexpr int FatherAt = 7, MotherAt = 8, SpousesAt = 11, PeriodsAt = 16, ChildrenAt = 27, SiblingsAt = 43;
@@ -86,7 +86,10 @@ std::string isoDate(int year, Random& random)
     return text;
 }
 
-std::string given(bool male, Random& random) { return male ? random.pick(MaleNames) : random.pick(FemaleNames); }
+std::string given(bool male, Random& random)
+{
+    return male ? random.pick(MaleNames) : random.pick(FemaleNames);
+}
 
 // A family name; some families carry two.
 std::string familyName(Random& random)
@@ -108,7 +111,8 @@ std::string fullName(bool male, const std::string& surname, Random& random)
 }
 
 // A relative's name: often someone who has a record of their own, otherwise a name only.
-std::string relative(bool male, const std::string& surname, const std::vector<std::string>& everyone, Random& random)
+std::string relative(bool male, const std::string& surname, const std::vector<std::string>& everyone,
+                     Random& random)
 {
     if (random.chance(40))
         return everyone[random.below(everyone.size())];
@@ -213,9 +217,11 @@ struct Index {
 std::vector<Index> indexes(Sqlite& db)
 {
     std::vector<Index> found;
-    Statement query(db, "SELECT name, sql FROM sqlite_schema WHERE type = 'index' AND tbl_name = 'Individual' "
-                        "AND sql IS NOT NULL");
-    auto text = [&](int column) { return reinterpret_cast<const char*>(sqlite3_column_text(query.get(), column)); };
+    Statement query(db, "SELECT name, sql FROM sqlite_schema "
+                        "WHERE type = 'index' AND tbl_name = 'Individual' AND sql IS NOT NULL");
+    auto text = [&](int column) {
+        return reinterpret_cast<const char*>(sqlite3_column_text(query.get(), column));
+    };
     while (query.step())
         found.push_back({text(0), text(1)});
     return found;
