@@ -9,18 +9,6 @@
 
 namespace {
 
-constexpr int LayoutColumns = 58;
-constexpr int BusyTimeoutMs = 1000;
-const char* const NamedFields[] = {"Name",     "Sex",    "BirthDay", "BornPlace", "DeathDay",
-                                   "DeadPlace", "Remark", "Father",   "Mother"};
-
-QString quoted(const QString& identifier)
-{
-    QString q = identifier;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
 FieldValue columnValue(const SQLite::Column& column)
 {
     if (column.isNull())
@@ -50,99 +38,6 @@ std::optional<BookmarkValue> firstRowid(SQLite::Statement& statement)
 }
 
 } // namespace
-
-// ---- Database -------------------------------------------------------------------------------------
-
-Database::Database(QString path) : m_path(std::move(path)) {}
-
-Database::~Database() { Close(); }
-
-std::unique_ptr<Database> Database::OpenDatabase(const QString& path)
-{
-    std::unique_ptr<Database> db(new Database(path));
-    storage([&] {
-        // READWRITE without CREATE: a missing file is an error, never a new family file.
-        db->m_sql = std::make_unique<SQLite::Database>(path.toUtf8().constData(), SQLite::OPEN_READWRITE,
-                                                       BusyTimeoutMs);
-        sqlite3* h = db->m_sql->getHandle();
-        sqlite3_db_config(h, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-        sqlite3_db_config(h, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-        sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
-        // The first read: a file that is not a database fails here.
-        db->m_sql->exec("PRAGMA trusted_schema=OFF");
-        db->m_sql->exec("PRAGMA synchronous=FULL");
-        return 0;
-    });
-    try {
-        db->m_sql->exec("PRAGMA journal_mode=DELETE");
-    } catch (const SQLite::Exception&) {
-        // A read-only or locked file keeps its journal mode; its writes report the cause.
-    }
-    return db;
-}
-
-void Database::Close() noexcept { m_sql.reset(); }
-
-SQLite::Database& Database::sql()
-{
-    if (!m_sql)
-        throw EngineError(3420, QStringLiteral("Object invalid or no longer set."));
-    return *m_sql;
-}
-
-std::unique_ptr<Recordset> Database::OpenRecordset(const QString& table)
-{
-    return storage([&] {
-        SQLite::Statement kind(sql(), "SELECT type FROM sqlite_schema WHERE name = ? COLLATE NOCASE");
-        kind.bind(1, table.toStdString());
-        if (!kind.executeStep() || kind.getColumn(0).getString() != "table")
-            throw EngineError(3078, QStringLiteral("The table '%1' does not exist.").arg(table));
-        // The row statement's columns are the table's, in order, so the layout needs no query of its own.
-        auto selectRow = std::make_unique<SQLite::Statement>(
-            sql(), "SELECT * FROM " + quoted(table).toStdString() + " WHERE rowid = ?");
-        QStringList columns;
-        for (int i = 0; i < selectRow->getColumnCount(); ++i)
-            columns << QString::fromUtf8(selectRow->getColumnName(i));
-        if (columns.size() < LayoutColumns)
-            throw EngineError(3078, QStringLiteral("The table '%1' does not have the family layout.").arg(table));
-        std::unique_ptr<Recordset> rs(new Recordset(*this, columns, std::move(selectRow)));
-        for (const char* field : NamedFields)
-            rs->Position(QString::fromLatin1(field));
-        rs->MoveFirst();
-        return rs;
-    });
-}
-
-void Database::Execute(const char* statement)
-{
-    storage([&] { return sql().exec(statement); });
-}
-
-void Database::BeginTrans()
-{
-    storage([&] { return sql().exec("BEGIN IMMEDIATE"); });
-    m_inTransaction = true;
-}
-
-void Database::CommitTrans()
-{
-    storage([&] { return sql().exec("COMMIT"); });
-    m_inTransaction = false;
-}
-
-void Database::Rollback() noexcept
-{
-    m_inTransaction = false;
-    if (!m_sql || sqlite3_get_autocommit(m_sql->getHandle()))
-        return;
-    try {
-        m_sql->exec("ROLLBACK");
-    } catch (const SQLite::Exception&) {
-        // Nothing more can be undone.
-    }
-}
-
-// ---- Recordset ------------------------------------------------------------------------------------
 
 Recordset::Recordset(Database& db, QStringList columns, std::unique_ptr<SQLite::Statement> selectRow)
     : m_db(db), m_columns(std::move(columns)), m_selectRow(std::move(selectRow))

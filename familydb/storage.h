@@ -13,6 +13,14 @@
     throw StorageError(code, QString::fromUtf8(e.what()));
 }
 
+// An SQL identifier in double quotes, for column names read from the file itself.
+inline QString quoted(const QString& identifier)
+{
+    QString q = identifier;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
 template <class F> auto storage(F&& f)
 {
     try {
