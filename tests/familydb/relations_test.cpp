@@ -1,4 +1,5 @@
 #include "fixture.h"
+#include "listsfake.h"
 #include "relations.h"
 
 #include <map>
@@ -7,15 +8,6 @@ namespace {
 
 // Slot contents as position -> value; a position not listed is Null.
 using Slots = std::map<int, QString>;
-
-class Lists final : public RelationLists {
-public:
-    QStringList siblings, children, spouses, dates;
-    QStringList siblingEntries() const override { return siblings; }
-    QStringList childEntries() const override { return children; }
-    QStringList spouseEntries() const override { return spouses; }
-    QStringList dateEntries() const override { return dates; }
-};
 
 Slots names(int from, int count, const char* prefix)
 {
@@ -211,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SlotTest, SavingAListWritesItsEntriesAndNothingBeyond)
 {
     const long long rowid = rowWith({{43, q("A")}, {44, q("B")}, {45, q("C")}, {27, q("X")}, {28, q("Y")}, {29, q("Z")}});
-    Lists lists;
+    ListsFake lists;
     lists.siblings = QStringList{q("A"), q("B"), q("C"), q("D")};
     SaveSiblings(lists);
     lists.children = QStringList{q("X"), q("Pete Smith"), q("Z")};
@@ -225,7 +217,7 @@ TEST_F(SlotTest, SaveSpousesWritesNamesAndPeriods)
     const long long rowid = rowWith({{11, q("P")}, {12, q("Q")}, {13, q("R")}, {16, q("1960-01-01")},
                                      {17, q("1965-01-01")}, {18, q("1966-01-01")}, {19, q("1967-01-01")},
                                      {20, q("1970-01-01")}, {21, q("1971-01-01")}});
-    Lists lists;
+    ListsFake lists;
     lists.spouses = QStringList{q("P"), q("Q"), q("R"), q("S")};
     lists.dates = QStringList{q("05/01/1970    12/31/1985"), q("02/02/1990              "), q(""),
                               q("              03/03/2001")};

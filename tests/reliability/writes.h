@@ -1,21 +1,11 @@
 #pragma once
 
+#include "listsfake.h"
 #include "relations.h"
 
 #include <QString>
 #include <QStringList>
 #include <random>
-
-// The main window's relation lists, as the slot writers read them.
-class ListsFake : public RelationLists
-{
-public:
-    QStringList siblings, children, spouses, dates;
-    QStringList siblingEntries() const override { return siblings; }
-    QStringList childEntries() const override { return children; }
-    QStringList spouseEntries() const override { return spouses; }
-    QStringList dateEntries() const override { return dates; }
-};
 
 // The kinds of write the program makes to a family file.
 enum class WriteKind { Field, Slot, Create, Delete, DeleteAll };
