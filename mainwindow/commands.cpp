@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 
 void frmMain::connectHandlers()
 {
@@ -28,6 +29,12 @@ void frmMain::connectHandlers()
     on(mnuAbout, &QAction::triggered, &frmMain::mnuAbout_Click);
     on(listSpouse, &QListWidget::currentRowChanged, &frmMain::listSpouse_Click);
     on(listDate, &QListWidget::currentRowChanged, &frmMain::listDate_Click);
+    // Each period stays beside its spouse however either list is scrolled; a scroll bar set to the
+    // value it already has does not signal, so the two stop after one round.
+    QScrollBar* spouseBar = listSpouse->verticalScrollBar();
+    QScrollBar* dateBar = listDate->verticalScrollBar();
+    connect(spouseBar, &QScrollBar::valueChanged, dateBar, &QScrollBar::setValue);
+    connect(dateBar, &QScrollBar::valueChanged, spouseBar, &QScrollBar::setValue);
     for (QListWidget* list : {listParent, listSpouse, listSibling, listChild}) {
         connect(list, &QListWidget::itemDoubleClicked, this,
                 [this, list] { runGuarded([this, list] { list_DblClick(list); }); });
@@ -56,6 +63,8 @@ void frmMain::reshowFromRecord() noexcept
 void frmMain::Load()
 {
     cboSex->addItems({QStringLiteral("Male"), QStringLiteral("Female")});
+    // Adding the entries made the first current; the box stays empty until a record is shown.
+    ClearRecordView();
     DisableRecordView();
     ShowAbout(this);
 }

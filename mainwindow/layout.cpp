@@ -5,6 +5,7 @@
 #include "info.h"
 #include "twips.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QFrame>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -24,6 +26,7 @@ namespace
 const QColor grey(192, 192, 192);
 const QColor teal(0, 128, 128);
 const QColor blue(0, 0, 192);
+const QColor disabledText(128, 128, 128);
 
 // Rows one line of text high, so that the lists show as many entries as their heights were drawn for
 // (the parents list holds exactly its two).
@@ -34,6 +37,43 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         return {QStyledItemDelegate::sizeHint(option, index).width(), QFontInfo(option.font).pixelSize() + 2};
+    }
+};
+
+// The period column: an end date lines up under "To" whether or not a start date is before it, though a
+// blank is narrower than a digit. Texts of any other shape are drawn as they are.
+class PeriodRows : public OneLineRows
+{
+public:
+    using OneLineRows::OneLineRows;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QString text = index.data().toString();
+        if (text.size() != 24 || text.mid(10, 4) != QString(4, QLatin1Char(' '))) {
+            OneLineRows::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QWidget* widget = item.widget;
+        const QStyle* style = widget ? widget->style() : QApplication::style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect textRect =
+            style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget).adjusted(margin, 0, -margin, 0);
+        item.text.clear();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+
+        const QPalette::ColorGroup group =
+            item.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        const QPalette::ColorRole role =
+            item.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text;
+        const int endX = item.fontMetrics.horizontalAdvance(QStringLiteral("00/00/0000    "));
+        painter->save();
+        painter->setFont(item.font);
+        painter->setPen(item.palette.color(group, role));
+        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text.left(10));
+        painter->drawText(textRect.adjusted(endX, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text.right(10));
+        painter->restore();
     }
 };
 
@@ -58,6 +98,9 @@ void frmMain::layOut()
     window.setColor(QPalette::Window, grey);
     window.setColor(QPalette::Button, grey);
     window.setColor(QPalette::WindowText, Qt::black);
+    // Disabled captions and menu titles in a grey that still reads on the grey background.
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        window.setColor(QPalette::Disabled, role, disabledText);
     setPalette(window);
     centralWidget()->setAutoFillBackground(true);
 
@@ -120,6 +163,12 @@ void frmMain::layOut()
         caption(del, "Delete");
     Frame1->setTitle(QStringLiteral("Born"));
     Frame2->setTitle(QStringLiteral("Dead"));
+    // The caption sits on the frame's top line, half a line below the top, so the boxes placed inside
+    // lie below the line rather than across it.
+    for (QGroupBox* frame : {Frame1, Frame2})
+        frame->setStyleSheet(
+            QStringLiteral("QGroupBox { margin-top: 0.5em; border: 1px solid rgb(128, 128, 128); }"
+                           "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }"));
 
     // Labels lie beneath the other controls, as on the platform the layout was drawn for.
     for (QLabel* label : centralWidget()->findChildren<QLabel*>())
@@ -127,7 +176,7 @@ void frmMain::layOut()
     auto* rows = new OneLineRows(this);
     for (QListWidget* list : {listParent, listSibling, listSpouse, listDate, listChild}) {
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        list->setItemDelegate(rows);
+        list->setItemDelegate(list == listDate ? new PeriodRows(this) : rows);
     }
 
     Image1->setPixmap(Emblem());
@@ -145,6 +194,8 @@ void frmMain::layOut()
     cboSex->setEditable(true);
     // Any text may be typed, but the drop-down list keeps only its two entries.
     cboSex->setInsertPolicy(QComboBox::NoInsert);
+    // The box stores exactly what was typed or picked: no completion of a typed "f" into "Female".
+    cboSex->setCompleter(nullptr);
     tNote->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     tNote->setTabChangesFocus(true);
     for (QWidget* box :

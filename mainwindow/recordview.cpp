@@ -4,6 +4,7 @@
 
 #include "calendar.h"
 #include "family.h"
+#include "textbox.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -42,14 +43,14 @@ void showEntries(QListWidget* list, const QStringList& texts)
 void frmMain::ShowRecord()
 {
     const Recordset& rs = *IndividualSet;
-    tName->setText(textOf(rs.Value(QStringLiteral("Name"))));
-    cboSex->setEditText(textOf(rs.Value(QStringLiteral("Sex"))));
+    showText(tName, textOf(rs.Value(QStringLiteral("Name"))));
+    showText(cboSex->lineEdit(), textOf(rs.Value(QStringLiteral("Sex"))));
     const FieldValue born = rs.Value(QStringLiteral("BirthDay"));
-    tBornDate->setText(IsDate(born) ? FormatDate(*born) : QString());
+    showText(tBornDate, IsDate(born) ? FormatDate(*born) : QString());
     const FieldValue dead = rs.Value(QStringLiteral("DeathDay"));
-    tDeadDate->setText(dead ? FormatDate(*dead) : QString());
-    tBornPlace->setText(textOf(rs.Value(QStringLiteral("BornPlace"))));
-    tDeadPlace->setText(textOf(rs.Value(QStringLiteral("DeadPlace"))));
+    showText(tDeadDate, dead ? FormatDate(*dead) : QString());
+    showText(tBornPlace, textOf(rs.Value(QStringLiteral("BornPlace"))));
+    showText(tDeadPlace, textOf(rs.Value(QStringLiteral("DeadPlace"))));
     showEntries(listParent, ReadParents(rs));
     tNote->setPlainText(textOf(rs.Value(QStringLiteral("Remark"))));
     showEntries(listSibling, ReadRelation(rs, Relation::Siblings));
@@ -64,7 +65,8 @@ void frmMain::ClearRecordView()
 {
     for (QLineEdit* box : {tName, tBornDate, tDeadDate, tBornPlace, tDeadPlace})
         box->clear();
-    cboSex->setEditText(QString());
+    // No entry current, so the box is empty rather than showing a sex nobody chose.
+    cboSex->setCurrentIndex(-1);
     tNote->clear();
     labAge->clear();
     for (QListWidget* list : {listParent, listSibling, listChild, listSpouse, listDate})

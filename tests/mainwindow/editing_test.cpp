@@ -122,6 +122,8 @@ void EditingTest::leavingABoxWritesItsField_data()
                                        << "" << null << false << "60";
     QTest::newRow("sex other text") << "cboSex"
                                     << "Unknown" << text("Unknown") << false << "60";
+    QTest::newRow("sex start of an entry kept as typed") << "cboSex"
+                                                         << "f" << text("f") << false << "60";
     QTest::newRow("sex blanks kept") << "cboSex"
                                      << " " << text(" ") << false << "60";
     QTest::newRow("birth date") << "tBornDate"

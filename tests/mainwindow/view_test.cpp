@@ -6,12 +6,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 namespace
@@ -48,6 +50,12 @@ private slots:
     void spouseAndPeriodRowsPair();
     void infoWindowsFromTheirKeys_data();
     void infoWindowsFromTheirKeys();
+    void longTextsShowTheirBeginning();
+    void sexBoxEmptyWithoutARecord();
+    void spouseAndPeriodListsScrollTogether_data();
+    void spouseAndPeriodListsScrollTogether();
+    void datesLieBelowTheirFramesTopLine();
+    void endDatesLineUp();
 };
 
 void ViewTest::startupShowsAboutBeforeTheWindow()
@@ -391,6 +399,118 @@ void ViewTest::spouseAndPeriodRowsPair()
     QCOMPARE(w.listDate->currentRow(), 1);
     QTest::keyClick(w.listDate, Qt::Key_Down);
     QCOMPARE(w.listSpouse->currentRow(), 2);
+}
+
+void ViewTest::longTextsShowTheirBeginning()
+{
+    WindowFixture f;
+    const QString longText = QStringLiteral("Bartholomew Alexander Maximilian Worthington-Smythe");
+    f.file.addRow({{0, longText},
+                   {1, QStringLiteral("Female")},
+                   {2, QStringLiteral("1920-12-31")},
+                   {3, longText},
+                   {4, QStringLiteral("1990-01-01")},
+                   {5, longText}});
+    f.openFamily();
+    frmMain& w = f.w();
+    for (QLineEdit* box :
+         {w.tName, w.cboSex->lineEdit(), w.tBornDate, w.tBornPlace, w.tDeadDate, w.tDeadPlace}) {
+        QVERIFY2(!box->text().isEmpty(), qPrintable(box->objectName()));
+        QCOMPARE(box->cursorPosition(), 0);
+    }
+}
+
+void ViewTest::sexBoxEmptyWithoutARecord()
+{
+    WindowFixture f;
+    frmMain& w = f.w();
+    QCOMPARE(w.cboSex->currentIndex(), -1);
+    QVERIFY(w.cboSex->currentText().isEmpty());
+    f.file.addRow({{0, QStringLiteral("A")}, {1, QStringLiteral("Male")}});
+    f.openFamily();
+    QCOMPARE(w.cboSex->currentText(), QStringLiteral("Male"));
+    // Emptied whether the text came from the record or an entry was picked from the list.
+    for (int picked : {-1, 1}) {
+        if (picked >= 0) w.cboSex->setCurrentIndex(picked);
+        w.ClearRecordView();
+        QCOMPARE(w.cboSex->currentIndex(), -1);
+        QVERIFY(w.cboSex->currentText().isEmpty());
+        w.ShowRecord();
+    }
+}
+
+void ViewTest::spouseAndPeriodListsScrollTogether_data()
+{
+    QTest::addColumn<bool>("scrollSpouses");
+    QTest::newRow("spouses scrolled") << true;
+    QTest::newRow("periods scrolled") << false;
+}
+
+void ViewTest::spouseAndPeriodListsScrollTogether()
+{
+    QFETCH(bool, scrollSpouses);
+    WindowFixture f;
+    f.file.addRow({{0, QStringLiteral("A")},
+                   {11, QStringLiteral("S1")},
+                   {12, QStringLiteral("S2")},
+                   {13, QStringLiteral("S3")},
+                   {14, QStringLiteral("S4")},
+                   {15, QStringLiteral("S5")}});
+    f.openFamily();
+    frmMain& w = f.w();
+    QListWidget* scrolled = scrollSpouses ? w.listSpouse : w.listDate;
+    QListWidget* other = scrollSpouses ? w.listDate : w.listSpouse;
+    QTRY_VERIFY(scrolled->verticalScrollBar()->maximum() > 0);
+    // By the keyboard, then by the scroll bar.
+    scrolled->setFocus();
+    QTest::keyClick(scrolled, Qt::Key_End);
+    QCOMPARE(scrolled->verticalScrollBar()->value(), scrolled->verticalScrollBar()->maximum());
+    QCOMPARE(other->verticalScrollBar()->value(), scrolled->verticalScrollBar()->value());
+    scrolled->verticalScrollBar()->setValue(1);
+    QCOMPARE(other->verticalScrollBar()->value(), 1);
+}
+
+void ViewTest::datesLieBelowTheirFramesTopLine()
+{
+    WindowFixture f;
+    frmMain& w = f.w();
+    for (auto [frame, date] : {std::pair{w.Frame1, w.tBornDate}, std::pair{w.Frame2, w.tDeadDate}}) {
+        // Down the middle of the date box, the first thing drawn is the frame's top line, above the box.
+        const QImage image = frame->grab().toImage();
+        const QColor background = frame->palette().color(QPalette::Window);
+        const int x = date->geometry().center().x();
+        int line = 0;
+        while (line < image.height() && image.pixelColor(x, line) == background)
+            ++line;
+        QVERIFY2(line > 0 && line < date->geometry().top(), qPrintable(frame->objectName()));
+    }
+}
+
+void ViewTest::endDatesLineUp()
+{
+    WindowFixture f;
+    f.file.addRow({{0, QStringLiteral("A")},
+                   {11, QStringLiteral("S1")},
+                   {12, QStringLiteral("S2")},
+                   {16, QStringLiteral("1945-06-01")},
+                   {17, QStringLiteral("1960-02-03")},
+                   {19, QStringLiteral("1960-02-03")}});
+    f.openFamily();
+    QListWidget* list = f.w().listDate;
+    // The rows are laid out when the event loop next runs.
+    QApplication::processEvents();
+    const QImage image = list->viewport()->grab().toImage();
+    const QColor background = list->viewport()->palette().color(QPalette::Base);
+    // The same end date, after a start date and after blanks, ends at the same column.
+    const auto rightmostInk = [&](int row) {
+        const QRect rect = list->visualItemRect(list->item(row));
+        for (int x = rect.right(); x >= rect.left(); --x)
+            for (int y = rect.top(); y <= rect.bottom(); ++y)
+                if (image.pixelColor(x, y) != background) return x;
+        return -1;
+    };
+    QVERIFY(rightmostInk(0) > 0);
+    QCOMPARE(rightmostInk(1), rightmostInk(0));
 }
 
 void ViewTest::infoWindowsFromTheirKeys_data()
