@@ -52,6 +52,8 @@ class DialogsTest : public QObject
 private slots:
     void windowFrame_data();
     void windowFrame();
+    void typingKeepsPrefilledSurname_data();
+    void typingKeepsPrefilledSurname();
     void parentsStoreNames_data();
     void parentsStoreNames();
     void parentsRefuseBlankNames();
@@ -160,6 +162,47 @@ void DialogsTest::windowFrame()
     QCOMPARE(f.window->listChild->count() + f.window->listSibling->count() + f.window->listParent->count() +
                  f.window->listSpouse->count(),
              0);
+}
+
+void DialogsTest::typingKeepsPrefilledSurname_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QStringList>("typed"); // into the focused box at open, then each after a Tab
+    QTest::addColumn<QStringList>("stored");
+    QTest::newRow("brother/sister") << "cSibling"
+                                    << "listSibling" << QStringList{"Anna"} << QStringList{"Anna Smith"};
+    QTest::newRow("child") << "cChild"
+                           << "listChild" << QStringList{"Anna"} << QStringList{"Anna Smith"};
+    QTest::newRow("spouse") << "cSpouse"
+                            << "listSpouse" << QStringList{"Anna"} << QStringList{"Anna Smith"};
+    QTest::newRow("parents") << "cParents"
+                             << "listParent" << QStringList{"Tom", "Eve"}
+                             << QStringList{"Tom Smith", "Eve Smith"};
+}
+
+// The keyboard alone, as the user does it: the given name goes in front of the prefilled surname.
+void DialogsTest::typingKeepsPrefilledSurname()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, list);
+    QFETCH(QStringList, typed);
+    QFETCH(QStringList, stored);
+    EntryFixture f;
+    f.file.addNamed("John Smith");
+    f.open();
+    OnNextModal entry([&](QDialog* dialog) {
+        QVERIFY(QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }));
+        for (qsizetype i = 0; i < typed.size(); ++i) {
+            if (i > 0) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+            QTest::keyClicks(QApplication::focusWidget(), typed[i]);
+        }
+        clickOn(dialog->findChild<QPushButton*>("cOK"));
+    });
+    clickOn(f.window->findChild<QPushButton*>(button));
+    QVERIFY(entry.ran());
+    QCOMPARE(entries(f.window->findChild<QListWidget*>(list)), stored);
 }
 
 void DialogsTest::parentsStoreNames_data()
