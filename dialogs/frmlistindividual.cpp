@@ -13,8 +13,8 @@
 namespace
 {
 
-// The names, each its own tooltip: a name wider than the list is cut short with an ellipsis, and the
-// tooltip shows it whole without a second copy of a million names.
+// The names, each its own tooltip, so that a name the list cuts short can be read whole; the tooltip is
+// the display text itself, not a second copy of a million names.
 class NameList : public QStringListModel
 {
 public:
