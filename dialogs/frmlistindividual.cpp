@@ -8,6 +8,36 @@
 #include <QListView>
 #include <QPushButton>
 #include <QStringListModel>
+#include <QStyledItemDelegate>
+
+namespace
+{
+
+// The names, each its own tooltip, so that a name the list cuts short can be read whole; the tooltip is
+// the display text itself, not a second copy of a million names.
+class NameList : public QStringListModel
+{
+public:
+    using QStringListModel::QStringListModel;
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        return QStringListModel::data(index, role == Qt::ToolTipRole ? Qt::DisplayRole : role);
+    }
+};
+
+// Rows as wide as the list whatever the name, so that a longer name ends in the view's ellipsis
+// instead of running out of sight behind a horizontal scroll.
+class ListWideRows : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return {0, QStyledItemDelegate::sizeHint(option, index).height()};
+    }
+};
+
+} // namespace
 
 frmListIndividual::frmListIndividual(QWidget* over, const PickerTargets& targets)
     : EntryDialog(over), m_targets(targets)
@@ -26,8 +56,9 @@ frmListIndividual::frmListIndividual(QWidget* over, const PickerTargets& targets
     tabOrder({listIndividual, cOK, cCancel});
 
     // A family may hold a million names: one model filled in one go, rows of one height, no sorting.
-    m_names = new QStringListModel(GetAllNames(), this);
+    m_names = new NameList(GetAllNames(), this);
     listIndividual->setUniformItemSizes(true);
+    listIndividual->setItemDelegate(new ListWideRows(listIndividual));
     listIndividual->setSelectionMode(QAbstractItemView::SingleSelection);
     listIndividual->setEditTriggers(QAbstractItemView::NoEditTriggers);
     listIndividual->setModel(m_names);

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <algorithm>
 
 frmSpouseInput::frmSpouseInput(frmMain& main) : EntryDialog(&main), m_main(main)
 {
@@ -40,6 +41,10 @@ frmSpouseInput::frmSpouseInput(frmMain& main) : EntryDialog(&main), m_main(main)
                   {cCancel, 360, 1800, 735, 375},
                   {cIndividual, 1200, 1800, 1455, 375},
                   {cOK, 2760, 1800, 735, 375}});
+    // The font may need a pixel more than the layout gives a date label; it runs on to the right,
+    // where nothing stands, instead of being cut.
+    for (QLabel* label : {Label2, Label3, Label4, Label5})
+        label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
     setClientSizeInTwips(this, 3870, 2370);
     placeOnScreenInTwips(705, 2265);
     tabOrder({tInputName, tStartDate, tEndDate, cIndividual, cOK, cCancel});

@@ -90,6 +90,11 @@ void DeleteSibChiSpo(frmMain& main)
                                  QStringLiteral("Confirmation of Name Deletion")))
         return;
     delete list->takeItem(selected);
-    if (relation == Relation::Spouses) delete main.listDate->takeItem(selected);
+    // Taking an entry selects the next one: nothing stays chosen that the user did not pick.
+    list->setCurrentRow(-1);
+    if (relation == Relation::Spouses) {
+        delete main.listDate->takeItem(selected);
+        main.listDate->setCurrentRow(-1);
+    }
     CompactRelationSlots(relation, selected);
 }

@@ -1,6 +1,7 @@
 // The four dialogs as windows, and what the parents and spouse dialogs and the member picker write.
 #include "entryfixture.h"
 #include "family.h"
+#include "fonts.h"
 #include "frminput.h"
 #include "frminputparent.h"
 #include "frmlistindividual.h"
@@ -10,12 +11,15 @@
 #include "twips.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 
 namespace
 {
@@ -52,6 +56,8 @@ class DialogsTest : public QObject
 private slots:
     void windowFrame_data();
     void windowFrame();
+    void typingKeepsPrefilledSurname_data();
+    void typingKeepsPrefilledSurname();
     void parentsStoreNames_data();
     void parentsStoreNames();
     void parentsRefuseBlankNames();
@@ -64,6 +70,7 @@ private slots:
     void pickerFillsTheCallersBox_data();
     void pickerFillsTheCallersBox();
     void pickerWithoutSelectionStaysOpen();
+    void pickerLongName();
     void pickerAfterCancelledParentPick();
 };
 
@@ -123,6 +130,8 @@ void DialogsTest::windowFrame()
         if (!placeTwips.isNull())
             QCOMPARE(dialog->geometry().topLeft(),
                      QPoint(twipsToPixels(placeTwips.x(), dialog), twipsToPixels(placeTwips.y(), dialog)));
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->objectName()));
         QVERIFY(QTest::qWaitForWindowActive(dialog));
         QWidget* first = dialog->focusWidget();
         QVERIFY(first);
@@ -160,6 +169,47 @@ void DialogsTest::windowFrame()
     QCOMPARE(f.window->listChild->count() + f.window->listSibling->count() + f.window->listParent->count() +
                  f.window->listSpouse->count(),
              0);
+}
+
+void DialogsTest::typingKeepsPrefilledSurname_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QStringList>("typed"); // into the focused box at open, then each after a Tab
+    QTest::addColumn<QStringList>("stored");
+    QTest::newRow("brother/sister") << "cSibling"
+                                    << "listSibling" << QStringList{"Anna"} << QStringList{"Anna Smith"};
+    QTest::newRow("child") << "cChild"
+                           << "listChild" << QStringList{"Anna"} << QStringList{"Anna Smith"};
+    QTest::newRow("spouse") << "cSpouse"
+                            << "listSpouse" << QStringList{"Anna"} << QStringList{"Anna Smith"};
+    QTest::newRow("parents") << "cParents"
+                             << "listParent" << QStringList{"Tom", "Eve"}
+                             << QStringList{"Tom Smith", "Eve Smith"};
+}
+
+// The keyboard alone, as the user does it: the given name goes in front of the prefilled surname.
+void DialogsTest::typingKeepsPrefilledSurname()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, list);
+    QFETCH(QStringList, typed);
+    QFETCH(QStringList, stored);
+    EntryFixture f;
+    f.file.addNamed("John Smith");
+    f.open();
+    OnNextModal entry([&](QDialog* dialog) {
+        QVERIFY(QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }));
+        for (qsizetype i = 0; i < typed.size(); ++i) {
+            if (i > 0) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+            QTest::keyClicks(QApplication::focusWidget(), typed[i]);
+        }
+        clickOn(dialog->findChild<QPushButton*>("cOK"));
+    });
+    clickOn(f.window->findChild<QPushButton*>(button));
+    QVERIFY(entry.ran());
+    QCOMPARE(entries(f.window->findChild<QListWidget*>(list)), stored);
 }
 
 void DialogsTest::parentsStoreNames_data()
@@ -503,6 +553,39 @@ void DialogsTest::pickerWithoutSelectionStaysOpen()
     clickOn(f.window->cSibling);
     QVERIFY(stayedOpen);
     QCOMPARE(rows, 1);
+}
+
+// A name wider than the list ends in an ellipsis inside it, with the whole name as its tooltip.
+void DialogsTest::pickerLongName()
+{
+    const QString name = QStringLiteral("Bartholomew Fitzwilliam-Montgomery of the Upper Valley Smith");
+    EntryFixture f;
+    f.file.addNamed(name);
+    f.open();
+    QString tip;
+    int itemWidth = 0, viewWidth = 0;
+    bool scrollBar = true;
+    OnNextModal input([&](QDialog* dialog) {
+        OnNextModal picker([&](QDialog* list) {
+            QListView* view = pickerList(list);
+            QVERIFY(QTest::qWaitForWindowExposed(list));
+            const QRect item = view->visualRect(view->model()->index(0, 0));
+            itemWidth = item.width();
+            viewWidth = view->viewport()->width();
+            scrollBar =
+                view->horizontalScrollBar()->isVisible() || view->horizontalScrollBar()->maximum() > 0;
+            QHelpEvent help(QEvent::ToolTip, item.center(), view->viewport()->mapToGlobal(item.center()));
+            QCoreApplication::sendEvent(view->viewport(), &help);
+            tip = QToolTip::text();
+            QToolTip::hideText();
+        });
+        clickOn(as<frmInput>(dialog)->cIndividual);
+    });
+    clickOn(f.window->cSibling);
+    QVERIFY(QFontMetrics(programFont(8.25)).horizontalAdvance(name) > viewWidth);
+    QVERIFY(itemWidth <= viewWidth);
+    QVERIFY(!scrollBar);
+    QCOMPARE(tip, name);
 }
 
 // A cancelled pick for the father leaves nothing behind that sends the next pick astray.

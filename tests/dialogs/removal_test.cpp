@@ -106,6 +106,17 @@ void RemovalTest::removal()
     }
     QCOMPARE(PendingAction, QString());
     QVERIFY(f.file.row(child) == childBefore);
+    if (!yes || !refusal.isEmpty()) return;
+
+    // Nothing is chosen after a removal, so a second Delete takes no name the user did not pick.
+    QVERIFY(list->selectedItems().isEmpty());
+    QVERIFY(f.window->listDate->selectedItems().isEmpty());
+    f.messages.answers = {true};
+    clickOn(f.window->findChild<QPushButton*>(button));
+    QCOMPARE(f.messages.shown.size(), qsizetype(2));
+    QCOMPARE(f.messages.shown[1].text, left.isEmpty() ? QStringLiteral("There are no names to delete")
+                                                      : QStringLiteral("Select a name to delete"));
+    QCOMPARE(entries(list), names);
 }
 
 void RemovalTest::parents_data()
