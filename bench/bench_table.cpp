@@ -11,27 +11,23 @@
 
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 constexpr double TargetRatio = 1.5;
 
 double toMicroseconds(double value, const QString& unit)
 {
-    if (unit == QLatin1String("ns"))
-        return value / 1e3;
-    if (unit == QLatin1String("ms"))
-        return value * 1e3;
-    if (unit == QLatin1String("s"))
-        return value * 1e6;
+    if (unit == QLatin1String("ns")) return value / 1e3;
+    if (unit == QLatin1String("ms")) return value * 1e3;
+    if (unit == QLatin1String("s")) return value * 1e6;
     return value;
 }
 
 QString formatTime(double us)
 {
-    if (us >= 1e6)
-        return QString::number(us / 1e6, 'f', 3) + QStringLiteral(" s");
-    if (us >= 1e3)
-        return QString::number(us / 1e3, 'f', 3) + QStringLiteral(" ms");
+    if (us >= 1e6) return QString::number(us / 1e6, 'f', 3) + QStringLiteral(" s");
+    if (us >= 1e3) return QString::number(us / 1e3, 'f', 3) + QStringLiteral(" ms");
     return QString::number(us, 'f', 2) + QStringLiteral(" us");
 }
 
@@ -43,8 +39,7 @@ Medians readMedians(const QJsonObject& results)
     Medians medians;
     for (const QJsonValue& value : results.value(QLatin1String("benchmarks")).toArray()) {
         const QJsonObject run = value.toObject();
-        if (run.value(QLatin1String("aggregate_name")).toString() != QLatin1String("median"))
-            continue;
+        if (run.value(QLatin1String("aggregate_name")).toString() != QLatin1String("median")) continue;
         medians.insert(run.value(QLatin1String("run_name")).toString(),
                        toMicroseconds(run.value(QLatin1String("real_time")).toDouble(),
                                       run.value(QLatin1String("time_unit")).toString()));
@@ -57,8 +52,7 @@ void printTable(const Medians& medians)
 {
     for (auto it = medians.cbegin(); it != medians.cend(); ++it) {
         const QStringList parts = it.key().split(QLatin1Char('/'));
-        if (parts[0].startsWith(QLatin1String("BM_Bare")))
-            continue;
+        if (parts[0].startsWith(QLatin1String("BM_Bare"))) continue;
         QStringList twinParts = parts;
         twinParts[0] = QStringLiteral("BM_Bare") + parts[0].mid(3);
         const QString size = parts.size() > 1 ? parts[1] : QString();

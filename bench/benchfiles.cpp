@@ -9,7 +9,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 std::string& familyFolder()
 {
@@ -17,7 +18,10 @@ std::string& familyFolder()
     return folder;
 }
 
-fs::path workFolder() { return fs::path(familyFolder()) / "work"; }
+fs::path workFolder()
+{
+    return fs::path(familyFolder()) / "work";
+}
 
 // Copies and flushes the copy to disk, so that the first durable commit on it does not pay for
 // writing out the whole file.
@@ -25,14 +29,16 @@ void copyDurably(const std::string& source, const fs::path& copy)
 {
     fs::copy_file(source, copy, fs::copy_options::overwrite_existing);
     const int fd = ::open(copy.c_str(), O_RDONLY);
-    if (fd < 0 || ::fsync(fd) != 0)
-        throw std::runtime_error("cannot flush " + copy.string());
+    if (fd < 0 || ::fsync(fd) != 0) throw std::runtime_error("cannot flush " + copy.string());
     ::close(fd);
 }
 
 } // namespace
 
-void setFamilyFolder(std::string folder) { familyFolder() = std::move(folder); }
+void setFamilyFolder(std::string folder)
+{
+    familyFolder() = std::move(folder);
+}
 
 void removeWorkFiles()
 {
@@ -59,8 +65,7 @@ std::string scratchFile(benchmark::State& state)
 {
     static std::map<long long, std::string> made;
     const std::string source = familyFile(state);
-    if (source.empty())
-        return {};
+    if (source.empty()) return {};
     auto [it, inserted] = made.try_emplace(state.range(0));
     if (inserted) {
         fs::create_directories(workFolder());
@@ -89,8 +94,7 @@ std::vector<std::string> sampleNames(const std::string& path, int count)
     std::vector<std::string> names;
     for (int i = 0; i < count; ++i) {
         nth.bind(1, static_cast<sqlite3_int64>(total * i / count));
-        if (nth.step())
-            names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(nth.get(), 0)));
+        if (nth.step()) names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(nth.get(), 0)));
         nth.reset();
     }
     return names;
@@ -100,8 +104,7 @@ std::vector<std::string> sampleNames(const std::string& path, int count)
 
 BareDb::BareDb(const std::string& path)
 {
-    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        fail();
+    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) fail();
     sqlite3_busy_timeout(m_db, 1000);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
@@ -109,32 +112,37 @@ BareDb::BareDb(const std::string& path)
     exec("PRAGMA synchronous=FULL; PRAGMA journal_mode=DELETE");
 }
 
-BareDb::~BareDb() { sqlite3_close(m_db); }
+BareDb::~BareDb()
+{
+    sqlite3_close(m_db);
+}
 
 void BareDb::exec(const char* sql) const
 {
-    if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        fail();
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail();
 }
 
-void BareDb::fail() const { throw std::runtime_error(sqlite3_errmsg(m_db)); }
+void BareDb::fail() const
+{
+    throw std::runtime_error(sqlite3_errmsg(m_db));
+}
 
 BareStatement::BareStatement(const BareDb& db, const char* sql) : m_db(db)
 {
-    if (sqlite3_prepare_v2(db.handle(), sql, -1, &m_statement, nullptr) != SQLITE_OK)
-        db.fail();
+    if (sqlite3_prepare_v2(db.handle(), sql, -1, &m_statement, nullptr) != SQLITE_OK) db.fail();
 }
 
-BareStatement::~BareStatement() { sqlite3_finalize(m_statement); }
+BareStatement::~BareStatement()
+{
+    sqlite3_finalize(m_statement);
+}
 
 bool BareStatement::step()
 {
     const int rc = sqlite3_step(m_statement);
-    if (rc == SQLITE_ROW)
-        return true;
+    if (rc == SQLITE_ROW) return true;
     sqlite3_reset(m_statement);
-    if (rc != SQLITE_DONE)
-        m_db.fail();
+    if (rc != SQLITE_DONE) m_db.fail();
     return false;
 }
 

@@ -30,7 +30,8 @@ std::string freshCopy(const std::string& source);
 std::vector<std::string> sampleNames(const std::string& path, int count);
 
 // A connection with the engine's open flags, defensive settings and durability pragmas.
-class BareDb {
+class BareDb
+{
 public:
     explicit BareDb(const std::string& path);
     ~BareDb();
@@ -44,7 +45,8 @@ private:
     sqlite3* m_db = nullptr;
 };
 
-class BareStatement {
+class BareStatement
+{
 public:
     BareStatement(const BareDb& db, const char* sql);
     ~BareStatement();

@@ -18,8 +18,7 @@ int main(int argc, char** argv)
     }
     argc = kept;
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 2;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
     int status = 0;
     try {
         benchmark::RunSpecifiedBenchmarks();

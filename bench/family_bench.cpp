@@ -11,18 +11,19 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 constexpr int HitNames = 64;
 const char* const MissingName = "Nobody Of This Name";
 
 // Our globals opened on a file for the length of one benchmark run.
-class OpenFamily {
+class OpenFamily
+{
 public:
     OpenFamily(benchmark::State& state, const std::string& path)
     {
-        if (!path.empty() && !OpenDB(QString::fromStdString(path)))
-            state.SkipWithError("OpenDB failed");
+        if (!path.empty() && !OpenDB(QString::fromStdString(path))) state.SkipWithError("OpenDB failed");
     }
     ~OpenFamily() { CloseDB(); }
     OpenFamily(const OpenFamily&) = delete;
@@ -65,8 +66,7 @@ void BM_BareOpenDB(benchmark::State& state)
     for (auto _ : state) {
         BareDb db(path);
         BareStatement first(db, "SELECT * FROM Individual ORDER BY rowid LIMIT 1");
-        if (first.step())
-            readRow(first, row);
+        if (first.step()) readRow(first, row);
         benchmark::DoNotOptimize(row.data());
     }
 }
@@ -77,8 +77,7 @@ void BM_FindIndividual_Hit(benchmark::State& state)
 {
     const std::string path = familyFile(state);
     OpenFamily family(state, path);
-    if (state.error_occurred())
-        return;
+    if (state.error_occurred()) return;
     const QStringList names = toQt(sampleNames(path, HitNames));
     int i = 0;
     for (auto _ : state) {
@@ -93,8 +92,7 @@ void BM_FindIndividual_Hit(benchmark::State& state)
 void BM_BareFindIndividual_Hit(benchmark::State& state)
 {
     const std::string path = familyFile(state);
-    if (path.empty())
-        return;
+    if (path.empty()) return;
     const std::vector<std::string> names = sampleNames(path, HitNames);
     BareDb db(path);
     BareStatement find(db, "SELECT * FROM Individual WHERE Name = ? ORDER BY rowid LIMIT 1");
@@ -115,8 +113,7 @@ void BM_BareFindIndividual_Hit(benchmark::State& state)
 void BM_FindIndividual_Miss(benchmark::State& state)
 {
     OpenFamily family(state, familyFile(state));
-    if (state.error_occurred())
-        return;
+    if (state.error_occurred()) return;
     const QString missing = QString::fromLatin1(MissingName);
     for (auto _ : state)
         benchmark::DoNotOptimize(FindIndividual(missing));
@@ -125,8 +122,7 @@ void BM_FindIndividual_Miss(benchmark::State& state)
 void BM_BareFindIndividual_Miss(benchmark::State& state)
 {
     const std::string path = familyFile(state);
-    if (path.empty())
-        return;
+    if (path.empty()) return;
     BareDb db(path);
     BareStatement find(db, "SELECT * FROM Individual WHERE Name = ? ORDER BY rowid LIMIT 1");
     const std::string missing = MissingName;
@@ -141,8 +137,7 @@ void BM_BareFindIndividual_Miss(benchmark::State& state)
 void BM_GetAllNames(benchmark::State& state)
 {
     OpenFamily family(state, familyFile(state));
-    if (state.error_occurred())
-        return;
+    if (state.error_occurred()) return;
     for (auto _ : state)
         benchmark::DoNotOptimize(GetAllNames());
 }
@@ -150,8 +145,7 @@ void BM_GetAllNames(benchmark::State& state)
 void BM_BareGetAllNames(benchmark::State& state)
 {
     const std::string path = familyFile(state);
-    if (path.empty())
-        return;
+    if (path.empty()) return;
     BareDb db(path);
     for (auto _ : state) {
         BareStatement all(db, "SELECT Name FROM Individual ORDER BY rowid");
@@ -184,8 +178,7 @@ void DurableWrites(benchmark::internal::Benchmark* b)
 void BM_CreateIndividual(benchmark::State& state)
 {
     OpenFamily family(state, scratchFile(state));
-    if (state.error_occurred())
-        return;
+    if (state.error_occurred()) return;
     for (auto _ : state) {
         CreateIndividual(QStringLiteral("Bench Person %1").arg(nextWrite()));
         readCurrent();
@@ -195,8 +188,7 @@ void BM_CreateIndividual(benchmark::State& state)
 void BM_BareCreateIndividual(benchmark::State& state)
 {
     const std::string path = scratchFile(state);
-    if (path.empty())
-        return;
+    if (path.empty()) return;
     BareDb db(path);
     BareStatement insert(db, "INSERT INTO Individual (Name) VALUES (?)");
     BareStatement select(db, "SELECT * FROM Individual WHERE rowid = ?");
@@ -205,8 +197,7 @@ void BM_BareCreateIndividual(benchmark::State& state)
         insert.bind(1, "Bench Person " + std::to_string(nextWrite()));
         insert.step();
         select.bind(1, sqlite3_last_insert_rowid(db.handle()));
-        if (select.step())
-            readRow(select, row);
+        if (select.step()) readRow(select, row);
         select.reset();
         benchmark::DoNotOptimize(row.data());
     }
@@ -215,8 +206,7 @@ void BM_BareCreateIndividual(benchmark::State& state)
 void BM_FieldWrite(benchmark::State& state)
 {
     OpenFamily family(state, scratchFile(state));
-    if (state.error_occurred())
-        return;
+    if (state.error_occurred()) return;
     for (auto _ : state) {
         IndividualSet->Edit();
         IndividualSet->SetValue(QStringLiteral("Remark"), QStringLiteral("Remark %1").arg(nextWrite()));
@@ -227,8 +217,7 @@ void BM_FieldWrite(benchmark::State& state)
 void BM_BareFieldWrite(benchmark::State& state)
 {
     const std::string path = scratchFile(state);
-    if (path.empty())
-        return;
+    if (path.empty()) return;
     BareDb db(path);
     BareStatement update(db, "UPDATE Individual SET Remark = ? WHERE rowid = ?");
     BareStatement first(db, "SELECT rowid FROM Individual ORDER BY rowid LIMIT 1");
@@ -249,13 +238,11 @@ void BM_BareFieldWrite(benchmark::State& state)
 template <class Open, class Work> void onFreshCopies(benchmark::State& state, Open open, Work work)
 {
     const std::string source = familyFile(state);
-    if (source.empty())
-        return;
+    if (source.empty()) return;
     for (auto _ : state) {
         state.PauseTiming();
         auto file = open(freshCopy(source));
-        if (state.error_occurred())
-            break;
+        if (state.error_occurred()) break;
         state.ResumeTiming();
         work(*file);
         state.PauseTiming();

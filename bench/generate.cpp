@@ -15,46 +15,56 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 const char* const MaleNames[] = {
-    "James", "John", "Robert", "Michael", "William", "David", "Richard", "Joseph", "Thomas", "Charles",
-    "Henry", "George", "Edward", "Walter", "Arthur", "Albert", "Frank", "Harold", "Samuel", "Peter", "Paul",
-    "Mark", "Daniel", "Matthew", "Anthony", "Hans", "Karl", "Johann", "Pierre", "Jean", "Louis", "Marco",
-    "Luca", "Giovanni", "Pedro", "Jose", "Miguel", "Sven", "Lars", "Erik", "Olaf", "Jan", "Pieter", "Willem",
-    "Sean", "Patrick", "Liam", "Ivan", "Dmitri", "Andrzej"};
+    "James", "John",   "Robert", "Michael",  "William", "David",   "Richard", "Joseph", "Thomas", "Charles",
+    "Henry", "George", "Edward", "Walter",   "Arthur",  "Albert",  "Frank",   "Harold", "Samuel", "Peter",
+    "Paul",  "Mark",   "Daniel", "Matthew",  "Anthony", "Hans",    "Karl",    "Johann", "Pierre", "Jean",
+    "Louis", "Marco",  "Luca",   "Giovanni", "Pedro",   "Jose",    "Miguel",  "Sven",   "Lars",   "Erik",
+    "Olaf",  "Jan",    "Pieter", "Willem",   "Sean",    "Patrick", "Liam",    "Ivan",   "Dmitri", "Andrzej"};
 const char* const FemaleNames[] = {
-    "Mary", "Anna", "Elizabeth", "Margaret", "Sarah", "Emma", "Alice", "Catherine", "Jane", "Helen", "Ruth",
-    "Martha", "Clara", "Louise", "Rose", "Grace", "Ellen", "Frances", "Agnes", "Edith", "Dorothy",
-    "Florence", "Ida", "Bertha", "Maria", "Sophie", "Marie", "Julia", "Lucia", "Carmen", "Isabel", "Teresa",
-    "Ingrid", "Astrid", "Karin", "Greta", "Johanna", "Elsa", "Aoife", "Siobhan", "Bridget", "Olga",
-    "Natalia", "Irena", "Zofia", "Hanna", "Eva", "Lena", "Nora", "Ada"};
+    "Mary",    "Anna",  "Elizabeth", "Margaret", "Sarah",   "Emma",   "Alice",   "Catherine", "Jane",
+    "Helen",   "Ruth",  "Martha",    "Clara",    "Louise",  "Rose",   "Grace",   "Ellen",     "Frances",
+    "Agnes",   "Edith", "Dorothy",   "Florence", "Ida",     "Bertha", "Maria",   "Sophie",    "Marie",
+    "Julia",   "Lucia", "Carmen",    "Isabel",   "Teresa",  "Ingrid", "Astrid",  "Karin",     "Greta",
+    "Johanna", "Elsa",  "Aoife",     "Siobhan",  "Bridget", "Olga",   "Natalia", "Irena",     "Zofia",
+    "Hanna",   "Eva",   "Lena",      "Nora",     "Ada"};
 const char* const Surnames[] = {
-    "Smith", "Johnson", "Brown", "Taylor", "Miller", "Wilson", "Moore", "Clark", "Walker", "Hall", "Young",
-    "King", "Wright", "Baker", "Carter", "Turner", "Parker", "Evans", "Morris", "Cooper", "Ward", "Hughes",
-    "Price", "Bennett", "Wood", "Barnes", "Ross", "Fisher", "Mason", "Webb", "Müller", "Schmidt",
-    "Schneider", "Fischer", "Weber", "Meyer", "Wagner", "Becker", "Hoffmann", "Keller", "Martin", "Bernard",
-    "Dubois", "Durand", "Lefebvre", "Moreau", "Laurent", "Rossi", "Russo", "Ferrari", "Esposito", "Bianchi",
-    "Romano", "Garcia", "Fernandez", "Lopez", "Martinez", "Sanchez", "Perez", "Gomez", "Andersson",
-    "Johansson", "Karlsson", "Nilsson", "Larsen", "Hansen", "Jensen", "Nielsen", "de Vries", "van Dijk",
-    "Jansen", "Bakker", "Visser", "O'Neill", "O'Brien", "Murphy", "Kelly", "Walsh", "Byrne", "Ryan", "Novak",
-    "Kowalski", "Nowak", "Horvath", "Ivanov", "Petrov", "Popescu", "Papadopoulos", "Silva", "Santos"};
+    "Smith",     "Johnson",  "Brown",    "Taylor",  "Miller",    "Wilson",    "Moore",     "Clark",
+    "Walker",    "Hall",     "Young",    "King",    "Wright",    "Baker",     "Carter",    "Turner",
+    "Parker",    "Evans",    "Morris",   "Cooper",  "Ward",      "Hughes",    "Price",     "Bennett",
+    "Wood",      "Barnes",   "Ross",     "Fisher",  "Mason",     "Webb",      "Müller",    "Schmidt",
+    "Schneider", "Fischer",  "Weber",    "Meyer",   "Wagner",    "Becker",    "Hoffmann",  "Keller",
+    "Martin",    "Bernard",  "Dubois",   "Durand",  "Lefebvre",  "Moreau",    "Laurent",   "Rossi",
+    "Russo",     "Ferrari",  "Esposito", "Bianchi", "Romano",    "Garcia",    "Fernandez", "Lopez",
+    "Martinez",  "Sanchez",  "Perez",    "Gomez",   "Andersson", "Johansson", "Karlsson",  "Nilsson",
+    "Larsen",    "Hansen",   "Jensen",   "Nielsen", "de Vries",  "van Dijk",  "Jansen",    "Bakker",
+    "Visser",    "O'Neill",  "O'Brien",  "Murphy",  "Kelly",     "Walsh",     "Byrne",     "Ryan",
+    "Novak",     "Kowalski", "Nowak",    "Horvath", "Ivanov",    "Petrov",    "Popescu",   "Papadopoulos",
+    "Silva",     "Santos"};
 const char* const Places[] = {
-    "Boston", "Dublin", "Cork", "Liverpool", "York", "Bristol", "Glasgow", "Hamburg", "Bremen", "Munich",
-    "Zürich", "Lyon", "Bordeaux", "Turin", "Naples", "Porto", "Seville", "Bergen", "Uppsala", "Aarhus",
-    "Utrecht", "Leiden", "Kraków", "Brno", "Graz", "Quebec", "Halifax", "Chicago", "Milwaukee", "St. Louis",
-    "New Orleans", "Philadelphia", "Baltimore", "Toronto", "Melbourne", "Adelaide"};
-const char* const Remarks[] = {
-    "Farmer all his life.", "Emigrated with two brothers.", "Baptism record lost in the fire.",
-    "Served as a schoolteacher.\nMoved to the city in later years.",
-    "Name spelled differently in the census."};
+    "Boston",    "Dublin",  "Cork",      "Liverpool", "York",      "Bristol",   "Glasgow",     "Hamburg",
+    "Bremen",    "Munich",  "Zürich",    "Lyon",      "Bordeaux",  "Turin",     "Naples",      "Porto",
+    "Seville",   "Bergen",  "Uppsala",   "Aarhus",    "Utrecht",   "Leiden",    "Kraków",      "Brno",
+    "Graz",      "Quebec",  "Halifax",   "Chicago",   "Milwaukee", "St. Louis", "New Orleans", "Philadelphia",
+    "Baltimore", "Toronto", "Melbourne", "Adelaide"};
+const char* const Remarks[] = {"Farmer all his life.", "Emigrated with two brothers.",
+                               "Baptism record lost in the fire.",
+                               "Served as a schoolteacher.\nMoved to the city in later years.",
+                               "Name spelled differently in the census."};
 
 constexpr int Columns = 58;
 constexpr int FatherAt = 7, MotherAt = 8, SpousesAt = 11, PeriodsAt = 16, ChildrenAt = 27, SiblingsAt = 43;
 
-template <class T, std::size_t N> constexpr std::size_t countOf(T (&)[N]) { return N; }
+template <class T, std::size_t N> constexpr std::size_t countOf(T (&)[N])
+{
+    return N;
+}
 
-class Random {
+class Random
+{
 public:
     unsigned below(std::size_t n) { return static_cast<unsigned>(m_engine() % n); }
     bool chance(unsigned percent) { return below(100) < percent; }
@@ -64,8 +74,7 @@ public:
     {
         int r = static_cast<int>(below(1000));
         for (std::size_t i = 0; i < N; ++i) {
-            if ((r -= perMille[i]) < 0)
-                return static_cast<int>(i);
+            if ((r -= perMille[i]) < 0) return static_cast<int>(i);
         }
         return 0;
     }
@@ -95,8 +104,7 @@ std::string given(bool male, Random& random)
 std::string familyName(Random& random)
 {
     std::string name = random.pick(Surnames);
-    if (random.chance(25))
-        name = name + '-' + random.pick(Surnames);
+    if (random.chance(25)) name = name + '-' + random.pick(Surnames);
     return name;
 }
 
@@ -114,8 +122,7 @@ std::string fullName(bool male, const std::string& surname, Random& random)
 std::string relative(bool male, const std::string& surname, const std::vector<std::string>& everyone,
                      Random& random)
 {
-    if (random.chance(40))
-        return everyone[random.below(everyone.size())];
+    if (random.chance(40)) return everyone[random.below(everyone.size())];
     return fullName(male, surname, random);
 }
 
@@ -128,16 +135,14 @@ void fillRow(Row& row, const std::string& name, const std::string& surname, bool
     row[0] = name;
     row[1] = male ? "Male" : "Female";
     const int born = 1700 + static_cast<int>(random.below(300));
-    if (random.chance(85))
-        row[2] = isoDate(born, random);
+    if (random.chance(85)) row[2] = isoDate(born, random);
     row[3] = random.chance(10) ? "" : random.pick(Places);
     const int died = born + 20 + static_cast<int>(random.below(75));
     if (died < 2020 && random.chance(80)) {
         row[4] = isoDate(died, random);
         row[5] = random.chance(10) ? "" : random.pick(Places);
     }
-    if (random.chance(10))
-        row[6] = random.pick(Remarks);
+    if (random.chance(10)) row[6] = random.pick(Remarks);
     if (random.chance(80)) {
         row[FatherAt] = relative(true, surname, everyone, random);
         row[MotherAt] = relative(false, familyName(random), everyone, random);
@@ -146,11 +151,9 @@ void fillRow(Row& row, const std::string& name, const std::string& surname, bool
     int married = born + 18 + static_cast<int>(random.below(15));
     for (int i = 0; i < spouses; ++i) {
         row[SpousesAt + i] = relative(!male, familyName(random), everyone, random);
-        if (random.chance(85))
-            row[PeriodsAt + 2 * i] = isoDate(married, random);
+        if (random.chance(85)) row[PeriodsAt + 2 * i] = isoDate(married, random);
         married += 1 + static_cast<int>(random.below(20));
-        if (i + 1 < spouses || random.chance(40))
-            row[PeriodsAt + 2 * i + 1] = isoDate(married, random);
+        if (i + 1 < spouses || random.chance(40)) row[PeriodsAt + 2 * i + 1] = isoDate(married, random);
         ++married;
     }
     const int children = spouses ? random.weighted(KinWeights) : 0;
@@ -161,20 +164,19 @@ void fillRow(Row& row, const std::string& name, const std::string& surname, bool
         row[SiblingsAt + i] = relative(random.chance(50), surname, everyone, random);
 }
 
-class Sqlite {
+class Sqlite
+{
 public:
     explicit Sqlite(const std::string& path)
     {
-        if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            fail();
+        if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) fail();
     }
     ~Sqlite() { sqlite3_close(m_db); }
     Sqlite(const Sqlite&) = delete;
     Sqlite& operator=(const Sqlite&) = delete;
     void exec(const std::string& sql)
     {
-        if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            fail();
+        if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) fail();
     }
     sqlite3* handle() const { return m_db; }
     [[noreturn]] void fail() const { throw std::runtime_error(sqlite3_errmsg(m_db)); }
@@ -183,12 +185,12 @@ private:
     sqlite3* m_db = nullptr;
 };
 
-class Statement {
+class Statement
+{
 public:
     Statement(Sqlite& db, const char* sql) : m_db(db)
     {
-        if (sqlite3_prepare_v2(db.handle(), sql, -1, &m_statement, nullptr) != SQLITE_OK)
-            db.fail();
+        if (sqlite3_prepare_v2(db.handle(), sql, -1, &m_statement, nullptr) != SQLITE_OK) db.fail();
     }
     ~Statement() { sqlite3_finalize(m_statement); }
     Statement(const Statement&) = delete;
@@ -197,8 +199,7 @@ public:
     bool step()
     {
         const int rc = sqlite3_step(m_statement);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-            m_db.fail();
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) m_db.fail();
         return rc == SQLITE_ROW;
     }
 

@@ -1,12 +1,12 @@
 #include "frminput.h"
 
-#include "textbox.h"
 #include "family.h"
 #include "frmlistindividual.h"
 #include "frmmain.h"
 #include "listentries.h"
 #include "names.h"
 #include "pending.h"
+#include "textbox.h"
 #include "twips.h"
 
 #include <QLabel>

@@ -1,6 +1,5 @@
 #include "frminputparent.h"
 
-#include "textbox.h"
 #include "family.h"
 #include "frmlistindividual.h"
 #include "frmmain.h"
@@ -8,6 +7,7 @@
 #include "names.h"
 #include "pending.h"
 #include "relations.h"
+#include "textbox.h"
 #include "twips.h"
 
 #include <QLabel>

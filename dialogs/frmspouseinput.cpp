@@ -1,12 +1,12 @@
 #include "frmspouseinput.h"
 
-#include "textbox.h"
 #include "frmlistindividual.h"
 #include "frmmain.h"
 #include "listentries.h"
 #include "names.h"
 #include "pending.h"
 #include "relations.h"
+#include "textbox.h"
 #include "twips.h"
 
 #include <QLabel>

@@ -18,17 +18,21 @@ std::optional<QDate> ParseDate(const QString& text)
     } else {
         return std::nullopt;
     }
-    if (year < 100 || year > 9999)
-        return std::nullopt;
+    if (year < 100 || year > 9999) return std::nullopt;
     const QDate date(year, month, day);
-    if (!date.isValid())
-        return std::nullopt;
+    if (!date.isValid()) return std::nullopt;
     return date;
 }
 
-bool IsDate(const QString& text) { return ParseDate(text).has_value(); }
+bool IsDate(const QString& text)
+{
+    return ParseDate(text).has_value();
+}
 
-bool IsDate(const std::optional<QString>& value) { return value && IsDate(*value); }
+bool IsDate(const std::optional<QString>& value)
+{
+    return value && IsDate(*value);
+}
 
 QString FormatDate(QDate date)
 {

@@ -6,18 +6,22 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
-namespace {
+namespace
+{
 
 constexpr int LayoutColumns = 58;
 constexpr int BusyTimeoutMs = 1000;
-const char* const NamedFields[] = {"Name",     "Sex",    "BirthDay", "BornPlace", "DeathDay",
+const char* const NamedFields[] = {"Name",      "Sex",    "BirthDay", "BornPlace", "DeathDay",
                                    "DeadPlace", "Remark", "Father",   "Mother"};
 
 } // namespace
 
 Database::Database(QString path) : m_path(std::move(path)) {}
 
-Database::~Database() { Close(); }
+Database::~Database()
+{
+    Close();
+}
 
 std::unique_ptr<Database> Database::OpenDatabase(const QString& path)
 {
@@ -43,12 +47,14 @@ std::unique_ptr<Database> Database::OpenDatabase(const QString& path)
     return db;
 }
 
-void Database::Close() noexcept { m_sql.reset(); }
+void Database::Close() noexcept
+{
+    m_sql.reset();
+}
 
 SQLite::Database& Database::sql()
 {
-    if (!m_sql)
-        throw EngineError(3420, QStringLiteral("Object invalid or no longer set."));
+    if (!m_sql) throw EngineError(3420, QStringLiteral("Object invalid or no longer set."));
     return *m_sql;
 }
 
@@ -66,7 +72,8 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString& table)
         for (int i = 0; i < selectRow->getColumnCount(); ++i)
             columns << QString::fromUtf8(selectRow->getColumnName(i));
         if (columns.size() < LayoutColumns)
-            throw EngineError(3078, QStringLiteral("The table '%1' does not have the family layout.").arg(table));
+            throw EngineError(3078,
+                              QStringLiteral("The table '%1' does not have the family layout.").arg(table));
         std::unique_ptr<Recordset> rs(new Recordset(*this, columns, std::move(selectRow)));
         for (const char* field : NamedFields)
             rs->Position(QString::fromLatin1(field));
@@ -95,12 +102,10 @@ void Database::CommitTrans()
 void Database::Rollback() noexcept
 {
     m_inTransaction = false;
-    if (!m_sql || sqlite3_get_autocommit(m_sql->getHandle()))
-        return;
+    if (!m_sql || sqlite3_get_autocommit(m_sql->getHandle())) return;
     try {
         m_sql->exec("ROLLBACK");
     } catch (const SQLite::Exception&) {
         // Nothing more can be undone.
     }
 }
-

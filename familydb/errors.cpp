@@ -7,7 +7,8 @@ EngineError::EngineError(int number, QString description)
 {
 }
 
-namespace {
+namespace
+{
 
 QString sentenceFor(int code, const QString& message)
 {

@@ -6,7 +6,8 @@
 
 // Every failure of the family-file engine. number() keeps the old engine's numbering where callers
 // rely on it: 3021 means "no current record", and the relative-entry guard drops exactly that one.
-class EngineError : public std::exception {
+class EngineError : public std::exception
+{
 public:
     EngineError(int number, QString description);
     int number() const noexcept { return m_number; }
@@ -24,14 +25,16 @@ constexpr int ErrNoCurrentRecord = 3021;
 constexpr int ErrRecordDeleted = 3167;
 constexpr int ErrNoSuchField = 3265;
 
-class NoCurrentRecord : public EngineError {
+class NoCurrentRecord : public EngineError
+{
 public:
     NoCurrentRecord() : EngineError(ErrNoCurrentRecord, QStringLiteral("No current record.")) {}
 };
 
 // A failure reported by SQLite: a read-only or locked file, a full disk, a damaged page, a refused write.
 // number() is SQLite's extended result code; description() a sentence for the user with SQLite's message.
-class StorageError : public EngineError {
+class StorageError : public EngineError
+{
 public:
     StorageError(int sqliteCode, const QString& sqliteMessage);
     int sqliteCode() const noexcept { return number(); }

@@ -35,7 +35,10 @@ void CreateIndividual(const QString& name)
     GoToLastModified();
 }
 
-void GoToLastModified() { IndividualSet->SetBookmark(IndividualSet->LastModified()); }
+void GoToLastModified()
+{
+    IndividualSet->SetBookmark(IndividualSet->LastModified());
+}
 
 void DeleteAllRecords()
 {
@@ -66,14 +69,15 @@ QStringList GetAllNames()
     });
 }
 
-bool IsDBOpen() { return IndividualSet && IndividualSet->IsOpen(); }
+bool IsDBOpen()
+{
+    return IndividualSet && IndividualSet->IsOpen();
+}
 
 void CloseDB() noexcept
 {
-    if (IndividualSet)
-        IndividualSet->Close();
+    if (IndividualSet) IndividualSet->Close();
     IndividualSet.reset();
-    if (FamilyDb)
-        FamilyDb->Close();
+    if (FamilyDb) FamilyDb->Close();
     FamilyDb.reset();
 }

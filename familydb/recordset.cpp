@@ -7,12 +7,12 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
-namespace {
+namespace
+{
 
 FieldValue columnValue(const SQLite::Column& column)
 {
-    if (column.isNull())
-        return std::nullopt;
+    if (column.isNull()) return std::nullopt;
     const char* text = column.getText();
     return QString::fromUtf8(text, column.getBytes());
 }
@@ -31,8 +31,7 @@ std::optional<BookmarkValue> firstRowid(SQLite::Statement& statement)
 {
     statement.tryReset();
     std::optional<BookmarkValue> rowid;
-    if (statement.executeStep())
-        rowid = statement.getColumn(0).getInt64();
+    if (statement.executeStep()) rowid = statement.getColumn(0).getInt64();
     statement.reset();
     return rowid;
 }
@@ -51,14 +50,18 @@ Recordset::Recordset(Database& db, QStringList columns, std::unique_ptr<SQLite::
     for (int p = 16; p <= 25; ++p)
         m_dateField[p] = true;
     for (const char* name : {"BirthDay", "DeathDay"}) {
-        if (const auto it = m_positions.constFind(QString::fromLatin1(name).toLower()); it != m_positions.cend())
+        if (const auto it = m_positions.constFind(QString::fromLatin1(name).toLower());
+            it != m_positions.cend())
             m_dateField[*it] = true;
     }
-    m_selectFirst =
-        std::make_unique<SQLite::Statement>(m_db.sql(), "SELECT rowid FROM Individual ORDER BY rowid LIMIT 1");
+    m_selectFirst = std::make_unique<SQLite::Statement>(
+        m_db.sql(), "SELECT rowid FROM Individual ORDER BY rowid LIMIT 1");
 }
 
-Recordset::~Recordset() { Close(); }
+Recordset::~Recordset()
+{
+    Close();
+}
 
 void Recordset::Close() noexcept
 {
@@ -81,11 +84,13 @@ void Recordset::requireOpen() const
 void Recordset::requireCurrent() const
 {
     requireOpen();
-    if (!m_current)
-        throw NoCurrentRecord();
+    if (!m_current) throw NoCurrentRecord();
 }
 
-bool Recordset::isDateField(int position) const { return m_dateField[position]; }
+bool Recordset::isDateField(int position) const
+{
+    return m_dateField[position];
+}
 
 void Recordset::loadCurrent()
 {
@@ -124,8 +129,7 @@ void Recordset::setCurrent(std::optional<BookmarkValue> rowid)
 void Recordset::moveTo(std::optional<BookmarkValue> rowid)
 {
     setCurrent(rowid);
-    if (rowid)
-        loadCurrent();
+    if (rowid) loadCurrent();
 }
 
 void Recordset::MoveFirst()
@@ -144,8 +148,7 @@ void Recordset::MoveNext()
                 m_db.sql(), "SELECT rowid FROM Individual WHERE rowid > ? ORDER BY rowid LIMIT 1");
         });
     const std::optional<BookmarkValue> from = m_current ? m_current : m_deletedAt;
-    if (!from || m_eof)
-        throw NoCurrentRecord();
+    if (!from || m_eof) throw NoCurrentRecord();
     const std::optional<BookmarkValue> next = storage([&] {
         m_selectNext->tryReset();
         m_selectNext->bind(1, static_cast<int64_t>(*from));
@@ -160,8 +163,7 @@ void Recordset::MoveNext()
 long long Recordset::AbsolutePosition() const
 {
     requireOpen();
-    if (!m_current)
-        return -1;
+    if (!m_current) return -1;
     return storage([&] {
         SQLite::Statement count(m_db.sql(), "SELECT count(*) FROM Individual WHERE rowid < ?");
         count.bind(1, static_cast<int64_t>(*m_current));
@@ -229,7 +231,8 @@ void Recordset::Update()
 {
     requireOpen();
     if (m_mode == Mode::None)
-        throw EngineError(ErrUpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+        throw EngineError(ErrUpdateWithoutEdit,
+                          QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
     QStringList names;
     std::vector<int> changed;
     for (int i = 0; i < m_columns.size(); ++i) {
@@ -245,11 +248,11 @@ void Recordset::Update()
             if (mode == Mode::AddNew) {
                 std::unique_ptr<SQLite::Statement>& insert = m_inserts[m_dirty];
                 if (!insert) {
-                    QString text = QStringLiteral("INSERT INTO Individual (%1) VALUES (%2)")
-                                       .arg(names.join(QLatin1Char(',')),
-                                            QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-                    if (names.isEmpty())
-                        text = QStringLiteral("INSERT INTO Individual DEFAULT VALUES");
+                    QString text =
+                        QStringLiteral("INSERT INTO Individual (%1) VALUES (%2)")
+                            .arg(names.join(QLatin1Char(',')),
+                                 QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+                    if (names.isEmpty()) text = QStringLiteral("INSERT INTO Individual DEFAULT VALUES");
                     insert = std::make_unique<SQLite::Statement>(sql, text.toStdString());
                 }
                 // The same fields every time: each parameter is bound afresh below.
@@ -261,10 +264,10 @@ void Recordset::Update()
                 m_lastModified = sql.getLastInsertRowid();
             } else {
                 if (!names.isEmpty()) {
-                    SQLite::Statement update(
-                        sql, QStringLiteral("UPDATE Individual SET %1 = ? WHERE rowid = ?")
-                                 .arg(names.join(QStringLiteral(" = ?, ")))
-                                 .toStdString());
+                    SQLite::Statement update(sql,
+                                             QStringLiteral("UPDATE Individual SET %1 = ? WHERE rowid = ?")
+                                                 .arg(names.join(QStringLiteral(" = ?, ")))
+                                                 .toStdString());
                     for (size_t k = 0; k < changed.size(); ++k)
                         bindValue(update, static_cast<int>(k) + 1, m_buffer[changed[k]]);
                     update.bind(static_cast<int>(changed.size()) + 1, static_cast<int64_t>(*m_current));
@@ -279,8 +282,7 @@ void Recordset::Update()
         // Nothing of the failed write may look saved: drop the edit, leave no half transaction, and read
         // the record again as the file holds it.
         CancelUpdate();
-        if (!m_db.inTransaction())
-            m_db.Rollback();
+        if (!m_db.inTransaction()) m_db.Rollback();
         if (m_current) {
             try {
                 loadCurrent();
@@ -291,8 +293,7 @@ void Recordset::Update()
         throw;
     }
     CancelUpdate();
-    if (mode == Mode::Edit)
-        loadCurrent();
+    if (mode == Mode::Edit) loadCurrent();
 }
 
 void Recordset::Delete()
@@ -324,8 +325,7 @@ void Recordset::SetBookmark(BookmarkValue bookmark)
 BookmarkValue Recordset::LastModified() const
 {
     requireOpen();
-    if (!m_lastModified)
-        throw NoCurrentRecord();
+    if (!m_lastModified) throw NoCurrentRecord();
     return *m_lastModified;
 }
 
@@ -342,13 +342,15 @@ FieldValue Recordset::Value(int position) const
     requireOpen();
     if (position < 0 || position >= FieldCount())
         throw EngineError(ErrNoSuchField, QStringLiteral("Item not found in this collection."));
-    if (m_mode != Mode::None)
-        return m_buffer[position];
+    if (m_mode != Mode::None) return m_buffer[position];
     requireCurrent();
     return m_row[position];
 }
 
-FieldValue Recordset::Value(const QString& name) const { return Value(Position(name)); }
+FieldValue Recordset::Value(const QString& name) const
+{
+    return Value(Position(name));
+}
 
 void Recordset::SetValue(int position, const FieldValue& value)
 {
@@ -356,14 +358,17 @@ void Recordset::SetValue(int position, const FieldValue& value)
     if (position < 0 || position >= FieldCount())
         throw EngineError(ErrNoSuchField, QStringLiteral("Item not found in this collection."));
     if (m_mode == Mode::None)
-        throw EngineError(ErrUpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+        throw EngineError(ErrUpdateWithoutEdit,
+                          QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
     FieldValue stored = value;
     if (stored && isDateField(position)) {
-        if (const auto date = ParseDate(*stored))
-            stored = IsoDate(*date);
+        if (const auto date = ParseDate(*stored)) stored = IsoDate(*date);
     }
     m_buffer[position] = stored;
     m_dirty[position] = true;
 }
 
-void Recordset::SetValue(const QString& name, const FieldValue& value) { SetValue(Position(name), value); }
+void Recordset::SetValue(const QString& name, const FieldValue& value)
+{
+    SetValue(Position(name), value);
+}

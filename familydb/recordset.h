@@ -8,10 +8,11 @@
 #include <optional>
 #include <vector>
 
-namespace SQLite {
+namespace SQLite
+{
 class Database;
 class Statement;
-}
+} // namespace SQLite
 
 // One field's value: std::nullopt is Null, which is never the same as the empty text.
 using FieldValue = std::optional<QString>;
@@ -23,7 +24,8 @@ class Database;
 // A cursor over every row of table Individual in rowid order, with at most one current record and at
 // most one pending edit -- the behaviour the family operations were written against. Every Update is one
 // SQLite transaction (or part of the one that Database::BeginTrans opened) and is durable when it returns.
-class Recordset {
+class Recordset
+{
 public:
     ~Recordset();
     Recordset(const Recordset&) = delete;
@@ -82,7 +84,7 @@ private:
 
     Database& m_db;
     QStringList m_columns;
-    QStringList m_quotedColumns; // as they go into statements
+    QStringList m_quotedColumns;     // as they go into statements
     QHash<QString, int> m_positions; // lower-case name -> position
     std::vector<bool> m_dateField;
     std::unique_ptr<SQLite::Statement> m_selectRow;
@@ -107,7 +109,8 @@ private:
 
 // An open family file. Opening never creates a file; it checks that the file is an SQLite database
 // whose table Individual has the family layout.
-class Database {
+class Database
+{
 public:
     static std::unique_ptr<Database> OpenDatabase(const QString& path);
     ~Database();

@@ -3,12 +3,12 @@
 #include "calendar.h"
 #include "family.h"
 
-namespace {
+namespace
+{
 
 FieldValue dateOrNull(const QString& text)
 {
-    if (IsDate(text))
-        return text;
+    if (IsDate(text)) return text;
     return std::nullopt;
 }
 
@@ -28,27 +28,22 @@ QString PeriodText(const FieldValue& start, const FieldValue& end)
 {
     const bool hasStart = IsDate(start);
     const bool hasEnd = IsDate(end);
-    if (!hasStart && !hasEnd)
-        return QString();
+    if (!hasStart && !hasEnd) return QString();
     const QString blanks14(14, QLatin1Char(' '));
-    if (hasStart && hasEnd)
-        return FormatDate(*start) + QString(4, QLatin1Char(' ')) + FormatDate(*end);
-    if (hasStart)
-        return FormatDate(*start) + blanks14;
+    if (hasStart && hasEnd) return FormatDate(*start) + QString(4, QLatin1Char(' ')) + FormatDate(*end);
+    if (hasStart) return FormatDate(*start) + blanks14;
     return blanks14 + FormatDate(*end);
 }
 
 FieldValue PeriodStart(const QString& periodText)
 {
-    if (periodText.isEmpty())
-        return std::nullopt;
+    if (periodText.isEmpty()) return std::nullopt;
     return dateOrNull(periodText.left(10));
 }
 
 FieldValue PeriodEnd(const QString& periodText)
 {
-    if (periodText.isEmpty())
-        return std::nullopt;
+    if (periodText.isEmpty()) return std::nullopt;
     return dateOrNull(periodText.right(10));
 }
 
@@ -56,8 +51,7 @@ QStringList ReadParents(const Recordset& rs)
 {
     const FieldValue father = rs.Value(FatherPosition);
     const FieldValue mother = rs.Value(MotherPosition);
-    if (!father && !mother)
-        return {};
+    if (!father && !mother) return {};
     return {father.value_or(QString()), mother.value_or(QString())};
 }
 
@@ -67,8 +61,7 @@ QStringList ReadRelation(const Recordset& rs, Relation relation)
     QStringList entries;
     for (int slot = range.base; slot <= range.last; ++slot) {
         const FieldValue value = rs.Value(slot);
-        if (!value)
-            break;
+        if (!value) break;
         entries << *value;
     }
     return entries;
@@ -82,9 +75,15 @@ QStringList ReadPeriods(const Recordset& rs, int spouseCount)
     return periods;
 }
 
-void SaveSiblings(const RelationLists& lists) { saveEntries(Relation::Siblings, lists.siblingEntries()); }
+void SaveSiblings(const RelationLists& lists)
+{
+    saveEntries(Relation::Siblings, lists.siblingEntries());
+}
 
-void SaveChildren(const RelationLists& lists) { saveEntries(Relation::Children, lists.childEntries()); }
+void SaveChildren(const RelationLists& lists)
+{
+    saveEntries(Relation::Children, lists.childEntries());
+}
 
 void SaveSpouses(const RelationLists& lists)
 {

@@ -30,8 +30,14 @@ constexpr SlotRange slotRange(Relation relation)
 }
 
 // Period fields of spouse entry i (0 to 4).
-constexpr int periodStartPosition(int i) { return 16 + 2 * i; }
-constexpr int periodEndPosition(int i) { return 17 + 2 * i; }
+constexpr int periodStartPosition(int i)
+{
+    return 16 + 2 * i;
+}
+constexpr int periodEndPosition(int i)
+{
+    return 17 + 2 * i;
+}
 
 // The text of one marriage period: "mm/dd/yyyy    mm/dd/yyyy", a missing date as 14 blanks beside the
 // other, the empty text when neither is a date.
@@ -48,7 +54,8 @@ QStringList ReadRelation(const Recordset& rs, Relation relation);
 QStringList ReadPeriods(const Recordset& rs, int spouseCount);
 
 // What the writers read: the main window's relation lists, entry i mirroring slot base+i.
-class RelationLists {
+class RelationLists
+{
 public:
     virtual ~RelationLists() = default;
     virtual QStringList siblingEntries() const = 0;

@@ -1,7 +1,7 @@
 #include "frmmain.h"
 
-#include "textbox.h"
 #include "family.h"
+#include "textbox.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -4,8 +4,7 @@
 
 QString failureDescription(const std::exception& failure)
 {
-    if (const auto* engine = dynamic_cast<const EngineError*>(&failure))
-        return engine->description();
+    if (const auto* engine = dynamic_cast<const EngineError*>(&failure)) return engine->description();
     return QString::fromLocal8Bit(failure.what());
 }
 

@@ -4,14 +4,16 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
-namespace {
+namespace
+{
 
 QString titleOrApp(const QString& title)
 {
     return title.isEmpty() ? QApplication::applicationName() : title;
 }
 
-class DesktopMessages final : public MessageBoxes {
+class DesktopMessages final : public MessageBoxes
+{
 public:
     void information(const QString& text, const QString& title) override
     {
@@ -38,19 +40,20 @@ public:
     }
 };
 
-class DesktopOpenFile final : public OpenFileDialog {
+class DesktopOpenFile final : public OpenFileDialog
+{
 public:
     std::optional<QString> getOpenFileName(QWidget* parent, const QString& title,
                                            const QString& filter) override
     {
         const QString path = QFileDialog::getOpenFileName(parent, title, QString(), filter);
-        if (path.isEmpty())
-            return std::nullopt;
+        if (path.isEmpty()) return std::nullopt;
         return path;
     }
 };
 
-class SystemClock final : public Clock {
+class SystemClock final : public Clock
+{
 public:
     QDate today() const override { return QDate::currentDate(); }
 };

@@ -7,7 +7,8 @@
 class QWidget;
 
 // What the windows ask of the desktop, as interfaces so that tests can answer and check them.
-class MessageBoxes {
+class MessageBoxes
+{
 public:
     virtual ~MessageBoxes() = default;
     // Information icon, OK.
@@ -18,7 +19,8 @@ public:
     virtual void plain(const QString& text, const QString& title = QString()) = 0;
 };
 
-class OpenFileDialog {
+class OpenFileDialog
+{
 public:
     virtual ~OpenFileDialog() = default;
     // The chosen path, or nullopt when the user cancelled.
@@ -26,7 +28,8 @@ public:
                                                    const QString& filter) = 0;
 };
 
-class Clock {
+class Clock
+{
 public:
     virtual ~Clock() = default;
     virtual QDate today() const = 0;

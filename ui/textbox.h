@@ -5,7 +5,8 @@
 // A single-line text box that does not select its text when the keyboard brings the focus to it: the
 // caret goes to the start instead, so typing goes in front of a prefilled surname rather than replacing
 // it, and tabbing through a box never puts its text at risk.
-class TextBox : public QLineEdit {
+class TextBox : public QLineEdit
+{
 public:
     using QLineEdit::QLineEdit;
 

@@ -8,7 +8,9 @@ struct DateCase {
     const char* shown; // nullptr: not a date
 };
 
-class DateTest : public testing::TestWithParam<DateCase> {};
+class DateTest : public testing::TestWithParam<DateCase>
+{
+};
 
 TEST_P(DateTest, TestsAndFormats)
 {
@@ -21,25 +23,25 @@ TEST_P(DateTest, TestsAndFormats)
         EXPECT_EQ(FormatDate(text), text) << "a text that is no date is shown unchanged";
 }
 
-INSTANTIATE_TEST_SUITE_P(Calendar, DateTest,
-                         testing::Values(DateCase{"03/07/1950", "03/07/1950"}, DateCase{"3/7/1950", "03/07/1950"},
-                                         DateCase{"12/31/9999", "12/31/9999"}, DateCase{"1/1/100", "01/01/0100"},
-                                         DateCase{"02/29/2000", "02/29/2000"}, DateCase{"2/29/2024", "02/29/2024"},
-                                         DateCase{"1950-03-07", "03/07/1950"}, DateCase{"02/29/1900", nullptr},
-                                         DateCase{"02/30/2001", nullptr}, DateCase{"13/01/1950", nullptr},
-                                         DateCase{"00/10/1950", nullptr}, DateCase{"1/1/99", nullptr},
-                                         DateCase{"1/1/10000", nullptr}, DateCase{"", nullptr},
-                                         DateCase{"          ", nullptr}, DateCase{" 3/7/1950", nullptr},
-                                         DateCase{"3/7/1950 ", nullptr}, DateCase{"3/7/1950\n", nullptr},
-                                         DateCase{"3/7/19", nullptr}, DateCase{"3/7", nullptr},
-                                         DateCase{"3/7/1950x", nullptr}, DateCase{"March 7, 1950", nullptr},
-                                         DateCase{"1950-3-7", nullptr}, DateCase{"\xd9\xa3/7/1950", nullptr}),
-                         [](const testing::TestParamInfo<DateCase>& p) {
-                             std::string name = "Case" + std::to_string(p.index) + "_";
-                             for (const char* c = p.param.text; *c; ++c)
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Calendar, DateTest,
+    testing::Values(DateCase{"03/07/1950", "03/07/1950"}, DateCase{"3/7/1950", "03/07/1950"},
+                    DateCase{"12/31/9999", "12/31/9999"}, DateCase{"1/1/100", "01/01/0100"},
+                    DateCase{"02/29/2000", "02/29/2000"}, DateCase{"2/29/2024", "02/29/2024"},
+                    DateCase{"1950-03-07", "03/07/1950"}, DateCase{"02/29/1900", nullptr},
+                    DateCase{"02/30/2001", nullptr}, DateCase{"13/01/1950", nullptr},
+                    DateCase{"00/10/1950", nullptr}, DateCase{"1/1/99", nullptr},
+                    DateCase{"1/1/10000", nullptr}, DateCase{"", nullptr}, DateCase{"          ", nullptr},
+                    DateCase{" 3/7/1950", nullptr}, DateCase{"3/7/1950 ", nullptr},
+                    DateCase{"3/7/1950\n", nullptr}, DateCase{"3/7/19", nullptr}, DateCase{"3/7", nullptr},
+                    DateCase{"3/7/1950x", nullptr}, DateCase{"March 7, 1950", nullptr},
+                    DateCase{"1950-3-7", nullptr}, DateCase{"\xd9\xa3/7/1950", nullptr}),
+    [](const testing::TestParamInfo<DateCase>& p) {
+        std::string name = "Case" + std::to_string(p.index) + "_";
+        for (const char* c = p.param.text; *c; ++c)
+            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });
 
 TEST(Calendar, NullIsNoDate)
 {

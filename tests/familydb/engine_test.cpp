@@ -4,10 +4,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
-#include <unistd.h>
 #include <functional>
+#include <unistd.h>
 
-namespace {
+namespace
+{
 
 int errorNumberOf(const std::function<void()>& action)
 {
@@ -26,10 +27,8 @@ TEST_F(FamilyTest, WithoutACurrentRecordEveryRecordOperationRaises3021)
     open();
     Recordset& rs = *IndividualSet;
     const std::vector<std::pair<const char*, std::function<void()>>> actions = {
-        {"Edit", [&] { rs.Edit(); }},
-        {"Value", [&] { rs.Value(0); }},
-        {"Delete", [&] { rs.Delete(); }},
-        {"Bookmark", [&] { rs.Bookmark(); }},
+        {"Edit", [&] { rs.Edit(); }},         {"Value", [&] { rs.Value(0); }},
+        {"Delete", [&] { rs.Delete(); }},     {"Bookmark", [&] { rs.Bookmark(); }},
         {"MoveNext", [&] { rs.MoveNext(); }},
     };
     for (const auto& [name, action] : actions)
@@ -154,8 +153,7 @@ TEST_F(FamilyTest, AReadOnlyFileRefusesWritesAndKeepsItsContents)
         GTEST_SKIP() << "cannot make the file read-only for root here";
     QFile::setPermissions(file.path(), QFile::ReadOwner);
     const auto undo = qScopeGuard([&] {
-        if (root)
-            QProcess::execute(q("chattr"), {q("-i"), file.path()});
+        if (root) QProcess::execute(q("chattr"), {q("-i"), file.path()});
     });
     open();
     IndividualSet->Edit();
@@ -184,8 +182,7 @@ TEST_F(FamilyTest, ADamagedPageIsAStorageErrorNotACrash)
             f.write(QByteArray(64, '\xA5'));
         }
     }
-    if (!OpenDB(file.path()))
-        return; // refusing the file outright is also sound
+    if (!OpenDB(file.path())) return; // refusing the file outright is also sound
     int code = 0;
     try {
         for (IndividualSet->MoveFirst(); !IndividualSet->Eof(); IndividualSet->MoveNext())

@@ -6,18 +6,22 @@
 #include <gtest/gtest.h>
 
 // A family file of its own for each test, closed again afterwards.
-class FamilyTest : public testing::Test {
+class FamilyTest : public testing::Test
+{
 protected:
     void TearDown() override { CloseDB(); }
-    void open()
-    {
-        ASSERT_TRUE(OpenDB(file.path()));
-    }
+    void open() { ASSERT_TRUE(OpenDB(file.path())); }
     // Makes the row with this rowid current.
     void goTo(long long rowid) { IndividualSet->SetBookmark(rowid); }
-    QString currentName() const { return IndividualSet->Value(QStringLiteral("Name")).value_or(QStringLiteral("<null>")); }
+    QString currentName() const
+    {
+        return IndividualSet->Value(QStringLiteral("Name")).value_or(QStringLiteral("<null>"));
+    }
 
     FamilyFile file;
 };
 
-inline QString q(const char* utf8) { return QString::fromUtf8(utf8); }
+inline QString q(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}

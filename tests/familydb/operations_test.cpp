@@ -21,7 +21,10 @@ TEST_F(FamilyTest, OpenShowsTheFirstRecordAndAnEmptyFileHasNone)
     EXPECT_EQ(IndividualSet->RecordCount(), 2);
 }
 
-TEST(OpenDB, NothingIsOpenBeforeAnyFile) { EXPECT_FALSE(IsDBOpen()); }
+TEST(OpenDB, NothingIsOpenBeforeAnyFile)
+{
+    EXPECT_FALSE(IsDBOpen());
+}
 
 struct BadFile {
     const char* name;
@@ -29,9 +32,12 @@ struct BadFile {
     QString (*make)(const FamilyFile& good);
 };
 
-class OpenBadFile : public testing::TestWithParam<BadFile> {};
+class OpenBadFile : public testing::TestWithParam<BadFile>
+{
+};
 
-namespace {
+namespace
+{
 QString writeBytes(const FamilyFile& good, const QByteArray& bytes)
 {
     const QString path = good.folder() + QStringLiteral("/bad.mdb");
@@ -65,7 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"Folder", [](const FamilyFile& g) { return g.folder(); }},
         BadFile{"EmptyFile", [](const FamilyFile& g) { return writeBytes(g, QByteArray()); }},
         BadFile{"NotADatabase",
-                [](const FamilyFile& g) { return writeBytes(g, QByteArray("Standard Jet DB\0\0\0 not this", 28)); }},
+                [](const FamilyFile& g) {
+                    return writeBytes(g, QByteArray("Standard Jet DB\0\0\0 not this", 28));
+                }},
         BadFile{"TextFile", [](const FamilyFile& g) { return writeBytes(g, QByteArray(4096, 'x')); }},
         BadFile{"NoIndividualTable",
                 [](const FamilyFile& g) { return reshaped(g, "ALTER TABLE Individual RENAME TO People"); }},
@@ -80,7 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
                                        "CREATE VIEW Individual AS SELECT * FROM People");
                 }},
         BadFile{"NamedFieldMissing",
-                [](const FamilyFile& g) { return reshaped(g, "ALTER TABLE Individual RENAME COLUMN Sex TO Gender"); }}),
+                [](const FamilyFile& g) {
+                    return reshaped(g, "ALTER TABLE Individual RENAME COLUMN Sex TO Gender");
+                }}),
     [](const testing::TestParamInfo<BadFile>& p) { return std::string(p.param.name); });
 
 TEST_F(FamilyTest, OtherNamesForTheUnusedColumnsStillOpen)
@@ -96,7 +106,9 @@ struct NameCase {
     const char* name;
 };
 
-class FindName : public FamilyTest, public testing::WithParamInterface<NameCase> {};
+class FindName : public FamilyTest, public testing::WithParamInterface<NameCase>
+{
+};
 
 TEST_P(FindName, MatchesTheNameAsALiteral)
 {
@@ -112,14 +124,14 @@ TEST_P(FindName, MatchesTheNameAsALiteral)
     EXPECT_EQ(currentName(), name);
 }
 
-INSTANTIATE_TEST_SUITE_P(FindIndividual, FindName,
-                         testing::Values(NameCase{"Apostrophe", "Sean O'Neill"}, NameCase{"Quotes", "Ann \"Nan\" Lee"},
-                                         NameCase{"Percent", "100% Smith"}, NameCase{"Underscore", "A_n"},
-                                         NameCase{"Star", "A*"}, NameCase{"Backslash", "C:\\Lee"},
-                                         NameCase{"SqlText", "x' OR '1'='1"}, NameCase{"Greek", "Σοφία Παπαδοπούλου"},
-                                         NameCase{"Hebrew", "שרה כהן"}, NameCase{"Emoji", "Zoë 🌳 Ng"},
-                                         NameCase{"Cyrillic", "Анна Иванова"}),
-                         [](const testing::TestParamInfo<NameCase>& p) { return std::string(p.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    FindIndividual, FindName,
+    testing::Values(NameCase{"Apostrophe", "Sean O'Neill"}, NameCase{"Quotes", "Ann \"Nan\" Lee"},
+                    NameCase{"Percent", "100% Smith"}, NameCase{"Underscore", "A_n"}, NameCase{"Star", "A*"},
+                    NameCase{"Backslash", "C:\\Lee"}, NameCase{"SqlText", "x' OR '1'='1"},
+                    NameCase{"Greek", "Σοφία Παπαδοπούλου"}, NameCase{"Hebrew", "שרה כהן"},
+                    NameCase{"Emoji", "Zoë 🌳 Ng"}, NameCase{"Cyrillic", "Анна Иванова"}),
+    [](const testing::TestParamInfo<NameCase>& p) { return std::string(p.param.label); });
 
 TEST_F(FamilyTest, AFailedFindKeepsTheCurrentRecordAndTwinsGiveTheFirst)
 {

@@ -4,7 +4,8 @@
 
 #include <map>
 
-namespace {
+namespace
+{
 
 // Slot contents as position -> value; a position not listed is Null.
 using Slots = std::map<int, QString>;
@@ -31,13 +32,13 @@ Slots fiveSpouses()
 
 } // namespace
 
-class SlotTest : public FamilyTest {
+class SlotTest : public FamilyTest
+{
 protected:
     long long rowWith(const Slots& fields)
     {
         const long long rowid = file.addNamed(q("Subject"));
-        if (!IndividualSet)
-            open();
+        if (!IndividualSet) open();
         goTo(rowid);
         IndividualSet->Edit();
         for (const auto& [position, value] : fields)
@@ -51,8 +52,7 @@ protected:
         Slots s;
         const auto row = file.row(rowid);
         for (size_t i = 7; i < row.size(); ++i)
-            if (row[i])
-                s[static_cast<int>(i)] = *row[i];
+            if (row[i]) s[static_cast<int>(i)] = *row[i];
         return s;
     }
 };
@@ -65,7 +65,8 @@ TEST_F(SlotTest, TheReadingRule)
     s.insert(full.begin(), full.end());
     s[12] = q("spouse without a first");
     rowWith(s);
-    EXPECT_EQ(ReadRelation(*IndividualSet, Relation::Siblings), QStringList({q("Sib0"), q("Sib1"), q("Sib2")}));
+    EXPECT_EQ(ReadRelation(*IndividualSet, Relation::Siblings),
+              QStringList({q("Sib0"), q("Sib1"), q("Sib2")}));
     EXPECT_EQ(ReadRelation(*IndividualSet, Relation::Children).size(), 15) << "position 42 is not consulted";
     EXPECT_TRUE(ReadRelation(*IndividualSet, Relation::Spouses).isEmpty());
     EXPECT_TRUE(ReadParents(*IndividualSet).isEmpty());
@@ -94,7 +95,9 @@ struct PeriodCase {
     const char* readEnd;
 };
 
-class PeriodTest : public testing::TestWithParam<PeriodCase> {};
+class PeriodTest : public testing::TestWithParam<PeriodCase>
+{
+};
 
 TEST_P(PeriodTest, BuildsAndReadsBack)
 {
@@ -109,7 +112,8 @@ TEST_P(PeriodTest, BuildsAndReadsBack)
 
 INSTANTIATE_TEST_SUITE_P(
     Periods, PeriodTest,
-    testing::Values(PeriodCase{"1970-05-01", "1985-12-31", "05/01/1970    12/31/1985", "05/01/1970", "12/31/1985"},
+    testing::Values(PeriodCase{"1970-05-01", "1985-12-31", "05/01/1970    12/31/1985", "05/01/1970",
+                               "12/31/1985"},
                     PeriodCase{"1970-05-01", nullptr, "05/01/1970              ", "05/01/1970", nullptr},
                     PeriodCase{nullptr, "1985-12-31", "              12/31/1985", nullptr, "12/31/1985"},
                     PeriodCase{nullptr, nullptr, "", nullptr, nullptr},
@@ -124,7 +128,9 @@ struct CompactCase {
     Slots after;
 };
 
-class CompactTest : public SlotTest, public testing::WithParamInterface<CompactCase> {};
+class CompactTest : public SlotTest, public testing::WithParamInterface<CompactCase>
+{
+};
 
 TEST_P(CompactTest, ClosesTheGap)
 {
@@ -135,7 +141,8 @@ TEST_P(CompactTest, ClosesTheGap)
     EXPECT_EQ(IndividualSet->Bookmark(), rowid) << "the record stays current";
 }
 
-namespace {
+namespace
+{
 
 Slots without(Slots s, std::initializer_list<int> positions)
 {
@@ -164,8 +171,7 @@ Slots shifted(int from, int count, const char* prefix, int removed)
     Slots s;
     int slot = from;
     for (int i = 0; i < count; ++i)
-        if (i != removed)
-            s[slot++] = QString::fromLatin1(prefix) + QString::number(i);
+        if (i != removed) s[slot++] = QString::fromLatin1(prefix) + QString::number(i);
     return s;
 }
 
@@ -174,25 +180,33 @@ Slots shifted(int from, int count, const char* prefix, int removed)
 INSTANTIATE_TEST_SUITE_P(
     Compaction, CompactTest,
     testing::Values(
-        CompactCase{"SiblingFromTheMiddle", Relation::Siblings, {{43, q("Ann")}, {44, q("Bob")}, {45, q("Cy")}}, 1,
+        CompactCase{"SiblingFromTheMiddle",
+                    Relation::Siblings,
+                    {{43, q("Ann")}, {44, q("Bob")}, {45, q("Cy")}},
+                    1,
                     {{43, q("Ann")}, {44, q("Cy")}}},
         CompactCase{"OnlyChild", Relation::Children, {{27, q("Dora")}}, 0, {}},
         CompactCase{"LastOfFifteenChildren", Relation::Children, names(27, 15, "C"), 14,
                     without(names(27, 15, "C"), {41})},
-        CompactCase{"FirstOfFifteenChildren", Relation::Children, names(27, 15, "C"), 0, shifted(27, 15, "C", 0)},
-        CompactCase{"FirstOfFifteenSiblings", Relation::Siblings, names(43, 15, "S"), 0, shifted(43, 15, "S", 0)},
+        CompactCase{"FirstOfFifteenChildren", Relation::Children, names(27, 15, "C"), 0,
+                    shifted(27, 15, "C", 0)},
+        CompactCase{"FirstOfFifteenSiblings", Relation::Siblings, names(43, 15, "S"), 0,
+                    shifted(43, 15, "S", 0)},
         CompactCase{"SecondOfFiveSpouses", Relation::Spouses, fiveSpouses(), 1, fiveSpousesWithoutQ()},
-        CompactCase{"LastOfFiveSpouses", Relation::Spouses, fiveSpouses(), 4, without(fiveSpouses(), {15, 24, 25})},
-        CompactCase{"SecondOfTwoSpouses",
-                    Relation::Spouses,
-                    {{11, q("P")}, {12, q("Q")}, {16, q("1970-01-01")}, {18, q("1971-01-01")}, {19, q("1972-01-01")}},
-                    1,
-                    {{11, q("P")}, {16, q("1970-01-01")}}},
-        CompactCase{"FirstOfTwoSpouses",
-                    Relation::Spouses,
-                    {{11, q("P")}, {12, q("Q")}, {16, q("1970-01-01")}, {17, q("1975-01-01")}, {19, q("1990-02-02")}},
-                    0,
-                    {{11, q("Q")}, {17, q("1990-02-02")}}},
+        CompactCase{"LastOfFiveSpouses", Relation::Spouses, fiveSpouses(), 4,
+                    without(fiveSpouses(), {15, 24, 25})},
+        CompactCase{
+            "SecondOfTwoSpouses",
+            Relation::Spouses,
+            {{11, q("P")}, {12, q("Q")}, {16, q("1970-01-01")}, {18, q("1971-01-01")}, {19, q("1972-01-01")}},
+            1,
+            {{11, q("P")}, {16, q("1970-01-01")}}},
+        CompactCase{
+            "FirstOfTwoSpouses",
+            Relation::Spouses,
+            {{11, q("P")}, {12, q("Q")}, {16, q("1970-01-01")}, {17, q("1975-01-01")}, {19, q("1990-02-02")}},
+            0,
+            {{11, q("Q")}, {17, q("1990-02-02")}}},
         CompactCase{"OnlySpouse",
                     Relation::Spouses,
                     {{11, q("P")}, {16, q("1970-01-01")}, {17, q("1975-01-01")}, {27, q("Kid")}},
@@ -202,28 +216,45 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SlotTest, SavingAListWritesItsEntriesAndNothingBeyond)
 {
-    const long long rowid = rowWith({{43, q("A")}, {44, q("B")}, {45, q("C")}, {27, q("X")}, {28, q("Y")}, {29, q("Z")}});
+    const long long rowid =
+        rowWith({{43, q("A")}, {44, q("B")}, {45, q("C")}, {27, q("X")}, {28, q("Y")}, {29, q("Z")}});
     ListsFake lists;
     lists.siblings = QStringList{q("A"), q("B"), q("C"), q("D")};
     SaveSiblings(lists);
     lists.children = QStringList{q("X"), q("Pete Smith"), q("Z")};
     SaveChildren(lists);
-    EXPECT_EQ(slotsInFile(rowid), (Slots{{43, q("A")}, {44, q("B")}, {45, q("C")}, {46, q("D")},
-                                         {27, q("X")}, {28, q("Pete Smith")}, {29, q("Z")}}));
+    EXPECT_EQ(slotsInFile(rowid), (Slots{{43, q("A")},
+                                         {44, q("B")},
+                                         {45, q("C")},
+                                         {46, q("D")},
+                                         {27, q("X")},
+                                         {28, q("Pete Smith")},
+                                         {29, q("Z")}}));
 }
 
 TEST_F(SlotTest, SaveSpousesWritesNamesAndPeriods)
 {
-    const long long rowid = rowWith({{11, q("P")}, {12, q("Q")}, {13, q("R")}, {16, q("1960-01-01")},
-                                     {17, q("1965-01-01")}, {18, q("1966-01-01")}, {19, q("1967-01-01")},
-                                     {20, q("1970-01-01")}, {21, q("1971-01-01")}});
+    const long long rowid = rowWith({{11, q("P")},
+                                     {12, q("Q")},
+                                     {13, q("R")},
+                                     {16, q("1960-01-01")},
+                                     {17, q("1965-01-01")},
+                                     {18, q("1966-01-01")},
+                                     {19, q("1967-01-01")},
+                                     {20, q("1970-01-01")},
+                                     {21, q("1971-01-01")}});
     ListsFake lists;
     lists.spouses = QStringList{q("P"), q("Q"), q("R"), q("S")};
     lists.dates = QStringList{q("05/01/1970    12/31/1985"), q("02/02/1990              "), q(""),
                               q("              03/03/2001")};
     SaveSpouses(lists);
     // A half taken out of the period is Null afterwards: the removed date does not come back.
-    EXPECT_EQ(slotsInFile(rowid), (Slots{{11, q("P")}, {12, q("Q")}, {13, q("R")}, {14, q("S")},
-                                         {16, q("1970-05-01")}, {17, q("1985-12-31")}, {18, q("1990-02-02")},
+    EXPECT_EQ(slotsInFile(rowid), (Slots{{11, q("P")},
+                                         {12, q("Q")},
+                                         {13, q("R")},
+                                         {14, q("S")},
+                                         {16, q("1970-05-01")},
+                                         {17, q("1985-12-31")},
+                                         {18, q("1990-02-02")},
                                          {23, q("2001-03-03")}}));
 }

@@ -4,7 +4,8 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 SQLite::Database openDirect(const QString& path)
 {
@@ -13,19 +14,20 @@ SQLite::Database openDirect(const QString& path)
 
 FieldValue valueOf(const SQLite::Column& c)
 {
-    if (c.isNull())
-        return std::nullopt;
+    if (c.isNull()) return std::nullopt;
     return QString::fromUtf8(c.getText(), c.getBytes());
 }
 
 } // namespace
 
-QString emptyFamilyFile() { return QStringLiteral(QUENDRY_EMPTY_FAMILY); }
+QString emptyFamilyFile()
+{
+    return QStringLiteral(QUENDRY_EMPTY_FAMILY);
+}
 
 FamilyFile::FamilyFile(const QString& fileName)
 {
-    if (!m_dir.isValid())
-        throw std::runtime_error("no temporary folder");
+    if (!m_dir.isValid()) throw std::runtime_error("no temporary folder");
     m_folderPath = m_dir.path();
     m_path = m_dir.filePath(fileName);
     if (!QFile::copy(emptyFamilyFile(), m_path))
@@ -39,8 +41,7 @@ long long FamilyFile::addRow(std::initializer_list<std::pair<int, FieldValue>> f
     // Name is NOT NULL in the shipped layout, so every row starts with a name.
     QString name = QStringLiteral("?");
     for (const auto& [position, value] : fields)
-        if (position == 0 && value)
-            name = *value;
+        if (position == 0 && value) name = *value;
     SQLite::Statement add(db, "INSERT INTO Individual (Name) VALUES (?)");
     add.bind(1, name.toStdString());
     add.exec();
@@ -50,8 +51,7 @@ long long FamilyFile::addRow(std::initializer_list<std::pair<int, FieldValue>> f
     while (columns.executeStep())
         names.push_back(columns.getColumn(0).getString());
     for (const auto& [position, value] : fields) {
-        if (position == 0)
-            continue;
+        if (position == 0) continue;
         SQLite::Statement set(db, "UPDATE Individual SET \"" + names.at(position) + "\" = ? WHERE rowid = ?");
         if (value)
             set.bind(1, value->toStdString());
@@ -75,7 +75,10 @@ std::vector<FieldValue> FamilyFile::row(long long rowid) const
     return values;
 }
 
-FieldValue FamilyFile::field(long long rowid, int position) const { return row(rowid).at(position); }
+FieldValue FamilyFile::field(long long rowid, int position) const
+{
+    return row(rowid).at(position);
+}
 
 long long FamilyFile::count() const
 {

@@ -9,7 +9,8 @@
 #include <vector>
 
 // A fresh copy of the shipped empty family file in a temporary folder that goes away with the object.
-class FamilyFile {
+class FamilyFile
+{
 public:
     explicit FamilyFile(const QString& fileName = QStringLiteral("family.mdb"));
     const QString& path() const { return m_path; }

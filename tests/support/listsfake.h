@@ -5,7 +5,8 @@
 #include <QStringList>
 
 // The main window's relation lists, as the slot writers read them.
-class ListsFake : public RelationLists {
+class ListsFake : public RelationLists
+{
 public:
     QStringList siblings, children, spouses, dates;
     QStringList siblingEntries() const override { return siblings; }
