@@ -102,7 +102,7 @@ void frmInput::cOK_Click()
             return;
         }
         m_main.ClearRecordView();
-        m_main.tName->setText(T);
+        showText(m_main.tName, T);
         CreateIndividual(T);
         m_main.EnableRecordView();
     } else if (putName(m_main.listSibling, "Sibling", "SiblingEdit", T)) {

@@ -4,6 +4,7 @@
 #include "family.h"
 #include "guard.h"
 #include "info.h"
+#include "textbox.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -152,7 +153,7 @@ void frmMain::DblFindOrAdd(const QString& ItemSelected)
                                    QStringLiteral("Confirmation of Creattion of Record")))
         return;
     ClearRecordView();
-    tName->setText(ItemSelected);
+    showText(tName, ItemSelected);
     CreateIndividual(ItemSelected);
 }
 
