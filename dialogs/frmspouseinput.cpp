@@ -1,5 +1,6 @@
 #include "frmspouseinput.h"
 
+#include "calendar.h"
 #include "frmlistindividual.h"
 #include "frmmain.h"
 #include "listentries.h"
@@ -72,7 +73,16 @@ void frmSpouseInput::cOK_Click()
 {
     const QString S = TrimBlanks(tInputName->text());
     if (S.isEmpty()) return;
-    // A box whose text is no date counts as empty.
+    // A typed date that is no date is refused as the main window's date boxes refuse it, rather than
+    // dropped without a word.
+    for (QLineEdit* box : {tStartDate, tEndDate}) {
+        if (!TrimBlanks(box->text()).isEmpty() && !IsDate(box->text())) {
+            m_main.seams().messages.information(QStringLiteral("The date format is mm/dd/yyyy."),
+                                                QStringLiteral("Date Input"));
+            box->setFocus();
+            return;
+        }
+    }
     const QString P = PeriodText(tStartDate->text(), tEndDate->text());
     if (PendingAction == QLatin1String("SpouseEdit")) {
         setEntry(m_main.listSpouse, selectedIndex(m_main.listSpouse), S);

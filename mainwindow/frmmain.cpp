@@ -1,7 +1,6 @@
 #include "frmmain.h"
 
 #include "family.h"
-#include "textbox.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -61,7 +60,7 @@ void frmMain::createControls()
     Line1 = named<QFrame>(view, "Line1");
     cIndividual = named<QPushButton>(view, "cIndividual");
     Label5 = named<QLabel>(view, "Label5");
-    tName = named<TextBox>(view, "tName");
+    tName = named<QLineEdit>(view, "tName");
     Label12 = named<QLabel>(view, "Label12");
     cParents = named<QPushButton>(view, "cParents");
     cPEdit = named<QPushButton>(view, "cPEdit");
@@ -76,14 +75,14 @@ void frmMain::createControls()
     labAge = named<QLabel>(view, "labAge");
     Frame1 = named<QGroupBox>(view, "Frame1");
     Label1 = named<QLabel>(Frame1, "Label1");
-    tBornDate = named<TextBox>(Frame1, "tBornDate");
+    tBornDate = named<QLineEdit>(Frame1, "tBornDate");
     Label2 = named<QLabel>(Frame1, "Label2");
-    tBornPlace = named<TextBox>(Frame1, "tBornPlace");
+    tBornPlace = named<QLineEdit>(Frame1, "tBornPlace");
     Frame2 = named<QGroupBox>(view, "Frame2");
     Label3 = named<QLabel>(Frame2, "Label3");
-    tDeadDate = named<TextBox>(Frame2, "tDeadDate");
+    tDeadDate = named<QLineEdit>(Frame2, "tDeadDate");
     Label4 = named<QLabel>(Frame2, "Label4");
-    tDeadPlace = named<TextBox>(Frame2, "tDeadPlace");
+    tDeadPlace = named<QLineEdit>(Frame2, "tDeadPlace");
     Label15 = named<QLabel>(view, "Label15");
     Label11 = named<QLabel>(view, "Label11");
     cSibling = named<QPushButton>(view, "cSibling");

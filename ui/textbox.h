@@ -2,9 +2,9 @@
 
 #include <QLineEdit>
 
-// A single-line text box that does not select its text when the keyboard brings the focus to it: the
-// caret goes to the start instead, so typing goes in front of a prefilled surname rather than replacing
-// it, and tabbing through a box never puts its text at risk.
+// A single-line text box for the entry dialogs' prefilled names: it does not select its text when the
+// keyboard brings the focus to it, and the caret goes to the start, so typing a given name goes in front
+// of the prefilled surname instead of replacing it.
 class TextBox : public QLineEdit
 {
 public:

@@ -65,6 +65,7 @@ private slots:
     void parentsCancelAndCloseBoxStoreNothing();
     void spousePeriod_data();
     void spousePeriod();
+    void spouseRefusesATextThatIsNoDate();
     void spouseEditLoadsPeriod_data();
     void spouseEditLoadsPeriod();
     void pickerFillsTheCallersBox_data();
@@ -355,9 +356,9 @@ void DialogsTest::spousePeriod_data()
     QTest::newRow("neither") << ""
                              << ""
                              << "" << null << null;
-    QTest::newRow("no date counts as empty") << "soon"
-                                             << "02/30/1970"
-                                             << "" << null << null;
+    QTest::newRow("blanks count as empty") << "   "
+                                           << ""
+                                           << "" << null << null;
 }
 
 // In both modes: the name trimmed, the period in listDate and in the period fields.
@@ -392,6 +393,31 @@ void DialogsTest::spousePeriod()
         QCOMPARE(f.stored(periodEndPosition(i)), storedEnd);
         QCOMPARE(PendingAction, QString());
     }
+}
+
+// A typed text that is no date is refused with the date message; nothing is stored until it is mended.
+void DialogsTest::spouseRefusesATextThatIsNoDate()
+{
+    EntryFixture f;
+    f.file.addRow({{0, "John Smith"}});
+    f.open();
+    bool stayedOpen = false;
+    OnNextModal spouse([&](QDialog* dialog) {
+        auto* d = as<frmSpouseInput>(dialog);
+        typeInto(d->tInputName, "Mary Lee");
+        typeInto(d->tStartDate, "6/15/72");
+        clickOn(d->cOK);
+        stayedOpen = d->isVisible() && d->focusWidget() == d->tStartDate;
+        typeInto(d->tStartDate, "6/15/1972");
+        clickOn(d->cOK);
+    });
+    clickOn(f.window->cSpouse);
+    QVERIFY(stayedOpen);
+    QCOMPARE(f.messages.shown.size(), qsizetype(1));
+    QCOMPARE(f.messages.shown[0].text, QStringLiteral("The date format is mm/dd/yyyy."));
+    QCOMPARE(f.messages.shown[0].title, QStringLiteral("Date Input"));
+    QCOMPARE(f.stored(11), FieldValue("Mary Lee"));
+    QCOMPARE(f.stored(16), FieldValue("1972-06-15"));
 }
 
 void DialogsTest::spouseEditLoadsPeriod_data()
