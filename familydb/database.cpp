@@ -16,8 +16,6 @@ const char* const NamedFields[] = {"Name",      "Sex",    "BirthDay", "BornPlace
 
 } // namespace
 
-Database::Database(QString path) : m_path(std::move(path)) {}
-
 Database::~Database()
 {
     Close();
@@ -25,7 +23,7 @@ Database::~Database()
 
 std::unique_ptr<Database> Database::OpenDatabase(const QString& path)
 {
-    std::unique_ptr<Database> db(new Database(path));
+    std::unique_ptr<Database> db(new Database());
     storage([&] {
         // READWRITE without CREATE: a missing file is an error, never a new family file.
         db->m_sql = std::make_unique<SQLite::Database>(path.toUtf8().constData(), SQLite::OPEN_READWRITE,

@@ -127,12 +127,10 @@ public:
     void Close() noexcept;
     bool IsOpen() const noexcept { return m_sql != nullptr; }
     bool inTransaction() const noexcept { return m_inTransaction; }
-    const QString& path() const noexcept { return m_path; }
     SQLite::Database& sql();
 
 private:
-    explicit Database(QString path);
+    Database() = default;
     std::unique_ptr<SQLite::Database> m_sql;
-    QString m_path;
     bool m_inTransaction = false;
 };
