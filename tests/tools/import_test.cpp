@@ -147,14 +147,17 @@ TEST_P(NameTest, BecomesOneName)
 
 INSTANTIATE_TEST_SUITE_P(
     Gedcom, NameTest,
-    testing::Values(NameCase{"1 NAME John /Smith/\n", "John Smith"},
-                    NameCase{"1 NAME John /Smith/ Jr.\n", "John Smith Jr."},
-                    NameCase{"1 NAME /Smith/\n", "Smith"},
-                    NameCase{"1 NAME   Anne   Marie /de  la Cour/  \n", "Anne Marie de la Cour"},
-                    NameCase{"1 NAME Madonna\n", "Madonna"},
-                    NameCase{"1 NAME\n2 GIVN Mary\n2 SURN Smith\n", "Mary Smith"},
-                    NameCase{"1 NAME Ann /Lee/\n1 NAME Annie /Lee/\n", "Ann Lee"},
-                    NameCase{"1 NAME //\n", "Unnamed"}, NameCase{"1 SEX F\n", "Unnamed"}));
+    testing::Values(
+        NameCase{"1 NAME John /Smith/\n", "John Smith"},
+        NameCase{"1 NAME John /Smith/ Jr.\n", "John Smith Jr."}, NameCase{"1 NAME /Smith/\n", "Smith"},
+        NameCase{"1 NAME   Anne   Marie /de  la Cour/  \n", "Anne Marie de la Cour"},
+        NameCase{"1 NAME Madonna\n", "Madonna"},
+        NameCase{"1 NAME\n2 GIVN Mary\n2 SURN Smith\n", "Mary Smith"},
+        NameCase{"1 NAME Ann /Lee/\n1 NAME Annie /Lee/\n", "Ann Lee"},
+        NameCase{"1 NAME Anne Marie /Smith/\n2 GIVN Anne/Marie\n2 SURN Smith\n", "Anne/Marie Smith"},
+        NameCase{"1 NAME Anne Marie /Smith/\n2 GIVN Ann/Mary\n2 SURN Smith\n", "Anne Marie Smith"},
+        NameCase{"1 NAME John /Smith/ Jr.\n2 GIVN John\n2 SURN Smith\n", "John Smith Jr."},
+        NameCase{"1 NAME //\n", "Unnamed"}, NameCase{"1 SEX F\n", "Unnamed"}));
 
 TEST(GedcomNames, SameNamesAreToldApartAndLinksFollow)
 {
