@@ -179,6 +179,16 @@ TEST(GedcomNames, SameNamesAreToldApartAndLinksFollow)
     EXPECT_EQ(result.report.renamed[0].line, 8);
 }
 
+TEST(GedcomSex, ALetterOtherThanMOrFGoesToTheRemarkAndTheReport)
+{
+    const ImportResult result = ImportText(QStringLiteral("0 @I1@ INDI\n1 NAME Kim /Lee/\n1 SEX X\n"));
+    EXPECT_FALSE(result.records.at(0).sex.has_value());
+    EXPECT_EQ(result.records.at(0).remark, QStringLiteral("Sex: X"));
+    ASSERT_EQ(result.report.notCarried.size(), 1u);
+    EXPECT_TRUE(result.report.notCarried[0].text.startsWith(QStringLiteral("Kim Lee: SEX X")));
+    EXPECT_GT(result.report.notCarried[0].line, 0);
+}
+
 // ---- Dates ----------------------------------------------------------------------------------------
 
 struct DateCase {
