@@ -57,6 +57,7 @@ private:
     std::vector<int> orderedChildren(const Family& f) const;
     void writeIndividual(GedcomWriter& out, int p, const std::vector<int>& famc,
                          const std::vector<int>& fams);
+    void writeName(GedcomWriter& out, int p);
     void writeEvent(GedcomWriter& out, int r, const QString& tag, const FieldValue& date,
                     const FieldValue& place, const QString& label, QStringList& notes);
 
@@ -246,14 +247,6 @@ std::vector<int> Exporter::orderedChildren(const Family& f) const
     return children;
 }
 
-QString gedcomName(const QString& name)
-{
-    QString flat = name.simplified();
-    const qsizetype blank = flat.lastIndexOf(QLatin1Char(' '));
-    if (blank < 0) return QLatin1Char('/') + flat + QLatin1Char('/');
-    return flat.left(blank) + QStringLiteral(" /") + flat.mid(blank + 1) + QLatin1Char('/');
-}
-
 QString oneLine(QString text)
 {
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
@@ -280,6 +273,26 @@ QString xrefOfFamily(int f)
     return QStringLiteral("F%1").arg(f + 1);
 }
 
+// "/" marks the surname in a GEDCOM name, so a name that holds one is written there with blanks for its
+// slashes and kept exactly in the GIVN and SURN parts, which an import prefers when they agree.
+void Exporter::writeName(GedcomWriter& out, int p)
+{
+    const QString flat = oneLine(m_names[p]).simplified();
+    const qsizetype blank = flat.lastIndexOf(QLatin1Char(' '));
+    const QString given = blank < 0 ? QString() : flat.left(blank);
+    const QString surname = flat.mid(blank + 1);
+    auto plain = [](QString part) { return part.replace(QLatin1Char('/'), QLatin1Char(' ')).simplified(); };
+    const QString name = (plain(given).isEmpty() ? QString() : plain(given) + QLatin1Char(' ')) +
+                         QLatin1Char('/') + plain(surname) + QLatin1Char('/');
+    out.text(1, QStringLiteral("NAME"), name);
+    if (!flat.contains(QLatin1Char('/'))) return;
+    if (!given.isEmpty()) out.text(2, QStringLiteral("GIVN"), given);
+    out.text(2, QStringLiteral("SURN"), surname);
+    notCarried(p, QStringLiteral("the name holds \"/\", which marks the surname in GEDCOM; written as "
+                                 "NAME %1, the exact name in GIVN and SURN")
+                      .arg(name));
+}
+
 void Exporter::writeEvent(GedcomWriter& out, int r, const QString& tag, const FieldValue& date,
                           const FieldValue& place, const QString& label, QStringList& notes)
 {
@@ -300,7 +313,7 @@ void Exporter::writeIndividual(GedcomWriter& out, int p, const std::vector<int>&
                                const std::vector<int>& fams)
 {
     out.record(xrefOfPerson(p), QStringLiteral("INDI"));
-    out.text(1, QStringLiteral("NAME"), gedcomName(oneLine(m_names[p])));
+    writeName(out, p);
     if (isRecord(p)) {
         const IndividualRecord& r = m_records[p];
         QStringList notes;
@@ -309,8 +322,12 @@ void Exporter::writeIndividual(GedcomWriter& out, int p, const std::vector<int>&
                  sex == QLatin1String("Male")     ? QStringLiteral("M")
                  : sex == QLatin1String("Female") ? QStringLiteral("F")
                                                   : QStringLiteral("U"));
-        if (r.sex && sex != QLatin1String("Male") && sex != QLatin1String("Female"))
+        if (r.sex && sex != QLatin1String("Male") && sex != QLatin1String("Female")) {
             notes << QStringLiteral("Sex: ") + sex;
+            notCarried(p,
+                       QStringLiteral("sex \"%1\" is neither Male nor Female; written as SEX U with a note")
+                           .arg(sex));
+        }
         writeEvent(out, p, QStringLiteral("BIRT"), r.birthDay, r.bornPlace, QStringLiteral("Born"), notes);
         writeEvent(out, p, QStringLiteral("DEAT"), r.deathDay, r.deadPlace, QStringLiteral("Died"), notes);
         if (r.remark) out.text(1, QStringLiteral("NOTE"), lineBreaks(*r.remark));

@@ -29,6 +29,8 @@ struct Person {
     QStringList notes;
     QString sex;
     int sexLine = 0;
+    QString sexNote; // a "Sex: " note, as an export writes a sex GEDCOM has no letter for
+    int sexNoteLine = 0;
     Event birth, death;
     QString bornPlace, deadPlace;
     bool hasBornPlace = false, hasDeadPlace = false;
@@ -110,18 +112,25 @@ Event Importer::event(int i, const QString& path, QString* place, bool* hasPlace
     return e;
 }
 
-// "Given /Surname/ suffix" becomes "Given Surname suffix"; without a NAME value, its parts.
+QString withoutSlashes(QString text)
+{
+    return text.replace(QLatin1Char('/'), QLatin1Char(' ')).simplified();
+}
+
+// "Given /Surname/ suffix" becomes "Given Surname suffix"; without a NAME value, its parts. Parts that
+// hold a "/", which the NAME value cannot, give the name when they agree with it apart from the slashes.
 QString personalName(const GedcomTree& tree, int nameLine)
 {
-    QString value = tree.at(nameLine).value;
-    if (value.remove(QLatin1Char('/')).simplified().isEmpty()) {
-        QStringList parts;
-        for (const char* tag : {"NPFX", "GIVN", "SPFX", "SURN", "NSFX"}) {
-            if (const int c = tree.child(nameLine, QString::fromLatin1(tag)); c >= 0)
-                parts << tree.at(c).value;
-        }
-        value = parts.join(QLatin1Char(' '));
+    QStringList parts;
+    for (const char* tag : {"NPFX", "GIVN", "SPFX", "SURN", "NSFX"}) {
+        if (const int c = tree.child(nameLine, QString::fromLatin1(tag)); c >= 0) parts << tree.at(c).value;
     }
+    const QString fromParts = parts.join(QLatin1Char(' ')).simplified();
+    QString value = tree.at(nameLine).value;
+    if (value.remove(QLatin1Char('/')).simplified().isEmpty()) return fromParts;
+    if (fromParts.contains(QLatin1Char('/')) &&
+        withoutSlashes(fromParts) == withoutSlashes(tree.at(nameLine).value))
+        return fromParts;
     return value.simplified();
 }
 
@@ -150,7 +159,12 @@ void Importer::readPerson(Person& p)
         } else if (tag == QLatin1String("DEAT") && !p.death.present) {
             p.death = event(c, path, &p.deadPlace, &p.hasDeadPlace);
         } else if (tag == QLatin1String("NOTE")) {
-            if (const QString note = noteText(c); !note.trimmed().isEmpty()) p.notes << note;
+            const QString note = noteText(c);
+            if (!note.trimmed().isEmpty()) p.notes << note;
+            if (note.startsWith(QLatin1String("Sex: ")) && p.sexNote.isEmpty()) {
+                p.sexNote = note.section(QLatin1Char('\n'), 0, 0);
+                p.sexNoteLine = line(c).line;
+            }
         } else if (tag == QLatin1String("FAMC")) {
             p.famc.push_back(target(c, QStringLiteral("FAM")));
         } else if (tag == QLatin1String("FAMS")) {
@@ -257,8 +271,17 @@ IndividualRecord Importer::build(int index)
         r.sex = QStringLiteral("Male");
     else if (p.sex == QLatin1String("F"))
         r.sex = QStringLiteral("Female");
-    else if (!p.sex.isEmpty() && p.sex != QLatin1String("U"))
+    else if (!p.sex.isEmpty() && p.sex != QLatin1String("U")) {
         remark << QStringLiteral("Sex: ") + p.sex;
+        m_report.notCarried.push_back(
+            {p.sexLine, QStringLiteral("%1: SEX %2 is neither M nor F; Sex left empty, kept in the remark")
+                            .arg(p.name, p.sex)});
+    }
+    if (!r.sex && !p.sexNote.isEmpty())
+        m_report.notCarried.push_back(
+            {p.sexNoteLine, QStringLiteral("%1: the note \"%2\" names a sex other than Male or Female; Sex "
+                                           "left empty, the note kept in the remark")
+                                .arg(p.name, p.sexNote)});
     r.birthDay = orNull(dateField(p.birth, p.name, QStringLiteral("Born"), remark));
     if (p.hasBornPlace) r.bornPlace = p.bornPlace;
     r.deathDay = orNull(dateField(p.death, p.name, QStringLiteral("Died"), remark));

@@ -128,10 +128,11 @@ TEST_F(ExportTest, Individuals)
     EXPECT_EQ(values(bo, QStringLiteral("SEX")), QStringList{"U"});
     EXPECT_EQ(values(bo, QStringLiteral("NOTE")), QStringList({"Sex: Other", "Born: about 1950"}));
     EXPECT_EQ(tree.child(bo, QStringLiteral("BIRT")), -1);
-    ASSERT_EQ(result.report.notCarried.size(), 3u);
+    ASSERT_EQ(result.report.notCarried.size(), 4u);
     EXPECT_TRUE(result.report.notCarried[0].text.startsWith(QStringLiteral("Wyn Ash: \"later\"")));
-    EXPECT_TRUE(result.report.notCarried[2].text.startsWith(QStringLiteral("Bo Berg: \"about 1950\"")));
     EXPECT_TRUE(result.report.notCarried[1].text.startsWith(QStringLiteral("Bo Berg: brother or sister")));
+    EXPECT_TRUE(result.report.notCarried[2].text.startsWith(QStringLiteral("Bo Berg: sex \"Other\"")));
+    EXPECT_TRUE(result.report.notCarried[3].text.startsWith(QStringLiteral("Bo Berg: \"about 1950\"")));
     for (const char* stub : {"Old /Berg/", "Zed /Stub/", "Cy /Nobody/"}) {
         ASSERT_TRUE(byName.contains(QString::fromLatin1(stub))) << stub;
         EXPECT_EQ(tree.child(byName.value(QString::fromLatin1(stub)), QStringLiteral("SEX")), -1) << stub;

@@ -147,14 +147,17 @@ TEST_P(NameTest, BecomesOneName)
 
 INSTANTIATE_TEST_SUITE_P(
     Gedcom, NameTest,
-    testing::Values(NameCase{"1 NAME John /Smith/\n", "John Smith"},
-                    NameCase{"1 NAME John /Smith/ Jr.\n", "John Smith Jr."},
-                    NameCase{"1 NAME /Smith/\n", "Smith"},
-                    NameCase{"1 NAME   Anne   Marie /de  la Cour/  \n", "Anne Marie de la Cour"},
-                    NameCase{"1 NAME Madonna\n", "Madonna"},
-                    NameCase{"1 NAME\n2 GIVN Mary\n2 SURN Smith\n", "Mary Smith"},
-                    NameCase{"1 NAME Ann /Lee/\n1 NAME Annie /Lee/\n", "Ann Lee"},
-                    NameCase{"1 NAME //\n", "Unnamed"}, NameCase{"1 SEX F\n", "Unnamed"}));
+    testing::Values(
+        NameCase{"1 NAME John /Smith/\n", "John Smith"},
+        NameCase{"1 NAME John /Smith/ Jr.\n", "John Smith Jr."}, NameCase{"1 NAME /Smith/\n", "Smith"},
+        NameCase{"1 NAME   Anne   Marie /de  la Cour/  \n", "Anne Marie de la Cour"},
+        NameCase{"1 NAME Madonna\n", "Madonna"},
+        NameCase{"1 NAME\n2 GIVN Mary\n2 SURN Smith\n", "Mary Smith"},
+        NameCase{"1 NAME Ann /Lee/\n1 NAME Annie /Lee/\n", "Ann Lee"},
+        NameCase{"1 NAME Anne Marie /Smith/\n2 GIVN Anne/Marie\n2 SURN Smith\n", "Anne/Marie Smith"},
+        NameCase{"1 NAME Anne Marie /Smith/\n2 GIVN Ann/Mary\n2 SURN Smith\n", "Anne Marie Smith"},
+        NameCase{"1 NAME John /Smith/ Jr.\n2 GIVN John\n2 SURN Smith\n", "John Smith Jr."},
+        NameCase{"1 NAME //\n", "Unnamed"}, NameCase{"1 SEX F\n", "Unnamed"}));
 
 TEST(GedcomNames, SameNamesAreToldApartAndLinksFollow)
 {
@@ -174,6 +177,16 @@ TEST(GedcomNames, SameNamesAreToldApartAndLinksFollow)
     EXPECT_EQ(Named(result, QStringLiteral("Ann Smith")).mother, QStringLiteral("Unknown"));
     ASSERT_EQ(result.report.renamed.size(), 3u);
     EXPECT_EQ(result.report.renamed[0].line, 8);
+}
+
+TEST(GedcomSex, ALetterOtherThanMOrFGoesToTheRemarkAndTheReport)
+{
+    const ImportResult result = ImportText(QStringLiteral("0 @I1@ INDI\n1 NAME Kim /Lee/\n1 SEX X\n"));
+    EXPECT_FALSE(result.records.at(0).sex.has_value());
+    EXPECT_EQ(result.records.at(0).remark, QStringLiteral("Sex: X"));
+    ASSERT_EQ(result.report.notCarried.size(), 1u);
+    EXPECT_TRUE(result.report.notCarried[0].text.startsWith(QStringLiteral("Kim Lee: SEX X")));
+    EXPECT_GT(result.report.notCarried[0].line, 0);
 }
 
 // ---- Dates ----------------------------------------------------------------------------------------

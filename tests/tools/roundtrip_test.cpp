@@ -50,6 +50,52 @@ TEST_P(RoundTripTest, SameRecordsSlotForSlot)
 
 INSTANTIATE_TEST_SUITE_P(Gedcom, RoundTripTest, testing::Values(1u, 2u, 3u));
 
+// Names with "/", which marks the surname in GEDCOM, and sexes GEDCOM has no letter for: the file stays
+// valid, our import gives the names back exactly, and both reports say what did not travel as stored.
+TEST(GedcomRoundTrip, SlashedNamesComeBackExactlyAndOddSexesAreReported)
+{
+    const QStringList slashed = {"Anne/Marie Smith", "<b>Bold</b> & Kid", "Smith/Jones", "/Lead", "Ann /"};
+    std::vector<IndividualRecord> records;
+    for (const QString& name : slashed) {
+        records.emplace_back();
+        records.back().name = name;
+        records.back().sex = QStringLiteral("Male");
+    }
+    records[1].father = slashed[0];
+    records[1].mother = QStringLiteral("Unknown");
+    records[0].children = {slashed[1]};
+    records[0].spouses = {{QStringLiteral("Odd/Spouse Name"), std::nullopt, std::nullopt}};
+    records[2].sex = QStringLiteral("f");
+    records[3].sex = QStringLiteral("Unknown");
+
+    const ExportResult exported = ExportGedcom(records);
+    QStringList reported;
+    for (const ReportItem& item : exported.report.notCarried)
+        reported << item.text.section(QStringLiteral(": "), 0, 0);
+    EXPECT_EQ(reported, QStringList({slashed[0], slashed[1], slashed[2], slashed[2], slashed[3], slashed[3],
+                                     slashed[4], "Odd/Spouse Name"}))
+        << exported.report.exportText({}, {}).toStdString();
+    EXPECT_TRUE(exported.report.notCarried[3].text.contains(QStringLiteral("sex \"f\"")));
+    for (const QByteArray& line : exported.gedcom.mid(exported.gedcom.indexOf("0 @I1@ INDI")).split('\n')) {
+        if (line.startsWith("1 NAME ")) EXPECT_EQ(line.count('/'), 2) << line.toStdString();
+    }
+
+    const ImportResult imported = ImportGedcom(exported.gedcom);
+    QStringList names;
+    for (const IndividualRecord& r : imported.records)
+        names << r.name;
+    EXPECT_EQ(names, QStringList(slashed + QStringList{"Odd/Spouse Name"}));
+    EXPECT_EQ(imported.records[1].father, slashed[0]);
+    EXPECT_EQ(imported.records[0].spouses.at(0).name, QStringLiteral("Odd/Spouse Name"));
+    EXPECT_FALSE(imported.records[2].sex.has_value());
+    EXPECT_EQ(imported.records[3].remark, QStringLiteral("Sex: Unknown"));
+    ASSERT_EQ(imported.report.notCarried.size(), 2u);
+    EXPECT_TRUE(
+        imported.report.notCarried[0].text.startsWith(QStringLiteral("Smith/Jones: the note \"Sex: f\"")));
+    EXPECT_TRUE(
+        imported.report.notCarried[1].text.startsWith(QStringLiteral("/Lead: the note \"Sex: Unknown\"")));
+}
+
 TEST(GedcomImportFile, RefusesAFileWithIndividualsUnchanged)
 {
     FamilyFile file;
