@@ -1,3 +1,4 @@
+#include "familyviews.h"
 #include "frmmain.h"
 #include "info.h"
 #include "relativeentry.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     frmMain window(desktopSeams());
 
     ConnectRelativeEntry(window);
+    ConnectFamilyViews(window);
 
     window.Load();
     window.show();

@@ -19,7 +19,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 
-// The main window: the record view of the current individual, the three menus, startup, Open and Exit.
+// The main window: the record view of the current individual, the menus, startup, Open and Exit.
 // Controls carry the names the rest of the program knows them by; the relative-entry dialogs work on
 // the relation lists in place.
 class frmMain : public QMainWindow, public RelationLists
@@ -122,6 +122,10 @@ public:
     QAction* mnuAdd;
     QAction* mnuDelete;
     QAction* mnuFind;
+    QMenu* mnuFamily;
+    QAction* mnuFamilyTree;
+    QAction* mnuFamilyCheck;
+    QAction* mnuRename;
     QMenu* mnuHelp;
     QAction* mnuHelp1;
     QAction* mnuAbout;

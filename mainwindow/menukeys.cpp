@@ -1,5 +1,5 @@
 // The menus own their Ctrl keys even while a text box has the focus: a text box takes Ctrl+C and
-// Ctrl+A (copy, select all) and others for itself before any menu sees them.
+// Ctrl+A (copy, select all), Ctrl+K (delete to the end) and others for itself before any menu sees them.
 #include "frmmain.h"
 
 #include <QAction>
@@ -28,7 +28,7 @@ public:
 private:
     bool isMenuKey(const QKeySequence& key) const
     {
-        for (const QMenu* menu : {m_main->mnuFile, m_main->mnuRecord, m_main->mnuHelp}) {
+        for (const QMenu* menu : {m_main->mnuFile, m_main->mnuRecord, m_main->mnuFamily, m_main->mnuHelp}) {
             for (const QAction* item : menu->actions()) {
                 if (!item->shortcut().isEmpty() && item->shortcut() == key) return true;
             }

@@ -107,6 +107,7 @@ void frmMain::EnableRecordView()
 {
     mnuClear->setEnabled(true);
     enableMenu(mnuRecord, true);
+    enableMenu(mnuFamily, true);
     enableAll({cIndividual, tName,       cboSex,     tBornDate, tBornPlace, tDeadDate, tDeadPlace,
                tNote,       cParents,    cPEdit,     cPDelete,  listParent, cSibling,  cSEdit,
                cBDelete,    listSibling, cChild,     cCEdit,    cCDelete,   listChild, cSpouse,
@@ -118,6 +119,7 @@ void frmMain::DisableRecordView()
 {
     mnuClear->setEnabled(false);
     enableMenu(mnuRecord, false);
+    enableMenu(mnuFamily, false);
     enableAll({cIndividual, cboSex,   tBornDate,  tBornPlace, tDeadDate, tDeadPlace, tNote,       cParents,
                cPEdit,      cPDelete, listParent, cSibling,   cSEdit,    cBDelete,   listSibling, cChild,
                cCEdit,      cCDelete, listChild,  cSpouse,    cHEdit,    cHDelete,   listSpouse,  listDate},

@@ -98,7 +98,8 @@ void ViewTest::states()
     QCOMPARE(w.mnuOpen->isEnabled(), openEnabled);
     QCOMPARE(w.mnuClear->isEnabled(), viewEnabled);
     QCOMPARE(w.mnuRecord->menuAction()->isEnabled(), viewEnabled);
-    for (QAction* item : {w.mnuAdd, w.mnuDelete, w.mnuFind})
+    QCOMPARE(w.mnuFamily->menuAction()->isEnabled(), viewEnabled);
+    for (QAction* item : {w.mnuAdd, w.mnuDelete, w.mnuFind, w.mnuFamilyTree, w.mnuFamilyCheck, w.mnuRename})
         QCOMPARE(item->isEnabled(), viewEnabled);
     for (QAction* item :
          {w.mnuExit, w.mnuHelp1, w.mnuAbout, w.mnuHelp->menuAction(), w.mnuFile->menuAction()})

@@ -1,6 +1,6 @@
 // libFuzzer harness for the GEDCOM reader: any bytes either read into records that keep the family
 // file's rules or fail with a GedcomError naming a line. Built only by clang (see CMakeLists.txt):
-//   build/bin/fuzz_gedcom -max_total_time=60 tests/tools/data
+//   build/bin/fuzz_gedcom -max_total_time=60 tests/gedcom/data
 #include "gedcomerror.h"
 #include "importer.h"
 

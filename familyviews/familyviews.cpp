@@ -1,0 +1,8 @@
+#include "familyviews.h"
+
+#include "frmmain.h"
+
+void ConnectFamilyViews(frmMain& main)
+{
+    (void)main;
+}
