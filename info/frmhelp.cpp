@@ -12,8 +12,8 @@
 namespace
 {
 
-// The guide's lines were set for a narrower font than the one standing in for it here, so the box
-// would break almost every one of them in two. Its paragraphs are shown as the box wraps them, with
+// The guide's lines are broken for a font narrower than the program's, so the box would break
+// almost every one of them in two. Its paragraphs are shown as the box wraps them, with
 // headings and the lines of a list kept on lines of their own.
 QString reflowed(const QString& guide)
 {

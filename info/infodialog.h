@@ -22,7 +22,7 @@ protected:
 
     QPushButton* addOkButton();
     QLabel* addLabel(const char* name, const QString& text);
-    // The substitute font is wider than the original one: a label whose caption would be cut off keeps
+    // Captions fit whichever sans font the machine provides: a label whose caption would be cut off keeps
     // its place and width, takes a slightly smaller font, and grows downwards where the font is taller.
     static void fitLabels(std::initializer_list<QLabel*> labels);
 };

@@ -28,8 +28,8 @@ const QColor teal(0, 128, 128);
 const QColor blue(0, 0, 192);
 const QColor disabledText(128, 128, 128);
 
-// Rows one line of text high, so that the lists show as many entries as their heights were drawn for
-// (the parents list holds exactly its two).
+// Rows one line of text high, so that each list shows as many entries as its height in the layout
+// table allows (the parents list holds exactly its two).
 class OneLineRows : public QStyledItemDelegate
 {
 public:
@@ -170,7 +170,7 @@ void frmMain::layOut()
             QStringLiteral("QGroupBox { margin-top: 0.5em; border: 1px solid rgb(128, 128, 128); }"
                            "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }"));
 
-    // Labels lie beneath the other controls, as on the platform the layout was drawn for.
+    // Labels lie beneath the other controls: where a label's rectangle overlaps a box, the box shows whole.
     for (QLabel* label : centralWidget()->findChildren<QLabel*>())
         label->lower();
     auto* rows = new OneLineRows(this);
