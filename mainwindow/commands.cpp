@@ -2,6 +2,7 @@
 #include "frmmain.h"
 
 #include "family.h"
+#include "filelock.h"
 #include "guard.h"
 #include "info.h"
 #include "textbox.h"
@@ -72,8 +73,12 @@ void frmMain::Load()
 
 bool frmMain::OpenDB(const QString& DBName)
 {
-    if (::OpenDB(DBName)) return true;
-    m_seams.messages.plain(QStringLiteral("Can't open database."));
+    try {
+        if (::OpenDB(DBName)) return true;
+        m_seams.messages.plain(QStringLiteral("Can't open database."));
+    } catch (const FamilyFileInUse& inUse) {
+        m_seams.messages.information(inUse.description(), QStringLiteral("Quendry"));
+    }
     return false;
 }
 

@@ -1,4 +1,5 @@
 #include "familyfile.h"
+#include "familyholder.h"
 #include "gedcomfixture.h"
 #include "testname.h"
 
@@ -91,6 +92,26 @@ TEST(GedcomCommand, ImportThenExport)
     EXPECT_TRUE(QFile::exists(out));
     EXPECT_EQ(runCommand({QStringLiteral("export"), family.path(), family.path()}).status, 2);
     EXPECT_EQ(digest(family.path()), before);
+}
+
+TEST(GedcomCommand, ImportWaitsForTheWindowThatHasTheFileOpenExportDoesNot)
+{
+    FamilyFile family;
+    FamilyHolder window(family.path());
+    ASSERT_TRUE(window.opened());
+    const QStringList import = {QStringLiteral("import"), SamplePath(QStringLiteral("basic.ged")),
+                                family.path()};
+    const Outcome refused = runCommand(import);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("open in another Quendry window")))
+        << refused.err.toStdString();
+    EXPECT_EQ(family.count(), 0);
+    const QString out = family.folder() + QStringLiteral("/out.ged");
+    EXPECT_EQ(runCommand({QStringLiteral("export"), family.path(), out}).status, 0);
+
+    window.killHard();
+    EXPECT_EQ(runCommand(import).status, 0);
+    EXPECT_EQ(family.count(), 5);
 }
 
 TEST(GedcomCommand, ImportNeverCreatesTheFamilyFile)

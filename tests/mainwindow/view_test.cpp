@@ -2,6 +2,7 @@
 #include "windowfixture.h"
 
 #include "family.h"
+#include "familyholder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <optional>
 
 namespace
 {
@@ -138,6 +140,11 @@ void ViewTest::open_data()
                                   << "plain"
                                   << "Can't open database."
                                   << "" << false;
+    QTest::newRow("open in another window")
+        << "held"
+        << "information"
+        << "The family file is open in another Quendry window; close it there first."
+        << "Quendry" << false;
 }
 
 void ViewTest::open()
@@ -161,6 +168,11 @@ void ViewTest::open()
     } else if (kind == QLatin1String("missing")) {
         path = f.file.folder() + QStringLiteral("/nowhere.mdb");
     }
+    std::optional<FamilyHolder> otherWindow;
+    if (kind == QLatin1String("held")) {
+        otherWindow.emplace(path);
+        QVERIFY(otherWindow->opened());
+    }
     if (kind == QLatin1String("cancel"))
         f.w().mnuOpen->trigger();
     else
@@ -181,6 +193,16 @@ void ViewTest::open()
              kind == QLatin1String("individuals") ? QStringLiteral("Ann Smith") : QString());
     if (kind == QLatin1String("individuals")) QCOMPARE(f.w().tBornDate->text(), QStringLiteral("03/07/1950"));
     QCOMPARE(f.file.count(), kind == QLatin1String("individuals") ? 2 : 0);
+    if (!opened) {
+        // The no-database state, from which Open can be tried again.
+        QVERIFY(!f.w().cIndividual->isEnabled());
+        QVERIFY(!f.w().tNote->isEnabled());
+    }
+    if (otherWindow) {
+        otherWindow->killHard();
+        f.open(path);
+        QVERIFY(IsDBOpen());
+    }
 }
 
 void ViewTest::openCannotBeChosenTwice()
