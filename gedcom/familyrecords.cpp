@@ -97,34 +97,61 @@ std::vector<IndividualRecord> ReadFamilyFile(const QString& path, Progress* prog
     return records;
 }
 
+struct FamilyFileWriter::State {
+    // Released after the file is closed, so that SQLite's own locks stay as they are.
+    FamilyFileLock lock;
+    std::unique_ptr<Database> db;
+    std::unique_ptr<Recordset> rs;
+    std::optional<NamedPositions> positions;
+    bool open = false;
+};
+
+FamilyFileWriter::FamilyFileWriter(const QString& path)
+    : m_state(new State{LockFamilyFile(path), Database::OpenDatabase(path), nullptr, std::nullopt, false})
+{
+    m_state->rs = m_state->db->OpenRecordset(QStringLiteral("Individual"));
+    // The lock keeps other writers out from here on, so the count still holds inside the transaction.
+    if (const long long held = m_state->rs->RecordCount(); held > 0)
+        throw EngineError(0, QStringLiteral("%1 already holds %2 individuals; import only into a family file "
+                                            "without individuals, such as a copy of Quendata.mdb")
+                                 .arg(path)
+                                 .arg(held));
+    m_state->positions.emplace(*m_state->rs);
+    m_state->db->BeginTrans();
+    m_state->open = true;
+}
+
+FamilyFileWriter::~FamilyFileWriter()
+{
+    if (!m_state || !m_state->open) return;
+    try {
+        m_state->db->Rollback();
+    } catch (...) {
+        // The transaction ends with the connection anyway.
+    }
+}
+
+void FamilyFileWriter::add(const IndividualRecord& record)
+{
+    addRecord(*m_state->rs, *m_state->positions, record);
+    ++m_written;
+}
+
+void FamilyFileWriter::commit()
+{
+    m_state->db->CommitTrans();
+    m_state->open = false;
+}
+
 void WriteFamilyFile(const QString& path, const std::vector<IndividualRecord>& records, Progress* progress)
 {
-    // Released after the file is closed, so that SQLite's own locks stay as they are.
-    const FamilyFileLock lock = LockFamilyFile(path);
-    const auto db = Database::OpenDatabase(path);
-    const auto rs = db->OpenRecordset(QStringLiteral("Individual"));
-    db->BeginTrans();
-    try {
-        if (const long long held = rs->RecordCount(); held > 0)
-            throw EngineError(
-                0, QStringLiteral("%1 already holds %2 individuals; import only into a family file "
-                                  "without individuals, such as a copy of Quendata.mdb")
-                       .arg(path)
-                       .arg(held));
-        if (progress)
-            progress->begin(QStringLiteral("Writing the family file"),
-                            static_cast<long long>(records.size()));
-        long long done = 0;
-        const NamedPositions positions(*rs);
-        for (const IndividualRecord& r : records) {
-            addRecord(*rs, positions, r);
-            Advance(progress, ++done);
-        }
-        db->CommitTrans();
-        if (progress) progress->end();
-    } catch (...) {
-        db->Rollback();
-        if (progress) progress->end();
-        throw;
+    FamilyFileWriter writer(path);
+    if (progress)
+        progress->begin(QStringLiteral("Writing the family file"), static_cast<long long>(records.size()));
+    for (const IndividualRecord& r : records) {
+        writer.add(r);
+        Advance(progress, writer.written());
     }
+    writer.commit();
+    if (progress) progress->end();
 }

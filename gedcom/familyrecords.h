@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 class Progress;
@@ -29,7 +30,26 @@ bool operator==(const IndividualRecord::Spouse& a, const IndividualRecord::Spous
 // Every record in file order. Reads only.
 std::vector<IndividualRecord> ReadFamilyFile(const QString& path, Progress* progress = nullptr);
 
-// Writes the records into a family file that holds no individuals, all in one transaction: either
-// every record arrives or none does. Throws EngineError; a file with individuals is refused unchanged.
+// Writes records one by one into a family file that holds no individuals, all in one transaction that
+// commit() ends: either every record arrives or none does. It holds the file's one-writer lock from the
+// start; a file with individuals is refused unchanged at once. Throws EngineError.
+class FamilyFileWriter
+{
+public:
+    explicit FamilyFileWriter(const QString& path);
+    ~FamilyFileWriter(); // rolls back what commit() did not end
+    FamilyFileWriter(const FamilyFileWriter&) = delete;
+    FamilyFileWriter& operator=(const FamilyFileWriter&) = delete;
+    void add(const IndividualRecord& record);
+    void commit();
+    long long written() const { return m_written; }
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+    long long m_written = 0;
+};
+
+// The same for records held in memory.
 void WriteFamilyFile(const QString& path, const std::vector<IndividualRecord>& records,
                      Progress* progress = nullptr);
