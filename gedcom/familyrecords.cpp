@@ -78,21 +78,30 @@ void addRecord(Recordset& rs, const NamedPositions& positions, const IndividualR
 
 } // namespace
 
+FamilyFileReader::FamilyFileReader(const QString& path) : m_db(Database::OpenDatabase(path))
+{
+    // One read transaction for every pass instead of one per step; it writes nothing.
+    m_db->Execute("BEGIN");
+    m_rs = m_db->OpenRecordset(QStringLiteral("Individual"));
+}
+
+FamilyFileReader::~FamilyFileReader() = default;
+
+void FamilyFileReader::scan(const std::function<void(const IndividualRecord&)>& each) const
+{
+    for (m_rs->MoveFirst(); !m_rs->Eof(); m_rs->MoveNext())
+        each(readCurrent(*m_rs));
+}
+
 std::vector<IndividualRecord> ReadFamilyFile(const QString& path, Progress* progress)
 {
-    const auto db = Database::OpenDatabase(path);
-    // One read transaction for the whole pass instead of one per step; it writes nothing, so a
-    // read-only file exports too.
-    db->Execute("BEGIN");
-    const auto rs = db->OpenRecordset(QStringLiteral("Individual"));
+    const FamilyFileReader reader(path);
     std::vector<IndividualRecord> records;
-    const long long total = rs->RecordCount();
-    records.reserve(static_cast<size_t>(total));
-    if (progress) progress->begin(QStringLiteral("Reading the family file"), total);
-    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
-        records.push_back(readCurrent(*rs));
+    if (progress) progress->begin(QStringLiteral("Reading the family file"), 0);
+    reader.scan([&](const IndividualRecord& r) {
+        records.push_back(r);
         Advance(progress, static_cast<long long>(records.size()));
-    }
+    });
     if (progress) progress->end();
     return records;
 }

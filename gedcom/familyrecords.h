@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,7 +28,23 @@ struct IndividualRecord {
 
 bool operator==(const IndividualRecord::Spouse& a, const IndividualRecord::Spouse& b);
 
-// Every record in file order. Reads only.
+// A family file's records in file order, as often as asked, all in one read transaction so that every
+// pass sees the same file. Reads only, so a read-only file is read too. Throws EngineError.
+class FamilyFileReader
+{
+public:
+    explicit FamilyFileReader(const QString& path);
+    ~FamilyFileReader();
+    FamilyFileReader(const FamilyFileReader&) = delete;
+    FamilyFileReader& operator=(const FamilyFileReader&) = delete;
+    void scan(const std::function<void(const IndividualRecord&)>& each) const;
+
+private:
+    std::unique_ptr<Database> m_db;
+    std::unique_ptr<Recordset> m_rs;
+};
+
+// Every record in file order, held in memory.
 std::vector<IndividualRecord> ReadFamilyFile(const QString& path, Progress* progress = nullptr);
 
 // Writes records one by one into a family file that holds no individuals, all in one transaction that

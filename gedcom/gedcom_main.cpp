@@ -59,17 +59,17 @@ int exportFamily(const QString& family, const QString& out)
 {
     if (sameFile(family, out)) return badUsage("the GEDCOM file would overwrite the family file");
     TerminalProgress progress;
-    ExportResult result;
+    QSaveFile file(out);
+    Report report;
     try {
-        result = ExportGedcom(ReadFamilyFile(family, &progress), &progress);
+        const FamilyFileReader reader(family);
+        if (!file.open(QIODevice::WriteOnly)) return fail(out, file.errorString());
+        report = ExportGedcom([&](const auto& each) { reader.scan(each); }, file, &progress);
     } catch (const EngineError& e) {
         return fail(family, e.description());
     }
-    QSaveFile file(out);
-    if (!file.open(QIODevice::WriteOnly) || file.write(result.gedcom) != result.gedcom.size() ||
-        !file.commit())
-        return fail(out, file.errorString());
-    say(result.report.exportText(family, out));
+    if (!file.commit()) return fail(out, file.errorString());
+    say(report.exportText(family, out));
     return Ok;
 }
 

@@ -12,6 +12,7 @@
 #include <QMultiHash>
 #include <QSet>
 #include <algorithm>
+#include <deque>
 #include <optional>
 
 namespace
@@ -25,7 +26,7 @@ const int MaxChildren = slotRange(Relation::Children).capacity();
 const int MaxSiblings = slotRange(Relation::Siblings).capacity();
 constexpr int NoOne = -1;
 // Orders a link that one side forgot after every link the side itself gives.
-constexpr qint64 BackLink = qint64(1) << 40;
+constexpr int BackLink = 1 << 30;
 
 enum class Kind : char { None, Person, Family, Note, Other };
 
@@ -87,7 +88,7 @@ private:
     }
     QHash<quint64, int> m_short;
     QHash<QString, int> m_long;
-    std::vector<Target> m_targets;
+    std::deque<Target> m_targets;
     QHash<int, QString> m_text;
 };
 
@@ -99,19 +100,19 @@ struct Event {
 
 // What links need of an individual, held for the whole file.
 struct Person {
-    int line = 0;
     qsizetype xrefAt = 0; // in the name store, UTF-8, the id this record is known by
-    int xrefSize = 0;
     qsizetype nameAt = 0; // in the name store, UTF-8
+    int line = 0;
+    int xrefSize = 0;
     int nameSize = 0;
-    int birthYear = 0;
+    short birthYear = 0;
     char sex = 0; // the SEX letter, M or F
 };
 
 struct FamilyRecord {
     int line = 0;
     int husband = NoOne, wife = NoOne;
-    std::optional<Event> marriage, ended;
+    int marriage = NoOne, ended = NoOne; // events, in their own store
 };
 
 // A pointer from a record to another, resolved when every record has been seen.
@@ -119,18 +120,18 @@ struct Link {
     enum Tag : char { Famc, Fams, Husb, Wife, Chil };
     int target;
     int line;
-    int from; // the person or the family whose record holds it
-    Tag tag;
+    int from : 29; // the person or the family whose record holds it
+    unsigned tag : 3;
 };
 
 struct ChildEdge {
     int family, person;
-    qint64 familySeq, personSeq; // orders the family's children and the person's families
+    int familySeq, personSeq; // orders the family's children and the person's families
 };
 
 struct PartnerEdge {
     int person, family;
-    qint64 seq;
+    int seq;
 };
 
 // Lists of ints by owner, stored flat.
@@ -245,6 +246,10 @@ private:
     void setName(Person& p, const QString& name);
     bool taken(const QString& name) const;
     QString partnerName(int p) const { return p == NoOne ? UnknownPartner : name(p); }
+    std::optional<Event> familyEvent(int event) const
+    {
+        return event == NoOne ? std::nullopt : std::optional(m_events[static_cast<size_t>(event)]);
+    }
 
     // Second reading.
     IndividualRecord build(const GedcomRecord& r, int index);
@@ -261,18 +266,20 @@ private:
     QIODevice& m_in;
     const qint64 m_start;
     Report& m_report;
+    // Deques grow without copying what they hold, so the peak stays near what is held.
     IdTable m_ids;
-    std::vector<Person> m_people;
+    std::deque<Person> m_people;
     QByteArray m_names;
-    std::vector<FamilyRecord> m_families;
-    QHash<int, QString> m_notes; // NOTE records by id
-    std::vector<Link> m_links;
+    std::deque<FamilyRecord> m_families;
+    std::deque<Event> m_events;      // of families
+    QHash<QString, QString> m_notes; // NOTE records by id
+    std::deque<Link> m_links;
     std::vector<ChildEdge> m_childEdges;
     std::vector<PartnerEdge> m_partnerEdges;
     Lists m_children, m_famc, m_fams;
     QMultiHash<size_t, int> m_taken; // the hash of a given name, the individual who has it
     std::vector<bool> m_siblingsReported;
-    qint64 m_seq = 0;
+    int m_seq = 0;
 };
 
 // ---- The first reading ---------------------------------------------------------------------------
@@ -322,7 +329,7 @@ void Importer::linkPerson(const GedcomRecord& r, int pi)
         } else if (tag == QLatin1String("BIRT") && !born) {
             born = true;
             if (const int date = r.child(c, QStringLiteral("DATE")); date >= 0)
-                p.birthYear = YearOfGedcomDate(r.at(date).value);
+                p.birthYear = static_cast<short>(std::min(YearOfGedcomDate(r.at(date).value), 9999));
         } else if (tag == QLatin1String("FAMC")) {
             addLink(r, c, Link::Famc, pi);
         } else if (tag == QLatin1String("FAMS")) {
@@ -364,12 +371,14 @@ void Importer::readFamily(const GedcomRecord& r, int fi)
             addLink(r, c, Link::Wife, fi);
         } else if (tag == QLatin1String("CHIL")) {
             addLink(r, c, Link::Chil, fi);
-        } else if (tag == QLatin1String("MARR") && !f.marriage) {
-            f.marriage = event(r, c, path, false);
+        } else if (tag == QLatin1String("MARR") && f.marriage == NoOne) {
+            f.marriage = static_cast<int>(m_events.size());
+            m_events.push_back(event(r, c, path, false));
         } else if (tag == QLatin1String("DIV") && saysNo(r.at(c).value)) {
             continue; // "not divorced"
-        } else if (isMarriageEnd(r, c) && !f.ended) {
-            f.ended = event(r, c, path, false);
+        } else if (isMarriageEnd(r, c) && f.ended == NoOne) {
+            f.ended = static_cast<int>(m_events.size());
+            m_events.push_back(event(r, c, path, false));
         } else {
             skip(r, c, path);
         }
@@ -401,7 +410,7 @@ void Importer::readLinks(Progress* progress)
             readFamily(*r, fi);
         } else if (tag == QLatin1String("NOTE")) {
             if (const QString id = define(*r, Kind::Note, 0); !id.isEmpty())
-                m_notes.insert(m_ids.number(id), r->at(0).value);
+                m_notes.insert(id, r->at(0).value);
         } else {
             define(*r, Kind::Other, 0);
             if (tag != QLatin1String("HEAD") && tag != QLatin1String("SUBM") && tag != QLatin1String("SUBN"))
@@ -425,7 +434,8 @@ void Importer::resolveLinks()
     std::vector<int> chilCount(m_families.size(), 0);
     for (const Link& link : m_links) {
         const IdTable::Target& t = m_ids[link.target];
-        const bool toPerson = link.tag == Link::Husb || link.tag == Link::Wife || link.tag == Link::Chil;
+        const auto linkTag = static_cast<Link::Tag>(link.tag);
+        const bool toPerson = linkTag == Link::Husb || linkTag == Link::Wife || linkTag == Link::Chil;
         const Kind wanted = toPerson ? Kind::Person : Kind::Family;
         const char* tagName[] = {"FAMC", "FAMS", "HUSB", "WIFE", "CHIL"};
         const QString tag = QString::fromLatin1(tagName[link.tag]);
@@ -442,7 +452,7 @@ void Importer::resolveLinks()
                          .arg(toPerson ? QStringLiteral("INDI") : QStringLiteral("FAM")));
             continue;
         }
-        switch (link.tag) {
+        switch (linkTag) {
         case Link::Famc:
             m_childEdges.push_back({t.index, link.from, BackLink + link.from, m_seq++});
             break;
@@ -451,8 +461,8 @@ void Importer::resolveLinks()
             break;
         case Link::Husb:
         case Link::Wife: {
-            int& partner = link.tag == Link::Husb ? m_families[static_cast<size_t>(link.from)].husband
-                                                  : m_families[static_cast<size_t>(link.from)].wife;
+            int& partner = linkTag == Link::Husb ? m_families[static_cast<size_t>(link.from)].husband
+                                                 : m_families[static_cast<size_t>(link.from)].wife;
             if (partner == NoOne)
                 partner = t.index;
             else
@@ -466,6 +476,7 @@ void Importer::resolveLinks()
         }
     }
     m_links = {};
+    m_ids = {};
 }
 
 // Back-links that one side forgot still join the person to the family; each join counts once however
@@ -592,6 +603,7 @@ void Importer::giveNames()
         if (given != name(pi)) setName(p, given);
         m_taken.insert(qHash(given.toUtf8()), pi);
     }
+    m_taken = {};
 }
 
 // ---- The second reading --------------------------------------------------------------------------
@@ -679,7 +691,7 @@ void Importer::readNotesAndEvents(const GedcomRecord& r, const QString& name, Bu
         } else if (l.tag == QLatin1String("NOTE")) {
             std::optional<QString> note = l.value;
             if (l.pointer) {
-                const auto it = m_notes.constFind(m_ids.number(l.value));
+                const auto it = m_notes.constFind(l.value);
                 note = it == m_notes.cend() ? std::nullopt : std::optional(*it);
                 if (!note) readPast(Fault::DanglingPointer, l.line, QStringLiteral("NOTE @%1@").arg(l.value));
             }
@@ -746,10 +758,12 @@ void Importer::buildCouples(int index, Building& b)
             const QString partnerName = name(partner);
             spouses << partnerName;
             periods.push_back(
-                {partnerName, dateField(f.marriage, own, QStringLiteral("Married ") + partnerName, b.remark),
-                 dateField(f.ended, own, QStringLiteral("Marriage to %1 ended").arg(partnerName), b.remark)});
+                {partnerName,
+                 dateField(familyEvent(f.marriage), own, QStringLiteral("Married ") + partnerName, b.remark),
+                 dateField(familyEvent(f.ended), own, QStringLiteral("Marriage to %1 ended").arg(partnerName),
+                           b.remark)});
             // A divorce without a date has no end date to hold, but it is said in the remark.
-            if (f.ended && f.ended->date.isEmpty())
+            if (f.ended != NoOne && m_events[static_cast<size_t>(f.ended)].date.isEmpty())
                 b.remark << QStringLiteral("Marriage to %1 ended").arg(partnerName);
         }
         // Only so many children can be kept, and a parent of thousands is not read thousands of times.
