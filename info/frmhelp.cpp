@@ -2,6 +2,7 @@
 
 #include "fonts.h"
 #include "guide.h"
+#include "textbox.h"
 #include "twips.h"
 
 #include <QLabel>
@@ -37,7 +38,7 @@ frmHelp::frmHelp(QWidget* parent) : InfoDialog(parent, QStringLiteral("User's Gu
     Label1 = addLabel("Label1", QStringLiteral("GUIDE FOR Quendry'S USERS"));
     Label1->setFont(programFont(12, true));
 
-    Text1 = new QPlainTextEdit(this);
+    Text1 = new PlainTextBox(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setReadOnly(true);
     Text1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

@@ -1,6 +1,7 @@
 #include "frmmain.h"
 
 #include "family.h"
+#include "textbox.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -60,7 +61,7 @@ void frmMain::createControls()
     Line1 = named<QFrame>(view, "Line1");
     cIndividual = named<QPushButton>(view, "cIndividual");
     Label5 = named<QLabel>(view, "Label5");
-    tName = named<QLineEdit>(view, "tName");
+    tName = named<LineBox>(view, "tName");
     Label12 = named<QLabel>(view, "Label12");
     cParents = named<QPushButton>(view, "cParents");
     cPEdit = named<QPushButton>(view, "cPEdit");
@@ -75,14 +76,14 @@ void frmMain::createControls()
     labAge = named<QLabel>(view, "labAge");
     Frame1 = named<QGroupBox>(view, "Frame1");
     Label1 = named<QLabel>(Frame1, "Label1");
-    tBornDate = named<QLineEdit>(Frame1, "tBornDate");
+    tBornDate = named<LineBox>(Frame1, "tBornDate");
     Label2 = named<QLabel>(Frame1, "Label2");
-    tBornPlace = named<QLineEdit>(Frame1, "tBornPlace");
+    tBornPlace = named<LineBox>(Frame1, "tBornPlace");
     Frame2 = named<QGroupBox>(view, "Frame2");
     Label3 = named<QLabel>(Frame2, "Label3");
-    tDeadDate = named<QLineEdit>(Frame2, "tDeadDate");
+    tDeadDate = named<LineBox>(Frame2, "tDeadDate");
     Label4 = named<QLabel>(Frame2, "Label4");
-    tDeadPlace = named<QLineEdit>(Frame2, "tDeadPlace");
+    tDeadPlace = named<LineBox>(Frame2, "tDeadPlace");
     Label15 = named<QLabel>(view, "Label15");
     Label11 = named<QLabel>(view, "Label11");
     cSibling = named<QPushButton>(view, "cSibling");
@@ -97,7 +98,7 @@ void frmMain::createControls()
     listSpouse = named<QListWidget>(view, "listSpouse");
     listDate = named<QListWidget>(view, "listDate");
     Label8 = named<QLabel>(view, "Label8");
-    tNote = named<QPlainTextEdit>(view, "tNote");
+    tNote = named<PlainTextBox>(view, "tNote");
     Label14 = named<QLabel>(view, "Label14");
     cChild = named<QPushButton>(view, "cChild");
     cCEdit = named<QPushButton>(view, "cCEdit");

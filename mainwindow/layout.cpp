@@ -3,6 +3,7 @@
 
 #include "fonts.h"
 #include "info.h"
+#include "textbox.h"
 #include "twips.h"
 
 #include <QApplication>
@@ -191,7 +192,7 @@ void frmMain::layOut()
     tName->setReadOnly(true);
     tName->setFont(programFont(9.75));
     colour(tName, grey, blue);
-    cboSex->setEditable(true);
+    cboSex->setLineEdit(new LineBox(cboSex));
     // Any text may be typed, but the drop-down list keeps only its two entries.
     cboSex->setInsertPolicy(QComboBox::NoInsert);
     // The box stores exactly what was typed or picked: no completion of a typed "f" into "Female".
