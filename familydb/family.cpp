@@ -1,24 +1,42 @@
 #include "family.h"
 
 #include "errors.h"
+#include "recordlayout.h"
 #include "storage.h"
+#include "transaction.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
 std::unique_ptr<Database> FamilyDb;
 std::unique_ptr<Recordset> IndividualSet;
 
+namespace
+{
+
+QString openFailure;
+
+} // namespace
+
 bool OpenDB(const QString& DBName)
 {
+    openFailure.clear();
     try {
         auto db = Database::OpenDatabase(DBName);
-        auto rs = db->OpenRecordset(QStringLiteral("Individual"));
+        auto rs = db->OpenRecordset();
         FamilyDb = std::move(db);
         IndividualSet = std::move(rs);
         return true;
-    } catch (const EngineError&) {
-        return false;
+    } catch (const StorageError& e) {
+        openFailure = e.cause();
+    } catch (const EngineError& e) {
+        openFailure = e.description();
     }
+    return false;
+}
+
+const QString& OpenDBFailure()
+{
+    return openFailure;
 }
 
 bool FindIndividual(const QString& name)
@@ -30,7 +48,7 @@ bool FindIndividual(const QString& name)
 void CreateIndividual(const QString& name)
 {
     IndividualSet->AddNew();
-    IndividualSet->SetValue(QStringLiteral("Name"), name);
+    IndividualSet->SetValue(NameField, name);
     IndividualSet->Update();
     GoToLastModified();
 }
@@ -42,14 +60,9 @@ void GoToLastModified()
 
 void DeleteAllRecords()
 {
-    FamilyDb->BeginTrans();
-    try {
-        FamilyDb->Execute("DELETE FROM Individual");
-        FamilyDb->CommitTrans();
-    } catch (...) {
-        FamilyDb->Rollback();
-        throw;
-    }
+    Transaction deleteAll(*FamilyDb);
+    FamilyDb->Execute("DELETE FROM Individual");
+    deleteAll.commit();
     IndividualSet->MoveFirst();
 }
 

@@ -4,6 +4,7 @@
 #include "gedcomerror.h"
 #include "gedcomtree.h"
 #include "progress.h"
+#include "recordlayout.h"
 
 #include <QHash>
 #include <QSet>
@@ -13,9 +14,9 @@ namespace
 {
 
 const QString UnknownPartner = QStringLiteral("Unknown");
-constexpr int MaxSpouses = 5;
-constexpr int MaxChildren = 15;
-constexpr int MaxSiblings = 15;
+constexpr int MaxSpouses = SpouseSlots.capacity();
+constexpr int MaxChildren = ChildSlots.capacity();
+constexpr int MaxSiblings = SiblingSlots.capacity();
 
 struct Event {
     QString date;

@@ -73,7 +73,8 @@ void frmMain::Load()
 bool frmMain::OpenDB(const QString& DBName)
 {
     if (::OpenDB(DBName)) return true;
-    m_seams.messages.plain(QStringLiteral("Can't open database."));
+    // The plain text stays as users know it; the cause tells "not a family file" from "locked".
+    m_seams.messages.plain(QStringLiteral("Can't open database."), QString(), OpenDBFailure());
     return false;
 }
 

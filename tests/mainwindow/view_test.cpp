@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <optional>
 
 namespace
 {
@@ -115,29 +117,41 @@ void ViewTest::open_data()
     QTest::addColumn<QString>("messageKind");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("title");
+    // How the plain box's detailed text begins: why the file did not open.
+    QTest::addColumn<QString>("detail");
     QTest::addColumn<bool>("opened");
     QTest::newRow("empty file")
         << "empty"
         << "information"
         << "The database contains no individual records. You can now start to build a new "
            "family database by entering a individual record of any family member."
-        << "Quendry" << true;
+        << "Quendry"
+        << "" << true;
     QTest::newRow("file with individuals") << "individuals"
+                                           << ""
                                            << ""
                                            << ""
                                            << "" << true;
     QTest::newRow("cancelled") << "cancel"
                                << ""
                                << ""
+                               << ""
                                << "" << false;
     QTest::newRow("not a database") << "text"
                                     << "plain"
                                     << "Can't open database."
-                                    << "" << false;
+                                    << ""
+                                    << "The file is not a family file." << false;
     QTest::newRow("missing file") << "missing"
                                   << "plain"
                                   << "Can't open database."
-                                  << "" << false;
+                                  << ""
+                                  << "The family file could not be read or written." << false;
+    QTest::newRow("locked file") << "locked"
+                                 << "plain"
+                                 << "Can't open database."
+                                 << ""
+                                 << "The family file is locked by another program." << false;
 }
 
 void ViewTest::open()
@@ -146,6 +160,7 @@ void ViewTest::open()
     QFETCH(QString, messageKind);
     QFETCH(QString, message);
     QFETCH(QString, title);
+    QFETCH(QString, detail);
     QFETCH(bool, opened);
     WindowFixture f;
     if (kind == QLatin1String("individuals")) {
@@ -160,6 +175,12 @@ void ViewTest::open()
         notes.write("these are not the family\n");
     } else if (kind == QLatin1String("missing")) {
         path = f.file.folder() + QStringLiteral("/nowhere.mdb");
+    }
+    // Another program holding the file for writing.
+    std::optional<SQLite::Database> locker;
+    if (kind == QLatin1String("locked")) {
+        locker.emplace(path.toStdString(), SQLite::OPEN_READWRITE);
+        locker->exec("BEGIN EXCLUSIVE");
     }
     if (kind == QLatin1String("cancel"))
         f.w().mnuOpen->trigger();
@@ -176,7 +197,11 @@ void ViewTest::open()
         QCOMPARE(f.messages.shown[0].kind, messageKind);
         QCOMPARE(f.messages.shown[0].text, message);
         QCOMPARE(f.messages.shown[0].title, title);
+        const QString shownDetail = f.messages.shown[0].detail;
+        QVERIFY2(detail.isEmpty() ? shownDetail.isEmpty() : shownDetail.startsWith(detail),
+                 qPrintable(shownDetail));
     }
+    locker.reset();
     QCOMPARE(f.w().tName->text(),
              kind == QLatin1String("individuals") ? QStringLiteral("Ann Smith") : QString());
     if (kind == QLatin1String("individuals")) QCOMPARE(f.w().tBornDate->text(), QStringLiteral("03/07/1950"));
