@@ -1,6 +1,7 @@
 #include "family.h"
 
 #include "errors.h"
+#include "filelock.h"
 #include "recordlayout.h"
 #include "storage.h"
 #include "transaction.h"
@@ -13,19 +14,27 @@ std::unique_ptr<Recordset> IndividualSet;
 namespace
 {
 
+// Held from before the file is opened until after it is closed.
+FamilyFileLock WriterLock;
 QString openFailure;
 
 } // namespace
 
 bool OpenDB(const QString& DBName)
 {
+    // One family file at a time, and this process's own lock must not refuse it a second opening.
+    CloseDB();
     openFailure.clear();
     try {
+        FamilyFileLock lock = LockFamilyFile(DBName);
         auto db = Database::OpenDatabase(DBName);
         auto rs = db->OpenRecordset();
         FamilyDb = std::move(db);
         IndividualSet = std::move(rs);
+        WriterLock = std::move(lock);
         return true;
+    } catch (const FamilyFileInUse&) {
+        throw;
     } catch (const StorageError& e) {
         openFailure = e.cause();
     } catch (const EngineError& e) {
@@ -93,4 +102,5 @@ void CloseDB() noexcept
     IndividualSet.reset();
     if (FamilyDb) FamilyDb->Close();
     FamilyDb.reset();
+    WriterLock.release();
 }

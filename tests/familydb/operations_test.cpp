@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
     OpenDB, OpenBadFile,
     testing::Values(
         BadFile{"Missing", [](const FamilyFile& g) { return g.folder() + QStringLiteral("/nothing.mdb"); },
-                "The family file could not be read or written."},
+                "The family file could not be opened ("},
         BadFile{"Folder", [](const FamilyFile& g) { return g.folder(); },
                 "The family file could not be read or written."},
         BadFile{"EmptyFile", [](const FamilyFile& g) { return writeBytes(g, QByteArray()); },
