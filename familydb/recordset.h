@@ -1,5 +1,7 @@
 #pragma once
 
+#include "recordlayout.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -22,8 +24,8 @@ using BookmarkValue = long long;
 class Database;
 
 // A cursor over every row of table Individual in rowid order, with at most one current record and at
-// most one pending edit -- the behaviour the family operations rely on. Every Update is one
-// SQLite transaction (or part of the one that Database::BeginTrans opened) and is durable when it returns.
+// most one pending edit. Every Update and Delete is one SQLite transaction (or part of the Transaction
+// scope open around it) and is durable when it returns.
 class Recordset
 {
 public:
@@ -31,40 +33,57 @@ public:
     Recordset(const Recordset&) = delete;
     Recordset& operator=(const Recordset&) = delete;
 
+    // The first record becomes current; on an empty set there is none, which is no failure.
     void MoveFirst();
+    // The next record in rowid order; after Delete, the one that followed the deleted record.
     void MoveNext();
-    // Named Eof because EOF is a macro of the C library.
+    // True once MoveNext went past the last record. Named Eof because EOF is a macro of the C library.
     bool Eof() const noexcept { return m_eof; }
-    // The record's place in rowid order, counted from 0; -1 exactly when there is no current record.
-    long long AbsolutePosition() const;
-    // AbsolutePosition() != -1 without counting rows.
+    // The position test: false exactly when the record's position would be -1, that is when there is
+    // no current record (none yet, the set is empty, moved past the end, or the record was deleted).
     bool HasCurrentRecord() const noexcept { return m_current.has_value(); }
+    // The number of records in the file.
     long long RecordCount() const;
 
     // The first record, in rowid order, whose Name equals the text exactly; the text is bound as a value.
+    // When it finds one, that record becomes current; otherwise NoMatch() is true and the current
+    // record stays.
     void FindFirst(const QString& name);
     bool NoMatch() const noexcept { return m_noMatch; }
 
+    // The pending edit: AddNew starts a new record with every field Null, Edit a copy of the current
+    // record (starting over when one is pending); SetValue changes it, Update writes it, CancelUpdate
+    // drops it, and so does moving to another record. After Update of an Edit the record stays current.
     void AddNew();
     void Edit();
     void Update();
     void CancelUpdate() noexcept;
-    bool EditPending() const noexcept { return m_mode != Mode::None; }
+    // Removes the current record, which leaves none current.
     void Delete();
 
+    // The current record's bookmark; SetBookmark makes the record of a bookmark current again.
     BookmarkValue Bookmark() const;
     void SetBookmark(BookmarkValue bookmark);
+    // The bookmark of the record last added or changed through this recordset.
     BookmarkValue LastModified() const;
 
+    // The number of fields of table Individual: at least LayoutFieldCount.
     int FieldCount() const noexcept { return static_cast<int>(m_columns.size()); }
     // The current record, or the pending edit's buffer while one is open.
     FieldValue Value(int position) const;
     FieldValue Value(const QString& name) const;
+    FieldValue Value(const NamedField& field) const { return Value(QLatin1String(field.name)); }
     // Needs a pending edit. A text that passes the date test is stored in a date field as its ISO date.
     void SetValue(int position, const FieldValue& value);
     void SetValue(const QString& name, const FieldValue& value);
+    void SetValue(const NamedField& field, const FieldValue& value)
+    {
+        SetValue(QLatin1String(field.name), value);
+    }
+    // The ordinal position of a field, its name compared without regard to case.
     int Position(const QString& name) const;
 
+    // Releases the recordset; afterwards every operation fails with ClosedObject.
     void Close() noexcept;
     bool IsOpen() const noexcept { return m_open; }
 
@@ -78,6 +97,11 @@ private:
     void loadCurrent();
     // The fields of the statement's row, from column `first` on, become the current record's.
     void readRow(SQLite::Statement& statement, int first);
+    std::vector<int> changedFields() const;
+    void bindFields(SQLite::Statement& statement, const std::vector<int>& fields) const;
+    // The pending edit written as a new row or into the current one; each gives the row's bookmark.
+    BookmarkValue insertRecord(const std::vector<int>& changed);
+    BookmarkValue updateRecord(const std::vector<int>& changed);
     void requireOpen() const;
     void requireCurrent() const;
     bool isDateField(int position) const;
@@ -91,7 +115,7 @@ private:
     std::unique_ptr<SQLite::Statement> m_selectFirst;
     std::unique_ptr<SQLite::Statement> m_selectNext;
     std::unique_ptr<SQLite::Statement> m_find;
-    // Prepared inserts by the set of fields written, so bulk work such as an import parses each once.
+    // Prepared inserts by the set of fields written.
     std::map<std::vector<bool>, std::unique_ptr<SQLite::Statement>> m_inserts;
     QString m_columnList;
     bool m_open = true;
@@ -117,20 +141,29 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    std::unique_ptr<Recordset> OpenRecordset(const QString& table);
+    // A recordset over table Individual, its first record current; fails with NotAFamilyFile when the
+    // table is missing or lacks the family layout.
+    std::unique_ptr<Recordset> OpenRecordset();
+    // One statement without parameters, for the bulk work that has no recordset operation.
     void Execute(const char* statement);
-    // Several writes as one transaction, for bulk work such as an import.
-    void BeginTrans();
-    void CommitTrans();
-    void Rollback() noexcept;
 
+    // Releases the file; afterwards every operation fails with ClosedObject.
     void Close() noexcept;
     bool IsOpen() const noexcept { return m_sql != nullptr; }
-    bool inTransaction() const noexcept { return m_inTransaction; }
+    // True when the file could be opened for reading only, as its permissions or a read-only medium
+    // allow: every write will be refused.
+    bool ReadOnly() const noexcept;
+    // The SQLite connection, for statements of the family operations that no recordset operation has.
     SQLite::Database& sql();
 
 private:
+    friend class Transaction;
     Database() = default;
+    bool inTransaction() const noexcept { return m_inTransaction; }
+    // Only through a Transaction scope.
+    void begin(const char* statement);
+    void commit();
+    void rollback() noexcept;
     std::unique_ptr<SQLite::Database> m_sql;
     bool m_inTransaction = false;
 };

@@ -3,7 +3,11 @@
 #include "errors.h"
 #include "filelock.h"
 #include "progress.h"
+#include "recordlayout.h"
 #include "relations.h"
+#include "transaction.h"
+
+#include <QScopeGuard>
 
 bool operator==(const IndividualRecord::Spouse& a, const IndividualRecord::Spouse& b)
 {
@@ -16,13 +20,13 @@ namespace
 IndividualRecord readCurrent(const Recordset& rs)
 {
     IndividualRecord r;
-    r.name = rs.Value(QStringLiteral("Name")).value_or(QString());
-    r.sex = rs.Value(QStringLiteral("Sex"));
-    r.birthDay = rs.Value(QStringLiteral("BirthDay"));
-    r.bornPlace = rs.Value(QStringLiteral("BornPlace"));
-    r.deathDay = rs.Value(QStringLiteral("DeathDay"));
-    r.deadPlace = rs.Value(QStringLiteral("DeadPlace"));
-    r.remark = rs.Value(QStringLiteral("Remark"));
+    r.name = rs.Value(NameField).value_or(QString());
+    r.sex = rs.Value(SexField);
+    r.birthDay = rs.Value(BirthDayField);
+    r.bornPlace = rs.Value(BornPlaceField);
+    r.deathDay = rs.Value(DeathDayField);
+    r.deadPlace = rs.Value(DeadPlaceField);
+    r.remark = rs.Value(RemarkField);
     r.father = rs.Value(FatherPosition);
     r.mother = rs.Value(MotherPosition);
     const QStringList spouses = ReadRelation(rs, Relation::Spouses);
@@ -44,10 +48,10 @@ void writeSlots(Recordset& rs, Relation relation, const QStringList& names)
 struct NamedPositions {
     explicit NamedPositions(const Recordset& rs)
     {
-        const char* const names[] = {"Name",     "Sex",       "BirthDay", "BornPlace",
-                                     "DeathDay", "DeadPlace", "Remark"};
+        const NamedField fields[] = {NameField,     SexField,       BirthDayField, BornPlaceField,
+                                     DeathDayField, DeadPlaceField, RemarkField};
         for (int k = 0; k < 7; ++k)
-            at[k] = rs.Position(QString::fromLatin1(names[k]));
+            at[k] = rs.Position(QLatin1String(fields[k].name));
     }
     int at[7];
 };
@@ -78,11 +82,19 @@ void addRecord(Recordset& rs, const NamedPositions& positions, const IndividualR
 
 } // namespace
 
+FamilyNotEmpty::FamilyNotEmpty(const QString& path, long long held)
+    : EngineError(QStringLiteral("%1 already holds %2 individuals; import only into a family file "
+                                 "without individuals, such as a copy of Quendata.mdb")
+                      .arg(path)
+                      .arg(held))
+{
+}
+
 FamilyFileReader::FamilyFileReader(const QString& path) : m_db(Database::OpenDatabase(path))
 {
-    // One read transaction for every pass instead of one per step; it writes nothing.
-    m_db->Execute("BEGIN");
-    m_rs = m_db->OpenRecordset(QStringLiteral("Individual"));
+    // One read transaction for every pass instead of one per step.
+    m_read = std::make_unique<Transaction>(*m_db, Transaction::Kind::Read);
+    m_rs = m_db->OpenRecordset();
 }
 
 FamilyFileReader::~FamilyFileReader() = default;
@@ -112,33 +124,20 @@ struct FamilyFileWriter::State {
     std::unique_ptr<Database> db;
     std::unique_ptr<Recordset> rs;
     std::optional<NamedPositions> positions;
-    bool open = false;
+    std::optional<Transaction> write;
 };
 
 FamilyFileWriter::FamilyFileWriter(const QString& path)
-    : m_state(new State{LockFamilyFile(path), Database::OpenDatabase(path), nullptr, std::nullopt, false})
+    : m_state(new State{LockFamilyFile(path), Database::OpenDatabase(path), nullptr, std::nullopt, std::nullopt})
 {
-    m_state->rs = m_state->db->OpenRecordset(QStringLiteral("Individual"));
-    // The lock keeps other writers out from here on, so the count still holds inside the transaction.
-    if (const long long held = m_state->rs->RecordCount(); held > 0)
-        throw EngineError(0, QStringLiteral("%1 already holds %2 individuals; import only into a family file "
-                                            "without individuals, such as a copy of Quendata.mdb")
-                                 .arg(path)
-                                 .arg(held));
+    m_state->rs = m_state->db->OpenRecordset();
+    m_state->write.emplace(*m_state->db);
+    if (const long long held = m_state->rs->RecordCount(); held > 0) throw FamilyNotEmpty(path, held);
     m_state->positions.emplace(*m_state->rs);
-    m_state->db->BeginTrans();
-    m_state->open = true;
 }
 
-FamilyFileWriter::~FamilyFileWriter()
-{
-    if (!m_state || !m_state->open) return;
-    try {
-        m_state->db->Rollback();
-    } catch (...) {
-        // The transaction ends with the connection anyway.
-    }
-}
+// The transaction, if still open, rolls back as the state goes, before the file and then its lock.
+FamilyFileWriter::~FamilyFileWriter() = default;
 
 void FamilyFileWriter::add(const IndividualRecord& record)
 {
@@ -148,8 +147,7 @@ void FamilyFileWriter::add(const IndividualRecord& record)
 
 void FamilyFileWriter::commit()
 {
-    m_state->db->CommitTrans();
-    m_state->open = false;
+    m_state->write->commit();
 }
 
 void WriteFamilyFile(const QString& path, const std::vector<IndividualRecord>& records, Progress* progress)
@@ -157,10 +155,13 @@ void WriteFamilyFile(const QString& path, const std::vector<IndividualRecord>& r
     FamilyFileWriter writer(path);
     if (progress)
         progress->begin(QStringLiteral("Writing the family file"), static_cast<long long>(records.size()));
+    // The progress ends however the writing ends.
+    const auto endProgress = qScopeGuard([progress] {
+        if (progress) progress->end();
+    });
     for (const IndividualRecord& r : records) {
         writer.add(r);
         Advance(progress, writer.written());
     }
     writer.commit();
-    if (progress) progress->end();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "errors.h"
 #include "recordset.h"
+#include "transaction.h"
 
 #include <QString>
 #include <QStringList>
@@ -41,15 +43,23 @@ public:
 
 private:
     std::unique_ptr<Database> m_db;
+    std::unique_ptr<Transaction> m_read;
     std::unique_ptr<Recordset> m_rs;
 };
 
 // Every record in file order, held in memory.
 std::vector<IndividualRecord> ReadFamilyFile(const QString& path, Progress* progress = nullptr);
 
+// The refusal to import into a family file that already holds individuals.
+class FamilyNotEmpty : public EngineError
+{
+public:
+    FamilyNotEmpty(const QString& path, long long held);
+};
+
 // Writes records one by one into a family file that holds no individuals, all in one transaction that
 // commit() ends: either every record arrives or none does. It holds the file's one-writer lock from the
-// start; a file with individuals is refused unchanged at once. Throws EngineError.
+// start; a file with individuals is refused unchanged at once with FamilyNotEmpty. Throws EngineError.
 class FamilyFileWriter
 {
 public:

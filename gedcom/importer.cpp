@@ -5,7 +5,8 @@
 #include "gedcomerror.h"
 #include "gedcomreader.h"
 #include "progress.h"
-#include "relations.h"
+#include "recordlayout.h"
+#include "recordlayout.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -21,9 +22,9 @@ namespace
 // The text for a parent or partner the file does not give; a real individual of that name is told
 // apart like any second individual of one name.
 const QString UnknownPartner = QStringLiteral("Unknown");
-const int MaxSpouses = slotRange(Relation::Spouses).capacity();
-const int MaxChildren = slotRange(Relation::Children).capacity();
-const int MaxSiblings = slotRange(Relation::Siblings).capacity();
+constexpr int MaxSpouses = SpouseSlots.capacity();
+constexpr int MaxChildren = ChildSlots.capacity();
+constexpr int MaxSiblings = SiblingSlots.capacity();
 constexpr int NoOne = -1;
 // Orders a link that one side forgot after every link the side itself gives.
 constexpr int BackLink = 1 << 30;
