@@ -312,7 +312,7 @@ void Importer::addLink(const GedcomRecord& r, int i, Link::Tag tag, int from)
         readPast(Fault::NotPointer, l.line, QStringLiteral("%1 %2").arg(l.tag, l.value));
         return;
     }
-    m_links.push_back({m_ids.number(l.value), l.line, from, tag});
+    m_links.push_back({m_ids.number(l.value), l.line, from, static_cast<unsigned>(tag)});
 }
 
 void Importer::linkPerson(const GedcomRecord& r, int pi)
