@@ -1,6 +1,7 @@
 #include "familyfile.h"
 #include "familyholder.h"
 #include "gedcomfixture.h"
+#include "testname.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -58,7 +59,13 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{{}, 2, "Usage:"}, UsageCase{{"export", "a.mdb"}, 2, "two files"},
                     UsageCase{{"merge", "a", "b"}, 2, "export or import"},
                     UsageCase{{"export", "/nonexistent/a.mdb", "/tmp/x.ged"}, 1, "a.mdb"},
-                    UsageCase{{"import", "/nonexistent/a.ged", "/tmp/x.mdb"}, 1, "a.ged"}));
+                    UsageCase{{"import", "/nonexistent/a.ged", "/tmp/x.mdb"}, 1, "a.ged"}),
+    [](const testing::TestParamInfo<UsageCase>& p) {
+        std::string args = p.param.args.empty() ? "no arguments" : "";
+        for (const char* a : p.param.args)
+            args += std::string(a) + " ";
+        return TestName(p.index, args);
+    });
 
 TEST(GedcomCommand, ImportThenExport)
 {

@@ -21,12 +21,20 @@
 namespace
 {
 
+// The record view's controls: every control of the window that can take the focus, but for
+// cIndividual, which an empty family leaves enabled, and tName, which is never disabled.
 QList<QWidget*> recordView(frmMain& w)
 {
-    return {w.cboSex,   w.tBornDate,   w.tBornPlace, w.tDeadDate,  w.tDeadPlace, w.tNote,
-            w.cParents, w.cPEdit,      w.cPDelete,   w.listParent, w.cSibling,   w.cSEdit,
-            w.cBDelete, w.listSibling, w.cChild,     w.cCEdit,     w.cCDelete,   w.listChild,
-            w.cSpouse,  w.cHEdit,      w.cHDelete,   w.listSpouse, w.listDate};
+    QList<QWidget*> controls;
+    for (QWidget* control : w.centralWidget()->findChildren<QWidget*>()) {
+        const QWidget* container = control->parentWidget();
+        const bool inLayout =
+            container == w.centralWidget() || container == w.Frame1 || container == w.Frame2;
+        if (inLayout && control->focusPolicy() != Qt::NoFocus && control != w.cIndividual &&
+            control != w.tName)
+            controls << control;
+    }
+    return controls;
 }
 
 } // namespace
@@ -94,7 +102,9 @@ void ViewTest::states()
     if (individuals >= 0) f.openFamily();
     frmMain& w = f.w();
 
-    for (QWidget* control : recordView(w))
+    const QList<QWidget*> view = recordView(w);
+    QCOMPARE(view.size(), 23);
+    for (QWidget* control : view)
         QVERIFY2(control->isEnabled() == viewEnabled, qPrintable(control->objectName()));
     QCOMPARE(w.cIndividual->isEnabled(), individualButton);
     QCOMPARE(w.mnuOpen->isEnabled(), openEnabled);
