@@ -50,7 +50,9 @@ TEST_P(RoundTripTest, SameRecordsSlotForSlot)
 }
 
 INSTANTIATE_TEST_SUITE_P(Gedcom, RoundTripTest, testing::Values(1u, 2u, 3u),
-                         [](const testing::TestParamInfo<unsigned>& p) { return "Seed" + std::to_string(p.param); });
+                         [](const testing::TestParamInfo<unsigned>& p) {
+                             return "Seed" + std::to_string(p.param);
+                         });
 
 // Names with "/", which marks the surname in GEDCOM, and sexes GEDCOM has no letter for: the file stays
 // valid, our import gives the names back exactly, and both reports say what did not travel as stored.
