@@ -50,3 +50,14 @@ StorageError::StorageError(int sqliteCode, const QString& sqliteMessage)
     : EngineError(sqliteCode, sentenceFor(sqliteCode, sqliteMessage)), m_sqliteMessage(sqliteMessage)
 {
 }
+
+RecordChanged::RecordChanged(bool gone)
+    : EngineError(gone ? ErrRecordDeleted : 0,
+                  gone ? QStringLiteral("The family file was changed by another program: this individual's "
+                                        "record is no longer in it, so the change was not saved.")
+                       : QStringLiteral("The family file was changed by another program: this individual's "
+                                        "record is not as it was shown, so the change was not saved. It is "
+                                        "shown again as the file holds it now.")),
+      m_gone(gone)
+{
+}

@@ -43,3 +43,17 @@ public:
 private:
     QString m_sqliteMessage;
 };
+
+// The record shown is no longer what the family file holds: another program changed it, or deleted it
+// (gone(), perhaps with another individual put under its rowid). Nothing was written. Afterwards the
+// recordset holds the record as the file has it now, or, when it is gone, no current record, and
+// MoveNext goes on from where it stood.
+class RecordChanged : public EngineError
+{
+public:
+    explicit RecordChanged(bool gone);
+    bool gone() const noexcept { return m_gone; }
+
+private:
+    bool m_gone;
+};

@@ -4,6 +4,8 @@
 #include "errors.h"
 #include "storage.h"
 
+#include <QAnyStringView>
+#include <QUtf8StringView>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
@@ -46,6 +48,7 @@ Recordset::Recordset(Database& db, QStringList columns, std::unique_ptr<SQLite::
         m_quotedColumns << quoted(m_columns[i]);
     }
     m_columnList = m_quotedColumns.join(QLatin1Char(','));
+    m_namePosition = m_positions.value(QStringLiteral("name"));
     m_dateField.assign(m_columns.size(), false);
     for (int p = 16; p <= 25; ++p)
         m_dateField[p] = true;
@@ -109,6 +112,54 @@ void Recordset::loadCurrent()
         m_selectRow->reset();
         return 0;
     });
+}
+
+void Recordset::currentGone()
+{
+    CancelUpdate();
+    m_deletedAt = m_current;
+    m_current.reset();
+    throw RecordChanged(true);
+}
+
+void Recordset::verifyCurrent()
+{
+    // Compared in place: the check runs before every write and must cost next to nothing beside it.
+    const auto same = [this](int i) {
+        const SQLite::Column column = m_selectRow->getColumn(i);
+        if (column.isNull()) return !m_row[i].has_value();
+        if (!m_row[i]) return false;
+        const char* text = column.getText();
+        return QAnyStringView::equal(QUtf8StringView(text, column.getBytes()), QStringView(*m_row[i]));
+    };
+    bool found = false;
+    bool unchanged = true;
+    bool sameIndividual = true;
+    storage([&] {
+        m_selectRow->tryReset();
+        m_selectRow->bind(1, static_cast<int64_t>(*m_current));
+        found = m_selectRow->executeStep();
+        if (found) {
+            // Names tell individuals apart: another name under the same rowid is another individual.
+            sameIndividual = same(m_namePosition);
+            for (int i = 0; i < m_columns.size() && unchanged; ++i)
+                unchanged = same(i);
+            if (sameIndividual && !unchanged) readRow(*m_selectRow, 0);
+        }
+        m_selectRow->reset();
+        return 0;
+    });
+    if (!found || !sameIndividual) currentGone();
+    if (!unchanged) {
+        CancelUpdate();
+        throw RecordChanged(false);
+    }
+}
+
+void Recordset::Recheck()
+{
+    requireCurrent();
+    verifyCurrent();
 }
 
 void Recordset::readRow(SQLite::Statement& statement, int first)
@@ -263,6 +314,10 @@ void Recordset::Update()
                 insert->reset();
                 m_lastModified = sql.getLastInsertRowid();
             } else {
+                // The check and the write in one transaction, so that no other program writes between.
+                const bool own = !m_db.inTransaction();
+                if (own) sql.exec("BEGIN IMMEDIATE");
+                verifyCurrent();
                 if (!names.isEmpty()) {
                     SQLite::Statement update(sql,
                                              QStringLiteral("UPDATE Individual SET %1 = ? WHERE rowid = ?")
@@ -273,6 +328,16 @@ void Recordset::Update()
                     update.bind(static_cast<int>(changed.size()) + 1, static_cast<int64_t>(*m_current));
                     if (update.exec() != 1)
                         throw EngineError(ErrRecordDeleted, QStringLiteral("Record is deleted."));
+                }
+                // Read back before committing, so that what the record holds is what this write made
+                // it; kept only once the commit has made it the file's.
+                std::vector<FieldValue> before = m_row;
+                try {
+                    loadCurrent();
+                    if (own) sql.exec("COMMIT");
+                } catch (...) {
+                    m_row = std::move(before);
+                    throw;
                 }
                 m_lastModified = m_current;
             }
@@ -293,19 +358,27 @@ void Recordset::Update()
         throw;
     }
     CancelUpdate();
-    if (mode == Mode::Edit) loadCurrent();
 }
 
 void Recordset::Delete()
 {
     requireCurrent();
     CancelUpdate();
-    storage([&] {
-        SQLite::Statement del(m_db.sql(), "DELETE FROM Individual WHERE rowid = ?");
-        del.bind(1, static_cast<int64_t>(*m_current));
-        del.exec();
-        return 0;
-    });
+    const bool own = !m_db.inTransaction();
+    try {
+        storage([&] {
+            if (own) m_db.sql().exec("BEGIN IMMEDIATE");
+            verifyCurrent();
+            SQLite::Statement del(m_db.sql(), "DELETE FROM Individual WHERE rowid = ?");
+            del.bind(1, static_cast<int64_t>(*m_current));
+            del.exec();
+            if (own) m_db.sql().exec("COMMIT");
+            return 0;
+        });
+    } catch (...) {
+        if (own) m_db.Rollback();
+        throw;
+    }
     m_deletedAt = m_current;
     m_current.reset();
 }
