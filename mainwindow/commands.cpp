@@ -109,7 +109,8 @@ bool frmMain::OpenDB(const QString& DBName)
 {
     try {
         if (::OpenDB(DBName)) return true;
-        m_seams.messages.plain(QStringLiteral("Can't open database."));
+        // The plain text stays as users know it; the cause tells "not a family file" from "locked".
+        m_seams.messages.plain(QStringLiteral("Can't open database."), QString(), OpenDBFailure());
     } catch (const FamilyFileInUse& inUse) {
         m_seams.messages.information(inUse.description(), QStringLiteral("Quendry"));
     }
@@ -120,7 +121,11 @@ void frmMain::mnuOpen_Click()
 {
     const std::optional<QString> path = m_seams.openFile.getOpenFileName(
         this, QStringLiteral("Open database file"), QStringLiteral("Database files (*.mdb)"));
-    if (!path || !OpenDB(*path)) return;
+    if (path && OpenDB(*path)) showOpenedFile();
+}
+
+void frmMain::showOpenedFile()
+{
     mnuOpen->setEnabled(false);
     if (!IndividualSet->HasCurrentRecord()) {
         m_seams.messages.information(

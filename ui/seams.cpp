@@ -31,11 +31,12 @@ public:
         box.setTextFormat(Qt::PlainText);
         return box.exec() == QMessageBox::Yes;
     }
-    void plain(const QString& text, const QString& title) override
+    void plain(const QString& text, const QString& title, const QString& detail) override
     {
         QMessageBox box(QMessageBox::NoIcon, titleOrApp(title), text, QMessageBox::Ok,
                         QApplication::activeWindow());
         box.setTextFormat(Qt::PlainText);
+        box.setDetailedText(detail);
         box.exec();
     }
 };
@@ -52,6 +53,21 @@ public:
     }
 };
 
+class DesktopSaveFile final : public SaveFileDialog
+{
+public:
+    std::optional<QString> getSaveFileName(QWidget* parent, const QString& title, const QString& suggested,
+                                           const QString& filter) override
+    {
+        QFileDialog dialog(parent, title, suggested, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        // A name typed without extension still ends in the one the Open dialog's filter looks for.
+        dialog.setDefaultSuffix(QStringLiteral("mdb"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        return dialog.selectedFiles().constFirst();
+    }
+};
+
 class SystemClock final : public Clock
 {
 public:
@@ -65,5 +81,6 @@ Seams desktopSeams()
     static DesktopMessages messages;
     static DesktopOpenFile openFile;
     static SystemClock clock;
-    return Seams{messages, openFile, clock};
+    static DesktopSaveFile saveFile;
+    return Seams{messages, openFile, clock, saveFile};
 }

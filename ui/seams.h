@@ -15,8 +15,10 @@ public:
     virtual void information(const QString& text, const QString& title) = 0;
     // Exclamation icon, Yes and No; true for Yes.
     virtual bool question(const QString& text, const QString& title) = 0;
-    // No icon, OK. An empty title means the application's name.
-    virtual void plain(const QString& text, const QString& title = QString()) = 0;
+    // No icon, OK. An empty title means the application's name; a detail, when given, is the box's
+    // detailed text, shown on request below the text.
+    virtual void plain(const QString& text, const QString& title = QString(),
+                       const QString& detail = QString()) = 0;
 };
 
 class OpenFileDialog
@@ -26,6 +28,16 @@ public:
     // The chosen path, or nullopt when the user cancelled.
     virtual std::optional<QString> getOpenFileName(QWidget* parent, const QString& title,
                                                    const QString& filter) = 0;
+};
+
+class SaveFileDialog
+{
+public:
+    virtual ~SaveFileDialog() = default;
+    // The path to write, or nullopt when the user cancelled; `suggested` names the folder and the file
+    // the dialog starts with.
+    virtual std::optional<QString> getSaveFileName(QWidget* parent, const QString& title,
+                                                   const QString& suggested, const QString& filter) = 0;
 };
 
 class Clock
@@ -39,6 +51,7 @@ struct Seams {
     MessageBoxes& messages;
     OpenFileDialog& openFile;
     Clock& clock;
+    SaveFileDialog& saveFile;
 };
 
 // The real desktop: QMessageBox, QFileDialog and the system clock.

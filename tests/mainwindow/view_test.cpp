@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <optional>
 
 namespace
@@ -123,46 +124,57 @@ void ViewTest::states()
 
 void ViewTest::open_data()
 {
+    QTest::addColumn<bool>("given");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("messageKind");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("title");
+    // How the plain box's detailed text begins: why the file did not open.
+    QTest::addColumn<QString>("detail");
     QTest::addColumn<bool>("opened");
-    QTest::newRow("empty file")
-        << "empty"
-        << "information"
-        << "The database contains no individual records. You can now start to build a new "
-           "family database by entering a individual record of any family member."
-        << "Quendry" << true;
-    QTest::newRow("file with individuals") << "individuals"
-                                           << ""
-                                           << ""
-                                           << "" << true;
-    QTest::newRow("cancelled") << "cancel"
-                               << ""
-                               << ""
-                               << "" << false;
-    QTest::newRow("not a database") << "text"
-                                    << "plain"
-                                    << "Can't open database."
-                                    << "" << false;
-    QTest::newRow("missing file") << "missing"
-                                  << "plain"
-                                  << "Can't open database."
-                                  << "" << false;
-    QTest::newRow("open in another window")
-        << "held"
-        << "information"
-        << "The family file is open in another Quendry window; close it there first."
-        << "Quendry" << false;
+    struct Case {
+        const char* name;
+        const char* kind;
+        const char* messageKind;
+        const char* message;
+        const char* title;
+        const char* detail;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"empty file", "empty", "information",
+         "The database contains no individual records. You can now start to build a new family database "
+         "by entering a individual record of any family member.",
+         "Quendry", "", true},
+        {"file with individuals", "individuals", "", "", "", "", true},
+        {"cancelled", "cancel", "", "", "", "", false},
+        {"not a database", "text", "plain", "Can't open database.", "", "The file is not a family file.",
+         false},
+        {"missing file", "missing", "plain", "Can't open database.", "",
+         "The family file could not be opened", false},
+        {"locked file", "locked", "plain", "Can't open database.", "",
+         "The family file is locked by another program.", false},
+        {"open in another window", "held", "information",
+         "The family file is open in another Quendry window; close it there first.", "Quendry", "", false},
+    };
+    // A file named on the command line opens as the one chosen in the Open dialog.
+    for (const bool given : {false, true}) {
+        for (const Case& c : cases) {
+            if (given && QByteArray(c.kind) == "cancel") continue;
+            QTest::addRow("%s%s", given ? "command line, " : "", c.name)
+                << given << c.kind << c.messageKind << c.message << c.title << c.detail << c.opened;
+        }
+    }
 }
 
 void ViewTest::open()
 {
+    QFETCH(bool, given);
     QFETCH(QString, kind);
     QFETCH(QString, messageKind);
     QFETCH(QString, message);
     QFETCH(QString, title);
+    QFETCH(QString, detail);
     QFETCH(bool, opened);
     WindowFixture f;
     if (kind == QLatin1String("individuals")) {
@@ -178,19 +190,31 @@ void ViewTest::open()
     } else if (kind == QLatin1String("missing")) {
         path = f.file.folder() + QStringLiteral("/nowhere.mdb");
     }
+    // Another program holding the file for writing.
+    std::optional<SQLite::Database> locker;
+    if (kind == QLatin1String("locked")) {
+        locker.emplace(path.toStdString(), SQLite::OPEN_READWRITE);
+        locker->exec("BEGIN EXCLUSIVE");
+    }
     std::optional<FamilyHolder> otherWindow;
     if (kind == QLatin1String("held")) {
         otherWindow.emplace(path);
         QVERIFY(otherWindow->opened());
     }
-    if (kind == QLatin1String("cancel"))
+    if (given)
+        f.w().OpenGivenFile(path);
+    else if (kind == QLatin1String("cancel"))
         f.w().mnuOpen->trigger();
     else
         f.open(path);
 
-    QCOMPARE(f.openFile.asked, 1);
-    QCOMPARE(f.openFile.askedTitle, QStringLiteral("Open database file"));
-    QCOMPARE(f.openFile.askedFilter, QStringLiteral("Database files (*.mdb)"));
+    QCOMPARE(f.openFile.asked, given ? 0 : 1);
+    if (!given) {
+        QCOMPARE(f.openFile.askedTitle, QStringLiteral("Open database file"));
+        QCOMPARE(f.openFile.askedFilter, QStringLiteral("Database files (*.mdb)"));
+    }
+    // A writable file is never offered as a copy.
+    QCOMPARE(f.saveFile.asked, 0);
     QCOMPARE(IsDBOpen(), opened);
     QCOMPARE(f.w().mnuOpen->isEnabled(), !opened);
     QCOMPARE(f.messages.shown.size(), messageKind.isEmpty() ? 0 : 1);
@@ -198,7 +222,11 @@ void ViewTest::open()
         QCOMPARE(f.messages.shown[0].kind, messageKind);
         QCOMPARE(f.messages.shown[0].text, message);
         QCOMPARE(f.messages.shown[0].title, title);
+        const QString shownDetail = f.messages.shown[0].detail;
+        QVERIFY2(detail.isEmpty() ? shownDetail.isEmpty() : shownDetail.startsWith(detail),
+                 qPrintable(shownDetail));
     }
+    locker.reset();
     QCOMPARE(f.w().tName->text(),
              kind == QLatin1String("individuals") ? QStringLiteral("Ann Smith") : QString());
     if (kind == QLatin1String("individuals")) QCOMPARE(f.w().tBornDate->text(), QStringLiteral("03/07/1950"));

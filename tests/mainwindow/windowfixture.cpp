@@ -13,9 +13,10 @@
 #include <memory>
 #include <utility>
 
-void FakeMessages::record(const QString& kind, const QString& text, const QString& title)
+void FakeMessages::record(const QString& kind, const QString& text, const QString& title,
+                          const QString& detail)
 {
-    shown.append({kind, text, title});
+    shown.append({kind, text, title, detail});
     if (!realBoxes) return;
     QWidget* active = QApplication::activeWindow();
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, active);
@@ -37,15 +38,25 @@ bool FakeMessages::question(const QString& text, const QString& title)
     return !answers.isEmpty() && answers.takeFirst();
 }
 
-void FakeMessages::plain(const QString& text, const QString& title)
+void FakeMessages::plain(const QString& text, const QString& title, const QString& detail)
 {
-    record(QStringLiteral("plain"), text, title);
+    record(QStringLiteral("plain"), text, title, detail);
 }
 
 std::optional<QString> FakeOpenFile::getOpenFileName(QWidget*, const QString& title, const QString& filter)
 {
     ++asked;
     askedTitle = title;
+    askedFilter = filter;
+    return answer;
+}
+
+std::optional<QString> FakeSaveFile::getSaveFileName(QWidget*, const QString& title, const QString& suggested,
+                                                     const QString& filter)
+{
+    ++asked;
+    askedTitle = title;
+    askedSuggestion = suggested;
     askedFilter = filter;
     return answer;
 }
@@ -68,7 +79,7 @@ void closeNextModal(QString* title)
     poll->start(5);
 }
 
-WindowFixture::WindowFixture() : window(std::make_unique<frmMain>(Seams{messages, openFile, clock}))
+WindowFixture::WindowFixture() : window(std::make_unique<frmMain>(Seams{messages, openFile, clock, saveFile}))
 {
     QTimer::singleShot(0, [this] { visibleDuringLoad = window->isVisible(); });
     closeNextModal(&loadModalTitle);

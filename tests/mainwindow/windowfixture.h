@@ -15,6 +15,7 @@ struct ShownMessage {
     QString kind; // "information", "question" or "plain"
     QString text;
     QString title;
+    QString detail; // a plain box's detailed text
 };
 
 // Records every message and answers the questions in turn; with none left the answer is No.
@@ -23,7 +24,7 @@ class FakeMessages : public MessageBoxes
 public:
     void information(const QString& text, const QString& title) override;
     bool question(const QString& text, const QString& title) override;
-    void plain(const QString& text, const QString& title) override;
+    void plain(const QString& text, const QString& title, const QString& detail) override;
 
     QList<ShownMessage> shown;
     QList<bool> answers;
@@ -33,7 +34,8 @@ public:
     bool realBoxes = false;
 
 private:
-    void record(const QString& kind, const QString& text, const QString& title);
+    void record(const QString& kind, const QString& text, const QString& title,
+                const QString& detail = QString());
 };
 
 class FakeOpenFile : public OpenFileDialog
@@ -43,6 +45,20 @@ public:
 
     std::optional<QString> answer;
     QString askedTitle;
+    QString askedFilter;
+    int asked = 0;
+};
+
+// Answers the save dialog; nullopt, the default, is Cancel.
+class FakeSaveFile : public SaveFileDialog
+{
+public:
+    std::optional<QString> getSaveFileName(QWidget*, const QString& title, const QString& suggested,
+                                           const QString& filter) override;
+
+    std::optional<QString> answer;
+    QString askedTitle;
+    QString askedSuggestion;
     QString askedFilter;
     int asked = 0;
 };
@@ -72,6 +88,7 @@ public:
     FakeMessages messages;
     FakeOpenFile openFile;
     FakeClock clock;
+    FakeSaveFile saveFile;
     FamilyFile file;
     // The title of the modal window that Load showed, empty when none.
     QString loadModalTitle;

@@ -24,6 +24,8 @@ public:
     FieldValue field(long long rowid, int position) const;
     std::vector<FieldValue> row(long long rowid) const;
     long long count() const;
+    // The row's place in rowid order, counted from 0.
+    long long positionOf(long long rowid) const;
     // Runs a statement against the file directly, for shaping odd fixtures.
     void exec(const QString& sql) const;
 
@@ -31,6 +33,20 @@ private:
     QTemporaryDir m_dir;
     QString m_folderPath;
     QString m_path;
+};
+
+// Makes a file or folder read-only, or writable again. Root writes through permission bits, so for
+// root it is also made immutable; false where the file system cannot do that.
+bool setReadOnly(const QString& path, bool readOnly);
+
+// A file or folder read-only for the object's lifetime, and writable again for its removal.
+struct ReadOnlyFile {
+    explicit ReadOnlyFile(const QString& p) : path(p), made(setReadOnly(path, true)) {}
+    ~ReadOnlyFile() { setReadOnly(path, false); }
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+    QString path;
+    bool made;
 };
 
 // The path of the empty family file the build produced.
