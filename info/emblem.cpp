@@ -116,6 +116,26 @@ void drawFigure(QPainter& painter, const Figure& figure)
 
 } // namespace
 
+QColor EmblemBlue()
+{
+    return kBlue;
+}
+
+QColor EmblemBlueLight()
+{
+    return kBlueLight;
+}
+
+QColor EmblemRed()
+{
+    return kRed;
+}
+
+QColor EmblemRedLight()
+{
+    return kRedLight;
+}
+
 QImage EmblemImage()
 {
     QImage canvas(78, 76, QImage::Format_RGB32);
