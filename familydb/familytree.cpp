@@ -114,18 +114,21 @@ FamilyTree FamilyTreeReader::readFrom(Found centre)
             for (int below = n / 2; below >= 1 && !loops; below /= 2)
                 loops = tree.ancestors[below]->name == name;
             if (loops) {
-                child.disagreements << loopingRelative(child.name, name, role, QStringLiteral("a descendant"));
+                child.disagreements << loopingRelative(child.name, name, role,
+                                                       QStringLiteral("a descendant"));
                 continue;
             }
             Found parent = find(name);
             if (parent.person.hasRecord) {
                 if (!parent.children.contains(child.name))
                     parent.person.disagreements
-                        << QStringLiteral("%1's record does not list %2 among the children.").arg(name, child.name);
+                        << QStringLiteral("%1's record does not list %2 among the children.")
+                               .arg(name, child.name);
                 const QString otherSex = side == 0 ? QStringLiteral("Female") : QStringLiteral("Male");
                 if (parent.person.sex == otherSex)
-                    parent.person.disagreements << QStringLiteral("%1 is named as %2's %3 but recorded as %4.")
-                                                       .arg(name, child.name, role, otherSex);
+                    parent.person.disagreements
+                        << QStringLiteral("%1 is named as %2's %3 but recorded as %4.")
+                               .arg(name, child.name, role, otherSex);
             }
             const int slot = 2 * n + side;
             parentsOf[slot] = parent.parents;
@@ -188,7 +191,8 @@ FamilyTree FamilyTreeReader::readFrom(Found centre)
         QStringList aboveGrandchildren = aboveChildren;
         aboveGrandchildren << name;
         for (const QString& grandName : child->children) {
-            std::optional<Found> grandchild = readChild(child->person, grandName, aboveGrandchildren, nullptr);
+            std::optional<Found> grandchild =
+                readChild(child->person, grandName, aboveGrandchildren, nullptr);
             if (grandchild) entry.children.push_back(std::move(grandchild->person));
         }
         entry.person = std::move(child->person);

@@ -12,10 +12,12 @@ namespace
 constexpr qreal Padding = 6;
 constexpr qreal MarkSize = 13;
 
+// Sizes in pixels of the scene, not points: a picture or a page scales the scene, and a point size would
+// be scaled once more by the resolution of the page.
 QFont nameFont()
 {
     QFont font;
-    font.setPointSizeF(9);
+    font.setPixelSize(12);
     font.setBold(true);
     return font;
 }
@@ -23,7 +25,7 @@ QFont nameFont()
 QFont detailFont()
 {
     QFont font;
-    font.setPointSizeF(8);
+    font.setPixelSize(11);
     return font;
 }
 
@@ -58,8 +60,8 @@ TreeBox::TreeBox(TreePerson person, int generation, QString period)
       m_look(lookOf(m_person))
 {
     if (m_person.hasRecord) m_years = LifeYears(m_person);
-    m_shownName = QFontMetricsF(nameFont()).elidedText(m_person.name, Qt::ElideRight,
-                                                       Width - 2 * Padding - MarkSize);
+    m_shownName =
+        QFontMetricsF(nameFont()).elidedText(m_person.name, Qt::ElideRight, Width - 2 * Padding - MarkSize);
     QStringList tip{m_person.name};
     if (!m_person.hasRecord) tip << QStringLiteral("No record bears this name.");
     tip << m_person.disagreements;

@@ -74,7 +74,9 @@ qreal Drawing::placeAncestors(int slot, qreal left)
         const qreal fatherWidth = ancestorWidth(2 * slot);
         const qreal parentsWidth = fatherWidth + ColumnGap + ancestorWidth(2 * slot + 1);
         const qreal start = left + (width - parentsWidth) / 2;
-        x = (placeAncestors(2 * slot, start) + placeAncestors(2 * slot + 1, start + fatherWidth + ColumnGap)) / 2;
+        x = (placeAncestors(2 * slot, start) +
+             placeAncestors(2 * slot + 1, start + fatherWidth + ColumnGap)) /
+            2;
     } else if (father || mother) {
         const int parent = father ? 2 * slot : 2 * slot + 1;
         x = placeAncestors(parent, left + (width - ancestorWidth(parent)) / 2);
@@ -179,7 +181,8 @@ TreeBox* Drawing::draw()
         const qreal x = m_ancestorX[slot] + shift;
         if (father && mother) {
             const qreal middle = parentTop + H / 2;
-            line(m_ancestorX[2 * slot] + shift + W / 2, middle, m_ancestorX[2 * slot + 1] + shift - W / 2, middle);
+            line(m_ancestorX[2 * slot] + shift + W / 2, middle, m_ancestorX[2 * slot + 1] + shift - W / 2,
+                 middle);
             line(x, middle, x, childTop);
         } else {
             line(x, parentTop + H, x, childTop);

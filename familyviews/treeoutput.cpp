@@ -31,7 +31,8 @@ public:
                                                     Filters, &filter);
         if (path.isEmpty()) return std::nullopt;
         const QString suffix = QFileInfo(path).suffix().toLower();
-        if (suffix != QLatin1String("png") && suffix != QLatin1String("svg") && suffix != QLatin1String("pdf"))
+        if (suffix != QLatin1String("png") && suffix != QLatin1String("svg") &&
+            suffix != QLatin1String("pdf"))
             path += QLatin1Char('.') + filter.section(QStringLiteral("(*."), 1).chopped(1);
         return path;
     }
@@ -97,8 +98,8 @@ PictureDesktop& desktopPictures()
 
 void UseTreePage(QPagedPaintDevice& device)
 {
-    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
-                                     QPageLayout::Millimeter));
+    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                     QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
 }
 
 bool SavePicture(QGraphicsScene& scene, const QString& path)

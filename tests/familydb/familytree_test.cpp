@@ -2,6 +2,7 @@
 // other parent, and the marks for relations that disagree or loop.
 #include "familytree.h"
 #include "fixture.h"
+#include "treefamily.h"
 
 #include <map>
 
@@ -57,34 +58,7 @@ protected:
 
 TEST_F(FamilyTreeTest, ReadsGenerationsSpousesAndChildrenAsTheRecordsSay)
 {
-    add({{.name = q("John Hartley"),
-          .sex = v("Male"),
-          .born = v("1850-03-07"),
-          .died = v("1920-01-01"),
-          .father = v("Peter Hartley"),
-          .mother = v("Mary Lowe"),
-          .spouses = {q("Jane Ross"), q("Kate Bell")},
-          .children = {q("Anne Hartley"), q("Tom Hartley"), q("Lost Hartley")},
-          .periods = {{v("1872-05-01"), v("1890-02-02")}, {v("1892-01-01"), std::nullopt}}},
-         {.name = q("Peter Hartley"),
-          .sex = v("Male"),
-          .born = v("1820-01-01"),
-          .father = v("Paul Hartley"),
-          .mother = v("Anna Field"),
-          .children = {q("John Hartley")}},
-         {.name = q("Mary Lowe"), .sex = v("Female"), .died = v("1890-06-30"), .father = v("Otto Lowe"),
-          .children = {q("John Hartley")}},
-         {.name = q("Paul Hartley"), .father = v("Old Hartley"), .children = {q("Peter Hartley")}},
-         {.name = q("Anna Field"), .children = {q("Peter Hartley")}},
-         {.name = q("Otto Lowe"), .children = {q("Mary Lowe")}},
-         {.name = q("Jane Ross"), .sex = v("Female"), .spouses = {q("John Hartley")}},
-         {.name = q("Kate Bell"), .spouses = {q("John Hartley")}},
-         {.name = q("Anne Hartley"),
-          .father = v("John Hartley"),
-          .mother = v("Jane Ross"),
-          .children = {q("Grace Moss")}},
-         {.name = q("Tom Hartley"), .father = v("John Hartley"), .mother = v("Kate Bell")},
-         {.name = q("Grace Moss"), .father = v("Will Moss"), .mother = v("Anne Hartley")}});
+    addTreeFamily(file);
     const long long elsewhere = file.addNamed(q("Somebody Else"));
     open();
     goTo(elsewhere);
@@ -92,9 +66,9 @@ TEST_F(FamilyTreeTest, ReadsGenerationsSpousesAndChildrenAsTheRecordsSay)
     FamilyTreeReader reader(*FamilyDb);
     const FamilyTree tree = reader.read(q("John Hartley"));
 
-    const std::map<int, QString> ancestors{{1, q("John Hartley")}, {2, q("Peter Hartley")}, {3, q("Mary Lowe")},
-                                           {4, q("Paul Hartley")}, {5, q("Anna Field")},    {6, q("Otto Lowe")},
-                                           {8, q("Old Hartley")}};
+    const std::map<int, QString> ancestors{
+        {1, q("John Hartley")}, {2, q("Peter Hartley")}, {3, q("Mary Lowe")},  {4, q("Paul Hartley")},
+        {5, q("Anna Field")},   {6, q("Otto Lowe")},     {8, q("Old Hartley")}};
     for (int slot = 1; slot < FamilyTree::AncestorSlots; ++slot) {
         const auto expected = ancestors.find(slot);
         ASSERT_EQ(tree.ancestors[slot].has_value(), expected != ancestors.end()) << "slot " << slot;
@@ -124,7 +98,8 @@ TEST_F(FamilyTreeTest, ReadsGenerationsSpousesAndChildrenAsTheRecordsSay)
     EXPECT_FALSE(tree.children[2].person.hasRecord);
 
     for (const auto& [name, drawn] : everyone(tree))
-        EXPECT_TRUE(drawn.marks.isEmpty()) << name.toStdString() << ": " << drawn.marks.join(' ').toStdString();
+        EXPECT_TRUE(drawn.marks.isEmpty())
+            << name.toStdString() << ": " << drawn.marks.join(' ').toStdString();
     // The main window's record stays current.
     EXPECT_EQ(currentName(), q("Somebody Else"));
 }
@@ -174,48 +149,53 @@ TEST_P(TreeMarkTest, MarksTheRecordThatDisagrees)
 
 INSTANTIATE_TEST_SUITE_P(
     Relations, TreeMarkTest,
-    testing::Values(
-        Disagreement{"ChildNamesOtherParents",
-                     {{.name = q("A"), .children = {q("C")}}, {.name = q("C"), .father = v("X"), .mother = v("Y")}},
-                     q("C"),
-                     q("C's record names other parents: X and Y.")},
-        Disagreement{"ChildNamesNoParents",
-                     {{.name = q("A"), .children = {q("C")}}, {.name = q("C")}},
-                     q("C"),
-                     q("C's record names no parents.")},
-        Disagreement{"ParentDoesNotListChild",
-                     {{.name = q("A"), .father = v("F"), .mother = v("M")}, {.name = q("F")},
-                      {.name = q("M"), .children = {q("A")}}},
-                     q("F"),
-                     q("F's record does not list A among the children.")},
-        Disagreement{"FatherRecordedFemale",
-                     {{.name = q("A"), .father = v("F"), .mother = v("")},
-                      {.name = q("F"), .sex = v("Female"), .children = {q("A")}}},
-                     q("F"),
-                     q("F is named as A's father but recorded as Female.")},
-        Disagreement{"SpouseDoesNotListCentre",
-                     {{.name = q("A"), .spouses = {q("S")}}, {.name = q("S"), .spouses = {q("T")}}},
-                     q("S"),
-                     q("S's record does not list A among the spouses.")},
-        Disagreement{"OwnFather",
-                     {{.name = q("A"), .father = v("A"), .mother = v("M")}, {.name = q("M"), .children = {q("A")}}},
-                     q("A"),
-                     q("A's record names A as their own father.")},
-        Disagreement{"OwnGrandfather",
-                     {{.name = q("A"), .father = v("F"), .mother = v("")},
-                      {.name = q("F"), .father = v("A"), .mother = v(""), .children = {q("A")}}},
-                     q("F"),
-                     q("F's record names A as father, who is also a descendant of F.")},
-        Disagreement{"OwnChild", {{.name = q("A"), .children = {q("A")}}}, q("A"),
-                     q("A's record names A as their own child.")},
-        Disagreement{"ParentAsChild",
-                     {{.name = q("A"), .father = v("F"), .mother = v(""), .children = {q("F")}},
-                      {.name = q("F"), .children = {q("A")}}},
-                     q("A"),
-                     q("A's record names F as a child, who is also an ancestor of A.")},
-        Disagreement{"GrandchildIsTheCentre",
-                     {{.name = q("A"), .children = {q("C")}},
-                      {.name = q("C"), .father = v("A"), .mother = v(""), .children = {q("A")}}},
-                     q("C"),
-                     q("C's record names A as a child, who is also an ancestor of C.")}),
+    testing::Values(Disagreement{"ChildNamesOtherParents",
+                                 {{.name = q("A"), .children = {q("C")}},
+                                  {.name = q("C"), .father = v("X"), .mother = v("Y")}},
+                                 q("C"),
+                                 q("C's record names other parents: X and Y.")},
+                    Disagreement{"ChildNamesNoParents",
+                                 {{.name = q("A"), .children = {q("C")}}, {.name = q("C")}},
+                                 q("C"),
+                                 q("C's record names no parents.")},
+                    Disagreement{"ParentDoesNotListChild",
+                                 {{.name = q("A"), .father = v("F"), .mother = v("M")},
+                                  {.name = q("F")},
+                                  {.name = q("M"), .children = {q("A")}}},
+                                 q("F"),
+                                 q("F's record does not list A among the children.")},
+                    Disagreement{"FatherRecordedFemale",
+                                 {{.name = q("A"), .father = v("F"), .mother = v("")},
+                                  {.name = q("F"), .sex = v("Female"), .children = {q("A")}}},
+                                 q("F"),
+                                 q("F is named as A's father but recorded as Female.")},
+                    Disagreement{
+                        "SpouseDoesNotListCentre",
+                        {{.name = q("A"), .spouses = {q("S")}}, {.name = q("S"), .spouses = {q("T")}}},
+                        q("S"),
+                        q("S's record does not list A among the spouses.")},
+                    Disagreement{"OwnFather",
+                                 {{.name = q("A"), .father = v("A"), .mother = v("M")},
+                                  {.name = q("M"), .children = {q("A")}}},
+                                 q("A"),
+                                 q("A's record names A as their own father.")},
+                    Disagreement{"OwnGrandfather",
+                                 {{.name = q("A"), .father = v("F"), .mother = v("")},
+                                  {.name = q("F"), .father = v("A"), .mother = v(""), .children = {q("A")}}},
+                                 q("F"),
+                                 q("F's record names A as father, who is also a descendant of F.")},
+                    Disagreement{"OwnChild",
+                                 {{.name = q("A"), .children = {q("A")}}},
+                                 q("A"),
+                                 q("A's record names A as their own child.")},
+                    Disagreement{"ParentAsChild",
+                                 {{.name = q("A"), .father = v("F"), .mother = v(""), .children = {q("F")}},
+                                  {.name = q("F"), .children = {q("A")}}},
+                                 q("A"),
+                                 q("A's record names F as a child, who is also an ancestor of A.")},
+                    Disagreement{"GrandchildIsTheCentre",
+                                 {{.name = q("A"), .children = {q("C")}},
+                                  {.name = q("C"), .father = v("A"), .mother = v(""), .children = {q("A")}}},
+                                 q("C"),
+                                 q("C's record names A as a child, who is also an ancestor of C.")}),
     [](const testing::TestParamInfo<Disagreement>& info) { return std::string(info.param.title); });

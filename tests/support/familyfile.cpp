@@ -100,8 +100,8 @@ void FamilyFile::exec(const QString& sql) const
 
 long long FamilyFile::addPerson(const Person& person) const
 {
-    std::vector<std::pair<int, FieldValue>> fields{{0, person.name},   {1, person.sex},    {2, person.born},
-                                                   {4, person.died},   {7, person.father}, {8, person.mother}};
+    std::vector<std::pair<int, FieldValue>> fields{{0, person.name}, {1, person.sex},    {2, person.born},
+                                                   {4, person.died}, {7, person.father}, {8, person.mother}};
     for (int i = 0; i < person.spouses.size(); ++i)
         fields.emplace_back(11 + i, person.spouses[i]);
     for (std::size_t i = 0; i < person.periods.size(); ++i) {

@@ -3,8 +3,8 @@
 #include "recordset.h"
 
 #include <QString>
-#include <QTemporaryDir>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <utility>
 #include <vector>
 
