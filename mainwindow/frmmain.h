@@ -146,6 +146,7 @@ private:
         BoxKind kind;
     };
 
+    // The layout table: every control with its name, caption and place.
     void createControls();
     void createMenus();
     void layOut();
@@ -171,6 +172,11 @@ private:
     void refuseDate(const EditBox& box);
     // The view shown again from the record after a failure.
     void reshowFromRecord() noexcept;
+    // An open family without a current individual: the view empty and disabled but for cIndividual,
+    // which adds the first individual.
+    void showEmptyFamily();
+    // The record view's controls and menus, all but tName, which EnableRecordView alone touches.
+    void setRecordViewEnabled(bool enabled);
     void endProgram();
 
     Seams m_seams;

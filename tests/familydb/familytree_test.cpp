@@ -72,7 +72,9 @@ TEST_F(FamilyTreeTest, ReadsGenerationsSpousesAndChildrenAsTheRecordsSay)
     for (int slot = 1; slot < FamilyTree::AncestorSlots; ++slot) {
         const auto expected = ancestors.find(slot);
         ASSERT_EQ(tree.ancestors[slot].has_value(), expected != ancestors.end()) << "slot " << slot;
-        if (expected != ancestors.end()) EXPECT_EQ(tree.ancestors[slot]->name, expected->second);
+        if (expected != ancestors.end()) {
+            EXPECT_EQ(tree.ancestors[slot]->name, expected->second);
+        }
     }
     const TreePerson& john = tree.centre();
     EXPECT_TRUE(john.hasRecord);
@@ -139,10 +141,11 @@ TEST_P(TreeMarkTest, MarksTheRecordThatDisagrees)
     const FamilyTree tree = treeOf(GetParam().family.front().name);
     for (const auto& [name, drawn] : everyone(tree)) {
         EXPECT_EQ(drawn.times, 1) << name.toStdString();
-        if (name == GetParam().marked)
+        if (name == GetParam().marked) {
             EXPECT_EQ(drawn.marks, QStringList{GetParam().mark});
-        else
+        } else {
             EXPECT_TRUE(drawn.marks.isEmpty()) << name.toStdString();
+        }
     }
     EXPECT_TRUE(everyone(tree).count(GetParam().marked)) << "not drawn";
 }
@@ -198,4 +201,4 @@ INSTANTIATE_TEST_SUITE_P(
                                   {.name = q("C"), .father = v("A"), .mother = v(""), .children = {q("A")}}},
                                  q("C"),
                                  q("C's record names A as a child, who is also an ancestor of C.")}),
-    [](const testing::TestParamInfo<Disagreement>& info) { return std::string(info.param.title); });
+    [](const testing::TestParamInfo<Disagreement>& param) { return std::string(param.param.title); });

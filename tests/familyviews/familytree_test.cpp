@@ -56,11 +56,11 @@ struct TreeFixture : WindowFixture {
     // The tree window opened directly, so that a test may look at it while it is up.
     std::unique_ptr<frmFamilyTree> tree()
     {
-        auto window = std::make_unique<frmFamilyTree>(w(), pictures);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        if (!QTest::qWaitForWindowActive(window.get())) qWarning("the tree window did not become active");
-        return window;
+        auto opened = std::make_unique<frmFamilyTree>(w(), pictures);
+        opened->show();
+        QApplication::setActiveWindow(opened.get());
+        if (!QTest::qWaitForWindowActive(opened.get())) qWarning("the tree window did not become active");
+        return opened;
     }
     FakePictures pictures;
 };
@@ -121,7 +121,7 @@ bool onTreeWindow(frmMain& main, const std::function<void(frmFamilyTree&)>& act,
         poll->deleteLater();
         if (!window) return;
         shown = true;
-        QTest::qWaitForWindowExposed(window);
+        if (!QTest::qWaitForWindowExposed(window)) qWarning("the tree window was not shown");
         act(*window);
         if (window->isVisible()) window->reject();
     });

@@ -1,5 +1,6 @@
 #include "gedcomerror.h"
 #include "gedcomfixture.h"
+#include "testname.h"
 
 #include <gtest/gtest.h>
 
@@ -157,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"1 NAME Anne Marie /Smith/\n2 GIVN Anne/Marie\n2 SURN Smith\n", "Anne/Marie Smith"},
         NameCase{"1 NAME Anne Marie /Smith/\n2 GIVN Ann/Mary\n2 SURN Smith\n", "Anne Marie Smith"},
         NameCase{"1 NAME John /Smith/ Jr.\n2 GIVN John\n2 SURN Smith\n", "John Smith Jr."},
-        NameCase{"1 NAME //\n", "Unnamed"}, NameCase{"1 SEX F\n", "Unnamed"}));
+        NameCase{"1 NAME //\n", "Unnamed"}, NameCase{"1 SEX F\n", "Unnamed"}),
+    [](const testing::TestParamInfo<NameCase>& p) { return TestName(p.index, p.param.lines); });
 
 TEST(GedcomNames, SameNamesAreToldApartAndLinksFollow)
 {
@@ -230,7 +232,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DateCase{"1 JAN 50", nullptr}, DateCase{"@#DJULIAN@ 1 JAN 1700", nullptr},
                     DateCase{"1 JAN 1750/51", nullptr}, DateCase{"INT 1 JAN 1900 (about)", nullptr},
                     DateCase{"FROM 1900 TO 1910", nullptr}, DateCase{"7 March 1950", "1950-03-07"},
-                    DateCase{"7 MRZ 1950", nullptr}));
+                    DateCase{"7 MRZ 1950", nullptr}),
+    [](const testing::TestParamInfo<DateCase>& p) { return TestName(p.index, p.param.date); });
 
 // ---- Families -------------------------------------------------------------------------------------
 

@@ -48,7 +48,8 @@ TEST_P(RoundTripTest, SameRecordsSlotForSlot)
     EXPECT_EQ(extra, family.relativesOnly);
 }
 
-INSTANTIATE_TEST_SUITE_P(Gedcom, RoundTripTest, testing::Values(1u, 2u, 3u));
+INSTANTIATE_TEST_SUITE_P(Gedcom, RoundTripTest, testing::Values(1u, 2u, 3u),
+                         [](const testing::TestParamInfo<unsigned>& p) { return "Seed" + std::to_string(p.param); });
 
 // Names with "/", which marks the surname in GEDCOM, and sexes GEDCOM has no letter for: the file stays
 // valid, our import gives the names back exactly, and both reports say what did not travel as stored.
@@ -77,7 +78,9 @@ TEST(GedcomRoundTrip, SlashedNamesComeBackExactlyAndOddSexesAreReported)
         << exported.report.exportText({}, {}).toStdString();
     EXPECT_TRUE(exported.report.notCarried[3].text.contains(QStringLiteral("sex \"f\"")));
     for (const QByteArray& line : exported.gedcom.mid(exported.gedcom.indexOf("0 @I1@ INDI")).split('\n')) {
-        if (line.startsWith("1 NAME ")) EXPECT_EQ(line.count('/'), 2) << line.toStdString();
+        if (line.startsWith("1 NAME ")) {
+            EXPECT_EQ(line.count('/'), 2) << line.toStdString();
+        }
     }
 
     const ImportResult imported = ImportGedcom(exported.gedcom);

@@ -139,7 +139,7 @@ void InfoTest::windows()
     QVERIFY(flags & Qt::WindowCloseButtonHint);
     QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
 
-    // No label cuts its caption, whatever font stands in for the original one.
+    // No label cuts its caption, whichever sans font the machine provides.
     for (const QLabel* label : dialog->findChildren<QLabel*>()) {
         QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->objectName()));
         QVERIFY2(label->height() >= label->sizeHint().height(), qPrintable(label->objectName()));

@@ -2,6 +2,7 @@
 #include "windowfixture.h"
 
 #include "family.h"
+#include "familyholder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,16 +16,25 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <optional>
 
 namespace
 {
 
+// The record view's controls: every control of the window that can take the focus, but for
+// cIndividual, which an empty family leaves enabled, and tName, which is never disabled.
 QList<QWidget*> recordView(frmMain& w)
 {
-    return {w.cboSex,   w.tBornDate,   w.tBornPlace, w.tDeadDate,  w.tDeadPlace, w.tNote,
-            w.cParents, w.cPEdit,      w.cPDelete,   w.listParent, w.cSibling,   w.cSEdit,
-            w.cBDelete, w.listSibling, w.cChild,     w.cCEdit,     w.cCDelete,   w.listChild,
-            w.cSpouse,  w.cHEdit,      w.cHDelete,   w.listSpouse, w.listDate};
+    QList<QWidget*> controls;
+    for (QWidget* control : w.centralWidget()->findChildren<QWidget*>()) {
+        const QWidget* container = control->parentWidget();
+        const bool inLayout =
+            container == w.centralWidget() || container == w.Frame1 || container == w.Frame2;
+        if (inLayout && control->focusPolicy() != Qt::NoFocus && control != w.cIndividual &&
+            control != w.tName)
+            controls << control;
+    }
+    return controls;
 }
 
 } // namespace
@@ -92,7 +102,9 @@ void ViewTest::states()
     if (individuals >= 0) f.openFamily();
     frmMain& w = f.w();
 
-    for (QWidget* control : recordView(w))
+    const QList<QWidget*> view = recordView(w);
+    QCOMPARE(view.size(), 23);
+    for (QWidget* control : view)
         QVERIFY2(control->isEnabled() == viewEnabled, qPrintable(control->objectName()));
     QCOMPARE(w.cIndividual->isEnabled(), individualButton);
     QCOMPARE(w.mnuOpen->isEnabled(), openEnabled);
@@ -138,6 +150,11 @@ void ViewTest::open_data()
                                   << "plain"
                                   << "Can't open database."
                                   << "" << false;
+    QTest::newRow("open in another window")
+        << "held"
+        << "information"
+        << "The family file is open in another Quendry window; close it there first."
+        << "Quendry" << false;
 }
 
 void ViewTest::open()
@@ -161,6 +178,11 @@ void ViewTest::open()
     } else if (kind == QLatin1String("missing")) {
         path = f.file.folder() + QStringLiteral("/nowhere.mdb");
     }
+    std::optional<FamilyHolder> otherWindow;
+    if (kind == QLatin1String("held")) {
+        otherWindow.emplace(path);
+        QVERIFY(otherWindow->opened());
+    }
     if (kind == QLatin1String("cancel"))
         f.w().mnuOpen->trigger();
     else
@@ -181,6 +203,16 @@ void ViewTest::open()
              kind == QLatin1String("individuals") ? QStringLiteral("Ann Smith") : QString());
     if (kind == QLatin1String("individuals")) QCOMPARE(f.w().tBornDate->text(), QStringLiteral("03/07/1950"));
     QCOMPARE(f.file.count(), kind == QLatin1String("individuals") ? 2 : 0);
+    if (!opened) {
+        // The no-database state, from which Open can be tried again.
+        QVERIFY(!f.w().cIndividual->isEnabled());
+        QVERIFY(!f.w().tNote->isEnabled());
+    }
+    if (otherWindow) {
+        otherWindow->killHard();
+        f.open(path);
+        QVERIFY(IsDBOpen());
+    }
 }
 
 void ViewTest::openCannotBeChosenTwice()

@@ -12,16 +12,16 @@
 // An individual with the relatives' names, for the fixtures that build families; what is not given
 // stays Null.
 struct Person {
-    QString name;
-    FieldValue sex;
-    FieldValue born;
-    FieldValue died;
-    FieldValue father;
-    FieldValue mother;
-    QStringList spouses;
-    QStringList children;
+    QString name{};
+    FieldValue sex{};
+    FieldValue born{};
+    FieldValue died{};
+    FieldValue father{};
+    FieldValue mother{};
+    QStringList spouses{};
+    QStringList children{};
     // Start and end of each spouse's period, stored as given.
-    std::vector<std::pair<FieldValue, FieldValue>> periods;
+    std::vector<std::pair<FieldValue, FieldValue>> periods{};
 };
 
 class FamilyFile
