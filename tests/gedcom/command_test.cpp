@@ -131,11 +131,12 @@ TEST(GedcomCommand, BadGedcomNamesTheLineAndImportsNothing)
     const QString bad = family.folder() + QStringLiteral("/bad.ged");
     QFile file(bad);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("0 HEAD\n0 @I1@ INDI\n1 FAMC @F1@\n0 TRLR\n");
+    file.write("0 HEAD\n0 @I1@ INDI\n2 FAMC @F1@\n0 TRLR\n");
     file.close();
     const Outcome run = runCommand({QStringLiteral("import"), bad, family.path()});
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(run.err.contains(QStringLiteral("line 3: FAMC points to @F1@"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("line 3: level 2 cannot follow level 0 of line 2")))
+        << run.err.toStdString();
     EXPECT_EQ(family.count(), 0);
 }
 

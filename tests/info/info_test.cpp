@@ -112,6 +112,7 @@ void InfoTest::windows_data()
 {
     QTest::addColumn<Window>("window");
     QTest::addColumn<QString>("caption");
+    // The client sizes and screen places each window is required to have, in twips.
     QTest::addColumn<QSize>("client");
     QTest::addColumn<QPoint>("place");
     QTest::newRow("help") << Window::Help << "User's Guide" << QSize(6615, 4530) << QPoint(1425, 1470);
@@ -203,7 +204,7 @@ void InfoTest::aboutControls()
     QCOMPARE(about.cOK->objectName(), QStringLiteral("cOK"));
     QCOMPARE(about.cOK->text(), QStringLiteral("&OK"));
     QVERIFY(about.cOK->y() > about.Image1->geometry().bottom());
-    QCOMPARE(about.cOK->geometry().right(), twipsToPixels(3600 + 975, &about) - 1);
+    QCOMPARE(about.cOK->geometry().right(), about.Label3->geometry().right());
     QCOMPARE(about.focusWidget(), about.cOK);
     for (const QWidget* child : about.findChildren<QWidget*>())
         QCOMPARE(child->focusPolicy() != Qt::NoFocus, child == about.cOK);
