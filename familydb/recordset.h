@@ -126,6 +126,9 @@ public:
 
     void Close() noexcept;
     bool IsOpen() const noexcept { return m_sql != nullptr; }
+    // True when the file could be opened for reading only, as its permissions or a read-only medium
+    // allow: every write will be refused.
+    bool ReadOnly() const noexcept;
     bool inTransaction() const noexcept { return m_inTransaction; }
     SQLite::Database& sql();
 

@@ -86,7 +86,11 @@ void frmMain::mnuOpen_Click()
 {
     const std::optional<QString> path = m_seams.openFile.getOpenFileName(
         this, QStringLiteral("Open database file"), QStringLiteral("Database files (*.mdb)"));
-    if (!path || !OpenDB(*path)) return;
+    if (path && OpenDB(*path)) showOpenedFile();
+}
+
+void frmMain::showOpenedFile()
+{
     mnuOpen->setEnabled(false);
     if (!IndividualSet->HasCurrentRecord()) {
         m_seams.messages.information(

@@ -35,6 +35,10 @@ public:
     // itself is shown.
     void Load();
 
+    // A family file named on the command line, opened as Database > Open opens the chosen one. A
+    // read-only file without individuals is first offered as a writable copy, which is opened instead.
+    void OpenGivenFile(const QString& path);
+
     // Public operations the other windows call.
     // Opens the family file; on failure shows "Can't open database." and returns false.
     bool OpenDB(const QString& DBName);
@@ -155,6 +159,10 @@ private:
     void watchMenuKeys();
 
     void mnuOpen_Click();
+    // What Open does once the file is open: the empty-file message or the first record, Open disabled.
+    void showOpenedFile();
+    // A writable copy saved where the user chooses, opened in place of the read-only file at `path`.
+    void offerWritableCopy(const QString& path);
     void mnuClear_Click();
     void mnuHelp1_Click();
     void mnuAbout_Click();

@@ -123,42 +123,45 @@ void ViewTest::states()
 
 void ViewTest::open_data()
 {
+    QTest::addColumn<bool>("given");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("messageKind");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("title");
     QTest::addColumn<bool>("opened");
-    QTest::newRow("empty file")
-        << "empty"
-        << "information"
-        << "The database contains no individual records. You can now start to build a new "
-           "family database by entering a individual record of any family member."
-        << "Quendry" << true;
-    QTest::newRow("file with individuals") << "individuals"
-                                           << ""
-                                           << ""
-                                           << "" << true;
-    QTest::newRow("cancelled") << "cancel"
-                               << ""
-                               << ""
-                               << "" << false;
-    QTest::newRow("not a database") << "text"
-                                    << "plain"
-                                    << "Can't open database."
-                                    << "" << false;
-    QTest::newRow("missing file") << "missing"
-                                  << "plain"
-                                  << "Can't open database."
-                                  << "" << false;
-    QTest::newRow("open in another window")
-        << "held"
-        << "information"
-        << "The family file is open in another Quendry window; close it there first."
-        << "Quendry" << false;
+    struct Case {
+        const char* name;
+        const char* kind;
+        const char* messageKind;
+        const char* message;
+        const char* title;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"empty file", "empty", "information",
+         "The database contains no individual records. You can now start to build a new family database "
+         "by entering a individual record of any family member.",
+         "Quendry", true},
+        {"file with individuals", "individuals", "", "", "", true},
+        {"cancelled", "cancel", "", "", "", false},
+        {"not a database", "text", "plain", "Can't open database.", "", false},
+        {"missing file", "missing", "plain", "Can't open database.", "", false},
+        {"open in another window", "held", "information",
+         "The family file is open in another Quendry window; close it there first.", "Quendry", false},
+    };
+    // A file named on the command line opens as the one chosen in the Open dialog.
+    for (const bool given : {false, true}) {
+        for (const Case& c : cases) {
+            if (given && QByteArray(c.kind) == "cancel") continue;
+            QTest::addRow("%s%s", given ? "command line, " : "", c.name)
+                << given << c.kind << c.messageKind << c.message << c.title << c.opened;
+        }
+    }
 }
 
 void ViewTest::open()
 {
+    QFETCH(bool, given);
     QFETCH(QString, kind);
     QFETCH(QString, messageKind);
     QFETCH(QString, message);
@@ -183,14 +186,20 @@ void ViewTest::open()
         otherWindow.emplace(path);
         QVERIFY(otherWindow->opened());
     }
-    if (kind == QLatin1String("cancel"))
+    if (given)
+        f.w().OpenGivenFile(path);
+    else if (kind == QLatin1String("cancel"))
         f.w().mnuOpen->trigger();
     else
         f.open(path);
 
-    QCOMPARE(f.openFile.asked, 1);
-    QCOMPARE(f.openFile.askedTitle, QStringLiteral("Open database file"));
-    QCOMPARE(f.openFile.askedFilter, QStringLiteral("Database files (*.mdb)"));
+    QCOMPARE(f.openFile.asked, given ? 0 : 1);
+    if (!given) {
+        QCOMPARE(f.openFile.askedTitle, QStringLiteral("Open database file"));
+        QCOMPARE(f.openFile.askedFilter, QStringLiteral("Database files (*.mdb)"));
+    }
+    // A writable file is never offered as a copy.
+    QCOMPARE(f.saveFile.asked, 0);
     QCOMPARE(IsDBOpen(), opened);
     QCOMPARE(f.w().mnuOpen->isEnabled(), !opened);
     QCOMPARE(f.messages.shown.size(), messageKind.isEmpty() ? 0 : 1);
