@@ -2,6 +2,7 @@
 
 #include "fonts.h"
 #include "guide.h"
+#include "textbox.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -36,7 +37,7 @@ frmHelp::frmHelp(QWidget* parent) : InfoDialog(parent, QStringLiteral("User's Gu
     Label1 = addLabel("Label1", QStringLiteral("GUIDE FOR Quendry'S USERS"), {120, 120, 3855, 375});
     Label1->setFont(programFont(12, true));
 
-    Text1 = control<QPlainTextEdit>("Text1", {}, {120, 480, 6375, 3495});
+    Text1 = control<PlainTextBox>("Text1", {}, {120, 480, 6375, 3495});
     Text1->setReadOnly(true);
     Text1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -5,6 +5,7 @@
 #include "controls.h"
 #include "fonts.h"
 #include "info.h"
+#include "textbox.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -143,7 +144,7 @@ void dressBoxes(frmMain& w)
     w.tName->setReadOnly(true);
     w.tName->setFont(programFont(9.75));
     colour(w.tName, grey, blue);
-    w.cboSex->setEditable(true);
+    w.cboSex->setLineEdit(new LineBox(w.cboSex));
     // Any text may be typed, but the drop-down list keeps only its two entries.
     w.cboSex->setInsertPolicy(QComboBox::NoInsert);
     // The box stores exactly what was typed or picked: no completion of a typed "f" into "Female".
@@ -173,7 +174,7 @@ void frmMain::createControls()
     cIndividual =
         control<QPushButton>(view, "cIndividual", QStringLiteral("&Individual"), {240, 360, 855, 375});
     Label5 = control<QLabel>(view, "Label5", QStringLiteral("Name"), {480, 360, 855, 255});
-    tName = control<QLineEdit>(view, "tName", {}, {1200, 360, 2415, 360});
+    tName = control<LineBox>(view, "tName", {}, {1200, 360, 2415, 360});
     Label12 = control<QLabel>(view, "Label12", QStringLiteral("Parents"), {4560, 360, 735, 255});
     cParents = control<QPushButton>(view, "cParents", QStringLiteral("Add"), {5640, 360, 495, 255});
     cPEdit = control<QPushButton>(view, "cPEdit", QStringLiteral("Edit"), {6120, 360, 495, 255});
@@ -188,14 +189,14 @@ void frmMain::createControls()
     labAge = control<QLabel>(view, "labAge", {}, {3120, 840, 375, 255});
     Frame1 = control<QGroupBox>(view, "Frame1", QStringLiteral("Born"), {240, 1200, 3375, 1095});
     Label1 = control<QLabel>(Frame1, "Label1", QStringLiteral("Date"), {240, 240, 375, 255});
-    tBornDate = control<QLineEdit>(Frame1, "tBornDate", {}, {720, 240, 1455, 285});
+    tBornDate = control<LineBox>(Frame1, "tBornDate", {}, {720, 240, 1455, 285});
     Label2 = control<QLabel>(Frame1, "Label2", QStringLiteral("Place"), {240, 600, 495, 255});
-    tBornPlace = control<QLineEdit>(Frame1, "tBornPlace", {}, {720, 600, 2415, 285});
+    tBornPlace = control<LineBox>(Frame1, "tBornPlace", {}, {720, 600, 2415, 285});
     Frame2 = control<QGroupBox>(view, "Frame2", QStringLiteral("Dead"), {3840, 1200, 3375, 1095});
     Label3 = control<QLabel>(Frame2, "Label3", QStringLiteral("Date"), {240, 240, 375, 255});
-    tDeadDate = control<QLineEdit>(Frame2, "tDeadDate", {}, {720, 240, 1455, 285});
+    tDeadDate = control<LineBox>(Frame2, "tDeadDate", {}, {720, 240, 1455, 285});
     Label4 = control<QLabel>(Frame2, "Label4", QStringLiteral("Place"), {240, 600, 495, 255});
-    tDeadPlace = control<QLineEdit>(Frame2, "tDeadPlace", {}, {720, 600, 2415, 285});
+    tDeadPlace = control<LineBox>(Frame2, "tDeadPlace", {}, {720, 600, 2415, 285});
     Label15 = control<QLabel>(view, "Label15", QStringLiteral("Quendry"), {7440, 1680, 1215, 495});
     Label11 = control<QLabel>(view, "Label11", QStringLiteral("Brothers/Sisters"), {240, 2520, 1215, 255});
     cSibling = control<QPushButton>(view, "cSibling", QStringLiteral("Add"), {2040, 2520, 495, 255});
@@ -212,7 +213,7 @@ void frmMain::createControls()
     listSpouse = control<QListWidget>(view, "listSpouse", {}, {3840, 2760, 2655, 645});
     listDate = control<QListWidget>(view, "listDate", {}, {6480, 2760, 2175, 645});
     Label8 = control<QLabel>(view, "Label8", QStringLiteral("Remarks"), {3840, 3480, 735, 255});
-    tNote = control<QPlainTextEdit>(view, "tNote", {}, {3840, 3720, 4815, 1455});
+    tNote = control<PlainTextBox>(view, "tNote", {}, {3840, 3720, 4815, 1455});
     Label14 = control<QLabel>(view, "Label14", QStringLiteral("Children"), {240, 3960, 735, 255});
     cChild = control<QPushButton>(view, "cChild", QStringLiteral("Add"), {2040, 3960, 495, 255});
     cCEdit = control<QPushButton>(view, "cCEdit", QStringLiteral("Edit"), {2520, 3960, 495, 255});
