@@ -45,7 +45,7 @@ struct FamilyTreeReader::Found {
     QStringList periods;
 };
 
-FamilyTreeReader::FamilyTreeReader(Database& db) : m_set(db.OpenRecordset(QStringLiteral("Individual"))) {}
+FamilyTreeReader::FamilyTreeReader(Database& db) : m_set(db.OpenRecordset()) {}
 
 FamilyTreeReader::~FamilyTreeReader() = default;
 
@@ -53,11 +53,11 @@ FamilyTreeReader::Found FamilyTreeReader::current()
 {
     Found found;
     TreePerson& p = found.person;
-    p.name = m_set->Value(QStringLiteral("Name")).value_or(QString());
+    p.name = m_set->Value(NameField).value_or(QString());
     p.hasRecord = true;
-    p.sex = m_set->Value(QStringLiteral("Sex"));
-    p.birthYear = yearOf(m_set->Value(QStringLiteral("BirthDay")));
-    p.deathYear = yearOf(m_set->Value(QStringLiteral("DeathDay")));
+    p.sex = m_set->Value(SexField);
+    p.birthYear = yearOf(m_set->Value(BirthDayField));
+    p.deathYear = yearOf(m_set->Value(DeathDayField));
     found.parents = ReadParents(*m_set);
     found.spouses = ReadRelation(*m_set, Relation::Spouses);
     found.children = ReadRelation(*m_set, Relation::Children);

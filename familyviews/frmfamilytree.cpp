@@ -128,7 +128,7 @@ void frmFamilyTree::cPrint_Click()
 
 void ShowFamilyTree(frmMain& main, PictureDesktop& desktop)
 {
-    const QString current = IndividualSet->Value(QStringLiteral("Name")).value_or(QString());
+    const QString current = IndividualSet->Value(NameField).value_or(QString());
     QString chosen;
     {
         frmFamilyTree window(main, desktop);

@@ -1,5 +1,7 @@
 #include "familyfile.h"
 
+#include "recordlayout.h"
+
 #include <QFile>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <fcntl.h>
@@ -128,16 +130,18 @@ void FamilyFile::exec(const QString& sql) const
 
 long long FamilyFile::addPerson(const Person& person) const
 {
-    std::vector<std::pair<int, FieldValue>> fields{{0, person.name}, {1, person.sex},    {2, person.born},
-                                                   {4, person.died}, {7, person.father}, {8, person.mother}};
+    std::vector<std::pair<int, FieldValue>> fields{
+        {NameField.position, person.name},     {SexField.position, person.sex},
+        {BirthDayField.position, person.born}, {DeathDayField.position, person.died},
+        {FatherPosition, person.father},       {MotherPosition, person.mother}};
     for (int i = 0; i < person.spouses.size(); ++i)
-        fields.emplace_back(11 + i, person.spouses[i]);
+        fields.emplace_back(SpouseSlots.base + i, person.spouses[i]);
     for (std::size_t i = 0; i < person.periods.size(); ++i) {
-        fields.emplace_back(16 + 2 * static_cast<int>(i), person.periods[i].first);
-        fields.emplace_back(17 + 2 * static_cast<int>(i), person.periods[i].second);
+        fields.emplace_back(periodStartPosition(static_cast<int>(i)), person.periods[i].first);
+        fields.emplace_back(periodEndPosition(static_cast<int>(i)), person.periods[i].second);
     }
     for (int i = 0; i < person.children.size(); ++i)
-        fields.emplace_back(27 + i, person.children[i]);
+        fields.emplace_back(ChildSlots.base + i, person.children[i]);
     // One insert: the families of the tree tests have hundreds of people.
     SQLite::Database db = openDirect(m_path);
     const std::vector<std::string> names = columnNames(db);
