@@ -14,7 +14,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
+#include <QAbstractItemView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
@@ -37,14 +37,14 @@ QStringList tabChain(QDialog* dialog, QWidget* first)
     return names;
 }
 
-QListView* pickerList(QDialog* dialog)
+QAbstractItemView* pickerList(QDialog* dialog)
 {
     return as<frmListIndividual>(dialog)->listIndividual;
 }
 
 void pick(QDialog* dialog, int row)
 {
-    QListView* list = pickerList(dialog);
+    QAbstractItemView* list = pickerList(dialog);
     list->setCurrentIndex(list->model()->index(row, 0));
 }
 
@@ -567,7 +567,7 @@ void DialogsTest::pickerWithoutSelectionStaysOpen()
             rows = pickerList(list)->model()->rowCount();
             clickOn(as<frmListIndividual>(list)->cOK);
             // Below the only entry: a double-click on no name.
-            QListView* view = pickerList(list);
+            QAbstractItemView* view = pickerList(list);
             QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                               QPoint(5, view->viewport()->height() - 5));
             QTest::mouseDClick(view->viewport(), Qt::LeftButton, {},
@@ -594,7 +594,7 @@ void DialogsTest::pickerLongName()
     bool scrollBar = true;
     OnNextModal input([&](QDialog* dialog) {
         OnNextModal picker([&](QDialog* list) {
-            QListView* view = pickerList(list);
+            QAbstractItemView* view = pickerList(list);
             QVERIFY(QTest::qWaitForWindowExposed(list));
             const QRect item = view->visualRect(view->model()->index(0, 0));
             itemWidth = item.width();
