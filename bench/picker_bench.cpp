@@ -8,9 +8,9 @@
 #include "frmlistindividual.h"
 #include "namerows.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFile>
-#include <QAbstractItemView>
 #include <QWidget>
 
 #include <random>
@@ -71,6 +71,19 @@ public:
     }
 };
 
+// Makes the picker over the dialog and returns once its list has been painted on the screen.
+std::unique_ptr<frmListIndividual> openPicker(QWidget& dialogBelow)
+{
+    auto picker = std::make_unique<frmListIndividual>(&dialogBelow, PickerTargets{});
+    FirstPaint paint;
+    picker->listIndividual->viewport()->installEventFilter(&paint);
+    picker->show();
+    while (!paint.painted)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    picker->listIndividual->viewport()->removeEventFilter(&paint);
+    return picker;
+}
+
 // From the click on "Select from list" to the list drawn on the screen; then closed. The counters give
 // the memory the open picker adds and what stays once it is gone.
 void BM_PickerOpen(benchmark::State& state)
@@ -80,16 +93,14 @@ void BM_PickerOpen(benchmark::State& state)
     CloseOnReturn close;
     QWidget dialogBelow;
     dialogBelow.show();
+    // What Qt and SQLite keep after the first window of its kind (fonts, style, pages read) is no cost
+    // of the picker's: the levels are taken after one picker has come and gone.
+    openPicker(dialogBelow).reset();
     QCoreApplication::processEvents();
     const double before = residentMegabytes();
     double extra = 0;
     for (auto _ : state) {
-        auto picker = std::make_unique<frmListIndividual>(&dialogBelow, PickerTargets{});
-        FirstPaint paint;
-        picker->listIndividual->viewport()->installEventFilter(&paint);
-        picker->show();
-        while (!paint.painted)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        auto picker = openPicker(dialogBelow);
         state.PauseTiming();
         extra = std::max(extra, residentMegabytes() - before);
         picker.reset();
@@ -133,6 +144,31 @@ void BM_BareNameRowsOpen(benchmark::State& state)
     }
 }
 
+// What the open picker does a step at a time between events: count the rows, marking their places.
+void BM_NameRowsCount(benchmark::State& state)
+{
+    if (!openFamily(state)) return;
+    CloseOnReturn close;
+    for (auto _ : state) {
+        NameRows rows(*FamilyDb);
+        while (!rows.countSome(1 << 20)) {
+        }
+        benchmark::DoNotOptimize(rows.count());
+    }
+}
+
+void BM_BareNameRowsCount(benchmark::State& state)
+{
+    const std::string path = familyFile(state);
+    if (path.empty()) return;
+    BareDb db(path);
+    for (auto _ : state) {
+        BareStatement count(db, "SELECT count(*) FROM Individual");
+        count.step();
+        benchmark::DoNotOptimize(sqlite3_column_int64(count.get(), 0));
+    }
+}
+
 // A screenful anywhere in the list, as scrolling reads it once the file is counted.
 void BM_NameRowsPage(benchmark::State& state)
 {
@@ -172,5 +208,7 @@ void BM_BareNameRowsPage(benchmark::State& state)
 BENCHMARK(BM_PickerOpen)->Apply(PickerSizes);
 BENCHMARK(BM_NameRowsOpen)->Apply(PickerSizes);
 BENCHMARK(BM_BareNameRowsOpen)->Apply(PickerSizes);
+BENCHMARK(BM_NameRowsCount)->Apply(PickerSizes);
+BENCHMARK(BM_BareNameRowsCount)->Apply(PickerSizes);
 BENCHMARK(BM_NameRowsPage)->Apply(PickerSizes);
 BENCHMARK(BM_BareNameRowsPage)->Apply(PickerSizes);

@@ -27,7 +27,8 @@ frmListIndividual::frmListIndividual(QWidget* over, const PickerTargets& targets
     m_names = new NameList(*FamilyDb, this);
     // A failure to read is raised to whoever opened the picker, once the view's call has returned.
     m_names->failed = [this](std::exception_ptr failure) {
-        QTimer::singleShot(0, this, [this, failure] { guard([failure] { std::rethrow_exception(failure); }); });
+        QTimer::singleShot(0, this,
+                           [this, failure] { guard([failure] { std::rethrow_exception(failure); }); });
     };
     listIndividual->setSelectionMode(QAbstractItemView::SingleSelection);
     listIndividual->setEditTriggers(QAbstractItemView::NoEditTriggers);

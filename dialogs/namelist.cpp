@@ -10,6 +10,7 @@ constexpr int PageRows = 64;
 constexpr qsizetype KeptPages = 32;
 // A step short enough not to be felt between two events.
 constexpr long long CountedPerStep = 4096;
+constexpr std::chrono::milliseconds CountingDelay{100};
 
 } // namespace
 
@@ -17,6 +18,8 @@ NameList::NameList(Database& db, QObject* parent)
     : QAbstractListModel(parent), m_rows(db), m_shown(m_rows.count())
 {
     connect(&m_counting, &QTimer::timeout, this, &NameList::countOn);
+    // Counting starts a moment after the list opens, so that it never delays the first names shown.
+    if (!m_rows.counted()) QTimer::singleShot(CountingDelay, this, [this] { m_counting.start(0); });
 }
 
 template <class F> bool NameList::reading(F&& read) const
@@ -40,11 +43,6 @@ int NameList::rowCount(const QModelIndex& parent) const
 QVariant NameList::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
-    // Counting starts once the view has read its first rows, so that it never delays them.
-    if (!m_countingStarted && !m_rows.counted()) {
-        m_countingStarted = true;
-        m_counting.start(0);
-    }
     const long long page = index.row() / PageRows;
     auto found = m_pages.find(page);
     if (found == m_pages.end()) {
@@ -64,7 +62,9 @@ QModelIndexList NameList::match(const QModelIndex& start, int role, const QVaria
         (flags & Qt::MatchCaseSensitive))
         return QAbstractListModel::match(start, role, value, hits, flags);
     std::optional<long long> found;
-    if (!reading([&] { found = m_rows.findPrefix(value.toString(), start.row(), flags.testFlag(Qt::MatchWrap)); }) ||
+    if (!reading([&] {
+            found = m_rows.findPrefix(value.toString(), start.row(), flags.testFlag(Qt::MatchWrap));
+        }) ||
         !found || *found >= m_shown)
         return {};
     return {index(static_cast<int>(*found))};

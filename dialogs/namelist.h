@@ -38,6 +38,5 @@ private:
     // The rows the view was told of: the count shrinks only through beginRemoveRows.
     long long m_shown = 0;
     mutable bool m_failed = false;
-    mutable bool m_countingStarted = false;
-    mutable QTimer m_counting;
+    QTimer m_counting;
 };

@@ -24,7 +24,8 @@ QString prefixPattern(const QString& prefix)
 {
     QString pattern;
     for (const QChar c : prefix) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_')) pattern += QLatin1Char('\\');
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            pattern += QLatin1Char('\\');
         pattern += c;
     }
     return pattern + QLatin1Char('%');
@@ -52,8 +53,18 @@ bool NameRows::countSome(long long rows)
 {
     if (m_counted) return true;
     storage([&] {
-        SQLite::Statement step(m_db.sql(),
-                               "SELECT rowid FROM Individual WHERE rowid > ? ORDER BY rowid LIMIT 1 OFFSET ?");
+        // The first step counts the rows through the smaller name index: a file nobody deleted from has
+        // as many rows as rowids, and every position is then known at once.
+        if (!m_total) {
+            SQLite::Statement all(m_db.sql(), "SELECT count(*) FROM Individual");
+            all.executeStep();
+            m_total = all.getColumn(0).getInt64();
+            m_count = *m_total;
+            m_counted = *m_total == m_last - m_marks.front().rowid + 1;
+            return;
+        }
+        SQLite::Statement step(
+            m_db.sql(), "SELECT rowid FROM Individual WHERE rowid > ? ORDER BY rowid LIMIT 1 OFFSET ?");
         for (long long done = 0; done < rows; done += MarkEvery) {
             const Mark mark = m_marks.back();
             step.reset();
@@ -69,8 +80,6 @@ bool NameRows::countSome(long long rows)
             }
             const Mark next{mark.position + MarkEvery, step.getColumn(0).getInt64()};
             m_marks.push_back(next);
-            // Each row counted narrows the span of rowids still to count.
-            m_count = next.position + (m_last - next.rowid) + 1;
         }
     });
     return m_counted;
@@ -128,8 +137,8 @@ std::optional<long long> NameRows::findPrefix(const QString& prefix, long long f
     from = std::clamp<long long>(from, 0, m_count - 1);
     const Place start = place(from);
     return storage([&]() -> std::optional<long long> {
-        SQLite::Statement startRow(m_db.sql(),
-                                   "SELECT rowid FROM Individual WHERE rowid >= ? ORDER BY rowid LIMIT 1 OFFSET ?");
+        SQLite::Statement startRow(
+            m_db.sql(), "SELECT rowid FROM Individual WHERE rowid >= ? ORDER BY rowid LIMIT 1 OFFSET ?");
         startRow.bind(1, static_cast<int64_t>(start.rowid));
         startRow.bind(2, static_cast<int64_t>(start.skip));
         if (!startRow.executeStep()) return std::nullopt;
@@ -159,8 +168,9 @@ long long NameRows::positionOf(long long rowid) const
                                         [](long long r, const Mark& m) { return r < m.rowid; });
     const Mark& mark = *(after - 1);
     // The rows between the mark and the rowid, up to a mark's step: as far as read() counts rows too.
-    SQLite::Statement between(m_db.sql(), "SELECT count(*) FROM (SELECT 1 FROM Individual WHERE rowid > ? AND "
-                                          "rowid <= ? LIMIT ?)");
+    SQLite::Statement between(m_db.sql(),
+                              "SELECT count(*) FROM (SELECT 1 FROM Individual WHERE rowid > ? AND "
+                              "rowid <= ? LIMIT ?)");
     between.bind(1, static_cast<int64_t>(mark.rowid));
     between.bind(2, static_cast<int64_t>(rowid));
     between.bind(3, static_cast<int64_t>(MarkEvery));

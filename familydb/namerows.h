@@ -12,9 +12,11 @@ class Statement;
 } // namespace SQLite
 
 // The names of the family in file (rowid) order, read by position a page at a time, so that a list of
-// a million names costs no more to open than a list of ten. Positions are exact as far as they have
-// been counted (countSome), a step at a time; beyond that they are taken as if no rowid were missing,
-// which holds for a file nobody deleted from, and the count is the span of rowids, an upper bound.
+// a million names costs no more to open than a list of ten. Opening reads the first and last rowid only:
+// until counted, the count is the span of rowids, an upper bound. The first step of counting (countSome)
+// counts the rows; a file with as many rows as rowids is then counted. Otherwise the steps that follow
+// mark the rows' places in file order; beyond the places marked, a position is taken as if no rowid were
+// missing there.
 class NameRows
 {
 public:
@@ -26,7 +28,7 @@ public:
 
     long long count() const { return m_count; }
     bool counted() const { return m_counted; }
-    // Counts on by about `rows` rows; true once the whole file is counted and count() exact.
+    // Counts on by about `rows` rows; true once every position is exact.
     bool countSome(long long rows);
     // Whether the positions counted so far are the rowids' places without a gap (so nothing read
     // before needs reading again).
@@ -54,8 +56,9 @@ private:
 
     Database& m_db;
     std::vector<Mark> m_marks;
-    // The last rowid when opened.
+    // The last rowid when opened, and the number of rows once counted.
     long long m_last = 0;
+    std::optional<long long> m_total;
     long long m_count = 0;
     bool m_counted = false;
     mutable std::unique_ptr<SQLite::Statement> m_page;

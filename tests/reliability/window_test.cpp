@@ -9,8 +9,8 @@
 #include "oddtexts.h"
 #include "snapshot.h"
 
-#include <QLineEdit>
 #include <QAbstractItemView>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
