@@ -97,32 +97,55 @@ NameRows::Place NameRows::place(long long position) const
     const Mark& mark = *(after - 1);
     const long long skip = position - mark.position;
     // Beyond the rows counted, the rowid is taken to follow on without a gap.
-    if (!m_counted && after == m_marks.end() && skip >= MarkEvery) return {mark.rowid + skip, 0};
+    if (position >= estimatedFrom()) return {mark.rowid + skip, 0, true};
     // Between two marks as many rowids apart as rows, every rowid is there: no row to skip over.
     const Mark next = after != m_marks.end() ? *after : Mark{m_count, m_last + 1};
     if ((after != m_marks.end() || m_counted) && next.rowid - mark.rowid == next.position - mark.position)
-        return {mark.rowid + skip, 0};
-    return {mark.rowid, skip};
+        return {mark.rowid + skip, 0, false};
+    return {mark.rowid, skip, false};
+}
+
+long long NameRows::estimatedFrom() const
+{
+    return m_counted || m_marks.empty() ? m_count : m_marks.back().position + MarkEvery;
 }
 
 std::vector<QString> NameRows::read(long long position, int n) const
 {
     std::vector<QString> names;
-    if (position < 0 || position >= m_count || n <= 0) return names;
+    n = static_cast<int>(std::min<long long>(n, m_count - position));
+    if (position < 0 || n <= 0) return names;
+    // A page across the end of the places marked is read as two.
+    const long long estimated = estimatedFrom();
+    if (position < estimated && position + n > estimated) {
+        names = read(position, static_cast<int>(estimated - position));
+        const std::vector<QString> rest = read(estimated, static_cast<int>(position + n - estimated));
+        names.insert(names.end(), rest.begin(), rest.end());
+        return names;
+    }
     const Place from = place(position);
     storage([&] {
         // Scrolling reads page after page through the one statement.
         if (!m_page)
             m_page = std::make_unique<SQLite::Statement>(
-                m_db.sql(), "SELECT Name FROM Individual WHERE rowid >= ? ORDER BY rowid LIMIT ? OFFSET ?");
+                m_db.sql(),
+                "SELECT rowid, Name FROM Individual WHERE rowid >= ? ORDER BY rowid LIMIT ? OFFSET ?");
         SQLite::Statement& page = *m_page;
         page.reset();
         page.bind(1, static_cast<int64_t>(from.rowid));
-        page.bind(2, static_cast<int64_t>(std::min<long long>(n, m_count - position)));
+        page.bind(2, static_cast<int64_t>(n));
         page.bind(3, static_cast<int64_t>(from.skip));
-        while (page.executeStep()) {
-            const SQLite::Column name = page.getColumn(0);
-            names.push_back(QString::fromUtf8(name.getText(), name.getBytes()));
+        // Where positions are taken as rowids, position i shows the first row from its rowid on, so
+        // that every position, read on its own or within a page, shows the same name.
+        long long rowid = from.rowid;
+        while (page.executeStep() && static_cast<int>(names.size()) < n) {
+            const long long found = page.getColumn(0).getInt64();
+            const SQLite::Column name = page.getColumn(1);
+            const QString text = QString::fromUtf8(name.getText(), name.getBytes());
+            do {
+                names.push_back(text);
+                ++rowid;
+            } while (from.estimated && rowid <= found && static_cast<int>(names.size()) < n);
         }
         page.reset();
     });

@@ -49,7 +49,10 @@ private:
     struct Place {
         long long rowid;
         long long skip;
+        bool estimated;
     };
+    // The first position taken as if no rowid were missing; count() when none is.
+    long long estimatedFrom() const;
     Place place(long long position) const;
     // The inverse of place(): the position read() shows the record at.
     long long positionOf(long long rowid) const;

@@ -58,10 +58,13 @@ TEST_F(NameRowsTest, UncountedReadsTheFirstPagesExactly)
     const NameRows rows(*FamilyDb);
     EXPECT_EQ(rows.read(0, 40), std::vector<QString>(inFile.begin(), inFile.begin() + 40));
     EXPECT_EQ(rows.read(1000, 20), std::vector<QString>(inFile.begin() + 1000, inFile.begin() + 1020));
-    // Further on, rows come in file order from about the place, never past the end.
-    const std::vector<QString> later = rows.read(2500, 20);
-    ASSERT_EQ(later.size(), 20u);
+    // Further on, rows come in file order from about the place, and a position shows the same name
+    // read alone or within a page.
+    const std::vector<QString> later = rows.read(2500, 64);
+    ASSERT_EQ(later.size(), 64u);
     EXPECT_TRUE(std::is_sorted(later.begin(), later.end()));
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ(rows.read(2500 + i, 1), std::vector<QString>{later[i]}) << i;
 }
 
 TEST_F(NameRowsTest, FindsTheNextNameByItsFirstLetters)
