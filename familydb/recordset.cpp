@@ -225,6 +225,14 @@ std::vector<int> Recordset::changedFields() const
     return changed;
 }
 
+QStringList Recordset::quotedNames(const std::vector<int>& fields) const
+{
+    QStringList names;
+    for (const int field : fields)
+        names << m_quotedColumns[field];
+    return names;
+}
+
 void Recordset::bindFields(SQLite::Statement& statement, const std::vector<int>& fields) const
 {
     for (size_t k = 0; k < fields.size(); ++k)
@@ -236,9 +244,7 @@ BookmarkValue Recordset::insertRecord(const std::vector<int>& changed)
     // Prepared once for each set of fields written, so bulk work such as an import parses each once.
     std::unique_ptr<SQLite::Statement>& insert = m_inserts[m_dirty];
     if (!insert) {
-        QStringList names;
-        for (const int field : changed)
-            names << m_quotedColumns[field];
+        const QStringList names = quotedNames(changed);
         const QString text =
             names.isEmpty() ? QStringLiteral("INSERT INTO Individual DEFAULT VALUES")
                             : QStringLiteral("INSERT INTO Individual (%1) VALUES (%2)")
@@ -256,12 +262,8 @@ BookmarkValue Recordset::insertRecord(const std::vector<int>& changed)
 
 BookmarkValue Recordset::updateRecord(const std::vector<int>& changed)
 {
-    if (changed.empty()) return *m_current;
-    QStringList names;
-    for (const int field : changed)
-        names << m_quotedColumns[field];
     SQLite::Statement update(m_db.sql(), QStringLiteral("UPDATE Individual SET %1 = ? WHERE rowid = ?")
-                                             .arg(names.join(QStringLiteral(" = ?, ")))
+                                             .arg(quotedNames(changed).join(QStringLiteral(" = ?, ")))
                                              .toStdString());
     bindFields(update, changed);
     update.bind(static_cast<int>(changed.size()) + 1, static_cast<int64_t>(*m_current));
@@ -274,13 +276,18 @@ void Recordset::Update()
     requireOpen();
     if (m_mode == Mode::None) throw NoPendingEdit();
     const Mode mode = m_mode;
+    const std::vector<int> changed = changedFields();
     try {
-        Transaction write(m_db);
-        const std::vector<int> changed = changedFields();
-        const BookmarkValue written =
-            storage([&] { return mode == Mode::AddNew ? insertRecord(changed) : updateRecord(changed); });
-        write.commit();
-        m_lastModified = written;
+        // An edit that changes no field writes nothing, so a read-only or locked file takes it too.
+        if (mode == Mode::AddNew || !changed.empty()) {
+            Transaction write(m_db);
+            const BookmarkValue written =
+                storage([&] { return mode == Mode::AddNew ? insertRecord(changed) : updateRecord(changed); });
+            write.commit();
+            m_lastModified = written;
+        } else {
+            m_lastModified = m_current;
+        }
     } catch (...) {
         // Nothing of the failed write may look saved: the scope rolled it back; drop the edit and read
         // the record again as the file holds it.
