@@ -2,6 +2,7 @@
 // same run, so the ratio of the two is the cost of the list itself.
 
 #include "benchfiles.h"
+#include "benchwidgets.h"
 
 #include "family.h"
 #include "frmlistindividual.h"
@@ -18,35 +19,10 @@ void PickerSizes(benchmark::internal::Benchmark* b)
     b->Arg(100000)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "picker_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
-// The family open, first record current, for one benchmark run; false (benchmark skipped) when not.
-bool openFamily(benchmark::State& state)
-{
-    const std::string path = familyFile(state);
-    if (path.empty()) return false;
-    if (!OpenDB(QString::fromStdString(path))) {
-        state.SkipWithError("OpenDB failed");
-        return false;
-    }
-    return true;
-}
-
-struct CloseOnReturn {
-    ~CloseOnReturn() { CloseDB(); }
-};
-
 // From the click on "Select from list" to the list drawn: load, show, lay out, paint; then closed.
 void BM_PickerOpen(benchmark::State& state)
 {
-    application();
+    benchApplication();
     if (!openFamily(state)) return;
     CloseOnReturn close;
     QWidget dialogBelow;
