@@ -35,7 +35,7 @@ FamilyFile::FamilyFile(const QString& fileName)
     QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
 }
 
-long long FamilyFile::addRow(std::initializer_list<std::pair<int, FieldValue>> fields) const
+long long FamilyFile::addRow(const std::vector<std::pair<int, FieldValue>>& fields) const
 {
     SQLite::Database db = openDirect(m_path);
     // Name is NOT NULL in the shipped layout, so every row starts with a name.

@@ -18,7 +18,7 @@ public:
 
     // Adds a row straight through SQL: position -> value; positions not given stay Null.
     // Returns its rowid.
-    long long addRow(std::initializer_list<std::pair<int, FieldValue>> fields) const;
+    long long addRow(const std::vector<std::pair<int, FieldValue>>& fields) const;
     long long addNamed(const QString& name) const { return addRow({{0, name}}); }
     // Reads one field straight from the file, bypassing the engine.
     FieldValue field(long long rowid, int position) const;
