@@ -2,6 +2,7 @@
 
 #include "calendar.h"
 #include "relations.h"
+#include "rename.h"
 #include "storage.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -37,16 +38,14 @@ public:
         if (rc != SQLITE_DONE) fail();
         return false;
     }
-    bool isNull(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
-    std::string_view text(int column) const
+    // The column's text; nullopt for Null. One call for a Null column, two for a text.
+    std::optional<std::string_view> field(int column) const
     {
         const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
-        return t ? std::string_view(t, static_cast<std::size_t>(sqlite3_column_bytes(m_statement, column)))
-                 : std::string_view();
+        if (!t) return std::nullopt;
+        return std::string_view(t, static_cast<std::size_t>(sqlite3_column_bytes(m_statement, column)));
     }
     long long integer(int column) const { return sqlite3_column_int64(m_statement, column); }
-    int columnCount() const { return sqlite3_column_count(m_statement); }
-    const char* columnName(int column) const { return sqlite3_column_name(m_statement, column); }
 
 private:
     [[noreturn]] void fail() const
@@ -71,8 +70,9 @@ std::uint32_t digits(std::string_view t, std::size_t from, std::size_t count)
 // through the date test.
 std::uint32_t dateOf(const Scan& scan, int column)
 {
-    if (scan.isNull(column)) return 0;
-    const std::string_view t = scan.text(column);
+    const std::optional<std::string_view> field = scan.field(column);
+    if (!field) return 0;
+    const std::string_view t = *field;
     if (t.size() == 10 && t[4] == '-' && t[7] == '-') {
         const std::uint32_t y = digits(t, 0, 4), m = digits(t, 5, 2), d = digits(t, 8, 2);
         if (y != UINT32_MAX && m != UINT32_MAX && d != UINT32_MAX &&
@@ -104,14 +104,6 @@ std::uint8_t sexOf(std::string_view sex)
     if (s.compare(QLatin1String("Male"), Qt::CaseInsensitive) == 0) return Male;
     if (s.compare(QLatin1String("Female"), Qt::CaseInsensitive) == 0) return Female;
     return 0;
-}
-
-int namedColumn(const Scan& all, const char* name)
-{
-    for (int i = 0; i < all.columnCount(); ++i) {
-        if (QString::fromUtf8(all.columnName(i)).compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return i;
-    }
-    throw StorageError(SQLITE_ERROR, QStringLiteral("no column %1").arg(QLatin1String(name)));
 }
 
 // Columns of the scan, after rowid.
@@ -156,22 +148,36 @@ QString groupTitle(FindingGroup group)
 FamilyCheck::FamilyCheck(Database& db, QDate today, const std::function<void(int)>& progress)
 {
     read(db, progress);
-    findRelations();
+    // One pass over the records finds the relations, who names the names no record bears, and the
+    // dates; the date findings wait in a list of their own, since their group comes last.
+    std::vector<Finding> dates;
+    std::vector<std::pair<NameId, std::uint32_t>> laterNamers;
+    for (std::uint32_t i = 0; i < m_records.size(); ++i) {
+        findRelations(i, laterNamers);
+        findDates(i, today.year(), dates);
+    }
     findSiblingsUnlisted();
     settleParentProposals();
-    findNames();
-    findDates(today);
-    sortFindings();
+    findNames(laterNamers);
+    m_findings.insert(m_findings.end(), dates.begin(), dates.end());
+    m_thisYear = today.year();
+    m_firstNamer = {};
 }
 
 void FamilyCheck::read(Database& db, const std::function<void(int)>& progress)
 {
     sqlite3* handle = db.sql().getHandle();
-    const Scan all(handle, "SELECT * FROM Individual LIMIT 0");
-    const auto column = [&](int position) { return quoted(QString::fromUtf8(all.columnName(position))); };
+    const QStringList names = ColumnNames(db);
+    const auto column = [&](int position) { return quoted(names[position]); };
+    const auto named = [&](const char* field) {
+        for (int i = 0; i < names.size(); ++i) {
+            if (names[i].compare(QLatin1String(field), Qt::CaseInsensitive) == 0) return column(i);
+        }
+        throw StorageError(SQLITE_ERROR, QStringLiteral("no column %1").arg(QLatin1String(field)));
+    };
     QStringList columns{QStringLiteral("rowid")};
-    for (const char* named : {"Name", "Sex", "BirthDay", "DeathDay"})
-        columns << column(namedColumn(all, named));
+    for (const char* field : {"Name", "Sex", "BirthDay", "DeathDay"})
+        columns << named(field);
     columns << column(FatherPosition) << column(MotherPosition);
     for (int i = 0; i < slotRange(Relation::Spouses).capacity(); ++i)
         columns << column(slotRange(Relation::Spouses).base + i) << column(periodStartPosition(i))
@@ -186,33 +192,56 @@ void FamilyCheck::read(Database& db, const std::function<void(int)>& progress)
         if (last.step()) lastRowid = std::max(1LL, last.integer(0));
     }
     Scan rows(handle, QStringLiteral("SELECT %1 FROM Individual ORDER BY rowid").arg(columns.join(u',')).toStdString());
-    const auto nameAt = [&](int col) { return m_names.intern(rows.text(col)); };
+    // The names of one row go into the table together, so that their lookups overlap.
+    std::string_view texts[1 + 2 + 5 + 15 + 15];
+    NameId ids[std::size(texts)];
+    std::uint32_t periods[10];
     while (rows.step()) {
+        std::size_t n = 0;
+        const auto take = [&](int col) {
+            const std::optional<std::string_view> t = rows.field(col);
+            if (t) texts[n++] = *t;
+            return t.has_value();
+        };
         Record r;
         r.rowid = rows.integer(0);
-        r.name = nameAt(ColName);
-        r.sex = rows.isNull(ColSex) ? 0 : sexOf(rows.text(ColSex));
+        take(ColName);
+        if (const auto sex = rows.field(ColSex)) r.sex = sexOf(*sex);
         r.birth = dateOf(rows, ColBirth);
         r.death = dateOf(rows, ColDeath);
-        if (!rows.isNull(ColFather) || !rows.isNull(ColMother)) {
-            r.father = nameAt(ColFather);
-            r.mother = nameAt(ColMother);
+        const auto father = rows.field(ColFather);
+        const auto mother = rows.field(ColMother);
+        const bool parents = father || mother;
+        if (parents) {
+            texts[n++] = father.value_or(std::string_view());
+            texts[n++] = mother.value_or(std::string_view());
+        }
+        for (; r.spouses < 5 && take(ColSpouses + 3 * r.spouses); ++r.spouses) {
+            periods[2 * r.spouses] = dateOf(rows, ColSpouses + 3 * r.spouses + 1);
+            periods[2 * r.spouses + 1] = dateOf(rows, ColSpouses + 3 * r.spouses + 2);
+        }
+        while (r.children < 15 && take(ColChildren + r.children))
+            ++r.children;
+        while (r.siblings < 15 && take(ColSiblings + r.siblings))
+            ++r.siblings;
+        m_names.intern(texts, ids, n);
+
+        std::size_t k = 0;
+        r.name = ids[k++];
+        if (parents) {
+            r.father = ids[k++];
+            r.mother = ids[k++];
         }
         r.relativesBegin = static_cast<std::uint32_t>(m_relatives.size());
-        for (int i = 0; i < 5 && !rows.isNull(ColSpouses + 3 * i); ++i, ++r.spouses) {
-            m_relatives.push_back(nameAt(ColSpouses + 3 * i));
-            m_relatives.push_back(dateOf(rows, ColSpouses + 3 * i + 1));
-            m_relatives.push_back(dateOf(rows, ColSpouses + 3 * i + 2));
-        }
-        for (int i = 0; i < 15 && !rows.isNull(ColChildren + i); ++i, ++r.children)
-            m_relatives.push_back(nameAt(ColChildren + i));
-        for (int i = 0; i < 15 && !rows.isNull(ColSiblings + i); ++i, ++r.siblings)
-            m_relatives.push_back(nameAt(ColSiblings + i));
+        for (int i = 0; i < r.spouses; ++i)
+            m_relatives.insert(m_relatives.end(), {ids[k++], periods[2 * i], periods[2 * i + 1]});
+        m_relatives.insert(m_relatives.end(), ids + k, ids + n);
         m_records.push_back(r);
         if (progress && (m_records.size() & 0x3fff) == 0) progress(static_cast<int>(r.rowid * 1000 / lastRowid));
     }
     m_names.freeLookup();
     m_firstBearer.assign(m_names.size(), NoRecord);
+    m_firstNamer.assign(m_names.size(), NoRecord);
     m_bearers.assign(m_names.size(), 0);
     for (std::uint32_t i = 0; i < m_records.size(); ++i) {
         const NameId n = m_records[i].name;
@@ -258,85 +287,93 @@ void FamilyCheck::add(FindingKind kind, Mendable mend, std::uint32_t a, std::uin
 void FamilyCheck::addWithRefs(FindingKind kind, Mendable mend, std::uint32_t a,
                               const std::vector<std::uint32_t>& refs)
 {
-    Finding f{kind, mend, a, 0, 0};
-    f.refsBegin = static_cast<std::uint32_t>(m_refs.size());
-    f.refsCount = static_cast<std::uint32_t>(refs.size());
+    m_findings.push_back(
+        {kind, mend, a, static_cast<std::uint32_t>(m_refs.size()), static_cast<std::uint32_t>(refs.size())});
     m_refs.insert(m_refs.end(), refs.begin(), refs.end());
-    m_findings.push_back(f);
 }
 
-void FamilyCheck::findRelations()
+std::uint32_t FamilyCheck::resolve(NameId name, std::uint32_t namer,
+                                   std::vector<std::pair<NameId, std::uint32_t>>& laterNamers)
 {
-    for (std::uint32_t i = 0; i < m_records.size(); ++i) {
-        const Record& a = m_records[i];
-        const NameId* kids = children(a);
-        for (int k = 0; k < a.children; ++k) {
-            const std::uint32_t j = recordOf(kids[k]);
-            if (j == NoRecord || j == i) continue;
-            const Record& child = m_records[j];
-            if (child.father == NoName) {
-                // c: the other parent, when a has exactly one spouse and a known sex.
-                const bool known = a.sex != 0 && a.spouses == 1;
-                add(FindingKind::ChildWithoutParents, known ? Mendable::Yes : Mendable::OtherParentUnknown, i, j,
-                    known ? spouses(a)[0].name : NoName);
-            } else if (child.father != a.name && child.mother != a.name) {
-                add(FindingKind::ChildNamesOtherParents, Mendable::No, i, j);
-            }
+    const std::uint32_t j = m_firstBearer[name];
+    if (j != NoRecord) return j;
+    if (m_firstNamer[name] == NoRecord)
+        m_firstNamer[name] = namer;
+    else if (m_firstNamer[name] != namer)
+        laterNamers.emplace_back(name, namer);
+    return NoRecord;
+}
+
+void FamilyCheck::findRelations(std::uint32_t i, std::vector<std::pair<NameId, std::uint32_t>>& laterNamers)
+{
+    const Record& a = m_records[i];
+    for (const NameId parent : {a.father, a.mother == a.father ? NoName : a.mother}) {
+        if (parent == NoName || m_names.text(parent).empty()) continue;
+        const std::uint32_t j = resolve(parent, i, laterNamers);
+        if (j == NoRecord || j == i) continue;
+        const Record& p = m_records[j];
+        if (!lists(children(p), p.children, a.name))
+            add(FindingKind::ParentWithoutChild, p.children < 15 ? Mendable::Yes : Mendable::NoRoom, i, j);
+    }
+    const Spouse* wed = spouses(a);
+    for (int s = 0; s < a.spouses; ++s) {
+        const std::uint32_t j = resolve(wed[s].name, i, laterNamers);
+        if (j == NoRecord || j == i) continue;
+        const Record& b = m_records[j];
+        const Spouse* back = spouseEntry(b, a.name);
+        if (!back)
+            add(FindingKind::SpouseOneSided, b.spouses < 5 ? Mendable::Yes : Mendable::NoRoom, i, j,
+                static_cast<std::uint32_t>(s));
+        else if ((back->start != wed[s].start || back->end != wed[s].end) && i < j)
+            add(FindingKind::SpousePeriodsDiffer, Mendable::No, i, j, static_cast<std::uint32_t>(s));
+    }
+    const NameId* kids = children(a);
+    for (int k = 0; k < a.children; ++k) {
+        const std::uint32_t j = resolve(kids[k], i, laterNamers);
+        if (j == NoRecord || j == i) continue;
+        const Record& child = m_records[j];
+        if (child.father == NoName) {
+            // c: the other parent, when a has exactly one spouse and a known sex.
+            const bool known = a.sex != 0 && a.spouses == 1;
+            add(FindingKind::ChildWithoutParents, known ? Mendable::Yes : Mendable::OtherParentUnknown, i, j,
+                known ? wed[0].name : NoName);
+        } else if (child.father != a.name && child.mother != a.name) {
+            add(FindingKind::ChildNamesOtherParents, Mendable::No, i, j);
         }
-        for (const NameId parent : {a.father, a.mother == a.father ? NoName : a.mother}) {
-            if (parent == NoName) continue;
-            const std::uint32_t j = recordOf(parent);
-            if (j == NoRecord || j == i) continue;
-            const Record& p = m_records[j];
-            if (!lists(children(p), p.children, a.name))
-                add(FindingKind::ParentWithoutChild, p.children < 15 ? Mendable::Yes : Mendable::NoRoom, i, j);
-        }
-        const Spouse* wed = spouses(a);
-        for (int s = 0; s < a.spouses; ++s) {
-            const std::uint32_t j = recordOf(wed[s].name);
-            if (j == NoRecord || j == i) continue;
-            const Record& b = m_records[j];
-            const Spouse* back = spouseEntry(b, a.name);
-            if (!back)
-                add(FindingKind::SpouseOneSided, b.spouses < 5 ? Mendable::Yes : Mendable::NoRoom, i, j,
-                    static_cast<std::uint32_t>(s));
-            else if ((back->start != wed[s].start || back->end != wed[s].end) && i < j)
-                add(FindingKind::SpousePeriodsDiffer, Mendable::No, i, j, static_cast<std::uint32_t>(s));
-        }
-        const NameId* sibs = siblings(a);
-        for (int s = 0; s < a.siblings; ++s) {
-            const std::uint32_t j = recordOf(sibs[s]);
-            if (j == NoRecord || j == i) continue;
-            const Record& b = m_records[j];
-            if (!lists(siblings(b), b.siblings, a.name))
-                add(FindingKind::SiblingOneSided, b.siblings < 15 ? Mendable::Yes : Mendable::NoRoom, i, j);
-        }
+    }
+    const NameId* sibs = siblings(a);
+    for (int s = 0; s < a.siblings; ++s) {
+        const std::uint32_t j = resolve(sibs[s], i, laterNamers);
+        if (j == NoRecord || j == i) continue;
+        const Record& b = m_records[j];
+        if (!lists(siblings(b), b.siblings, a.name))
+            add(FindingKind::SiblingOneSided, b.siblings < 15 ? Mendable::Yes : Mendable::NoRoom, i, j);
     }
 }
 
 void FamilyCheck::findSiblingsUnlisted()
 {
-    std::vector<std::uint32_t> withParents;
+    // Records with parents, keyed by the two parents' names, so that each couple's children sit together.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> byParents;
     for (std::uint32_t i = 0; i < m_records.size(); ++i) {
-        if (m_records[i].father != NoName) withParents.push_back(i);
+        if (m_records[i].father != NoName)
+            byParents.emplace_back(std::uint64_t(m_records[i].father) << 32 | m_records[i].mother, i);
     }
-    const auto parents = [&](std::uint32_t i) { return std::pair(m_records[i].father, m_records[i].mother); };
-    std::stable_sort(withParents.begin(), withParents.end(),
-                     [&](std::uint32_t x, std::uint32_t y) { return parents(x) < parents(y); });
-    for (std::size_t from = 0; from < withParents.size();) {
+    std::sort(byParents.begin(), byParents.end());
+    for (std::size_t from = 0; from < byParents.size();) {
         std::size_t to = from + 1;
-        while (to < withParents.size() && parents(withParents[to]) == parents(withParents[from]))
+        while (to < byParents.size() && byParents[to].first == byParents[from].first)
             ++to;
         for (std::size_t x = from; x < to; ++x) {
             for (std::size_t y = x + 1; y < to; ++y) {
-                const Record& rx = m_records[withParents[x]];
-                const Record& ry = m_records[withParents[y]];
+                const Record& rx = m_records[byParents[x].second];
+                const Record& ry = m_records[byParents[y].second];
                 if (rx.name == ry.name || lists(siblings(rx), rx.siblings, ry.name) ||
                     lists(siblings(ry), ry.siblings, rx.name))
                     continue;
                 const bool room = rx.siblings < 15 && ry.siblings < 15;
-                add(FindingKind::SiblingsUnlisted, room ? Mendable::Yes : Mendable::NoRoom,
-                    std::min(withParents[x], withParents[y]), std::max(withParents[x], withParents[y]));
+                add(FindingKind::SiblingsUnlisted, room ? Mendable::Yes : Mendable::NoRoom, byParents[x].second,
+                    byParents[y].second);
             }
         }
         from = to;
@@ -364,46 +401,26 @@ void FamilyCheck::settleParentProposals()
     }
 }
 
-void FamilyCheck::findNames()
+void FamilyCheck::findNames(std::vector<std::pair<NameId, std::uint32_t>>& laterNamers)
 {
-    // Names no record bears, with the records that name them, in the order of those records.
-    std::vector<std::uint32_t> firstNamer(m_names.size(), NoRecord);
-    std::vector<std::vector<std::uint32_t>> moreNamers;
-    std::unordered_map<NameId, std::uint32_t> moreOf;
-    std::vector<NameId> unborne;
-    const auto named = [&](NameId n, std::uint32_t record) {
-        if (n == NoName || m_bearers[n] != 0) return;
-        if (firstNamer[n] == NoRecord) {
-            firstNamer[n] = record;
-            unborne.push_back(n);
-            return;
-        }
-        if (firstNamer[n] == record) return;
-        auto [at, inserted] = moreOf.emplace(n, static_cast<std::uint32_t>(moreNamers.size()));
-        if (inserted) moreNamers.emplace_back();
-        std::vector<std::uint32_t>& more = moreNamers[at->second];
-        if (more.empty() || more.back() != record) more.push_back(record);
-    };
-    for (std::uint32_t i = 0; i < m_records.size(); ++i) {
-        const Record& r = m_records[i];
-        named(r.father, i);
-        named(r.mother, i);
-        const Spouse* s = spouses(r);
-        for (int k = 0; k < r.spouses; ++k)
-            named(s[k].name, i);
-        const NameId* kin = children(r);
-        for (int k = 0; k < r.children + r.siblings; ++k)
-            named(kin[k], i);
-    }
+    const std::vector<std::vector<NameId>> alike = m_names.alikeGroups();
+
+    // Names no record bears, in the order in which the records first name them -- the order of their
+    // ids, since the scan met them in that order -- each with the records that name it.
+    std::sort(laterNamers.begin(), laterNamers.end());
+    laterNamers.erase(std::unique(laterNamers.begin(), laterNamers.end()), laterNamers.end());
     std::vector<std::uint32_t> refs;
-    for (const NameId n : unborne) {
-        refs.assign(1, firstNamer[n]);
-        if (const auto at = moreOf.find(n); at != moreOf.end())
-            refs.insert(refs.end(), moreNamers[at->second].begin(), moreNamers[at->second].end());
+    auto later = laterNamers.begin();
+    for (NameId n = 0; n < m_names.size(); ++n) {
+        if (m_firstNamer[n] == NoRecord) continue;
+        refs.assign(1, m_firstNamer[n]);
+        for (; later != laterNamers.end() && later->first == n; ++later)
+            refs.push_back(later->second);
         addWithRefs(FindingKind::NameWithoutRecord, Mendable::No, n, refs);
     }
+    laterNamers = {};
 
-    for (const std::vector<NameId>& group : m_names.alikeGroups()) {
+    for (const std::vector<NameId>& group : alike) {
         int borne = 0;
         int onlyOneRecord = 0;
         for (const NameId n : group) {
@@ -415,64 +432,56 @@ void FamilyCheck::findNames()
                     std::vector<std::uint32_t>(group.begin(), group.end()));
     }
 
-    std::unordered_map<NameId, std::vector<std::uint32_t>> bearers;
+    std::vector<std::pair<NameId, std::uint32_t>> shared;
     for (std::uint32_t i = 0; i < m_records.size(); ++i) {
-        if (m_bearers[m_records[i].name] > 1) bearers[m_records[i].name].push_back(i);
+        if (m_bearers[m_records[i].name] > 1) shared.emplace_back(m_firstBearer[m_records[i].name], i);
     }
-    std::vector<std::vector<std::uint32_t>> same;
-    for (auto& entry : bearers)
-        same.push_back(std::move(entry.second));
-    std::sort(same.begin(), same.end());
-    for (const std::vector<std::uint32_t>& records : same)
-        addWithRefs(FindingKind::SameName, Mendable::No, m_records[records.front()].name, records);
-}
-
-void FamilyCheck::findDates(QDate today)
-{
-    m_thisYear = today.year();
-    const std::uint32_t thisYear = static_cast<std::uint32_t>(today.year());
-    for (std::uint32_t i = 0; i < m_records.size(); ++i) {
-        const Record& r = m_records[i];
-        if (r.birth && r.death && r.death < r.birth) add(FindingKind::DeathBeforeBirth, Mendable::No, i);
-        if (r.birth && !r.death && thisYear > r.birth / Years + 120) add(FindingKind::OlderThan120, Mendable::No, i);
-        if (r.birth && r.father != NoName) {
-            for (const NameId parent : {r.father, r.mother == r.father ? NoName : r.mother}) {
-                const std::uint32_t j = parent == NoName ? NoRecord : recordOf(parent);
-                if (j == NoRecord || j == i) continue;
-                const Record& p = m_records[j];
-                if (p.birth && r.birth < p.birth + 12 * Years)
-                    add(FindingKind::BornBeforeParentWas12, Mendable::No, i, j);
-                if (p.death && parent == r.father && r.birth > p.death + Years)
-                    add(FindingKind::BornAfterFatherDied, Mendable::No, i, j);
-                if (p.death && parent == r.mother && r.birth > p.death)
-                    add(FindingKind::BornAfterMotherDied, Mendable::No, i, j);
-            }
-        }
-        const Spouse* s = spouses(r);
-        for (int k = 0; k < r.spouses; ++k) {
-            if (!s[k].start) continue;
-            const std::uint32_t j = recordOf(s[k].name);
-            // A marriage both records hold alike is told once, from the first of them.
-            if (j != NoRecord && j < i) {
-                const Spouse* back = spouseEntry(m_records[j], r.name);
-                if (back && back->start == s[k].start) continue;
-            }
-            for (const std::uint32_t partner : {i, j}) {
-                if (partner == NoRecord || (partner == j && j == i)) continue;
-                const Record& p = m_records[partner];
-                if (p.birth && s[k].start < p.birth + 12 * Years)
-                    add(FindingKind::MarriedBefore12, Mendable::No, i, s[k].name, partner);
-                if (p.death && s[k].start > p.death)
-                    add(FindingKind::MarriedAfterDeath, Mendable::No, i, s[k].name, partner);
-            }
-        }
+    std::sort(shared.begin(), shared.end());
+    for (std::size_t from = 0; from < shared.size();) {
+        refs.clear();
+        std::size_t to = from;
+        for (; to < shared.size() && shared[to].first == shared[from].first; ++to)
+            refs.push_back(shared[to].second);
+        addWithRefs(FindingKind::SameName, Mendable::No, m_records[refs.front()].name, refs);
+        from = to;
     }
 }
 
-void FamilyCheck::sortFindings()
+void FamilyCheck::findDates(std::uint32_t i, int thisYear, std::vector<Finding>& dates) const
 {
-    std::stable_sort(m_findings.begin(), m_findings.end(),
-                     [](const Finding& x, const Finding& y) { return groupOf(x.kind) < groupOf(y.kind); });
+    const Record& r = m_records[i];
+    const auto found = [&](FindingKind kind, std::uint32_t b = 0, std::uint32_t c = 0) {
+        dates.push_back({kind, Mendable::No, i, b, c});
+    };
+    if (r.birth && r.death && r.death < r.birth) found(FindingKind::DeathBeforeBirth);
+    if (r.birth && !r.death && static_cast<std::uint32_t>(thisYear) > r.birth / Years + 120)
+        found(FindingKind::OlderThan120);
+    if (r.birth && r.father != NoName) {
+        for (const NameId parent : {r.father, r.mother == r.father ? NoName : r.mother}) {
+            const std::uint32_t j = parent == NoName ? NoRecord : recordOf(parent);
+            if (j == NoRecord || j == i) continue;
+            const Record& p = m_records[j];
+            if (p.birth && r.birth < p.birth + 12 * Years) found(FindingKind::BornBeforeParentWas12, j);
+            if (p.death && parent == r.father && r.birth > p.death + Years) found(FindingKind::BornAfterFatherDied, j);
+            if (p.death && parent == r.mother && r.birth > p.death) found(FindingKind::BornAfterMotherDied, j);
+        }
+    }
+    const Spouse* s = spouses(r);
+    for (int k = 0; k < r.spouses; ++k) {
+        if (!s[k].start) continue;
+        const std::uint32_t j = recordOf(s[k].name);
+        // A marriage both records hold alike is told once, from the first of them.
+        if (j != NoRecord && j < i) {
+            const Spouse* back = spouseEntry(m_records[j], r.name);
+            if (back && back->start == s[k].start) continue;
+        }
+        for (const std::uint32_t partner : {i, j}) {
+            if (partner == NoRecord || (partner == j && j == i)) continue;
+            const Record& p = m_records[partner];
+            if (p.birth && s[k].start < p.birth + 12 * Years) found(FindingKind::MarriedBefore12, s[k].name, partner);
+            if (p.death && s[k].start > p.death) found(FindingKind::MarriedAfterDeath, s[k].name, partner);
+        }
+    }
 }
 
 std::size_t FamilyCheck::count(FindingGroup group) const
@@ -484,8 +493,8 @@ std::size_t FamilyCheck::count(FindingGroup group) const
 QString FamilyCheck::refList(const Finding& finding, bool records) const
 {
     QStringList texts;
-    for (std::uint32_t k = 0; k < finding.refsCount; ++k) {
-        const std::uint32_t ref = m_refs[finding.refsBegin + k];
+    for (std::uint32_t k = 0; k < finding.c; ++k) {
+        const std::uint32_t ref = m_refs[finding.b + k];
         texts << (records ? nameOfRecord(ref) : QLatin1Char('"') + name(ref) + QLatin1Char('"'));
     }
     return texts.join(QStringLiteral(", "));
@@ -534,7 +543,7 @@ QString FamilyCheck::text(const Finding& f) const
     case FindingKind::SameName:
         return QStringLiteral("%1 is the name of %2 records; only the first can be reached by name")
             .arg(name(f.a))
-            .arg(f.refsCount);
+            .arg(f.c);
     case FindingKind::DeathBeforeBirth:
         return QStringLiteral("%1 died on %2, before being born on %3").arg(rec(f.a), dateText(a.death), dateText(a.birth));
     case FindingKind::BornBeforeParentWas12:
@@ -586,10 +595,10 @@ long long FamilyCheck::rowidToShow(const Finding& f) const
     switch (groupOf(f.kind)) {
     case FindingGroup::NoRecord:
     case FindingGroup::SameName:
-        return m_records[m_refs[f.refsBegin]].rowid;
+        return m_records[m_refs[f.b]].rowid;
     case FindingGroup::Alike:
-        for (std::uint32_t k = 0; k < f.refsCount; ++k) {
-            const std::uint32_t bearer = recordOf(m_refs[f.refsBegin + k]);
+        for (std::uint32_t k = 0; k < f.c; ++k) {
+            const std::uint32_t bearer = recordOf(m_refs[f.b + k]);
             if (bearer != NoRecord) return m_records[bearer].rowid;
         }
         return 0;
@@ -601,12 +610,12 @@ long long FamilyCheck::rowidToShow(const Finding& f) const
 std::vector<MendStep> FamilyCheck::replacementSteps(const Finding& f) const
 {
     NameId kept = NoName;
-    for (std::uint32_t k = 0; k < f.refsCount; ++k) {
-        if (m_bearers[m_refs[f.refsBegin + k]] != 0) kept = m_refs[f.refsBegin + k];
+    for (std::uint32_t k = 0; k < f.c; ++k) {
+        if (m_bearers[m_refs[f.b + k]] != 0) kept = m_refs[f.b + k];
     }
     std::vector<MendStep> steps;
-    for (std::uint32_t k = 0; k < f.refsCount; ++k) {
-        const NameId n = m_refs[f.refsBegin + k];
+    for (std::uint32_t k = 0; k < f.c; ++k) {
+        const NameId n = m_refs[f.b + k];
         if (n != kept) steps.push_back({MendStep::Kind::ReplaceName, 0, name(n), name(kept), {}, {}});
     }
     return steps;

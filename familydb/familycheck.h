@@ -43,15 +43,14 @@ QString groupTitle(FindingGroup group);
 // Whether the finding can be mended without guessing.
 enum class Mendable : std::uint8_t { No, Yes, NoRoom, OtherParentUnknown };
 
+// Sixteen bytes: a family of a million people has millions of findings. For the names findings, b is
+// where their list of records or names starts in the check's block of lists and c how many it holds.
 struct Finding {
     FindingKind kind;
     Mendable mend;
     std::uint32_t a;
     std::uint32_t b;
     std::uint32_t c;
-    // Where the finding's list of records or names starts in the refs block, and how many.
-    std::uint32_t refsBegin = 0;
-    std::uint32_t refsCount = 0;
 };
 
 // One change a mend makes to the family file.
@@ -114,11 +113,12 @@ private:
     };
 
     void read(Database& db, const std::function<void(int)>& progress);
-    void findRelations();
+    // The first record bearing the name; NoRecord when none, and then the namer is noted.
+    std::uint32_t resolve(NameId name, std::uint32_t namer, std::vector<std::pair<NameId, std::uint32_t>>& laterNamers);
+    void findRelations(std::uint32_t record, std::vector<std::pair<NameId, std::uint32_t>>& laterNamers);
     void findSiblingsUnlisted();
-    void findNames();
-    void findDates(QDate today);
-    void sortFindings();
+    void findNames(std::vector<std::pair<NameId, std::uint32_t>>& laterNamers);
+    void findDates(std::uint32_t record, int thisYear, std::vector<Finding>& dates) const;
 
     const Spouse* spouses(const Record& r) const;
     const NameId* children(const Record& r) const;
@@ -142,6 +142,8 @@ private:
     std::vector<Record> m_records;
     std::vector<std::uint32_t> m_relatives;
     std::vector<std::uint32_t> m_firstBearer;
+    // For a name no record bears, the first record naming it; only while checking.
+    std::vector<std::uint32_t> m_firstNamer;
     std::vector<std::uint8_t> m_bearers; // records bearing each name, 2 meaning two or more
     std::vector<Finding> m_findings;
     std::vector<std::uint32_t> m_refs;

@@ -54,22 +54,37 @@ std::string NameKey(std::string_view utf8)
     return collapsedLower(std::string_view(folded.constData(), static_cast<std::size_t>(folded.size())));
 }
 
-NameId NameTable::intern(std::string_view utf8)
+void NameTable::intern(const std::string_view* texts, NameId* ids, std::size_t count)
 {
-    if (m_lookup.size() < 2 * (size() + 1)) grow();
-    const std::uint32_t hash = hashOf(utf8);
+    while (m_lookup.size() < 2 * (size() + count))
+        grow();
+    // The places are fetched for all the texts at once; each lookup then finds its line in the cache.
+    std::uint64_t hashes[64];
+    for (std::size_t from = 0; from < count; from += std::size(hashes)) {
+        const std::size_t to = std::min(count, from + std::size(hashes));
+        for (std::size_t i = from; i < to; ++i) {
+            hashes[i - from] = hashOf(texts[i]);
+            __builtin_prefetch(&m_lookup[hashes[i - from] & (m_lookup.size() - 1)]);
+        }
+        for (std::size_t i = from; i < to; ++i)
+            ids[i] = intern(texts[i], hashes[i - from]);
+    }
+}
+
+NameId NameTable::intern(std::string_view utf8, std::uint64_t hash)
+{
     const std::size_t mask = m_lookup.size() - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-        const std::uint32_t entry = m_lookup[at];
+        const std::uint64_t entry = m_lookup[at];
         if (entry == 0) {
             const NameId id = static_cast<NameId>(size());
             m_arena.append(utf8);
             m_offsets.push_back(static_cast<std::uint32_t>(m_arena.size()));
-            m_hashes.push_back(hash);
-            m_lookup[at] = id + 1;
+            m_lookup[at] = hash << 32 | (id + 1);
             return id;
         }
-        if (m_hashes[entry - 1] == hash && text(entry - 1) == utf8) return entry - 1;
+        if (entry >> 32 == hash && text(static_cast<NameId>(entry & 0xffffffff) - 1) == utf8)
+            return static_cast<NameId>(entry & 0xffffffff) - 1;
     }
 }
 
@@ -87,16 +102,15 @@ QString NameTable::qtext(NameId id) const
 void NameTable::freeLookup()
 {
     m_lookup = {};
-    m_hashes = {};
 }
 
 void NameTable::grow()
 {
-    std::vector<std::uint32_t> bigger(std::max<std::size_t>(1024, m_lookup.size() * 2), 0);
+    std::vector<std::uint64_t> bigger(std::max<std::size_t>(1024, m_lookup.size() * 2), 0);
     const std::size_t mask = bigger.size() - 1;
-    for (const std::uint32_t entry : m_lookup) {
+    for (const std::uint64_t entry : m_lookup) {
         if (entry == 0) continue;
-        std::size_t at = m_hashes[entry - 1] & mask;
+        std::size_t at = (entry >> 32) & mask;
         while (bigger[at] != 0)
             at = (at + 1) & mask;
         bigger[at] = entry;

@@ -18,7 +18,8 @@ constexpr NameId NoName = UINT32_MAX;
 class NameTable
 {
 public:
-    NameId intern(std::string_view utf8);
+    // The ids of the texts, each text added when new.
+    void intern(const std::string_view* texts, NameId* ids, std::size_t count);
     std::string_view text(NameId id) const;
     QString qtext(NameId id) const;
     std::size_t size() const noexcept { return m_offsets.size() - 1; }
@@ -30,10 +31,11 @@ public:
 
 private:
     void grow();
+    NameId intern(std::string_view utf8, std::uint64_t hash);
 
     std::string m_arena;
     std::vector<std::uint32_t> m_offsets{0};
-    std::vector<std::uint32_t> m_hashes;
-    // Open addressing: id + 1, 0 for a free place.
-    std::vector<std::uint32_t> m_lookup;
+    // Open addressing: the text's hash in the high half, id + 1 in the low half, 0 for a free place; a
+    // probe that meets another name's hash costs no visit to the text.
+    std::vector<std::uint64_t> m_lookup;
 };

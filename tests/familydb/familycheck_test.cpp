@@ -287,9 +287,9 @@ TEST_F(FamilyCheckTest, MendAllCompletesAFamilyEnteredFromOneSide)
                  {{0, "Arthur Hill"}},
                  {{0, "Bea Hill"}}});
     const QStringList changes = MendAll(*FamilyDb, Today, false);
-    EXPECT_EQ(changes, (QStringList{"Arthur Hill: parents Walter Hill and Ruth Hill",
-                                    "Bea Hill: parents Walter Hill and Ruth Hill",
-                                    "Ruth Hill: spouse Walter Hill added", "Ruth Hill: child Arthur Hill added",
+    EXPECT_EQ(joined(changes), joined({"Ruth Hill: spouse Walter Hill added",
+                                    "Arthur Hill: parents Walter Hill and Ruth Hill",
+                                    "Bea Hill: parents Walter Hill and Ruth Hill", "Ruth Hill: child Arthur Hill added",
                                     "Ruth Hill: child Bea Hill added", "Arthur Hill: brother or sister Bea Hill added",
                                     "Bea Hill: brother or sister Arthur Hill added"}));
     EXPECT_EQ(joined(lines(FamilyCheck(*FamilyDb, Today))), "");
@@ -303,7 +303,7 @@ TEST_F(FamilyCheckTest, MendAllLeavesContradictionsAndFullListsAlone)
                  {{0, "Ruth Hill"}, {Spouse, "Walter Hill"}, {Start, "1951-01-01"}},
                  {{0, "Arthur Hill"}, {Father, "Walter Hill"}, {Mother, "Ruth Hill"}},
                  {{0, "Kid 0"}, {Father, "Tom Ash"}, {Mother, "Ann Ash"}}});
-    EXPECT_EQ(MendAll(*FamilyDb, Today, true), QStringList{"Ruth Hill: child Arthur Hill added"});
+    EXPECT_EQ(joined(MendAll(*FamilyDb, Today, true)), "Ruth Hill: child Arthur Hill added");
     const QStringList left = lines(FamilyCheck(*FamilyDb, Today));
     EXPECT_TRUE(left.contains("Walter Hill lists Kid 0 as a child; Kid 0's record names Tom Ash and Ann Ash as parents"));
     EXPECT_TRUE(left.contains("Walter Hill and Ruth Hill list each other as spouses with different periods: 01/01/1950 "
