@@ -92,9 +92,12 @@ RenameRefusal CheckRename(Database& db, long long rowid, const QString& newName)
     });
 }
 
-int ReplaceName(Database& db, const QString& from, const QString& to, const std::vector<long long>* onlyIn)
+int ReplaceName(Database& db, const QString& from, const QString& to, const std::vector<long long>* onlyIn,
+                const std::function<void(int)>& progress)
 {
     if (onlyIn && onlyIn->empty()) return 0;
+    // The whole family is one scan; in parts of rowids, so that a large family can show how far it is.
+    constexpr long long Part = 1 << 17;
     return storage([&] {
         const QStringList columns = relationColumns(db);
         QStringList sets;
@@ -108,18 +111,34 @@ int ReplaceName(Database& db, const QString& from, const QString& to, const std:
         if (onlyIn)
             sql += QStringLiteral(" AND rowid IN (%1)")
                        .arg(QStringList(static_cast<qsizetype>(onlyIn->size()), QStringLiteral("?")).join(u','));
+        else
+            sql += QStringLiteral(" AND rowid BETWEEN ?3 AND ?4");
         SQLite::Statement update(db.sql(), sql.toStdString());
         update.bind(1, text(from));
         update.bind(2, text(to));
         if (onlyIn) {
             for (std::size_t i = 0; i < onlyIn->size(); ++i)
                 update.bind(static_cast<int>(i) + 3, static_cast<int64_t>((*onlyIn)[i]));
+            return update.exec();
         }
-        return update.exec();
+        SQLite::Statement bounds(db.sql(), "SELECT min(rowid), max(rowid) FROM Individual");
+        bounds.executeStep();
+        const long long lowest = bounds.getColumn(0).getInt64();
+        const long long highest = bounds.getColumn(1).getInt64();
+        int changed = 0;
+        for (long long first = lowest; first <= highest; first += Part) {
+            update.bind(3, static_cast<int64_t>(first));
+            update.bind(4, static_cast<int64_t>(std::min(highest, first + Part - 1)));
+            changed += update.exec();
+            update.reset();
+            if (progress) progress(static_cast<int>((std::min(highest, first + Part) - lowest) * 1000 / std::max(1LL, highest - lowest + 1)));
+            if (first > highest - Part) break;
+        }
+        return changed;
     });
 }
 
-void RenameIndividual(Database& db, long long rowid, const QString& newName)
+void RenameIndividual(Database& db, long long rowid, const QString& newName, const std::function<void(int)>& progress)
 {
     const QString name = newName.trimmed();
     storage([&] {
@@ -135,7 +154,7 @@ void RenameIndividual(Database& db, long long rowid, const QString& newName)
             const std::vector<long long> relatives = relativesOf(db, rowid);
             ReplaceName(db, *old, name, &relatives);
         } else {
-            ReplaceName(db, *old, name, nullptr);
+            ReplaceName(db, *old, name, nullptr, progress);
         }
         transaction.commit();
         return 0;

@@ -1,8 +1,21 @@
 #include "familyviews.h"
 
+#include "familycheckwindow.h"
 #include "frmmain.h"
+#include "renamedialog.h"
+
+#include <QAction>
 
 void ConnectFamilyViews(frmMain& main)
 {
-    (void)main;
+    QObject::connect(main.mnuFamilyCheck, &QAction::triggered, &main, [&main] {
+        main.runGuarded([&main] {
+            if (main.SaveFocusedBox()) ShowFamilyCheck(main);
+        });
+    });
+    QObject::connect(main.mnuRename, &QAction::triggered, &main, [&main] {
+        main.runGuarded([&main] {
+            if (main.SaveFocusedBox()) ShowRename(main);
+        });
+    });
 }
