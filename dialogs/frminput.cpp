@@ -40,17 +40,14 @@ frmInput::frmInput(frmMain& main) : EntryDialog(&main), m_main(main)
 {
     setObjectName(QStringLiteral("frmInput"));
     setWindowTitle(QStringLiteral("Enter Name"));
-    lInputName = control<QLabel>("lInputName", QStringLiteral("Enter a new name or select from list"));
-    tInputName = control<TextBox>("tInputName");
-    cCancel = control<QPushButton>("cCancel", QStringLiteral("&Cancel"));
-    cIndividual = control<QPushButton>("cIndividual", QStringLiteral("&Select from list"));
-    cOK = control<QPushButton>("cOK", QStringLiteral("&OK"));
+    lInputName = control<QLabel>("lInputName", QStringLiteral("Enter a new name or select from list"),
+                                 {360, 240, 2895, 255});
+    tInputName = control<TextBox>("tInputName", {}, {360, 480, 3015, 285});
+    cCancel = control<QPushButton>("cCancel", QStringLiteral("&Cancel"), {360, 960, 735, 375});
+    cIndividual =
+        control<QPushButton>("cIndividual", QStringLiteral("&Select from list"), {1200, 960, 1335, 375});
+    cOK = control<QPushButton>("cOK", QStringLiteral("&OK"), {2640, 960, 735, 375});
 
-    placeInTwips({{lInputName, 360, 240, 2895, 255},
-                  {tInputName, 360, 480, 3015, 285},
-                  {cCancel, 360, 960, 735, 375},
-                  {cIndividual, 1200, 960, 1335, 375},
-                  {cOK, 2640, 960, 735, 375}});
     setClientSizeInTwips(this, 3705, 1530);
     tabOrder({tInputName, cCancel, cIndividual, cOK});
     tInputName->setFocus();

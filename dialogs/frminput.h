@@ -14,10 +14,10 @@ class frmInput : public EntryDialog
 public:
     explicit frmInput(frmMain& main);
 
-    QLabel* lInputName;
+    QLabel* lInputName; // the prompt
     QLineEdit* tInputName;
     QPushButton* cCancel;
-    QPushButton* cIndividual;
+    QPushButton* cIndividual; // "&Select from list"
     QPushButton* cOK;
 
 private:

@@ -18,21 +18,15 @@
 frmInputParent::frmInputParent(frmMain& main) : EntryDialog(&main), m_main(main)
 {
     setObjectName(QStringLiteral("frmInputParent"));
-    Label1 = control<QLabel>("Label1", QStringLiteral("Enter a new name or select from list"));
-    tFather = control<TextBox>("tFather");
-    tMother = control<TextBox>("tMother");
-    cSelect1 = control<QPushButton>("cSelect1", QStringLiteral("Select from list"));
-    cSelect2 = control<QPushButton>("cSelect2", QStringLiteral("Select from list"));
-    Command3 = control<QPushButton>("Command3", QStringLiteral("&Cancel"));
-    cOK = control<QPushButton>("cOK", QStringLiteral("&OK"));
+    Label1 = control<QLabel>("Label1", QStringLiteral("Enter a new name or select from list"),
+                             {240, 120, 2655, 255});
+    tFather = control<TextBox>("tFather", {}, {240, 360, 2415, 285});
+    tMother = control<TextBox>("tMother", {}, {240, 720, 2415, 285});
+    cSelect1 = control<QPushButton>("cSelect1", QStringLiteral("Select from list"), {2760, 360, 1215, 255});
+    cSelect2 = control<QPushButton>("cSelect2", QStringLiteral("Select from list"), {2760, 720, 1215, 255});
+    Command3 = control<QPushButton>("Command3", QStringLiteral("&Cancel"), {240, 1080, 855, 375});
+    cOK = control<QPushButton>("cOK", QStringLiteral("&OK"), {3120, 1080, 855, 375});
 
-    placeInTwips({{Label1, 240, 120, 2655, 255},
-                  {tFather, 240, 360, 2415, 285},
-                  {tMother, 240, 720, 2415, 285},
-                  {cSelect1, 2760, 360, 1215, 255},
-                  {cSelect2, 2760, 720, 1215, 255},
-                  {Command3, 240, 1080, 855, 375},
-                  {cOK, 3120, 1080, 855, 375}});
     setClientSizeInTwips(this, 4200, 1665);
     placeOnScreenInTwips(705, 2265);
     tabOrder({tFather, tMother, cSelect1, cSelect2, Command3, cOK});

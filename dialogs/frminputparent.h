@@ -13,12 +13,12 @@ class frmInputParent : public EntryDialog
 public:
     explicit frmInputParent(frmMain& main);
 
-    QLabel* Label1;
+    QLabel* Label1; // the prompt
     QLineEdit* tFather;
     QLineEdit* tMother;
-    QPushButton* cSelect1;
-    QPushButton* cSelect2;
-    QPushButton* Command3;
+    QPushButton* cSelect1; // picks the father from the list
+    QPushButton* cSelect2; // picks the mother from the list
+    QPushButton* Command3; // "&Cancel"
     QPushButton* cOK;
 
 private:

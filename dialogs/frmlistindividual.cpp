@@ -44,13 +44,10 @@ frmListIndividual::frmListIndividual(QWidget* over, const PickerTargets& targets
 {
     setObjectName(QStringLiteral("frmListIndividual"));
     setWindowTitle(QStringLiteral("List of Family Members"));
-    listIndividual = control<QListView>("listIndividual");
-    cOK = control<QPushButton>("cOK", QStringLiteral("&OK"));
-    cCancel = control<QPushButton>("cCancel", QStringLiteral("&Cancel"));
+    listIndividual = control<QListView>("listIndividual", {}, {120, 240, 2895, 3570});
+    cOK = control<QPushButton>("cOK", QStringLiteral("&OK"), {2160, 3960, 855, 375});
+    cCancel = control<QPushButton>("cCancel", QStringLiteral("&Cancel"), {1200, 3960, 855, 375});
 
-    placeInTwips({{listIndividual, 120, 240, 2895, 3570},
-                  {cCancel, 1200, 3960, 855, 375},
-                  {cOK, 2160, 3960, 855, 375}});
     setClientSizeInTwips(this, 3135, 4545);
     placeOnScreenInTwips(3990, 1410);
     tabOrder({listIndividual, cOK, cCancel});

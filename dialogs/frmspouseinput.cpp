@@ -19,29 +19,20 @@
 frmSpouseInput::frmSpouseInput(frmMain& main) : EntryDialog(&main), m_main(main)
 {
     setObjectName(QStringLiteral("frmSpouseInput"));
-    Label1 = control<QLabel>("Label1", QStringLiteral("Enter a new name or select from list"));
-    tInputName = control<TextBox>("tInputName");
-    Label2 = control<QLabel>("Label2", QStringLiteral("Start Date"));
-    tStartDate = control<TextBox>("tStartDate");
-    Label4 = control<QLabel>("Label4", QStringLiteral("(mm/dd/yyyy)"));
-    Label3 = control<QLabel>("Label3", QStringLiteral("End Date"));
-    tEndDate = control<TextBox>("tEndDate");
-    Label5 = control<QLabel>("Label5", QStringLiteral("(mm/dd/yyyy)"));
-    cCancel = control<QPushButton>("cCancel", QStringLiteral("&Cancel"));
-    cIndividual = control<QPushButton>("cIndividual", QStringLiteral("&Select from list"));
-    cOK = control<QPushButton>("cOK", QStringLiteral("&OK"));
+    Label1 = control<QLabel>("Label1", QStringLiteral("Enter a new name or select from list"),
+                             {360, 240, 3015, 255});
+    tInputName = control<TextBox>("tInputName", {}, {360, 480, 3135, 285});
+    Label2 = control<QLabel>("Label2", QStringLiteral("Start Date"), {360, 960, 735, 255});
+    tStartDate = control<TextBox>("tStartDate", {}, {1200, 960, 1215, 285});
+    Label4 = control<QLabel>("Label4", QStringLiteral("(mm/dd/yyyy)"), {2520, 960, 975, 255});
+    Label3 = control<QLabel>("Label3", QStringLiteral("End Date"), {360, 1320, 975, 255});
+    tEndDate = control<TextBox>("tEndDate", {}, {1200, 1320, 1215, 285});
+    Label5 = control<QLabel>("Label5", QStringLiteral("(mm/dd/yyyy)"), {2520, 1320, 975, 255});
+    cCancel = control<QPushButton>("cCancel", QStringLiteral("&Cancel"), {360, 1800, 735, 375});
+    cIndividual =
+        control<QPushButton>("cIndividual", QStringLiteral("&Select from list"), {1200, 1800, 1455, 375});
+    cOK = control<QPushButton>("cOK", QStringLiteral("&OK"), {2760, 1800, 735, 375});
 
-    placeInTwips({{Label1, 360, 240, 3015, 255},
-                  {tInputName, 360, 480, 3135, 285},
-                  {Label2, 360, 960, 735, 255},
-                  {tStartDate, 1200, 960, 1215, 285},
-                  {Label4, 2520, 960, 975, 255},
-                  {Label3, 360, 1320, 975, 255},
-                  {tEndDate, 1200, 1320, 1215, 285},
-                  {Label5, 2520, 1320, 975, 255},
-                  {cCancel, 360, 1800, 735, 375},
-                  {cIndividual, 1200, 1800, 1455, 375},
-                  {cOK, 2760, 1800, 735, 375}});
     // The font may need a pixel more than the layout gives a date label; it runs on to the right,
     // where nothing stands, instead of being cut.
     for (QLabel* label : {Label2, Label3, Label4, Label5})

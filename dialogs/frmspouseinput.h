@@ -14,16 +14,16 @@ class frmSpouseInput : public EntryDialog
 public:
     explicit frmSpouseInput(frmMain& main);
 
-    QLabel* Label1;
+    QLabel* Label1; // the prompt
     QLineEdit* tInputName;
-    QLabel* Label2;
+    QLabel* Label2; // "Start Date"
     QLineEdit* tStartDate;
-    QLabel* Label4;
-    QLabel* Label3;
+    QLabel* Label4; // the date format beside tStartDate
+    QLabel* Label3; // "End Date"
     QLineEdit* tEndDate;
-    QLabel* Label5;
+    QLabel* Label5; // the date format beside tEndDate
     QPushButton* cCancel;
-    QPushButton* cIndividual;
+    QPushButton* cIndividual; // "&Select from list"
     QPushButton* cOK;
 
 private:

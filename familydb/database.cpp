@@ -50,6 +50,11 @@ void Database::Close() noexcept
     m_sql.reset();
 }
 
+bool Database::ReadOnly() const noexcept
+{
+    return m_sql && sqlite3_db_readonly(m_sql->getHandle(), "main") == 1;
+}
+
 SQLite::Database& Database::sql()
 {
     if (!m_sql) throw EngineError(3420, QStringLiteral("Object invalid or no longer set."));

@@ -4,8 +4,8 @@
 #include <exception>
 #include <string>
 
-// Every failure of the family-file engine. number() keeps the old engine's numbering where callers
-// rely on it: 3021 means "no current record", and the relative-entry guard drops exactly that one.
+// Every failure of the family-file engine. number() is the error's code, which callers may rely on:
+// 3021 means "no current record", and the relative-entry guard drops exactly that one.
 class EngineError : public std::exception
 {
 public:

@@ -1,6 +1,7 @@
 #include "family.h"
 
 #include "errors.h"
+#include "filelock.h"
 #include "storage.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -8,14 +9,28 @@
 std::unique_ptr<Database> FamilyDb;
 std::unique_ptr<Recordset> IndividualSet;
 
+namespace
+{
+
+// Held from before the file is opened until after it is closed.
+FamilyFileLock WriterLock;
+
+} // namespace
+
 bool OpenDB(const QString& DBName)
 {
+    // One family file at a time, and this process's own lock must not refuse it a second opening.
+    CloseDB();
     try {
+        FamilyFileLock lock = LockFamilyFile(DBName);
         auto db = Database::OpenDatabase(DBName);
         auto rs = db->OpenRecordset(QStringLiteral("Individual"));
         FamilyDb = std::move(db);
         IndividualSet = std::move(rs);
+        WriterLock = std::move(lock);
         return true;
+    } catch (const FamilyFileInUse&) {
+        throw;
     } catch (const EngineError&) {
         return false;
     }
@@ -80,4 +95,5 @@ void CloseDB() noexcept
     IndividualSet.reset();
     if (FamilyDb) FamilyDb->Close();
     FamilyDb.reset();
+    WriterLock.release();
 }

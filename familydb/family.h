@@ -11,8 +11,10 @@
 extern std::unique_ptr<Database> FamilyDb;
 extern std::unique_ptr<Recordset> IndividualSet;
 
-// Opens the file and its recordset, first record current. On any failure nothing stays open and the
-// result is false; the caller tells the user "Can't open database.".
+// Closes what is open, takes the writer's lock on the file (held until CloseDB), then opens the file
+// and its recordset, first record current. Throws FamilyFileInUse when another Quendry holds the file.
+// On any other failure nothing stays open and the result is false; the caller tells the user "Can't
+// open database.".
 bool OpenDB(const QString& DBName);
 bool FindIndividual(const QString& name);
 void CreateIndividual(const QString& name);

@@ -22,7 +22,7 @@ using BookmarkValue = long long;
 class Database;
 
 // A cursor over every row of table Individual in rowid order, with at most one current record and at
-// most one pending edit -- the behaviour the family operations were written against. Every Update is one
+// most one pending edit -- the behaviour the family operations rely on. Every Update is one
 // SQLite transaction (or part of the one that Database::BeginTrans opened) and is durable when it returns.
 class Recordset
 {
@@ -126,6 +126,9 @@ public:
 
     void Close() noexcept;
     bool IsOpen() const noexcept { return m_sql != nullptr; }
+    // True when the file could be opened for reading only, as its permissions or a read-only medium
+    // allow: every write will be refused.
+    bool ReadOnly() const noexcept;
     bool inTransaction() const noexcept { return m_inTransaction; }
     SQLite::Database& sql();
 

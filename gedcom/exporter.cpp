@@ -6,6 +6,7 @@
 #include "progress.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace
@@ -42,7 +43,7 @@ private:
     bool isRecord(int person) const { return person >= 0 && person < static_cast<int>(m_records.size()); }
     // The first record that bears the name, as moving by double-click finds it, else a name-only person.
     int person(const QString& name);
-    // Father and Mother as persons; an "Unknown" no record bears is a partner not known.
+    // Father and Mother as persons; "Unknown" is a parent not known, even where a record bears that name.
     int parent(const FieldValue& name);
     int parentsFamily(int record);
     int coupleFamily(int a, int b, bool rolesGiven);
@@ -57,6 +58,7 @@ private:
     std::vector<int> orderedChildren(const Family& f) const;
     void writeIndividual(GedcomWriter& out, int p, const std::vector<int>& famc,
                          const std::vector<int>& fams);
+    QString nameAsGiven(int p) const;
     void writeName(GedcomWriter& out, int p);
     void writeEvent(GedcomWriter& out, int r, const QString& tag, const FieldValue& date,
                     const FieldValue& place, const QString& label, QStringList& notes);
@@ -82,8 +84,7 @@ int Exporter::person(const QString& name)
 
 int Exporter::parent(const FieldValue& name)
 {
-    if (!name || name->trimmed().isEmpty() || (*name == UnknownPartner && !m_byName.contains(UnknownPartner)))
-        return NoOne;
+    if (!name || name->trimmed().isEmpty() || *name == UnknownPartner) return NoOne;
     return person(*name);
 }
 
@@ -223,6 +224,11 @@ void Exporter::addSiblings(int r)
 
 void Exporter::buildFamilies()
 {
+    if (const auto unknown = m_byName.constFind(UnknownPartner); unknown != m_byName.cend())
+        notCarried(*unknown,
+                   QStringLiteral("is written as an individual of that name, but a Father or Mother "
+                                  "\"%1\" is written as a parent not known, never as this individual")
+                       .arg(UnknownPartner));
     for (int r = 0; r < static_cast<int>(m_records.size()); ++r) {
         parentsFamily(r);
         addSpouses(r);
@@ -273,21 +279,44 @@ QString xrefOfFamily(int f)
     return QStringLiteral("F%1").arg(f + 1);
 }
 
+// The words that follow a surname in a name ("John Kennedy Jr."), not part of it.
+bool isSuffix(const QString& word)
+{
+    static const QRegularExpression suffix(
+        QStringLiteral("\\A(?:(?:Jr|JR|jr|Sr|SR|sr|Esq)\\.?|[IVX]{2,})\\z"));
+    return suffix.match(word).hasMatch();
+}
+
+// A name an import made distinct ("Patrick Kennedy (1823)") without the part in parentheses, when another
+// individual bears the name without it or it is "Unknown": the distinction is needed only in a family file.
+QString Exporter::nameAsGiven(int p) const
+{
+    static const QRegularExpression distinct(QStringLiteral("\\A(.*\\S) \\([^()]+\\)\\z"));
+    const auto m = distinct.match(m_names[p]);
+    if (!m.hasMatch()) return m_names[p];
+    const QString base = m.captured(1);
+    return base == UnknownPartner || m_byName.contains(base) ? base : m_names[p];
+}
+
 // "/" marks the surname in a GEDCOM name, so a name that holds one is written there with blanks for its
 // slashes and kept exactly in the GIVN and SURN parts, which an import prefers when they agree.
 void Exporter::writeName(GedcomWriter& out, int p)
 {
-    const QString flat = oneLine(m_names[p]).simplified();
-    const qsizetype blank = flat.lastIndexOf(QLatin1Char(' '));
-    const QString given = blank < 0 ? QString() : flat.left(blank);
-    const QString surname = flat.mid(blank + 1);
+    const QString flat = oneLine(nameAsGiven(p)).simplified();
+    QStringList words = flat.split(QLatin1Char(' '));
+    QString suffix;
+    if (words.size() > 2 && isSuffix(words.back())) suffix = words.takeLast();
+    const QString surname = words.takeLast();
+    const QString given = words.join(QLatin1Char(' '));
     auto plain = [](QString part) { return part.replace(QLatin1Char('/'), QLatin1Char(' ')).simplified(); };
-    const QString name = (plain(given).isEmpty() ? QString() : plain(given) + QLatin1Char(' ')) +
-                         QLatin1Char('/') + plain(surname) + QLatin1Char('/');
+    QString name = (plain(given).isEmpty() ? QString() : plain(given) + QLatin1Char(' ')) + QLatin1Char('/') +
+                   plain(surname) + QLatin1Char('/');
+    if (!suffix.isEmpty()) name += QLatin1Char(' ') + plain(suffix);
     out.text(1, QStringLiteral("NAME"), name);
     if (!flat.contains(QLatin1Char('/'))) return;
     if (!given.isEmpty()) out.text(2, QStringLiteral("GIVN"), given);
     out.text(2, QStringLiteral("SURN"), surname);
+    if (!suffix.isEmpty()) out.text(2, QStringLiteral("NSFX"), suffix);
     notCarried(p, QStringLiteral("the name holds \"/\", which marks the surname in GEDCOM; written as "
                                  "NAME %1, the exact name in GIVN and SURN")
                       .arg(name));

@@ -1,6 +1,7 @@
 #include "familyrecords.h"
 
 #include "errors.h"
+#include "filelock.h"
 #include "progress.h"
 #include "relations.h"
 
@@ -98,6 +99,8 @@ std::vector<IndividualRecord> ReadFamilyFile(const QString& path, Progress* prog
 
 void WriteFamilyFile(const QString& path, const std::vector<IndividualRecord>& records, Progress* progress)
 {
+    // Released after the file is closed, so that SQLite's own locks stay as they are.
+    const FamilyFileLock lock = LockFamilyFile(path);
     const auto db = Database::OpenDatabase(path);
     const auto rs = db->OpenRecordset(QStringLiteral("Individual"));
     db->BeginTrans();

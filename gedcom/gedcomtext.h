@@ -2,23 +2,19 @@
 
 #include <QByteArray>
 #include <QString>
+#include <vector>
 
-// The character sets other programs write GEDCOM in, and turning the file's bytes into text.
-enum class GedcomCharset { Utf8, Utf16LE, Utf16BE, Ascii, Ansi, Ansel };
-
+// The file's bytes as text, in the character set other programs wrote them in.
 struct DecodedGedcom {
     QString text;
-    GedcomCharset charset;
+    QString charset; // the set read, as the report names it
     // The CHAR value when it named a set this reader does not know and the text was read as another.
     QString unknownCharset;
     int charLine = 0;
+    // The lines (counted from 1, ascending, each once) holding bytes that are no character in the set
+    // read; each such byte sequence became U+FFFD.
+    std::vector<int> badLines;
 };
 
 // A byte-order mark or the zero bytes of UTF-16 decide first; otherwise the header's CHAR line.
-// Throws GedcomError naming the line of a byte sequence that is not text in the declared set.
 DecodedGedcom DecodeGedcom(const QByteArray& bytes);
-
-// Exposed for tests: ANSEL, whose combining marks come before their letter, into composed Unicode.
-QString DecodeAnsel(const QByteArray& bytes);
-QString DecodeWindows1252(const QByteArray& bytes);
-QString CharsetName(GedcomCharset charset);

@@ -1,11 +1,10 @@
 #include "gedcomtree.h"
 
 #include "gedcomerror.h"
+#include "gedcomtext.h"
 
 namespace
 {
-
-constexpr int MaxLevel = 99;
 
 bool isTagChar(QChar c)
 {
@@ -40,8 +39,10 @@ GedcomLine parseLine(QStringView text, int lineNo)
     const qsizetype levelStart = i;
     while (i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'))
         ++i;
-    if (i == levelStart || i - levelStart > 2)
-        throw GedcomError(lineNo, QStringLiteral("a line must begin with its level number"));
+    if (i == levelStart) throw GedcomError(lineNo, QStringLiteral("a line must begin with its level number"));
+    if (i - levelStart > 2)
+        throw GedcomError(lineNo, QStringLiteral("level %1 is too deep: levels go from 0 to 99")
+                                      .arg(text.mid(levelStart, std::min<qsizetype>(i - levelStart, 12))));
     line.level = text.mid(levelStart, i - levelStart).toInt();
     if (i >= n || text[i] != QLatin1Char(' '))
         throw GedcomError(lineNo, QStringLiteral("the level must be followed by a blank and a tag"));
@@ -86,12 +87,23 @@ void checkCharacters(QStringView text, int lineNo)
                               QStringLiteral("the line holds control character 0x%1: this is not a GEDCOM "
                                              "text file")
                                   .arg(c.unicode(), 2, 16, QLatin1Char('0')));
-        if (c == QChar(QChar::ReplacementCharacter))
-            throw GedcomError(lineNo, QStringLiteral("the line holds a byte that is not a character"));
     }
 }
 
 } // namespace
+
+QString GedcomTree::ownId(const GedcomLine& line, int firstLine)
+{
+    QString id = QStringLiteral("%1-%2").arg(line.xref).arg(line.line);
+    for (int n = 2; record(id) >= 0; ++n)
+        id = QStringLiteral("%1-%2-%3").arg(line.xref).arg(line.line).arg(n);
+    m_faults[QString::fromLatin1(Fault::DuplicateId)].push_back(
+        {line.line, QStringLiteral("@%1@ is already the id of line %2; this %3 record is kept as @%4@")
+                        .arg(line.xref)
+                        .arg(firstLine)
+                        .arg(line.tag, id)});
+    return id;
+}
 
 int GedcomTree::child(int index, const QString& tag) const
 {
@@ -108,6 +120,9 @@ GedcomTree GedcomTree::parse(const QByteArray& bytes)
     tree.m_charset = decoded.charset;
     tree.m_unknownCharset = decoded.unknownCharset;
     tree.m_charLine = decoded.charLine;
+    for (const int bad : decoded.badLines)
+        tree.m_faults[QString::fromLatin1(Fault::BadBytes)].push_back(
+            {bad, QStringLiteral("a byte that is no character in %1").arg(decoded.charset)});
     const QString& text = decoded.text;
 
     tree.m_lines.reserve(static_cast<size_t>(text.size() / 16));
@@ -130,11 +145,12 @@ GedcomTree GedcomTree::parse(const QByteArray& bytes)
         if (tree.m_lines.empty() && (line.level != 0 || line.tag != QLatin1String("HEAD")))
             throw GedcomError(lineNo,
                               QStringLiteral("this is not a GEDCOM file: it does not begin with 0 HEAD"));
-        if (line.level > MaxLevel || line.level > static_cast<int>(open.size()))
-            throw GedcomError(lineNo,
-                              QStringLiteral("level %1 cannot follow level %2: a level rises by one at most")
-                                  .arg(line.level)
-                                  .arg(open.size() - 1));
+        if (line.level > static_cast<int>(open.size()))
+            throw GedcomError(lineNo, QStringLiteral("level %1 cannot follow level %2 of line %3: a level "
+                                                     "rises by one at most")
+                                          .arg(line.level)
+                                          .arg(open.size() - 1)
+                                          .arg(tree.m_lines[open.back()].line));
         if (line.tag == QLatin1String("CONT") || line.tag == QLatin1String("CONC")) {
             if (line.level == 0)
                 throw GedcomError(lineNo, QStringLiteral("%1 cannot stand at level 0").arg(line.tag));
@@ -148,9 +164,7 @@ GedcomTree GedcomTree::parse(const QByteArray& bytes)
         if (line.level == 0) {
             if (!line.xref.isEmpty()) {
                 if (const int other = tree.record(line.xref); other >= 0)
-                    throw GedcomError(lineNo, QStringLiteral("the id @%1@ is already used on line %2")
-                                                  .arg(line.xref)
-                                                  .arg(tree.m_lines[other].line));
+                    line.xref = tree.ownId(line, tree.m_lines[other].line);
                 tree.m_records.insert(line.xref, static_cast<int>(tree.m_lines.size()));
             }
             trailer = line.tag == QLatin1String("TRLR");

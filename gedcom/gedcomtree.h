@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gedcomtext.h"
+#include "report.h"
 
 #include <QHash>
 #include <QString>
@@ -21,8 +21,8 @@ struct GedcomLine {
 class GedcomTree
 {
 public:
-    // Throws GedcomError naming the line of the first fault: not GEDCOM, broken levels, a control
-    // character, a duplicate id, no trailer.
+    // Throws GedcomError naming the line of a fault that leaves the file unreadable: not GEDCOM, broken
+    // levels, a control character, no trailer. Faults it reads past are in faults().
     static GedcomTree parse(const QByteArray& bytes);
 
     const std::vector<GedcomLine>& lines() const { return m_lines; }
@@ -60,15 +60,20 @@ public:
     Children children(int index) const { return {m_lines, index}; }
     // The first child with this tag, or -1.
     int child(int index, const QString& tag) const;
-    GedcomCharset charset() const { return m_charset; }
+    const QString& charset() const { return m_charset; }
     const QString& unknownCharset() const { return m_unknownCharset; }
     int charLine() const { return m_charLine; }
     int lineCount() const { return m_lineCount; }
+    // Bytes that are no character and ids used twice, by kind.
+    const FaultsByKind& faults() const { return m_faults; }
 
 private:
+    // An id for a record whose id an earlier record already has.
+    QString ownId(const GedcomLine& line, int firstLine);
     std::vector<GedcomLine> m_lines;
     QHash<QString, int> m_records;
-    GedcomCharset m_charset = GedcomCharset::Utf8;
+    FaultsByKind m_faults;
+    QString m_charset;
     QString m_unknownCharset;
     int m_charLine = 0;
     int m_lineCount = 0;

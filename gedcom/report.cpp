@@ -41,6 +41,17 @@ QString Report::importText(const QString& from, const QString& into) const
     section(out, QStringLiteral("Inexact dates, kept as written in the remark"), inexact);
     section(out, QStringLiteral("Relatives beyond the limits, kept in the remark"), overLimit);
     section(out, QStringLiteral("Not carried"), notCarried);
+    if (!readPast.isEmpty()) {
+        size_t count = 0;
+        for (const auto& items : readPast)
+            count += items.size();
+        out << QStringLiteral("Faults in the file, read past (%1):").arg(count);
+        for (auto it = readPast.cbegin(); it != readPast.cend(); ++it) {
+            out << QStringLiteral("  %1 (%2):").arg(it.key()).arg(it.value().size());
+            for (const ReportItem& item : it.value())
+                out << QStringLiteral("    line %1: %2").arg(item.line).arg(item.text);
+        }
+    }
     if (!skipped.isEmpty()) {
         long long count = 0;
         for (const auto& lines : skipped)

@@ -9,9 +9,9 @@ class frmAbout : public InfoDialog
 public:
     explicit frmAbout(QWidget* parent);
 
-    QLabel* Image1;
-    QLabel* Label1;
-    QLabel* Label3;
-    QLabel* Label2;
+    QLabel* Image1; // the emblem
+    QLabel* Label1; // the program's name
+    QLabel* Label3; // "For Windows"
+    QLabel* Label2; // the version
     QPushButton* cOK;
 };

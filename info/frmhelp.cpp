@@ -2,7 +2,7 @@
 
 #include "fonts.h"
 #include "guide.h"
-#include "twips.h"
+#include "textbox.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -12,8 +12,8 @@
 namespace
 {
 
-// The guide's lines were set for a narrower font than the one standing in for it here, so the box
-// would break almost every one of them in two. Its paragraphs are shown as the box wraps them, with
+// The guide's lines are broken for a font narrower than the program's, so the box would break
+// almost every one of them in two. Its paragraphs are shown as the box wraps them, with
 // headings and the lines of a list kept on lines of their own.
 QString reflowed(const QString& guide)
 {
@@ -34,11 +34,10 @@ QString reflowed(const QString& guide)
 frmHelp::frmHelp(QWidget* parent) : InfoDialog(parent, QStringLiteral("User's Guide"), 6615, 4530, 1425, 1470)
 {
     setObjectName(QStringLiteral("frmHelp"));
-    Label1 = addLabel("Label1", QStringLiteral("GUIDE FOR Quendry'S USERS"));
+    Label1 = addLabel("Label1", QStringLiteral("GUIDE FOR Quendry'S USERS"), {120, 120, 3855, 375});
     Label1->setFont(programFont(12, true));
 
-    Text1 = new QPlainTextEdit(this);
-    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1 = control<PlainTextBox>("Text1", {}, {120, 480, 6375, 3495});
     Text1->setReadOnly(true);
     Text1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -46,13 +45,7 @@ frmHelp::frmHelp(QWidget* parent) : InfoDialog(parent, QStringLiteral("User's Gu
     Text1->setTabChangesFocus(true);
     Text1->setPlainText(reflowed(UserGuide()));
 
-    cOK = addOkButton();
-
-    placeInTwips({
-        {Label1, 120, 120, 3855, 375},
-        {Text1, 120, 480, 6375, 3495},
-        {cOK, 4560, 4080, 1935, 375},
-    });
+    cOK = addOkButton({4560, 4080, 1935, 375});
     fitLabels({Label1});
     tabOrder({Text1, cOK});
     Text1->setFocus();

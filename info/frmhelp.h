@@ -11,7 +11,7 @@ class frmHelp : public InfoDialog
 public:
     explicit frmHelp(QWidget* parent);
 
-    QLabel* Label1;
-    QPlainTextEdit* Text1;
+    QLabel* Label1;        // the heading
+    QPlainTextEdit* Text1; // the guide
     QPushButton* cOK;
 };

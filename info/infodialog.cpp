@@ -19,16 +19,16 @@ void InfoDialog::reject()
     accept();
 }
 
-QPushButton* InfoDialog::addOkButton()
+QPushButton* InfoDialog::addOkButton(const TwipsRect& place)
 {
-    auto* ok = control<QPushButton>("cOK", QStringLiteral("&OK"));
+    auto* ok = control<QPushButton>("cOK", QStringLiteral("&OK"), place);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     return ok;
 }
 
-QLabel* InfoDialog::addLabel(const char* name, const QString& text)
+QLabel* InfoDialog::addLabel(const char* name, const QString& text, const TwipsRect& place)
 {
-    auto* label = control<QLabel>(name, text);
+    auto* label = control<QLabel>(name, text, place);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
 }

@@ -20,9 +20,9 @@ protected:
     // Client size and place on the screen, in twips.
     InfoDialog(QWidget* parent, const QString& caption, int width, int height, int left, int top);
 
-    QPushButton* addOkButton();
-    QLabel* addLabel(const char* name, const QString& text);
-    // The substitute font is wider than the original one: a label whose caption would be cut off keeps
+    QPushButton* addOkButton(const TwipsRect& place);
+    QLabel* addLabel(const char* name, const QString& text, const TwipsRect& place);
+    // Captions fit whichever sans font the machine provides: a label whose caption would be cut off keeps
     // its place and width, takes a slightly smaller font, and grows downwards where the font is taller.
     static void fitLabels(std::initializer_list<QLabel*> labels);
 };

@@ -2,6 +2,7 @@
 #include "frmmain.h"
 
 #include "family.h"
+#include "filelock.h"
 #include "guard.h"
 #include "info.h"
 #include "textbox.h"
@@ -72,8 +73,12 @@ void frmMain::Load()
 
 bool frmMain::OpenDB(const QString& DBName)
 {
-    if (::OpenDB(DBName)) return true;
-    m_seams.messages.plain(QStringLiteral("Can't open database."));
+    try {
+        if (::OpenDB(DBName)) return true;
+        m_seams.messages.plain(QStringLiteral("Can't open database."));
+    } catch (const FamilyFileInUse& inUse) {
+        m_seams.messages.information(inUse.description(), QStringLiteral("Quendry"));
+    }
     return false;
 }
 
@@ -81,7 +86,11 @@ void frmMain::mnuOpen_Click()
 {
     const std::optional<QString> path = m_seams.openFile.getOpenFileName(
         this, QStringLiteral("Open database file"), QStringLiteral("Database files (*.mdb)"));
-    if (!path || !OpenDB(*path)) return;
+    if (path && OpenDB(*path)) showOpenedFile();
+}
+
+void frmMain::showOpenedFile()
+{
     mnuOpen->setEnabled(false);
     if (!IndividualSet->HasCurrentRecord()) {
         m_seams.messages.information(
@@ -89,9 +98,7 @@ void frmMain::mnuOpen_Click()
                 "The database contains no individual records. You can now start to build a new family "
                 "database by entering a individual record of any family member."),
             QStringLiteral("Quendry"));
-        ClearRecordView();
-        DisableRecordView();
-        cIndividual->setEnabled(true);
+        showEmptyFamily();
         return;
     }
     EnableRecordView();
@@ -171,8 +178,7 @@ void frmMain::DeleteRecord()
     if (!IndividualSet->HasCurrentRecord()) {
         m_seams.messages.information(QStringLiteral("There are no more records in the database"),
                                      QStringLiteral("Database information"));
-        DisableRecordView();
-        cIndividual->setEnabled(true);
+        showEmptyFamily();
         return;
     }
     ShowRecord();
@@ -195,9 +201,7 @@ void frmMain::mnuClear_Click()
             QStringLiteral("Confirmation of Deletion of all Individual Records")))
         return;
     DeleteAllRecords();
-    ClearRecordView();
-    DisableRecordView();
-    cIndividual->setEnabled(true);
+    showEmptyFamily();
     // Only now, since disabling the view takes the focus off the button too.
     cIndividual->setFocus();
 }

@@ -3,25 +3,11 @@
 #include "family.h"
 
 #include <QAction>
-#include <QComboBox>
-#include <QFrame>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
-#include <QPlainTextEdit>
-#include <QPushButton>
 
 namespace
 {
-
-template <class W> W* named(QWidget* parent, const char* name)
-{
-    auto* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
 
 QStringList entries(const QListWidget* list)
 {
@@ -49,60 +35,6 @@ frmMain::~frmMain()
     delete m_boxWatcher;
     delete m_menuKeys;
     CloseDB();
-}
-
-void frmMain::createControls()
-{
-    auto* view = new QWidget(this);
-    view->setObjectName(QStringLiteral("view"));
-    setCentralWidget(view);
-
-    Line1 = named<QFrame>(view, "Line1");
-    cIndividual = named<QPushButton>(view, "cIndividual");
-    Label5 = named<QLabel>(view, "Label5");
-    tName = named<QLineEdit>(view, "tName");
-    Label12 = named<QLabel>(view, "Label12");
-    cParents = named<QPushButton>(view, "cParents");
-    cPEdit = named<QPushButton>(view, "cPEdit");
-    cPDelete = named<QPushButton>(view, "cPDelete");
-    Image1 = named<QLabel>(view, "Image1");
-    Label9 = named<QLabel>(view, "Label9");
-    Label10 = named<QLabel>(view, "Label10");
-    listParent = named<QListWidget>(view, "listParent");
-    Label6 = named<QLabel>(view, "Label6");
-    cboSex = named<QComboBox>(view, "cboSex");
-    lAge = named<QLabel>(view, "lAge");
-    labAge = named<QLabel>(view, "labAge");
-    Frame1 = named<QGroupBox>(view, "Frame1");
-    Label1 = named<QLabel>(Frame1, "Label1");
-    tBornDate = named<QLineEdit>(Frame1, "tBornDate");
-    Label2 = named<QLabel>(Frame1, "Label2");
-    tBornPlace = named<QLineEdit>(Frame1, "tBornPlace");
-    Frame2 = named<QGroupBox>(view, "Frame2");
-    Label3 = named<QLabel>(Frame2, "Label3");
-    tDeadDate = named<QLineEdit>(Frame2, "tDeadDate");
-    Label4 = named<QLabel>(Frame2, "Label4");
-    tDeadPlace = named<QLineEdit>(Frame2, "tDeadPlace");
-    Label15 = named<QLabel>(view, "Label15");
-    Label11 = named<QLabel>(view, "Label11");
-    cSibling = named<QPushButton>(view, "cSibling");
-    cSEdit = named<QPushButton>(view, "cSEdit");
-    cBDelete = named<QPushButton>(view, "cBDelete");
-    Label13 = named<QLabel>(view, "Label13");
-    cSpouse = named<QPushButton>(view, "cSpouse");
-    cHEdit = named<QPushButton>(view, "cHEdit");
-    cHDelete = named<QPushButton>(view, "cHDelete");
-    Label7 = named<QLabel>(view, "Label7");
-    listSibling = named<QListWidget>(view, "listSibling");
-    listSpouse = named<QListWidget>(view, "listSpouse");
-    listDate = named<QListWidget>(view, "listDate");
-    Label8 = named<QLabel>(view, "Label8");
-    tNote = named<QPlainTextEdit>(view, "tNote");
-    Label14 = named<QLabel>(view, "Label14");
-    cChild = named<QPushButton>(view, "cChild");
-    cCEdit = named<QPushButton>(view, "cCEdit");
-    cCDelete = named<QPushButton>(view, "cCDelete");
-    listChild = named<QListWidget>(view, "listChild");
 }
 
 void frmMain::createMenus()
@@ -138,7 +70,8 @@ void frmMain::createMenus()
     mnuFamilyTree = item(mnuFamily, "mnuFamilyTree", QStringLiteral("Family &tree"), Qt::CTRL | Qt::Key_T);
     mnuFamilyCheck = item(mnuFamily, "mnuFamilyCheck", QStringLiteral("Family &check"), Qt::CTRL | Qt::Key_K);
     separator(mnuFamily, "mnuFamilyLine");
-    mnuRename = item(mnuFamily, "mnuRename", QStringLiteral("&Rename individual\u2026"), Qt::CTRL | Qt::Key_R);
+    mnuRename =
+        item(mnuFamily, "mnuRename", QStringLiteral("&Rename individual\u2026"), Qt::CTRL | Qt::Key_R);
     mnuHelp = menu("mnuHelp", QStringLiteral("&Help"));
     mnuHelp1 = item(mnuHelp, "mnuHelp1", QStringLiteral("&Help"), Qt::CTRL | Qt::Key_H);
     separator(mnuHelp, "mnu5line");

@@ -35,6 +35,10 @@ public:
     // itself is shown.
     void Load();
 
+    // A family file named on the command line, opened as Database > Open opens the chosen one. A
+    // read-only file without individuals is first offered as a writable copy, which is opened instead.
+    void OpenGivenFile(const QString& path);
+
     // Public operations the other windows call.
     // Opens the family file; on failure shows "Can't open database." and returns false.
     bool OpenDB(const QString& DBName);
@@ -66,59 +70,59 @@ public:
     QStringList dateEntries() const override;
 
     // Controls, in reading order.
-    QFrame* Line1;
-    QPushButton* cIndividual;
-    QLabel* Label5;
+    QFrame* Line1;            // the rule under the menu bar
+    QPushButton* cIndividual; // "&Individual": show or create an individual by name
+    QLabel* Label5;           // "Name"
     QLineEdit* tName;
-    QLabel* Label12;
-    QPushButton* cParents;
-    QPushButton* cPEdit;
-    QPushButton* cPDelete;
-    QLabel* Image1;
-    QLabel* Label9;
-    QLabel* Label10;
+    QLabel* Label12;       // "Parents"
+    QPushButton* cParents; // Add parents
+    QPushButton* cPEdit;   // Edit parents
+    QPushButton* cPDelete; // Delete parents
+    QLabel* Image1;        // the emblem
+    QLabel* Label9;        // "Father"
+    QLabel* Label10;       // "Mother"
     QListWidget* listParent;
-    QLabel* Label6;
+    QLabel* Label6; // "Sex"
     QComboBox* cboSex;
-    QLabel* lAge;
-    QLabel* labAge;
-    QGroupBox* Frame1;
-    QLabel* Label1;
+    QLabel* lAge;      // "Age"
+    QLabel* labAge;    // the age in years
+    QGroupBox* Frame1; // "Born"
+    QLabel* Label1;    // "Date" in Frame1
     QLineEdit* tBornDate;
-    QLabel* Label2;
+    QLabel* Label2; // "Place" in Frame1
     QLineEdit* tBornPlace;
-    QGroupBox* Frame2;
-    QLabel* Label3;
+    QGroupBox* Frame2; // "Dead"
+    QLabel* Label3;    // "Date" in Frame2
     QLineEdit* tDeadDate;
-    QLabel* Label4;
+    QLabel* Label4; // "Place" in Frame2
     QLineEdit* tDeadPlace;
-    QLabel* Label15;
-    QLabel* Label11;
-    QPushButton* cSibling;
-    QPushButton* cSEdit;
-    QPushButton* cBDelete;
-    QLabel* Label13;
-    QPushButton* cSpouse;
-    QPushButton* cHEdit;
-    QPushButton* cHDelete;
-    QLabel* Label7;
+    QLabel* Label15;       // the program's name
+    QLabel* Label11;       // "Brothers/Sisters"
+    QPushButton* cSibling; // Add a brother or sister
+    QPushButton* cSEdit;   // Edit the selected brother or sister
+    QPushButton* cBDelete; // Delete the selected brother or sister
+    QLabel* Label13;       // "Spouses"
+    QPushButton* cSpouse;  // Add a spouse
+    QPushButton* cHEdit;   // Edit the selected spouse
+    QPushButton* cHDelete; // Delete the selected spouse
+    QLabel* Label7;        // the header over listDate
     QListWidget* listSibling;
     QListWidget* listSpouse;
-    QListWidget* listDate;
-    QLabel* Label8;
-    QPlainTextEdit* tNote;
-    QLabel* Label14;
-    QPushButton* cChild;
-    QPushButton* cCEdit;
-    QPushButton* cCDelete;
+    QListWidget* listDate; // the period of each marriage, row for row beside listSpouse
+    QLabel* Label8;        // "Remarks"
+    QPlainTextEdit* tNote; // the remark
+    QLabel* Label14;       // "Children"
+    QPushButton* cChild;   // Add a child
+    QPushButton* cCEdit;   // Edit the selected child
+    QPushButton* cCDelete; // Delete the selected child
     QListWidget* listChild;
 
     // Menus.
-    QMenu* mnuFile;
+    QMenu* mnuFile; // "&Database"
     QAction* mnuOpen;
-    QAction* mnuClear;
+    QAction* mnuClear; // "&New": deletes every individual
     QAction* mnuExit;
-    QMenu* mnuRecord;
+    QMenu* mnuRecord; // "&Individual"
     QAction* mnuAdd;
     QAction* mnuDelete;
     QAction* mnuFind;
@@ -127,7 +131,7 @@ public:
     QAction* mnuFamilyCheck;
     QAction* mnuRename;
     QMenu* mnuHelp;
-    QAction* mnuHelp1;
+    QAction* mnuHelp1; // "&Help": the user's guide
     QAction* mnuAbout;
 
 protected:
@@ -146,6 +150,7 @@ private:
         BoxKind kind;
     };
 
+    // The layout table: every control with its name, caption and place.
     void createControls();
     void createMenus();
     void layOut();
@@ -154,6 +159,10 @@ private:
     void watchMenuKeys();
 
     void mnuOpen_Click();
+    // What Open does once the file is open: the empty-file message or the first record, Open disabled.
+    void showOpenedFile();
+    // A writable copy saved where the user chooses, opened in place of the read-only file at `path`.
+    void offerWritableCopy(const QString& path);
     void mnuClear_Click();
     void mnuHelp1_Click();
     void mnuAbout_Click();
@@ -171,6 +180,11 @@ private:
     void refuseDate(const EditBox& box);
     // The view shown again from the record after a failure.
     void reshowFromRecord() noexcept;
+    // An open family without a current individual: the view empty and disabled but for cIndividual,
+    // which adds the first individual.
+    void showEmptyFamily();
+    // The record view's controls and menus, all but tName, which EnableRecordView alone touches.
+    void setRecordViewEnabled(bool enabled);
     void endProgram();
 
     Seams m_seams;

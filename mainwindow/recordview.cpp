@@ -1,9 +1,10 @@
 // The record view: an unbound copy of the current record, filled by ShowRecord and emptied by
-// ClearRecordView, and the three window states.
+// ClearRecordView, and the three window states: no family open, an empty family, an individual shown.
 #include "frmmain.h"
 
 #include "calendar.h"
 #include "family.h"
+#include "listentries.h"
 #include "textbox.h"
 
 #include <QComboBox>
@@ -20,15 +21,6 @@ namespace
 QString textOf(const FieldValue& value)
 {
     return value.value_or(QString());
-}
-
-// Entry i replaces the entry when the list is longer than i and is appended when it holds exactly i.
-void setEntry(QListWidget* list, int i, const QString& text)
-{
-    if (list->count() > i)
-        list->item(i)->setText(text);
-    else
-        list->addItem(text);
 }
 
 void showEntries(QListWidget* list, const QStringList& texts)
@@ -87,12 +79,6 @@ void frmMain::ShowAge()
 namespace
 {
 
-void enableAll(std::initializer_list<QWidget*> widgets, bool enabled)
-{
-    for (QWidget* w : widgets)
-        w->setEnabled(enabled);
-}
-
 // Disabling the menu's title alone leaves its items' shortcuts live, so the items follow it.
 void enableMenu(QMenu* menu, bool enabled)
 {
@@ -103,27 +89,36 @@ void enableMenu(QMenu* menu, bool enabled)
 
 } // namespace
 
+void frmMain::setRecordViewEnabled(bool enabled)
+{
+    mnuClear->setEnabled(enabled);
+    enableMenu(mnuRecord, enabled);
+    enableMenu(mnuFamily, enabled);
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             cIndividual, cboSex,   tBornDate,  tBornPlace, tDeadDate, tDeadPlace, tNote,       cParents,
+             cPEdit,      cPDelete, listParent, cSibling,   cSEdit,    cBDelete,   listSibling, cChild,
+             cCEdit,      cCDelete, listChild,  cSpouse,    cHEdit,    cHDelete,   listSpouse,  listDate})
+        control->setEnabled(enabled);
+}
+
 void frmMain::EnableRecordView()
 {
-    mnuClear->setEnabled(true);
-    enableMenu(mnuRecord, true);
-    enableMenu(mnuFamily, true);
-    enableAll({cIndividual, tName,       cboSex,     tBornDate, tBornPlace, tDeadDate, tDeadPlace,
-               tNote,       cParents,    cPEdit,     cPDelete,  listParent, cSibling,  cSEdit,
-               cBDelete,    listSibling, cChild,     cCEdit,    cCDelete,   listChild, cSpouse,
-               cHEdit,      cHDelete,    listSpouse, listDate},
-              true);
+    setRecordViewEnabled(true);
+    // tName is enabled from the start and never disabled: locked, it may always take the focus so that
+    // its text can be selected. Enabling it here is the one difference between the two sets.
+    tName->setEnabled(true);
 }
 
 void frmMain::DisableRecordView()
 {
-    mnuClear->setEnabled(false);
-    enableMenu(mnuRecord, false);
-    enableMenu(mnuFamily, false);
-    enableAll({cIndividual, cboSex,   tBornDate,  tBornPlace, tDeadDate, tDeadPlace, tNote,       cParents,
-               cPEdit,      cPDelete, listParent, cSibling,   cSEdit,    cBDelete,   listSibling, cChild,
-               cCEdit,      cCDelete, listChild,  cSpouse,    cHEdit,    cHDelete,   listSpouse,  listDate},
-              false);
+    setRecordViewEnabled(false);
+}
+
+void frmMain::showEmptyFamily()
+{
+    ClearRecordView();
+    DisableRecordView();
+    cIndividual->setEnabled(true);
 }
 
 // Selecting a row in either list selects the same row in the other; a list already on that row is

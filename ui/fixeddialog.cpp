@@ -14,15 +14,6 @@ FixedDialog::FixedDialog(QWidget* over)
     setFont(programFont(8.25));
 }
 
-void FixedDialog::tabOrder(std::initializer_list<QWidget*> order)
-{
-    QWidget* previous = nullptr;
-    for (QWidget* widget : order) {
-        if (previous) setTabOrder(previous, widget);
-        previous = widget;
-    }
-}
-
 void FixedDialog::placeOnScreenInTwips(int left, int top)
 {
     // The layouts place the client area, not the frame around it.

@@ -3,5 +3,5 @@
 #include <QFont>
 
 // The program's font: "MS Sans Serif" where it is installed, elsewhere the nearest sans font of about
-// its width, so that captions fit the controls they were measured for.
+// its width, so that captions fit their controls' twips sizes.
 QFont programFont(qreal points, bool bold = false);

@@ -52,6 +52,21 @@ public:
     }
 };
 
+class DesktopSaveFile final : public SaveFileDialog
+{
+public:
+    std::optional<QString> getSaveFileName(QWidget* parent, const QString& title, const QString& suggested,
+                                           const QString& filter) override
+    {
+        QFileDialog dialog(parent, title, suggested, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        // A name typed without extension still ends in the one the Open dialog's filter looks for.
+        dialog.setDefaultSuffix(QStringLiteral("mdb"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        return dialog.selectedFiles().constFirst();
+    }
+};
+
 class SystemClock final : public Clock
 {
 public:
@@ -65,5 +80,6 @@ Seams desktopSeams()
     static DesktopMessages messages;
     static DesktopOpenFile openFile;
     static SystemClock clock;
-    return Seams{messages, openFile, clock};
+    static DesktopSaveFile saveFile;
+    return Seams{messages, openFile, clock, saveFile};
 }

@@ -28,6 +28,16 @@ public:
                                                    const QString& filter) = 0;
 };
 
+class SaveFileDialog
+{
+public:
+    virtual ~SaveFileDialog() = default;
+    // The path to write, or nullopt when the user cancelled; `suggested` names the folder and the file
+    // the dialog starts with.
+    virtual std::optional<QString> getSaveFileName(QWidget* parent, const QString& title,
+                                                   const QString& suggested, const QString& filter) = 0;
+};
+
 class Clock
 {
 public:
@@ -39,6 +49,7 @@ struct Seams {
     MessageBoxes& messages;
     OpenFileDialog& openFile;
     Clock& clock;
+    SaveFileDialog& saveFile;
 };
 
 // The real desktop: QMessageBox, QFileDialog and the system clock.

@@ -9,13 +9,10 @@ int twipsToPixels(int twips, const QWidget* widget)
     return static_cast<int>(std::lround(twips * dpi / 1440.0));
 }
 
-void placeInTwips(std::initializer_list<TwipsPlace> table)
+void placeInTwips(QWidget* widget, const TwipsRect& place)
 {
-    for (const TwipsPlace& p : table) {
-        const QWidget* ref = p.widget;
-        p.widget->setGeometry(twipsToPixels(p.left, ref), twipsToPixels(p.top, ref),
-                              twipsToPixels(p.width, ref), twipsToPixels(p.height, ref));
-    }
+    widget->setGeometry(twipsToPixels(place.left, widget), twipsToPixels(place.top, widget),
+                        twipsToPixels(place.width, widget), twipsToPixels(place.height, widget));
 }
 
 void setClientSizeInTwips(QWidget* window, int width, int height)

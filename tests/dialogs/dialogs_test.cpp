@@ -79,6 +79,7 @@ void DialogsTest::windowFrame_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("caption");
+    // The client sizes and screen places each dialog is required to have, in twips.
     QTest::addColumn<QSize>("clientTwips");
     QTest::addColumn<QStringList>("tabOrder");
     QTest::addColumn<QString>("picker");    // the select button that opens the picker over it, if tested

@@ -25,7 +25,7 @@ void RemovalTest::removal_data()
     QTest::addColumn<int>("selected"); // -1 for none
     QTest::addColumn<bool>("yes");
     QTest::addColumn<QString>("refusal"); // empty when the question is asked
-    QTest::addColumn<QList<int>>("left"); // the entries left, by their original index
+    QTest::addColumn<QList<int>>("left"); // the entries left, by their index before the removal
     QTest::newRow("siblings empty") << "cBDelete" << 0 << -1 << true << "There are no names to delete"
                                     << QList<int>{};
     QTest::newRow("siblings none selected")

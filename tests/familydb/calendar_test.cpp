@@ -1,6 +1,6 @@
 #include "calendar.h"
+#include "testname.h"
 
-#include <cctype>
 #include <gtest/gtest.h>
 
 struct DateCase {
@@ -36,12 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DateCase{"3/7/1950\n", nullptr}, DateCase{"3/7/19", nullptr}, DateCase{"3/7", nullptr},
                     DateCase{"3/7/1950x", nullptr}, DateCase{"March 7, 1950", nullptr},
                     DateCase{"1950-3-7", nullptr}, DateCase{"\xd9\xa3/7/1950", nullptr}),
-    [](const testing::TestParamInfo<DateCase>& p) {
-        std::string name = "Case" + std::to_string(p.index) + "_";
-        for (const char* c = p.param.text; *c; ++c)
-            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-        return name;
-    });
+    [](const testing::TestParamInfo<DateCase>& p) { return TestName(p.index, p.param.text); });
 
 TEST(Calendar, NullIsNoDate)
 {

@@ -1,6 +1,7 @@
 #include "fixture.h"
 #include "listsfake.h"
 #include "relations.h"
+#include "testname.h"
 
 #include <map>
 
@@ -118,7 +119,11 @@ INSTANTIATE_TEST_SUITE_P(
                     PeriodCase{nullptr, "1985-12-31", "              12/31/1985", nullptr, "12/31/1985"},
                     PeriodCase{nullptr, nullptr, "", nullptr, nullptr},
                     PeriodCase{"not a date", "garbage", "", nullptr, nullptr},
-                    PeriodCase{"5/1/1970", "", "05/01/1970              ", "05/01/1970", nullptr}));
+                    PeriodCase{"5/1/1970", "", "05/01/1970              ", "05/01/1970", nullptr}),
+    [](const testing::TestParamInfo<PeriodCase>& p) {
+        const auto text = [](const char* s) { return s ? std::string(s) : std::string("null"); };
+        return TestName(p.index, text(p.param.start) + " to " + text(p.param.end));
+    });
 
 struct CompactCase {
     const char* label;

@@ -1,5 +1,7 @@
 #include "familyfile.h"
+#include "familyholder.h"
 #include "gedcomfixture.h"
+#include "testname.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -57,7 +59,13 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{{}, 2, "Usage:"}, UsageCase{{"export", "a.mdb"}, 2, "two files"},
                     UsageCase{{"merge", "a", "b"}, 2, "export or import"},
                     UsageCase{{"export", "/nonexistent/a.mdb", "/tmp/x.ged"}, 1, "a.mdb"},
-                    UsageCase{{"import", "/nonexistent/a.ged", "/tmp/x.mdb"}, 1, "a.ged"}));
+                    UsageCase{{"import", "/nonexistent/a.ged", "/tmp/x.mdb"}, 1, "a.ged"}),
+    [](const testing::TestParamInfo<UsageCase>& p) {
+        std::string args = p.param.args.empty() ? "no arguments" : "";
+        for (const char* a : p.param.args)
+            args += std::string(a) + " ";
+        return TestName(p.index, args);
+    });
 
 TEST(GedcomCommand, ImportThenExport)
 {
@@ -86,6 +94,26 @@ TEST(GedcomCommand, ImportThenExport)
     EXPECT_EQ(digest(family.path()), before);
 }
 
+TEST(GedcomCommand, ImportWaitsForTheWindowThatHasTheFileOpenExportDoesNot)
+{
+    FamilyFile family;
+    FamilyHolder window(family.path());
+    ASSERT_TRUE(window.opened());
+    const QStringList import = {QStringLiteral("import"), SamplePath(QStringLiteral("basic.ged")),
+                                family.path()};
+    const Outcome refused = runCommand(import);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("open in another Quendry window")))
+        << refused.err.toStdString();
+    EXPECT_EQ(family.count(), 0);
+    const QString out = family.folder() + QStringLiteral("/out.ged");
+    EXPECT_EQ(runCommand({QStringLiteral("export"), family.path(), out}).status, 0);
+
+    window.killHard();
+    EXPECT_EQ(runCommand(import).status, 0);
+    EXPECT_EQ(family.count(), 5);
+}
+
 TEST(GedcomCommand, ImportNeverCreatesTheFamilyFile)
 {
     FamilyFile family;
@@ -103,11 +131,12 @@ TEST(GedcomCommand, BadGedcomNamesTheLineAndImportsNothing)
     const QString bad = family.folder() + QStringLiteral("/bad.ged");
     QFile file(bad);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("0 HEAD\n0 @I1@ INDI\n1 FAMC @F1@\n0 TRLR\n");
+    file.write("0 HEAD\n0 @I1@ INDI\n2 FAMC @F1@\n0 TRLR\n");
     file.close();
     const Outcome run = runCommand({QStringLiteral("import"), bad, family.path()});
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(run.err.contains(QStringLiteral("line 3: FAMC points to @F1@"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("line 3: level 2 cannot follow level 0 of line 2")))
+        << run.err.toStdString();
     EXPECT_EQ(family.count(), 0);
 }
 

@@ -1,7 +1,9 @@
 #include "gedcomerror.h"
 #include "gedcomfixture.h"
+#include "testname.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 namespace
 {
@@ -67,6 +69,17 @@ INSTANTIATE_TEST_SUITE_P(
                     CharsetCase{"utf16nobom", "UNICODE", Form::Utf16LENoBom, "Jan /Novák/", "Jan Novák"},
                     CharsetCase{"ascii", "ASCII", Form::Bytes, "John /Smith/", "John Smith"},
                     CharsetCase{"ansi", "ANSI", Form::Bytes, "Zo\xEB /\x8Aime\xE8/ \x80", "Zoë Šimeè €"},
+                    // The DOS sets are code page 437, where é is 0x82.
+                    CharsetCase{"ibmpc", "IBMPC", Form::Bytes, "Ren\x82 /L\x94w/", "René Löw"},
+                    CharsetCase{"ibmdos", "IBM DOS", Form::Bytes,
+                                "\x8E"
+                                "da /\x9A"
+                                "ber/",
+                                "Äda Über"},
+                    // A set Qt's converters know is read as declared.
+                    CharsetCase{"macintosh", "MACINTOSH", Form::Bytes, "Ren\x8E /Roe/", "René Roe"},
+                    CharsetCase{"replacementCharacter", "UTF-8", Form::Utf8, "Ann \uFFFD /Lee/",
+                                "Ann \uFFFD Lee"},
                     CharsetCase{"windows1252", "WINDOWS-1252", Form::Bytes,
                                 "\x8C"
                                 "dipe",
@@ -91,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GedcomCharset, UnknownSetIsReadAndReported)
 {
     const ImportResult result =
-        ImportGedcom("0 HEAD\n1 CHAR MACROMAN\n0 @I1@ INDI\n1 NAME Ann /Lee/\n0 TRLR\n");
+        ImportGedcom("0 HEAD\n1 CHAR QUENYA-7\n0 @I1@ INDI\n1 NAME Ann /Lee/\n0 TRLR\n");
     EXPECT_EQ(result.records.at(0).name, QStringLiteral("Ann Lee"));
     ASSERT_EQ(result.report.notCarried.size(), 1u);
     EXPECT_EQ(result.report.notCarried[0].line, 2);
@@ -157,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"1 NAME Anne Marie /Smith/\n2 GIVN Anne/Marie\n2 SURN Smith\n", "Anne/Marie Smith"},
         NameCase{"1 NAME Anne Marie /Smith/\n2 GIVN Ann/Mary\n2 SURN Smith\n", "Anne Marie Smith"},
         NameCase{"1 NAME John /Smith/ Jr.\n2 GIVN John\n2 SURN Smith\n", "John Smith Jr."},
-        NameCase{"1 NAME //\n", "Unnamed"}, NameCase{"1 SEX F\n", "Unnamed"}));
+        NameCase{"1 NAME //\n", "Unnamed"}, NameCase{"1 SEX F\n", "Unnamed"}),
+    [](const testing::TestParamInfo<NameCase>& p) { return TestName(p.index, p.param.lines); });
 
 TEST(GedcomNames, SameNamesAreToldApartAndLinksFollow)
 {
@@ -230,7 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DateCase{"1 JAN 50", nullptr}, DateCase{"@#DJULIAN@ 1 JAN 1700", nullptr},
                     DateCase{"1 JAN 1750/51", nullptr}, DateCase{"INT 1 JAN 1900 (about)", nullptr},
                     DateCase{"FROM 1900 TO 1910", nullptr}, DateCase{"7 March 1950", "1950-03-07"},
-                    DateCase{"7 MRZ 1950", nullptr}));
+                    DateCase{"7 MRZ 1950", nullptr}),
+    [](const testing::TestParamInfo<DateCase>& p) { return TestName(p.index, p.param.date); });
 
 // ---- Families -------------------------------------------------------------------------------------
 
@@ -308,16 +323,91 @@ TEST(GedcomFamilies, BeyondTheLimitsGoesIntoTheRemark)
     EXPECT_EQ(result.report.overLimit[0].line, 6);
 }
 
+// Brothers and sisters past the limit are said once for the family, not in every child's remark.
 TEST(GedcomFamilies, SiblingsBeyondFifteen)
 {
     QString text;
     for (int c = 0; c < 17; ++c)
         text += QStringLiteral("0 @C%1@ INDI\n1 NAME Kid%1 /Roe/\n1 FAMC @F@\n").arg(c);
     const ImportResult result = ImportText(text + QStringLiteral("0 @F@ FAM\n"));
-    const IndividualRecord& first = result.records.at(0);
-    EXPECT_EQ(first.siblings.size(), 15u);
-    EXPECT_FALSE(first.father.has_value());
-    EXPECT_EQ(first.remark, QStringLiteral("Further brothers and sisters: Kid16 Roe"));
+    for (const IndividualRecord& r : result.records) {
+        EXPECT_EQ(r.siblings.size(), 15u);
+        EXPECT_FALSE(r.remark.has_value());
+    }
+    EXPECT_FALSE(result.records.at(0).father.has_value());
+    EXPECT_FALSE(result.records.at(0).siblings.contains(QStringLiteral("Kid16 Roe")));
+    EXPECT_TRUE(result.records.at(16).siblings.contains(QStringLiteral("Kid0 Roe")));
+    ASSERT_EQ(result.report.overLimit.size(), 1u);
+    EXPECT_EQ(result.report.overLimit[0].line, 6 + 3 * 17);
+}
+
+// Faults that real files carry are read past, each reported with its line under its kind.
+TEST(GedcomFaults, ReadPastAndReportedByKind)
+{
+    const ImportResult result = ImportGedcom(Sample(QStringLiteral("faults.ged")));
+    QStringList names;
+    for (const auto& r : result.records)
+        names << r.name;
+    EXPECT_EQ(names, QStringList({"Edda Marsh", "Tobias Marsh", "Tobias Marsh (1871)",
+                                  QStringLiteral("Rosa \uFFFD Marsh")}));
+    const IndividualRecord& rosa = result.records.at(3);
+    EXPECT_EQ(rosa.father, QStringLiteral("Tobias Marsh"));
+    EXPECT_EQ(rosa.mother, QStringLiteral("Edda Marsh"));
+    EXPECT_EQ(rosa.remark, QStringLiteral("Caf\uFFFD("));
+    EXPECT_EQ(result.records.at(0).spouses.size(), 1u);
+    EXPECT_FALSE(result.records.at(0).father.has_value());
+
+    std::map<std::string, std::vector<int>> lines;
+    for (auto it = result.report.readPast.cbegin(); it != result.report.readPast.cend(); ++it)
+        for (const ReportItem& item : it.value())
+            lines[it.key().toStdString()].push_back(item.line);
+    EXPECT_EQ(lines, (std::map<std::string, std::vector<int>>{{Fault::BadBytes, {23}},
+                                                              {Fault::DuplicateId, {17}},
+                                                              {Fault::DanglingPointer, {30, 10, 11}},
+                                                              {Fault::WrongKind, {16}},
+                                                              {Fault::NotPointer, {29}}}));
+    const QString text = result.report.importText(QStringLiteral("in.ged"), QStringLiteral("out.mdb"));
+    EXPECT_TRUE(text.contains(QStringLiteral("Faults in the file, read past (7):\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("    line 17: @I2@ is already the id of line 12; this INDI "
+                                             "record is kept as @I2-17@\n")));
+}
+
+// Invalid bytes in every set that can have them become U+FFFD and are reported by line.
+TEST(GedcomFaults, BytesThatAreNoCharacter)
+{
+    // A lone high surrogate in UTF-16LE.
+    const std::u16string units = u"\uFEFF0 HEAD\n0 @I1@ INDI\n1 NAME A\xD800n\n0 TRLR\n";
+    const QByteArray utf16(reinterpret_cast<const char*>(units.data()),
+                           static_cast<qsizetype>(units.size() * 2));
+    for (const QByteArray& bytes :
+         {QByteArray("0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME A\xC3n\n0 TRLR\n"),
+          QByteArray("0 HEAD\n1 CHAR ANSEL\n0 @I1@ INDI\n1 NAME A\xAFn\n0 TRLR\n"), utf16}) {
+        const ImportResult result = ImportGedcom(bytes);
+        EXPECT_EQ(result.records.at(0).name, QStringLiteral("A\uFFFDn"));
+        const auto bad = result.report.readPast.value(QString::fromLatin1(Fault::BadBytes));
+        ASSERT_EQ(bad.size(), 1u);
+        EXPECT_EQ(bad[0].line, bytes == utf16 ? 3 : 4);
+    }
+}
+
+// "Unknown" stands for a parent or partner not given; a real individual of that name is told apart.
+// DIV N is no divorce, a slash breaks words, and a suffix stays after the surname.
+TEST(GedcomNames, UnknownDivorceSlashesAndSuffixes)
+{
+    const ImportResult result = ImportGedcom(Sample(QStringLiteral("names.ged")));
+    QStringList names;
+    for (const auto& r : result.records)
+        names << r.name;
+    EXPECT_EQ(names, QStringList({"Bernice Pauahi", "Charles Reed Jr.", "Unknown (1850)", "Lena Reed",
+                                  "Lena Reed (1881)"}));
+    const IndividualRecord& charles = result.records.at(1);
+    ASSERT_EQ(charles.spouses.size(), 2u);
+    EXPECT_EQ(charles.spouses[1].name, QStringLiteral("Unknown (1850)"));
+    EXPECT_EQ(charles.remark, QStringLiteral("Marriage to Unknown (1850) ended"));
+    EXPECT_EQ(result.records.at(4).father, QStringLiteral("Unknown"));
+    EXPECT_EQ(result.records.at(4).mother, QStringLiteral("Bernice Pauahi"));
+    ASSERT_EQ(result.report.renamed.size(), 2u);
+    EXPECT_EQ(result.report.renamed[0].text, QStringLiteral("Unknown becomes Unknown (1850)"));
 }
 
 // ---- Bad input ------------------------------------------------------------------------------------
@@ -357,20 +447,14 @@ INSTANTIATE_TEST_SUITE_P(
                             1, "control character"},
                     BadCase{"noHead", "1 NAME Ann\n0 TRLR\n", 1, "0 HEAD"},
                     BadCase{"truncated", Head + "0 @I1@ INDI\n1 NAME Ann /Le", 4, "TRLR"},
-                    BadCase{"levels", Head + "0 @I1@ INDI\n1 BIRT\n3 DATE 1900\n0 TRLR\n", 5, "level 3"},
+                    BadCase{"levels", Head + "0 @I1@ INDI\n1 BIRT\n3 DATE 1900\n0 TRLR\n", 5,
+                            "level 3 cannot follow level 1 of line 4"},
+                    BadCase{"levelsAfterCont",
+                            Head + "0 @I1@ INDI\n1 NOTE a\n2 CONT b\n4 DATE 1900\n0 TRLR\n", 6,
+                            "level 4 cannot follow level 1 of line 4"},
+                    BadCase{"tooDeep", Head + "0 @I1@ INDI\n100 NAME Ann\n0 TRLR\n", 4, "100 is too deep"},
                     BadCase{"noLevel", Head + "0 @I1@ INDI\nNAME Ann\n0 TRLR\n", 4, "level"},
-                    BadCase{"dangling", Head + "0 @I1@ INDI\n1 FAMC @F9@\n0 TRLR\n", 4, "@F9@"},
-                    BadCase{"wrongKind", Head + "0 @I1@ INDI\n1 FAMS @I1@\n0 TRLR\n", 4,
-                            "must point to a FAM"},
-                    BadCase{"notPointer", Head + "0 @F1@ FAM\n1 CHIL I1\n0 TRLR\n", 4, "@ID@"},
-                    BadCase{"duplicateId", Head + "0 @I1@ INDI\n0 @I1@ INDI\n0 TRLR\n", 4, "line 3"},
-                    BadCase{"badUtf8", Head + "0 @I1@ INDI\n1 NAME Ann \xC3(\n0 TRLR\n", 4, "UTF-8"},
-                    BadCase{"badUtf16",
-                            QByteArray("\xFF\xFE"
-                                       "0\0 \0",
-                                       6) +
-                                QByteArray("H", 1),
-                            1, "UTF-16"},
+                    BadCase{"zeros", QByteArray(4096, '\0'), 1, "control character"},
                     BadCase{"nul", Head + "0 @I1@ INDI\n1 NAME A\x01n\n0 TRLR\n", 4, "control character"},
                     BadCase{"contAtZero", Head + "0 CONT x\n0 TRLR\n", 3, "CONT"}),
     [](const auto& p) { return std::string(p.param.label); });

@@ -1,6 +1,7 @@
 #include "errors.h"
 #include "exporter.h"
 #include "familyfile.h"
+#include "gedcomfixture.h"
 #include "generatedfamily.h"
 #include "importer.h"
 
@@ -48,7 +49,10 @@ TEST_P(RoundTripTest, SameRecordsSlotForSlot)
     EXPECT_EQ(extra, family.relativesOnly);
 }
 
-INSTANTIATE_TEST_SUITE_P(Gedcom, RoundTripTest, testing::Values(1u, 2u, 3u));
+INSTANTIATE_TEST_SUITE_P(Gedcom, RoundTripTest, testing::Values(1u, 2u, 3u),
+                         [](const testing::TestParamInfo<unsigned>& p) {
+                             return "Seed" + std::to_string(p.param);
+                         });
 
 // Names with "/", which marks the surname in GEDCOM, and sexes GEDCOM has no letter for: the file stays
 // valid, our import gives the names back exactly, and both reports say what did not travel as stored.
@@ -77,7 +81,9 @@ TEST(GedcomRoundTrip, SlashedNamesComeBackExactlyAndOddSexesAreReported)
         << exported.report.exportText({}, {}).toStdString();
     EXPECT_TRUE(exported.report.notCarried[3].text.contains(QStringLiteral("sex \"f\"")));
     for (const QByteArray& line : exported.gedcom.mid(exported.gedcom.indexOf("0 @I1@ INDI")).split('\n')) {
-        if (line.startsWith("1 NAME ")) EXPECT_EQ(line.count('/'), 2) << line.toStdString();
+        if (line.startsWith("1 NAME ")) {
+            EXPECT_EQ(line.count('/'), 2) << line.toStdString();
+        }
     }
 
     const ImportResult imported = ImportGedcom(exported.gedcom);
@@ -94,6 +100,42 @@ TEST(GedcomRoundTrip, SlashedNamesComeBackExactlyAndOddSexesAreReported)
         imported.report.notCarried[0].text.startsWith(QStringLiteral("Smith/Jones: the note \"Sex: f\"")));
     EXPECT_TRUE(
         imported.report.notCarried[1].text.startsWith(QStringLiteral("/Lead: the note \"Sex: Unknown\"")));
+}
+
+QStringList nameLines(const QByteArray& gedcom)
+{
+    QStringList names;
+    for (const QByteArray& line : gedcom.split('\n')) {
+        if (line.startsWith("1 NAME ")) names << QString::fromUtf8(line.mid(7)).trimmed();
+    }
+    return names;
+}
+
+// A suffix goes back after the surname, a name made distinct on import goes back as it came in, and a
+// real "Unknown" never becomes the partner not given; a second import gives the same records.
+TEST(GedcomRoundTrip, NamesGoBackAsTheyCameIn)
+{
+    const ImportResult first = ImportGedcom(Sample(QStringLiteral("names.ged")));
+    const ExportResult exported = ExportGedcom(first.records);
+    EXPECT_EQ(nameLines(exported.gedcom), QStringList({"Quendry", "Bernice /Pauahi/", "Charles /Reed/ Jr.",
+                                                       "/Unknown/", "Lena /Reed/", "Lena /Reed/"}));
+    EXPECT_FALSE(exported.gedcom.contains("1 HUSB @I3@"));
+    const ImportResult second = ImportGedcom(exported.gedcom);
+    EXPECT_EQ(second.records, first.records);
+}
+
+TEST(GedcomExport, ARecordNamedUnknownIsNoMissingParent)
+{
+    std::vector<IndividualRecord> records(2);
+    records[0].name = QStringLiteral("Unknown");
+    records[1].name = QStringLiteral("Ann Lee");
+    records[1].father = QStringLiteral("Unknown");
+    records[1].mother = QStringLiteral("Eve Lee");
+    const ExportResult exported = ExportGedcom(records);
+    EXPECT_FALSE(exported.gedcom.contains("1 HUSB @I1@"));
+    EXPECT_TRUE(exported.gedcom.contains("1 WIFE @I3@"));
+    ASSERT_EQ(exported.report.notCarried.size(), 1u);
+    EXPECT_TRUE(exported.report.notCarried[0].text.startsWith(QStringLiteral("Unknown: is written")));
 }
 
 TEST(GedcomImportFile, RefusesAFileWithIndividualsUnchanged)

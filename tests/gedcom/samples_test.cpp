@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         SampleCase{"basic.ged", 5, 2, 0, 2, "Penny Newton", "Wayne Newton", "France Smith"},
         SampleCase{"bronte.ged", 14, 4, 0, 9, "Charlotte Brontë", "Patrick Brontë", "Maria Branwell"},
-        SampleCase{"shakespeare.ged", 31, 11, 3, 53, "William Shakespeare", "John Shakespeare", "Mary Arden"},
+        SampleCase{"shakespeare.ged", 31, 11, 4, 53, "William Shakespeare", "John Shakespeare", "Mary Arden"},
         SampleCase{"bach.ged", 33, 14, 1, 55, "Johann Sebastian Bach", "Johann Ambrosius Bach",
                    "Maria Elisabetha Lämmerhirt"},
         SampleCase{"kennedy.ged", 208, 75, 4, 69, "John Fitzgerald KENNEDY", "Joseph Patrick Kennedy",

@@ -112,6 +112,7 @@ void InfoTest::windows_data()
 {
     QTest::addColumn<Window>("window");
     QTest::addColumn<QString>("caption");
+    // The client sizes and screen places each window is required to have, in twips.
     QTest::addColumn<QSize>("client");
     QTest::addColumn<QPoint>("place");
     QTest::newRow("help") << Window::Help << "User's Guide" << QSize(6615, 4530) << QPoint(1425, 1470);
@@ -139,7 +140,7 @@ void InfoTest::windows()
     QVERIFY(flags & Qt::WindowCloseButtonHint);
     QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
 
-    // No label cuts its caption, whatever font stands in for the original one.
+    // No label cuts its caption, whichever sans font the machine provides.
     for (const QLabel* label : dialog->findChildren<QLabel*>()) {
         QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->objectName()));
         QVERIFY2(label->height() >= label->sizeHint().height(), qPrintable(label->objectName()));
@@ -203,7 +204,7 @@ void InfoTest::aboutControls()
     QCOMPARE(about.cOK->objectName(), QStringLiteral("cOK"));
     QCOMPARE(about.cOK->text(), QStringLiteral("&OK"));
     QVERIFY(about.cOK->y() > about.Image1->geometry().bottom());
-    QCOMPARE(about.cOK->geometry().right(), twipsToPixels(3600 + 975, &about) - 1);
+    QCOMPARE(about.cOK->geometry().right(), about.Label3->geometry().right());
     QCOMPARE(about.focusWidget(), about.cOK);
     for (const QWidget* child : about.findChildren<QWidget*>())
         QCOMPARE(child->focusPolicy() != Qt::NoFocus, child == about.cOK);

@@ -2,6 +2,7 @@
 #include "windowfixture.h"
 
 #include "family.h"
+#include "familyholder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,16 +16,25 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <optional>
 
 namespace
 {
 
+// The record view's controls: every control of the window that can take the focus, but for
+// cIndividual, which an empty family leaves enabled, and tName, which is never disabled.
 QList<QWidget*> recordView(frmMain& w)
 {
-    return {w.cboSex,   w.tBornDate,   w.tBornPlace, w.tDeadDate,  w.tDeadPlace, w.tNote,
-            w.cParents, w.cPEdit,      w.cPDelete,   w.listParent, w.cSibling,   w.cSEdit,
-            w.cBDelete, w.listSibling, w.cChild,     w.cCEdit,     w.cCDelete,   w.listChild,
-            w.cSpouse,  w.cHEdit,      w.cHDelete,   w.listSpouse, w.listDate};
+    QList<QWidget*> controls;
+    for (QWidget* control : w.centralWidget()->findChildren<QWidget*>()) {
+        const QWidget* container = control->parentWidget();
+        const bool inLayout =
+            container == w.centralWidget() || container == w.Frame1 || container == w.Frame2;
+        if (inLayout && control->focusPolicy() != Qt::NoFocus && control != w.cIndividual &&
+            control != w.tName)
+            controls << control;
+    }
+    return controls;
 }
 
 } // namespace
@@ -92,7 +102,9 @@ void ViewTest::states()
     if (individuals >= 0) f.openFamily();
     frmMain& w = f.w();
 
-    for (QWidget* control : recordView(w))
+    const QList<QWidget*> view = recordView(w);
+    QCOMPARE(view.size(), 23);
+    for (QWidget* control : view)
         QVERIFY2(control->isEnabled() == viewEnabled, qPrintable(control->objectName()));
     QCOMPARE(w.cIndividual->isEnabled(), individualButton);
     QCOMPARE(w.mnuOpen->isEnabled(), openEnabled);
@@ -111,37 +123,45 @@ void ViewTest::states()
 
 void ViewTest::open_data()
 {
+    QTest::addColumn<bool>("given");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("messageKind");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("title");
     QTest::addColumn<bool>("opened");
-    QTest::newRow("empty file")
-        << "empty"
-        << "information"
-        << "The database contains no individual records. You can now start to build a new "
-           "family database by entering a individual record of any family member."
-        << "Quendry" << true;
-    QTest::newRow("file with individuals") << "individuals"
-                                           << ""
-                                           << ""
-                                           << "" << true;
-    QTest::newRow("cancelled") << "cancel"
-                               << ""
-                               << ""
-                               << "" << false;
-    QTest::newRow("not a database") << "text"
-                                    << "plain"
-                                    << "Can't open database."
-                                    << "" << false;
-    QTest::newRow("missing file") << "missing"
-                                  << "plain"
-                                  << "Can't open database."
-                                  << "" << false;
+    struct Case {
+        const char* name;
+        const char* kind;
+        const char* messageKind;
+        const char* message;
+        const char* title;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"empty file", "empty", "information",
+         "The database contains no individual records. You can now start to build a new family database "
+         "by entering a individual record of any family member.",
+         "Quendry", true},
+        {"file with individuals", "individuals", "", "", "", true},
+        {"cancelled", "cancel", "", "", "", false},
+        {"not a database", "text", "plain", "Can't open database.", "", false},
+        {"missing file", "missing", "plain", "Can't open database.", "", false},
+        {"open in another window", "held", "information",
+         "The family file is open in another Quendry window; close it there first.", "Quendry", false},
+    };
+    // A file named on the command line opens as the one chosen in the Open dialog.
+    for (const bool given : {false, true}) {
+        for (const Case& c : cases) {
+            if (given && QByteArray(c.kind) == "cancel") continue;
+            QTest::addRow("%s%s", given ? "command line, " : "", c.name)
+                << given << c.kind << c.messageKind << c.message << c.title << c.opened;
+        }
+    }
 }
 
 void ViewTest::open()
 {
+    QFETCH(bool, given);
     QFETCH(QString, kind);
     QFETCH(QString, messageKind);
     QFETCH(QString, message);
@@ -161,14 +181,25 @@ void ViewTest::open()
     } else if (kind == QLatin1String("missing")) {
         path = f.file.folder() + QStringLiteral("/nowhere.mdb");
     }
-    if (kind == QLatin1String("cancel"))
+    std::optional<FamilyHolder> otherWindow;
+    if (kind == QLatin1String("held")) {
+        otherWindow.emplace(path);
+        QVERIFY(otherWindow->opened());
+    }
+    if (given)
+        f.w().OpenGivenFile(path);
+    else if (kind == QLatin1String("cancel"))
         f.w().mnuOpen->trigger();
     else
         f.open(path);
 
-    QCOMPARE(f.openFile.asked, 1);
-    QCOMPARE(f.openFile.askedTitle, QStringLiteral("Open database file"));
-    QCOMPARE(f.openFile.askedFilter, QStringLiteral("Database files (*.mdb)"));
+    QCOMPARE(f.openFile.asked, given ? 0 : 1);
+    if (!given) {
+        QCOMPARE(f.openFile.askedTitle, QStringLiteral("Open database file"));
+        QCOMPARE(f.openFile.askedFilter, QStringLiteral("Database files (*.mdb)"));
+    }
+    // A writable file is never offered as a copy.
+    QCOMPARE(f.saveFile.asked, 0);
     QCOMPARE(IsDBOpen(), opened);
     QCOMPARE(f.w().mnuOpen->isEnabled(), !opened);
     QCOMPARE(f.messages.shown.size(), messageKind.isEmpty() ? 0 : 1);
@@ -181,6 +212,16 @@ void ViewTest::open()
              kind == QLatin1String("individuals") ? QStringLiteral("Ann Smith") : QString());
     if (kind == QLatin1String("individuals")) QCOMPARE(f.w().tBornDate->text(), QStringLiteral("03/07/1950"));
     QCOMPARE(f.file.count(), kind == QLatin1String("individuals") ? 2 : 0);
+    if (!opened) {
+        // The no-database state, from which Open can be tried again.
+        QVERIFY(!f.w().cIndividual->isEnabled());
+        QVERIFY(!f.w().tNote->isEnabled());
+    }
+    if (otherWindow) {
+        otherWindow->killHard();
+        f.open(path);
+        QVERIFY(IsDBOpen());
+    }
 }
 
 void ViewTest::openCannotBeChosenTwice()

@@ -48,6 +48,16 @@ std::optional<QString> FakeOpenFile::getOpenFileName(QWidget*, const QString& ti
     return answer;
 }
 
+std::optional<QString> FakeSaveFile::getSaveFileName(QWidget*, const QString& title, const QString& suggested,
+                                                     const QString& filter)
+{
+    ++asked;
+    askedTitle = title;
+    askedSuggestion = suggested;
+    askedFilter = filter;
+    return answer;
+}
+
 void closeNextModal(QString* title)
 {
     // Polls, since the window may open only after a few turns of the event loop.
@@ -66,7 +76,7 @@ void closeNextModal(QString* title)
     poll->start(5);
 }
 
-WindowFixture::WindowFixture() : window(std::make_unique<frmMain>(Seams{messages, openFile, clock}))
+WindowFixture::WindowFixture() : window(std::make_unique<frmMain>(Seams{messages, openFile, clock, saveFile}))
 {
     QTimer::singleShot(0, [this] { visibleDuringLoad = window->isVisible(); });
     closeNextModal(&loadModalTitle);

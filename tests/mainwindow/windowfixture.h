@@ -44,6 +44,20 @@ public:
     int asked = 0;
 };
 
+// Answers the save dialog; nullopt, the default, is Cancel.
+class FakeSaveFile : public SaveFileDialog
+{
+public:
+    std::optional<QString> getSaveFileName(QWidget*, const QString& title, const QString& suggested,
+                                           const QString& filter) override;
+
+    std::optional<QString> answer;
+    QString askedTitle;
+    QString askedSuggestion;
+    QString askedFilter;
+    int asked = 0;
+};
+
 class FakeClock : public Clock
 {
 public:
@@ -69,6 +83,7 @@ public:
     FakeMessages messages;
     FakeOpenFile openFile;
     FakeClock clock;
+    FakeSaveFile saveFile;
     FamilyFile file;
     // The title of the modal window that Load showed, empty when none.
     QString loadModalTitle;

@@ -12,13 +12,10 @@
 #include "writes.h"
 
 #include <QFile>
-#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
 #include <map>
 #include <sqlite3.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -230,22 +227,6 @@ INSTANTIATE_TEST_SUITE_P(AllFaults, OpeningFaults, testing::ValuesIn(AllFaults),
                          });
 
 // ---- Causes outside the program ---------------------------------------------------------------
-
-// Root writes through permission bits, so a read-only file or folder is also made immutable.
-bool setReadOnly(const QString& path, bool readOnly)
-{
-    QFile::setPermissions(path, readOnly ? QFile::ReadOwner | QFile::ExeOwner
-                                         : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (geteuid() != 0) return true;
-    const int fd = open(path.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = readOnly ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    close(fd);
-    return ok;
-}
 
 // Another process holding the file's write lock until released.
 class LockHolder

@@ -33,5 +33,19 @@ private:
     QString m_path;
 };
 
+// Makes a file or folder read-only, or writable again. Root writes through permission bits, so for
+// root it is also made immutable; false where the file system cannot do that.
+bool setReadOnly(const QString& path, bool readOnly);
+
+// A file or folder read-only for the object's lifetime, and writable again for its removal.
+struct ReadOnlyFile {
+    explicit ReadOnlyFile(const QString& p) : path(p), made(setReadOnly(path, true)) {}
+    ~ReadOnlyFile() { setReadOnly(path, false); }
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+    QString path;
+    bool made;
+};
+
 // The path of the empty family file the build produced.
 QString emptyFamilyFile();

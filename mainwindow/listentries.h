@@ -4,7 +4,8 @@
 
 class QListWidget;
 
-// The main window's relation lists as the dialogs address them: by index, -1 for no selection.
+// The main window's relation lists as the record view and the dialogs address them: by index, -1 for
+// no selection.
 int selectedIndex(const QListWidget* list);
 // The text of entry i, or the empty text when the list has no such entry.
 QString entryText(const QListWidget* list, int i);

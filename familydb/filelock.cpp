@@ -1,0 +1,58 @@
+#include "filelock.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#include <utility>
+
+FamilyFileLock::~FamilyFileLock()
+{
+    release();
+}
+
+FamilyFileLock::FamilyFileLock(FamilyFileLock&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+
+FamilyFileLock& FamilyFileLock::operator=(FamilyFileLock&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+void FamilyFileLock::release() noexcept
+{
+    // Closing the descriptor is what lets the lock go.
+    if (m_fd >= 0) ::close(std::exchange(m_fd, -1));
+}
+
+FamilyFileInUse::FamilyFileInUse()
+    : EngineError(0,
+                  QStringLiteral("The family file is open in another Quendry window; close it there first."))
+{
+}
+
+FamilyFileLock LockFamilyFile(const QString& path)
+{
+    // Read-only is enough for the lock, and lets a read-only family file be browsed.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw EngineError(0, QStringLiteral("The family file could not be opened (%1).")
+                                 .arg(QString::fromLocal8Bit(strerror(errno))));
+    FamilyFileLock lock(fd);
+    int result;
+    do {
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        if (errno == EWOULDBLOCK) throw FamilyFileInUse();
+        throw EngineError(0, QStringLiteral("The family file could not be locked (%1).")
+                                 .arg(QString::fromLocal8Bit(strerror(errno))));
+    }
+    return lock;
+}

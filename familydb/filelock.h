@@ -1,0 +1,41 @@
+#pragma once
+
+#include "errors.h"
+
+#include <QString>
+
+// One writer per family file: the program while it holds the file open, an import while it runs. The
+// lock is the operating system's lock on the file itself (flock), so it goes with the process that
+// holds it, a crash included, and no stale lock file can be left behind. SQLite locks with fcntl, which
+// flock does not touch on Linux, so other SQLite tools still read and write the file.
+class FamilyFileLock
+{
+public:
+    FamilyFileLock() = default;
+    ~FamilyFileLock();
+    FamilyFileLock(FamilyFileLock&& other) noexcept;
+    FamilyFileLock& operator=(FamilyFileLock&& other) noexcept;
+    FamilyFileLock(const FamilyFileLock&) = delete;
+    FamilyFileLock& operator=(const FamilyFileLock&) = delete;
+
+    bool held() const noexcept { return m_fd >= 0; }
+    void release() noexcept;
+
+private:
+    friend FamilyFileLock LockFamilyFile(const QString& path);
+    explicit FamilyFileLock(int fd) : m_fd(fd) {}
+    int m_fd = -1;
+};
+
+// Another Quendry window or an import has the family file open for writing.
+class FamilyFileInUse : public EngineError
+{
+public:
+    FamilyFileInUse();
+};
+
+// Takes the writer's lock on the family file at path, without waiting. Throws FamilyFileInUse when
+// another process holds it, EngineError when the file cannot be opened at all. Release it only after
+// the file's Database is closed: closing the lock's descriptor drops every fcntl lock that this process
+// holds on the file, SQLite's included.
+FamilyFileLock LockFamilyFile(const QString& path);

@@ -1,0 +1,43 @@
+// One writer per family file: while one process has it open, another is refused; reading for export
+// and other SQLite programs are not.
+#include "familyholder.h"
+#include "filelock.h"
+#include "fixture.h"
+
+using WriterLockTest = FamilyTest;
+
+TEST_F(WriterLockTest, ASecondProgramIsRefusedUntilTheFirstIsKilled)
+{
+    file.addNamed(QStringLiteral("Ann Smith"));
+    FamilyHolder first(file.path());
+    ASSERT_TRUE(first.opened()) << first.said().toStdString();
+
+    EXPECT_THROW(OpenDB(file.path()), FamilyFileInUse);
+    EXPECT_FALSE(IsDBOpen());
+    EXPECT_THROW(LockFamilyFile(file.path()), FamilyFileInUse);
+    {
+        const auto reader = Database::OpenDatabase(file.path());
+        const auto rs = reader->OpenRecordset(QStringLiteral("Individual"));
+        EXPECT_EQ(rs->Value(QStringLiteral("Name")), QStringLiteral("Ann Smith"));
+    }
+    file.addNamed(QStringLiteral("Bob Smith"));
+
+    // Killed, it closes nothing; the lock goes with it all the same.
+    first.killHard();
+    ASSERT_TRUE(OpenDB(file.path()));
+    EXPECT_EQ(IndividualSet->RecordCount(), 2);
+}
+
+TEST_F(WriterLockTest, TheLockIsHeldUntilTheFileIsClosed)
+{
+    open();
+    FamilyHolder refused(file.path());
+    EXPECT_FALSE(refused.opened());
+    EXPECT_EQ(refused.said(), QStringLiteral("in use"));
+
+    CloseDB();
+    FamilyHolder next(file.path());
+    EXPECT_TRUE(next.opened());
+    next.finish();
+    EXPECT_TRUE(LockFamilyFile(file.path()).held());
+}
