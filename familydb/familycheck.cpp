@@ -79,10 +79,11 @@ std::uint32_t dateOf(const Scan& scan, int column)
             QDate::isValid(static_cast<int>(y), static_cast<int>(m), static_cast<int>(d)) && y >= 100)
             return y * Years + m * 100 + d;
     }
-    const std::optional<QDate> date = ParseDate(QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())));
+    const std::optional<QDate> date =
+        ParseDate(QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())));
     if (!date) return 0;
-    return static_cast<std::uint32_t>(date->year()) * Years + static_cast<std::uint32_t>(date->month()) * 100 +
-           static_cast<std::uint32_t>(date->day());
+    return static_cast<std::uint32_t>(date->year()) * Years +
+           static_cast<std::uint32_t>(date->month()) * 100 + static_cast<std::uint32_t>(date->day());
 }
 
 QString dateText(std::uint32_t date)
@@ -191,7 +192,9 @@ void FamilyCheck::read(Database& db, const std::function<void(int)>& progress)
         Scan last(handle, "SELECT max(rowid) FROM Individual");
         if (last.step()) lastRowid = std::max(1LL, last.integer(0));
     }
-    Scan rows(handle, QStringLiteral("SELECT %1 FROM Individual ORDER BY rowid").arg(columns.join(u',')).toStdString());
+    Scan rows(
+        handle,
+        QStringLiteral("SELECT %1 FROM Individual ORDER BY rowid").arg(columns.join(u',')).toStdString());
     // The names of one row go into the table together, so that their lookups overlap.
     std::string_view texts[1 + 2 + 5 + 15 + 15];
     NameId ids[std::size(texts)];
@@ -237,7 +240,8 @@ void FamilyCheck::read(Database& db, const std::function<void(int)>& progress)
             m_relatives.insert(m_relatives.end(), {ids[k++], periods[2 * i], periods[2 * i + 1]});
         m_relatives.insert(m_relatives.end(), ids + k, ids + n);
         m_records.push_back(r);
-        if (progress && (m_records.size() & 0x3fff) == 0) progress(static_cast<int>(r.rowid * 1000 / lastRowid));
+        if (progress && (m_records.size() & 0x3fff) == 0)
+            progress(static_cast<int>(r.rowid * 1000 / lastRowid));
     }
     m_names.freeLookup();
     m_firstBearer.assign(m_names.size(), NoRecord);
@@ -372,8 +376,8 @@ void FamilyCheck::findSiblingsUnlisted()
                     lists(siblings(ry), ry.siblings, rx.name))
                     continue;
                 const bool room = rx.siblings < 15 && ry.siblings < 15;
-                add(FindingKind::SiblingsUnlisted, room ? Mendable::Yes : Mendable::NoRoom, byParents[x].second,
-                    byParents[y].second);
+                add(FindingKind::SiblingsUnlisted, room ? Mendable::Yes : Mendable::NoRoom,
+                    byParents[x].second, byParents[y].second);
             }
         }
         from = to;
@@ -462,8 +466,10 @@ void FamilyCheck::findDates(std::uint32_t i, int thisYear, std::vector<Finding>&
             if (j == NoRecord || j == i) continue;
             const Record& p = m_records[j];
             if (p.birth && r.birth < p.birth + 12 * Years) found(FindingKind::BornBeforeParentWas12, j);
-            if (p.death && parent == r.father && r.birth > p.death + Years) found(FindingKind::BornAfterFatherDied, j);
-            if (p.death && parent == r.mother && r.birth > p.death) found(FindingKind::BornAfterMotherDied, j);
+            if (p.death && parent == r.father && r.birth > p.death + Years)
+                found(FindingKind::BornAfterFatherDied, j);
+            if (p.death && parent == r.mother && r.birth > p.death)
+                found(FindingKind::BornAfterMotherDied, j);
         }
     }
     const Spouse* s = spouses(r);
@@ -478,7 +484,8 @@ void FamilyCheck::findDates(std::uint32_t i, int thisYear, std::vector<Finding>&
         for (const std::uint32_t partner : {i, j}) {
             if (partner == NoRecord || (partner == j && j == i)) continue;
             const Record& p = m_records[partner];
-            if (p.birth && s[k].start < p.birth + 12 * Years) found(FindingKind::MarriedBefore12, s[k].name, partner);
+            if (p.birth && s[k].start < p.birth + 12 * Years)
+                found(FindingKind::MarriedBefore12, s[k].name, partner);
             if (p.death && s[k].start > p.death) found(FindingKind::MarriedAfterDeath, s[k].name, partner);
         }
     }
@@ -486,8 +493,8 @@ void FamilyCheck::findDates(std::uint32_t i, int thisYear, std::vector<Finding>&
 
 std::size_t FamilyCheck::count(FindingGroup group) const
 {
-    return static_cast<std::size_t>(std::count_if(m_findings.begin(), m_findings.end(),
-                                                  [&](const Finding& f) { return groupOf(f.kind) == group; }));
+    return static_cast<std::size_t>(std::count_if(
+        m_findings.begin(), m_findings.end(), [&](const Finding& f) { return groupOf(f.kind) == group; }));
 }
 
 QString FamilyCheck::refList(const Finding& finding, bool records) const
@@ -504,7 +511,8 @@ QString FamilyCheck::periodText(const Spouse& s) const
 {
     if (!s.start && !s.end) return QStringLiteral("no dates");
     const QString unknown = QStringLiteral("?");
-    return (s.start ? dateText(s.start) : unknown) + QStringLiteral(" to ") + (s.end ? dateText(s.end) : unknown);
+    return (s.start ? dateText(s.start) : unknown) + QStringLiteral(" to ") +
+           (s.end ? dateText(s.end) : unknown);
 }
 
 QString FamilyCheck::text(const Finding& f) const
@@ -532,9 +540,11 @@ QString FamilyCheck::text(const Finding& f) const
             .arg(rec(f.a), rec(f.b), periodText(mine), periodText(*theirs));
     }
     case FindingKind::SiblingOneSided:
-        return QStringLiteral("%1 lists %2 as a brother or sister; %2 does not list %1").arg(rec(f.a), rec(f.b));
+        return QStringLiteral("%1 lists %2 as a brother or sister; %2 does not list %1")
+            .arg(rec(f.a), rec(f.b));
     case FindingKind::SiblingsUnlisted:
-        return QStringLiteral("%1 and %2, both children of %3 and %4, do not list each other as brothers and sisters")
+        return QStringLiteral(
+                   "%1 and %2, both children of %3 and %4, do not list each other as brothers and sisters")
             .arg(rec(f.a), rec(f.b), name(a.father), name(a.mother));
     case FindingKind::NameWithoutRecord:
         return QStringLiteral("%1, named by %2").arg(name(f.a), refList(f, true));
@@ -545,7 +555,8 @@ QString FamilyCheck::text(const Finding& f) const
             .arg(name(f.a))
             .arg(f.c);
     case FindingKind::DeathBeforeBirth:
-        return QStringLiteral("%1 died on %2, before being born on %3").arg(rec(f.a), dateText(a.death), dateText(a.birth));
+        return QStringLiteral("%1 died on %2, before being born on %3")
+            .arg(rec(f.a), dateText(a.death), dateText(a.birth));
     case FindingKind::BornBeforeParentWas12:
         return QStringLiteral("%1 was born on %2, before %3 (born %4) was 12")
             .arg(rec(f.a), dateText(a.birth), rec(f.b), dateText(m_records[f.b].birth));
@@ -559,9 +570,10 @@ QString FamilyCheck::text(const Finding& f) const
     case FindingKind::MarriedAfterDeath: {
         const Spouse* s = spouseEntry(a, f.b);
         const Record& p = m_records[f.c];
-        const QString what = f.kind == FindingKind::MarriedBefore12
-                                 ? QStringLiteral("before %1 (born %2) was 12").arg(rec(f.c), dateText(p.birth))
-                                 : QStringLiteral("after %1 died on %2").arg(rec(f.c), dateText(p.death));
+        const QString what =
+            f.kind == FindingKind::MarriedBefore12
+                ? QStringLiteral("before %1 (born %2) was 12").arg(rec(f.c), dateText(p.birth))
+                : QStringLiteral("after %1 died on %2").arg(rec(f.c), dateText(p.death));
         return QStringLiteral("The marriage of %1 and %2 starts on %3, %4")
             .arg(rec(f.a), name(f.b), dateText(s->start), what);
     }
@@ -580,13 +592,15 @@ QString FamilyCheck::mendText(const Finding& f) const
         return QStringLiteral("can be mended");
     case Mendable::NoRoom:
         return QStringLiteral("not mended: %1's list is full")
-            .arg(nameOfRecord(f.kind == FindingKind::SiblingsUnlisted && m_records[f.a].siblings >= 15 ? f.a : f.b));
+            .arg(nameOfRecord(
+                f.kind == FindingKind::SiblingsUnlisted && m_records[f.a].siblings >= 15 ? f.a : f.b));
     case Mendable::OtherParentUnknown:
         return QStringLiteral("not mended: the other parent cannot be known");
     case Mendable::No:
         break;
     }
-    if (f.kind == FindingKind::ChildWithoutParents) return QStringLiteral("not mended: listed by parents of two couples");
+    if (f.kind == FindingKind::ChildWithoutParents)
+        return QStringLiteral("not mended: listed by parents of two couples");
     return QString();
 }
 
@@ -628,14 +642,22 @@ std::vector<MendStep> FamilyCheck::mendSteps(const Finding& f) const
     switch (f.kind) {
     case FindingKind::ChildWithoutParents: {
         const bool male = a.sex == Male;
-        return {{MendStep::Kind::SetParents, m_records[f.b].rowid, male ? name(a.name) : name(f.c),
-                 male ? name(f.c) : name(a.name), {}, {}}};
+        return {{MendStep::Kind::SetParents,
+                 m_records[f.b].rowid,
+                 male ? name(a.name) : name(f.c),
+                 male ? name(f.c) : name(a.name),
+                 {},
+                 {}}};
     }
     case FindingKind::ParentWithoutChild:
         return {{MendStep::Kind::AddChild, m_records[f.b].rowid, name(a.name), {}, {}, {}}};
     case FindingKind::SpouseOneSided: {
         const Spouse& s = spouses(a)[f.c];
-        return {{MendStep::Kind::AddSpouse, m_records[f.b].rowid, name(a.name), {}, isoOrNull(s.start),
+        return {{MendStep::Kind::AddSpouse,
+                 m_records[f.b].rowid,
+                 name(a.name),
+                 {},
+                 isoOrNull(s.start),
                  isoOrNull(s.end)}};
     }
     case FindingKind::SiblingOneSided:
@@ -656,7 +678,8 @@ std::vector<MendStep> FamilyCheck::allMendSteps(bool replaceNames) const
     std::unordered_map<long long, bool> parentsSet;
     for (const Finding& f : m_findings) {
         if (f.mend != Mendable::Yes || (f.kind == FindingKind::NamesAlike && !replaceNames)) continue;
-        if (f.kind == FindingKind::ChildWithoutParents && !parentsSet.emplace(m_records[f.b].rowid, true).second)
+        if (f.kind == FindingKind::ChildWithoutParents &&
+            !parentsSet.emplace(m_records[f.b].rowid, true).second)
             continue;
         for (MendStep& step : mendSteps(f))
             steps.push_back(std::move(step));

@@ -114,7 +114,8 @@ private:
 
     void read(Database& db, const std::function<void(int)>& progress);
     // The first record bearing the name; NoRecord when none, and then the namer is noted.
-    std::uint32_t resolve(NameId name, std::uint32_t namer, std::vector<std::pair<NameId, std::uint32_t>>& laterNamers);
+    std::uint32_t resolve(NameId name, std::uint32_t namer,
+                          std::vector<std::pair<NameId, std::uint32_t>>& laterNamers);
     void findRelations(std::uint32_t record, std::vector<std::pair<NameId, std::uint32_t>>& laterNamers);
     void findSiblingsUnlisted();
     void findNames(std::vector<std::pair<NameId, std::uint32_t>>& laterNamers);
@@ -128,7 +129,8 @@ private:
     // The first record that bears the name, as moving to the name reaches it; NoRecord when none.
     std::uint32_t recordOf(NameId name) const { return m_firstBearer[name]; }
     void add(FindingKind kind, Mendable mend, std::uint32_t a, std::uint32_t b = 0, std::uint32_t c = 0);
-    void addWithRefs(FindingKind kind, Mendable mend, std::uint32_t a, const std::vector<std::uint32_t>& refs);
+    void addWithRefs(FindingKind kind, Mendable mend, std::uint32_t a,
+                     const std::vector<std::uint32_t>& refs);
     QString name(NameId id) const { return m_names.qtext(id); }
     QString nameOfRecord(std::uint32_t record) const { return name(m_records[record].name); }
     QString refList(const Finding& finding, bool records) const;

@@ -72,8 +72,8 @@ private:
 
     FieldValue value(long long rowid, int position)
     {
-        SQLite::Statement& select =
-            statement(QStringLiteral("SELECT %1 FROM Individual WHERE rowid = ?").arg(quoted(m_columns[position])));
+        SQLite::Statement& select = statement(
+            QStringLiteral("SELECT %1 FROM Individual WHERE rowid = ?").arg(quoted(m_columns[position])));
         select.bind(1, static_cast<int64_t>(rowid));
         if (!select.executeStep() || select.isColumnNull(0)) return std::nullopt;
         return QString::fromStdString(select.getColumn(0).getString());
@@ -141,7 +141,8 @@ QStringList MendAll(Database& db, QDate today, bool replaceNames)
         SQLite::Transaction transaction(db.sql(), SQLite::TransactionBehavior::IMMEDIATE);
         QStringList changes;
         for (int round = 0; round < MaxRounds; ++round) {
-            const QStringList made = applyAll(db, FamilyCheck(db, today).allMendSteps(replaceNames && round == 0));
+            const QStringList made =
+                applyAll(db, FamilyCheck(db, today).allMendSteps(replaceNames && round == 0));
             if (made.isEmpty()) break;
             changes << made;
         }

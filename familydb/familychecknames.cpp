@@ -42,8 +42,8 @@ std::string collapsedLower(std::string_view text)
 std::string NameKey(std::string_view utf8)
 {
     if (isAscii(utf8)) return collapsedLower(utf8);
-    const QString decomposed =
-        QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).normalized(QString::NormalizationForm_KD);
+    const QString decomposed = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()))
+                                   .normalized(QString::NormalizationForm_KD);
     QString kept;
     kept.reserve(decomposed.size());
     for (const QChar c : decomposed) {

@@ -109,8 +109,9 @@ int ReplaceName(Database& db, const QString& from, const QString& to, const std:
         QString sql = QStringLiteral("UPDATE Individual SET %1 WHERE (%2)")
                           .arg(sets.join(QStringLiteral(", ")), holds.join(QStringLiteral(" OR ")));
         if (onlyIn)
-            sql += QStringLiteral(" AND rowid IN (%1)")
-                       .arg(QStringList(static_cast<qsizetype>(onlyIn->size()), QStringLiteral("?")).join(u','));
+            sql +=
+                QStringLiteral(" AND rowid IN (%1)")
+                    .arg(QStringList(static_cast<qsizetype>(onlyIn->size()), QStringLiteral("?")).join(u','));
         else
             sql += QStringLiteral(" AND rowid BETWEEN ?3 AND ?4");
         SQLite::Statement update(db.sql(), sql.toStdString());
@@ -131,14 +132,17 @@ int ReplaceName(Database& db, const QString& from, const QString& to, const std:
             update.bind(4, static_cast<int64_t>(std::min(highest, first + Part - 1)));
             changed += update.exec();
             update.reset();
-            if (progress) progress(static_cast<int>((std::min(highest, first + Part) - lowest) * 1000 / std::max(1LL, highest - lowest + 1)));
+            if (progress)
+                progress(static_cast<int>((std::min(highest, first + Part) - lowest) * 1000 /
+                                          std::max(1LL, highest - lowest + 1)));
             if (first > highest - Part) break;
         }
         return changed;
     });
 }
 
-void RenameIndividual(Database& db, long long rowid, const QString& newName, const std::function<void(int)>& progress)
+void RenameIndividual(Database& db, long long rowid, const QString& newName,
+                      const std::function<void(int)>& progress)
 {
     const QString name = newName.trimmed();
     storage([&] {

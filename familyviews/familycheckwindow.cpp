@@ -5,7 +5,6 @@
 #include "frmmain.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -14,6 +13,7 @@
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace
 {
@@ -188,9 +188,10 @@ void frmFamilyCheck::runCheck()
     m_anyMend = std::any_of(m_check->findings().begin(), m_check->findings().end(),
                             [](const Finding& f) { return f.mend == Mendable::Yes; });
     const std::size_t found = m_check->findings().size();
-    labSummary->setText(found == 0 ? QStringLiteral("Nothing found: the %1 records agree with each other.")
-                                         .arg(m_check->recordCount())
-                                   : QStringLiteral("%1 findings in %2 records.").arg(found).arg(m_check->recordCount()));
+    labSummary->setText(
+        found == 0 ? QStringLiteral("Nothing found: the %1 records agree with each other.")
+                         .arg(m_check->recordCount())
+                   : QStringLiteral("%1 findings in %2 records.").arg(found).arg(m_check->recordCount()));
     treeFindings->expandAll();
     const QModelIndex first = m_model.index(0, 0, m_model.index(0, 0));
     if (first.isValid()) treeFindings->setCurrentIndex(first);

@@ -19,8 +19,7 @@ const QString Title = QStringLiteral("Rename individual");
 
 } // namespace
 
-frmRename::frmRename(frmMain& main)
-    : QDialog(&main), m_main(main), m_rowid(IndividualSet->Bookmark())
+frmRename::frmRename(frmMain& main) : QDialog(&main), m_main(main), m_rowid(IndividualSet->Bookmark())
 {
     setObjectName(QStringLiteral("frmRename"));
     setWindowTitle(Title);
@@ -74,7 +73,8 @@ void frmRename::cOK_Click()
         break;
     }
     // A large family takes a while: past half a second the progress shows.
-    QProgressDialog progress(QStringLiteral("Renaming %1 everywhere\u2026").arg(name), QString(), 0, 1000, this);
+    QProgressDialog progress(QStringLiteral("Renaming %1 everywhere\u2026").arg(name), QString(), 0, 1000,
+                             this);
     progress.setWindowTitle(Title);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);

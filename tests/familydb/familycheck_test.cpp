@@ -36,7 +36,8 @@ QStringList lines(const FamilyCheck& check)
     QStringList out;
     for (const Finding& f : check.findings()) {
         const QString mend = check.mendText(f);
-        out << check.text(f) + (mend.isEmpty() ? QString() : QStringLiteral(" [") + mend + QStringLiteral("]"));
+        out << check.text(f) +
+                   (mend.isEmpty() ? QString() : QStringLiteral(" [") + mend + QStringLiteral("]"));
     }
     return out;
 }
@@ -97,37 +98,52 @@ const CheckCase CheckCases[] = {
      {"Walter Hill lists Arthur Hill as a child; Arthur Hill's record names no parents [can be mended]"}},
     {"OtherParentUnknownWithoutSex",
      {{{0, "Walter Hill"}, {Spouse, "Ruth Hill"}, {Child, "Arthur Hill"}}, {{0, "Arthur Hill"}}},
-     {"Walter Hill lists Arthur Hill as a child; Arthur Hill's record names no parents [not mended: the other "
+     {"Walter Hill lists Arthur Hill as a child; Arthur Hill's record names no parents [not mended: the "
+      "other "
       "parent cannot be known]",
       "Ruth Hill, named by Walter Hill"}},
     {"OtherParentUnknownWithTwoSpouses",
-     {{{0, "Walter Hill"}, {Sex, "Male"}, {Spouse, "Ann Hill"}, {Spouse + 1, "Bea Hill"}, {Child, "Arthur Hill"}},
+     {{{0, "Walter Hill"},
+       {Sex, "Male"},
+       {Spouse, "Ann Hill"},
+       {Spouse + 1, "Bea Hill"},
+       {Child, "Arthur Hill"}},
       {{0, "Ann Hill"}, {Spouse, "Walter Hill"}},
       {{0, "Bea Hill"}, {Spouse, "Walter Hill"}},
       {{0, "Arthur Hill"}}},
-     {"Walter Hill lists Arthur Hill as a child; Arthur Hill's record names no parents [not mended: the other "
+     {"Walter Hill lists Arthur Hill as a child; Arthur Hill's record names no parents [not mended: the "
+      "other "
       "parent cannot be known]"}},
     {"ParentsOfTwoCouples",
      {{{0, "Walter Hill"}, {Sex, "Male"}, {Spouse, "Ann Hill"}, {Child, "Arthur Hill"}},
       {{0, "Tom Ash"}, {Sex, "Male"}, {Spouse, "Ann Hill"}, {Child, "Arthur Hill"}},
       {{0, "Ann Hill"}, {Spouse, "Walter Hill"}, {Spouse + 1, "Tom Ash"}},
       {{0, "Arthur Hill"}}},
-     {"Walter Hill lists Arthur Hill as a child; Arthur Hill's record names no parents [not mended: listed by "
+     {"Walter Hill lists Arthur Hill as a child; Arthur Hill's record names no parents [not mended: listed "
+      "by "
       "parents of two couples]",
-      "Tom Ash lists Arthur Hill as a child; Arthur Hill's record names no parents [not mended: listed by parents "
+      "Tom Ash lists Arthur Hill as a child; Arthur Hill's record names no parents [not mended: listed by "
+      "parents "
       "of two couples]"}},
     {"ChildNamesOtherParents",
-     {Walter, Ruth, {{0, "Arthur Hill"}, {Father, "Tom Ash"}, {Mother, "Ann Ash"}}, {{0, "Tom Ash"}, {Child, "Arthur Hill"}},
+     {Walter,
+      Ruth,
+      {{0, "Arthur Hill"}, {Father, "Tom Ash"}, {Mother, "Ann Ash"}},
+      {{0, "Tom Ash"}, {Child, "Arthur Hill"}},
       {{0, "Ann Ash"}, {Child, "Arthur Hill"}}},
      {"Walter Hill lists Arthur Hill as a child; Arthur Hill's record names Tom Ash and Ann Ash as parents",
       "Ruth Hill lists Arthur Hill as a child; Arthur Hill's record names Tom Ash and Ann Ash as parents"}},
     {"ParentWithoutChild",
      {{{0, "Walter Hill"}, {Spouse, "Ruth Hill"}}, {{0, "Ruth Hill"}, {Spouse, "Walter Hill"}}, Arthur},
-     {"Arthur Hill names Walter Hill as father; Walter Hill does not list Arthur Hill as a child [can be mended]",
-      "Arthur Hill names Ruth Hill as mother; Ruth Hill does not list Arthur Hill as a child [can be mended]"}},
+     {"Arthur Hill names Walter Hill as father; Walter Hill does not list Arthur Hill as a child [can be "
+      "mended]",
+      "Arthur Hill names Ruth Hill as mother; Ruth Hill does not list Arthur Hill as a child [can be "
+      "mended]"}},
     {"ParentWithFullChildList",
-     {fifteenChildren({{0, "Walter Hill"}}), {{0, "Arthur Hill"}, {Father, "Walter Hill"}, {Mother, "Walter Hill"}}},
-     {"Arthur Hill names Walter Hill as father; Walter Hill does not list Arthur Hill as a child [not mended: "
+     {fifteenChildren({{0, "Walter Hill"}}),
+      {{0, "Arthur Hill"}, {Father, "Walter Hill"}, {Mother, "Walter Hill"}}},
+     {"Arthur Hill names Walter Hill as father; Walter Hill does not list Arthur Hill as a child [not "
+      "mended: "
       "Walter Hill's list is full]",
       "Kid 0, named by Walter Hill", "Kid 1, named by Walter Hill", "Kid 2, named by Walter Hill",
       "Kid 3, named by Walter Hill", "Kid 4, named by Walter Hill", "Kid 5, named by Walter Hill",
@@ -143,7 +159,9 @@ const CheckCase CheckCases[] = {
      {"Walter Hill and Ruth Hill list each other as spouses with different periods: 05/01/1950 to ? and "
       "05/01/1950 to 01/02/1980"}},
     {"SiblingOnOneSide",
-     {{{0, "Ann Hill"}, {Sibling, "Bob Hill"}}, {{0, "Bob Hill"}, {Sibling, "Cy Hill"}}, {{0, "Cy Hill"}, {Sibling, "Bob Hill"}}},
+     {{{0, "Ann Hill"}, {Sibling, "Bob Hill"}},
+      {{0, "Bob Hill"}, {Sibling, "Cy Hill"}},
+      {{0, "Cy Hill"}, {Sibling, "Bob Hill"}}},
      {"Ann Hill lists Bob Hill as a brother or sister; Bob Hill does not list Ann Hill [can be mended]"}},
     {"ChildrenOfOneCoupleUnlisted",
      {{{0, "Ann Hill"}, {Father, "Tom Hill"}, {Mother, "Eve Hill"}},
@@ -160,7 +178,8 @@ const CheckCase CheckCases[] = {
       {{0, "Cy Brennan"}, {Sibling, " William John Brennan"}}},
      {"william john brennan, named by Ann Brennan", "Zoë Brontë, named by Ann Brennan",
       " William John Brennan, named by Cy Brennan",
-      "\"William John  Brennan\", \"william john brennan\", \" William John Brennan\": likely one person [can be "
+      "\"William John  Brennan\", \"william john brennan\", \" William John Brennan\": likely one person "
+      "[can be "
       "mended]",
       "\"Zoë Brontë\", \"Zoe Bronte\": likely one person [can be mended]"}},
     {"SameNameTwice",
@@ -168,16 +187,29 @@ const CheckCase CheckCases[] = {
      {"\"Ann Lee\", \"ann lee\": likely one person",
       "Ann Lee is the name of 2 records; only the first can be reached by name"}},
     {"Dates",
-     {{{0, "Tom Hill"}, {Born, "1900-01-01"}, {Died, "1940-01-01"}, {Spouse, "Eve Hill"}, {Start, "1911-06-01"}},
-      {{0, "Eve Hill"}, {Born, "1905-01-01"}, {Died, "1930-01-01"}, {Spouse, "Tom Hill"}, {Start, "1911-06-01"}},
+     {{{0, "Tom Hill"},
+       {Born, "1900-01-01"},
+       {Died, "1940-01-01"},
+       {Spouse, "Eve Hill"},
+       {Start, "1911-06-01"}},
+      {{0, "Eve Hill"},
+       {Born, "1905-01-01"},
+       {Died, "1930-01-01"},
+       {Spouse, "Tom Hill"},
+       {Start, "1911-06-01"}},
       {{0, "Kid Hill"}, {Born, "1941-02-01"}, {Father, "Tom Hill"}, {Mother, "Eve Hill"}},
-      {{0, "Young Hill"}, {Born, "1914-01-01"}, {Died, "1913-01-01"}, {Father, "Tom Hill"}, {Mother, "Eve Hill"}},
+      {{0, "Young Hill"},
+       {Born, "1914-01-01"},
+       {Died, "1913-01-01"},
+       {Father, "Tom Hill"},
+       {Mother, "Eve Hill"}},
       {{0, "Old Hill"}, {Born, "1905-01-01"}, {Spouse, "Nobody"}, {Start, "1960-01-01"}}},
      {"Kid Hill names Tom Hill as father; Tom Hill does not list Kid Hill as a child [can be mended]",
       "Kid Hill names Eve Hill as mother; Eve Hill does not list Kid Hill as a child [can be mended]",
       "Young Hill names Tom Hill as father; Tom Hill does not list Young Hill as a child [can be mended]",
       "Young Hill names Eve Hill as mother; Eve Hill does not list Young Hill as a child [can be mended]",
-      "Kid Hill and Young Hill, both children of Tom Hill and Eve Hill, do not list each other as brothers and "
+      "Kid Hill and Young Hill, both children of Tom Hill and Eve Hill, do not list each other as brothers "
+      "and "
       "sisters [can be mended]",
       "Nobody, named by Old Hill",
       "The marriage of Tom Hill and Eve Hill starts on 06/01/1911, before Tom Hill (born 01/01/1900) was 12",
@@ -188,7 +220,11 @@ const CheckCase CheckCases[] = {
       "Young Hill was born on 01/01/1914, before Eve Hill (born 01/01/1905) was 12",
       "Old Hill, born on 01/01/1905, has no death date: 121 years old"}},
     {"MarriageAfterDeath",
-     {{{0, "Tom Hill"}, {Born, "1900-01-01"}, {Died, "1940-01-01"}, {Spouse, "Eve Hill"}, {Start, "1941-06-01"}},
+     {{{0, "Tom Hill"},
+       {Born, "1900-01-01"},
+       {Died, "1940-01-01"},
+       {Spouse, "Eve Hill"},
+       {Start, "1941-06-01"}},
       {{0, "Eve Hill"}, {Spouse, "Tom Hill"}, {Start, "1941-06-01"}}},
      {"The marriage of Tom Hill and Eve Hill starts on 06/01/1941, after Tom Hill died on 01/01/1940"}},
 };
@@ -234,13 +270,16 @@ const MendCase MendCases[] = {
      FindingKind::ChildWithoutParents,
      {{"Arthur Hill", Father, "Walter Hill"}, {"Arthur Hill", Mother, "Ruth Hill"}}},
     {"FatherAndMotherFromTheMothersOnlySpouse",
-     {{{0, "Ruth Hill"}, {Sex, "female"}, {Spouse, "Walter Hill"}, {Child, "Arthur Hill"}}, {{0, "Arthur Hill"}}},
+     {{{0, "Ruth Hill"}, {Sex, "female"}, {Spouse, "Walter Hill"}, {Child, "Arthur Hill"}},
+      {{0, "Arthur Hill"}}},
      FindingKind::ChildWithoutParents,
      {{"Arthur Hill", Father, "Walter Hill"}, {"Arthur Hill", Mother, "Ruth Hill"}}},
     {"ChildAfterTheLastChild",
      {{{0, "Walter Hill"}, {Child, "Bea Hill"}}, Arthur},
      FindingKind::ParentWithoutChild,
-     {{"Walter Hill", Child, "Bea Hill"}, {"Walter Hill", Child + 1, "Arthur Hill"}, {"Walter Hill", Child + 2, {}}}},
+     {{"Walter Hill", Child, "Bea Hill"},
+      {"Walter Hill", Child + 1, "Arthur Hill"},
+      {"Walter Hill", Child + 2, {}}}},
     {"SpouseWithTheSamePeriod",
      {{{0, "Walter Hill"}, {Spouse, "Ruth Hill"}, {Start, "1950-05-01"}, {End, "1960-02-03"}},
       {{0, "Ruth Hill"}, {Spouse, "Sam Ash"}, {Start, "1940-01-01"}}},
@@ -262,10 +301,15 @@ const MendCase MendCases[] = {
      {{{0, "Ann Hill"}, {Father, "Tom Hill"}, {Mother, "Eve Hill"}},
       {{0, "Bob Hill"}, {Father, "Tom Hill"}, {Mother, "Eve Hill"}, {Sibling, "Cy Hill"}}},
      FindingKind::SiblingsUnlisted,
-     {{"Ann Hill", Sibling, "Bob Hill"}, {"Bob Hill", Sibling, "Cy Hill"}, {"Bob Hill", Sibling + 1, "Ann Hill"}}},
+     {{"Ann Hill", Sibling, "Bob Hill"},
+      {"Bob Hill", Sibling, "Cy Hill"},
+      {"Bob Hill", Sibling + 1, "Ann Hill"}}},
     {"NameAlikeReplacedEverywhere",
      {{{0, "William John  Brennan"}},
-      {{0, "Ann Brennan"}, {Father, "william john brennan"}, {Mother, "Eve Brennan"}, {Sibling, "william john brennan"}}},
+      {{0, "Ann Brennan"},
+       {Father, "william john brennan"},
+       {Mother, "Eve Brennan"},
+       {Sibling, "william john brennan"}}},
      FindingKind::NamesAlike,
      {{"Ann Brennan", Father, "William John  Brennan"},
       {"Ann Brennan", Mother, "Eve Brennan"},
@@ -287,11 +331,11 @@ TEST_F(FamilyCheckTest, MendAllCompletesAFamilyEnteredFromOneSide)
                  {{0, "Arthur Hill"}},
                  {{0, "Bea Hill"}}});
     const QStringList changes = MendAll(*FamilyDb, Today, false);
-    EXPECT_EQ(joined(changes), joined({"Ruth Hill: spouse Walter Hill added",
-                                    "Arthur Hill: parents Walter Hill and Ruth Hill",
-                                    "Bea Hill: parents Walter Hill and Ruth Hill", "Ruth Hill: child Arthur Hill added",
-                                    "Ruth Hill: child Bea Hill added", "Arthur Hill: brother or sister Bea Hill added",
-                                    "Bea Hill: brother or sister Arthur Hill added"}));
+    EXPECT_EQ(joined(changes),
+              joined({"Ruth Hill: spouse Walter Hill added", "Arthur Hill: parents Walter Hill and Ruth Hill",
+                      "Bea Hill: parents Walter Hill and Ruth Hill", "Ruth Hill: child Arthur Hill added",
+                      "Ruth Hill: child Bea Hill added", "Arthur Hill: brother or sister Bea Hill added",
+                      "Bea Hill: brother or sister Arthur Hill added"}));
     EXPECT_EQ(joined(lines(FamilyCheck(*FamilyDb, Today))), "");
     EXPECT_EQ(stored("Ruth Hill", Start), "1950-05-01");
     EXPECT_EQ(joined(fileOracle(file.path())), "");
@@ -305,11 +349,14 @@ TEST_F(FamilyCheckTest, MendAllLeavesContradictionsAndFullListsAlone)
                  {{0, "Kid 0"}, {Father, "Tom Ash"}, {Mother, "Ann Ash"}}});
     EXPECT_EQ(joined(MendAll(*FamilyDb, Today, true)), "Ruth Hill: child Arthur Hill added");
     const QStringList left = lines(FamilyCheck(*FamilyDb, Today));
-    EXPECT_TRUE(left.contains("Walter Hill lists Kid 0 as a child; Kid 0's record names Tom Ash and Ann Ash as parents"));
-    EXPECT_TRUE(left.contains("Walter Hill and Ruth Hill list each other as spouses with different periods: 01/01/1950 "
-                              "to ? and 01/01/1951 to ?"));
-    EXPECT_TRUE(left.contains("Arthur Hill names Walter Hill as father; Walter Hill does not list Arthur Hill as a "
-                              "child [not mended: Walter Hill's list is full]"));
+    EXPECT_TRUE(left.contains(
+        "Walter Hill lists Kid 0 as a child; Kid 0's record names Tom Ash and Ann Ash as parents"));
+    EXPECT_TRUE(left.contains(
+        "Walter Hill and Ruth Hill list each other as spouses with different periods: 01/01/1950 "
+        "to ? and 01/01/1951 to ?"));
+    EXPECT_TRUE(
+        left.contains("Arthur Hill names Walter Hill as father; Walter Hill does not list Arthur Hill as a "
+                      "child [not mended: Walter Hill's list is full]"));
 }
 
 TEST(NameKeyTest, FoldsCaseAccentsAndBlanks)

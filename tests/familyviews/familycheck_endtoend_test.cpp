@@ -129,19 +129,21 @@ void FamilyCheckEndToEndTest::enterCheckMendAllRead()
         QCOMPARE(d->labSummary->text(), QStringLiteral("4 findings in 5 records."));
         QVERIFY(d->cMendAll->isEnabled());
         clickOn(d->cMendAll);
-        QCOMPARE(d->labSummary->text(), QStringLiteral("Nothing found: the 5 records agree with each other."));
-        QCOMPARE(d->tChanges->toPlainText().split(u'\n'),
-                 (QStringList{"Mend all made 13 changes:", "Ruth Hill: spouse Walter Hill added",
-                              "Arthur Hill: parents Walter Hill and Ruth Hill",
-                              "Bea Hill: parents Walter Hill and Ruth Hill",
-                              "Cyril Hill: parents Walter Hill and Ruth Hill", "Ruth Hill: child Arthur Hill added",
-                              "Ruth Hill: child Bea Hill added", "Ruth Hill: child Cyril Hill added",
-                              "Arthur Hill: brother or sister Bea Hill added",
-                              "Bea Hill: brother or sister Arthur Hill added",
-                              "Arthur Hill: brother or sister Cyril Hill added",
-                              "Cyril Hill: brother or sister Arthur Hill added",
-                              "Bea Hill: brother or sister Cyril Hill added",
-                              "Cyril Hill: brother or sister Bea Hill added"}));
+        QCOMPARE(d->labSummary->text(),
+                 QStringLiteral("Nothing found: the 5 records agree with each other."));
+        QCOMPARE(
+            d->tChanges->toPlainText().split(u'\n'),
+            (QStringList{"Mend all made 13 changes:", "Ruth Hill: spouse Walter Hill added",
+                         "Arthur Hill: parents Walter Hill and Ruth Hill",
+                         "Bea Hill: parents Walter Hill and Ruth Hill",
+                         "Cyril Hill: parents Walter Hill and Ruth Hill",
+                         "Ruth Hill: child Arthur Hill added", "Ruth Hill: child Bea Hill added",
+                         "Ruth Hill: child Cyril Hill added", "Arthur Hill: brother or sister Bea Hill added",
+                         "Bea Hill: brother or sister Arthur Hill added",
+                         "Arthur Hill: brother or sister Cyril Hill added",
+                         "Cyril Hill: brother or sister Arthur Hill added",
+                         "Bea Hill: brother or sister Cyril Hill added",
+                         "Cyril Hill: brother or sister Bea Hill added"}));
         clickOn(d->cClose);
     });
     f.window->mnuFamilyCheck->trigger();

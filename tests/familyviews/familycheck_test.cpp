@@ -94,14 +94,16 @@ void FamilyCheckWindowTest::listsFindingsByGroup()
     openWith(f, {Zed, Walter, Ruth, Arthur, {{0, "Ann Lee"}}, {{0, "Ann Lee"}}});
     checkFamily(f, [](frmFamilyCheck* d) {
         QCOMPARE(d->labSummary->text(), QStringLiteral("3 findings in 6 records."));
-        QCOMPARE(shownLines(d),
-                 (QStringList{"Relations listed on one side only (2)",
-                              "  Walter Hill lists Ruth Hill as a spouse; Ruth Hill does not list Walter Hill | can be "
-                              "mended",
-                              "  Walter Hill lists Arthur Hill as a child; Arthur Hill's record names no parents | can "
-                              "be mended",
-                              "Records of the same name (1)",
-                              "  Ann Lee is the name of 2 records; only the first can be reached by name | "}));
+        QCOMPARE(
+            shownLines(d),
+            (QStringList{
+                "Relations listed on one side only (2)",
+                "  Walter Hill lists Ruth Hill as a spouse; Ruth Hill does not list Walter Hill | can be "
+                "mended",
+                "  Walter Hill lists Arthur Hill as a child; Arthur Hill's record names no parents | can "
+                "be mended",
+                "Records of the same name (1)",
+                "  Ann Lee is the name of 2 records; only the first can be reached by name | "}));
         QVERIFY(d->isSizeGripEnabled());
         QVERIFY(d->cMend->isEnabled());
         QVERIFY(d->cMendAll->isEnabled());
@@ -140,7 +142,8 @@ void FamilyCheckWindowTest::mendAllWritesAndSaysWhatChanged()
     openWith(f, {Ruth, Walter, Arthur});
     checkFamily(f, [&](frmFamilyCheck* d) {
         clickOn(d->cMendAll);
-        QCOMPARE(d->labSummary->text(), QStringLiteral("Nothing found: the 3 records agree with each other."));
+        QCOMPARE(d->labSummary->text(),
+                 QStringLiteral("Nothing found: the 3 records agree with each other."));
         QCOMPARE(d->tChanges->toPlainText(), QStringLiteral("Mend all made 3 changes:\n"
                                                             "Ruth Hill: spouse Walter Hill added\n"
                                                             "Arthur Hill: parents Walter Hill and Ruth Hill\n"
@@ -181,7 +184,8 @@ void FamilyCheckWindowTest::replacingANameAsksFirst()
     QFETCH(bool, answer);
     QFETCH(QString, father);
     EntryFixture f;
-    openWith(f, {{{0, "William John  Brennan"}}, {{0, "Ann Brennan"}, {Father, "william john brennan"}, {Mother, "Eve"}}});
+    openWith(f, {{{0, "William John  Brennan"}},
+                 {{0, "Ann Brennan"}, {Father, "william john brennan"}, {Mother, "Eve"}}});
     checkFamily(f, [&](frmFamilyCheck* d) {
         const QModelIndex alike = d->model()->index(0, 0, d->model()->index(1, 0));
         QCOMPARE(d->model()->data(alike, Qt::DisplayRole).toString(),
@@ -192,7 +196,8 @@ void FamilyCheckWindowTest::replacingANameAsksFirst()
     });
     QCOMPARE(f.messages.shown.size(), qsizetype(1));
     QCOMPARE(f.messages.shown[0].text,
-             QStringLiteral("Replace \"william john brennan\" by \"William John  Brennan\" everywhere it appears?"));
+             QStringLiteral(
+                 "Replace \"william john brennan\" by \"William John  Brennan\" everywhere it appears?"));
     QCOMPARE(f.file.field(2, Father), FieldValue(father));
 }
 
@@ -201,12 +206,16 @@ void FamilyCheckWindowTest::renameRefusesOrRenames_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("name");
-    QTest::newRow("empty") << "   " << "An individual's name cannot be empty." << "Walter Hill";
-    QTest::newRow("borne by another")
-        << "Ruth Hill"
-        << "Another individual is already named Ruth Hill. Names tell individuals apart, so choose another name."
-        << "Walter Hill";
-    QTest::newRow("new name, trimmed") << "  Walter James Hill " << "" << "Walter James Hill";
+    QTest::newRow("empty") << "   "
+                           << "An individual's name cannot be empty."
+                           << "Walter Hill";
+    QTest::newRow("borne by another") << "Ruth Hill"
+                                      << "Another individual is already named Ruth Hill. Names tell "
+                                         "individuals apart, so choose another name."
+                                      << "Walter Hill";
+    QTest::newRow("new name, trimmed") << "  Walter James Hill "
+                                       << ""
+                                       << "Walter James Hill";
 }
 
 void FamilyCheckWindowTest::renameRefusesOrRenames()

@@ -27,7 +27,9 @@ QStringList fileOracle(const QString& path)
     while (rows.executeStep()) {
         const QString at = QStringLiteral("row %1: ").arg(rows.getColumn(0).getInt64());
         const auto isNull = [&](int position) { return rows.isColumnNull(position + 1); };
-        const auto text = [&](int position) { return QString::fromStdString(rows.getColumn(position + 1).getString()); };
+        const auto text = [&](int position) {
+            return QString::fromStdString(rows.getColumn(position + 1).getString());
+        };
         if (isNull(0)) faults << at + QStringLiteral("no Name");
         if (isNull(7) != isNull(8)) faults << at + QStringLiteral("only one of Father and Mother");
         for (const int p : {7, 8}) {
@@ -41,7 +43,8 @@ QStringList fileOracle(const QString& path)
                     continue;
                 }
                 if (ended) faults << at + QStringLiteral("%1 slot %2 after a gap").arg(r.relation).arg(slot);
-                if (text(slot).trimmed().isEmpty()) faults << at + QStringLiteral("blank %1 slot %2").arg(r.relation).arg(slot);
+                if (text(slot).trimmed().isEmpty())
+                    faults << at + QStringLiteral("blank %1 slot %2").arg(r.relation).arg(slot);
             }
         }
         for (int i = 0; i < 5; ++i) {
