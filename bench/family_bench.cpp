@@ -209,7 +209,7 @@ void BM_FieldWrite(benchmark::State& state)
     if (state.error_occurred()) return;
     for (auto _ : state) {
         IndividualSet->Edit();
-        IndividualSet->SetValue(QStringLiteral("Remark"), QStringLiteral("Remark %1").arg(nextWrite()));
+        IndividualSet->SetValue(RemarkField, QStringLiteral("Remark %1").arg(nextWrite()));
         IndividualSet->Update();
     }
 }

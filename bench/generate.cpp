@@ -2,6 +2,8 @@
 // It starts from a copy of the shipped empty file, so the layout is exactly the program's, and fills
 // it in one transaction. The same N always gives the same file.
 
+#include "recordlayout.h"
+
 #include <sqlite3.h>
 
 #include <array>
@@ -55,9 +57,6 @@ const char* const Remarks[] = {"Farmer all his life.", "Emigrated with two broth
                                "Served as a schoolteacher.\nMoved to the city in later years.",
                                "Name spelled differently in the census."};
 
-constexpr int Columns = 58;
-constexpr int FatherAt = 7, MotherAt = 8, SpousesAt = 11, PeriodsAt = 16, ChildrenAt = 27, SiblingsAt = 43;
-
 template <class T, std::size_t N> constexpr std::size_t countOf(T (&)[N])
 {
     return N;
@@ -84,9 +83,10 @@ private:
 };
 
 // Mostly one spouse, a few remarried up to the five slots.
-constexpr std::array<int, 6> SpouseWeights{300, 520, 130, 35, 10, 5};
+constexpr std::array<int, SpouseSlots.capacity() + 1> SpouseWeights{300, 520, 130, 35, 10, 5};
 // Families of every size, a few filling all fifteen slots.
-constexpr std::array<int, 16> KinWeights{220, 140, 180, 150, 100, 70, 45, 30, 20, 15, 10, 7, 5, 4, 2, 2};
+constexpr std::array<int, ChildSlots.capacity() + 1> KinWeights{220, 140, 180, 150, 100, 70, 45, 30,
+                                                                20,  15,  10,  7,   5,   4,  2,  2};
 
 std::string isoDate(int year, Random& random)
 {
@@ -126,42 +126,42 @@ std::string relative(bool male, const std::string& surname, const std::vector<st
     return fullName(male, surname, random);
 }
 
-using Row = std::array<std::optional<std::string>, Columns>;
+using Row = std::array<std::optional<std::string>, LayoutFieldCount>;
 
 void fillRow(Row& row, const std::string& name, const std::string& surname, bool male,
              const std::vector<std::string>& everyone, Random& random)
 {
     row.fill(std::nullopt);
-    row[0] = name;
-    row[1] = male ? "Male" : "Female";
+    row[NameField.position] = name;
+    row[SexField.position] = male ? "Male" : "Female";
     const int born = 1700 + static_cast<int>(random.below(300));
-    if (random.chance(85)) row[2] = isoDate(born, random);
-    row[3] = random.chance(10) ? "" : random.pick(Places);
+    if (random.chance(85)) row[BirthDayField.position] = isoDate(born, random);
+    row[BornPlaceField.position] = random.chance(10) ? "" : random.pick(Places);
     const int died = born + 20 + static_cast<int>(random.below(75));
     if (died < 2020 && random.chance(80)) {
-        row[4] = isoDate(died, random);
-        row[5] = random.chance(10) ? "" : random.pick(Places);
+        row[DeathDayField.position] = isoDate(died, random);
+        row[DeadPlaceField.position] = random.chance(10) ? "" : random.pick(Places);
     }
-    if (random.chance(10)) row[6] = random.pick(Remarks);
+    if (random.chance(10)) row[RemarkField.position] = random.pick(Remarks);
     if (random.chance(80)) {
-        row[FatherAt] = relative(true, surname, everyone, random);
-        row[MotherAt] = relative(false, familyName(random), everyone, random);
+        row[FatherPosition] = relative(true, surname, everyone, random);
+        row[MotherPosition] = relative(false, familyName(random), everyone, random);
     }
     const int spouses = random.weighted(SpouseWeights);
     int married = born + 18 + static_cast<int>(random.below(15));
     for (int i = 0; i < spouses; ++i) {
-        row[SpousesAt + i] = relative(!male, familyName(random), everyone, random);
-        if (random.chance(85)) row[PeriodsAt + 2 * i] = isoDate(married, random);
+        row[SpouseSlots.base + i] = relative(!male, familyName(random), everyone, random);
+        if (random.chance(85)) row[periodStartPosition(i)] = isoDate(married, random);
         married += 1 + static_cast<int>(random.below(20));
-        if (i + 1 < spouses || random.chance(40)) row[PeriodsAt + 2 * i + 1] = isoDate(married, random);
+        if (i + 1 < spouses || random.chance(40)) row[periodEndPosition(i)] = isoDate(married, random);
         ++married;
     }
     const int children = spouses ? random.weighted(KinWeights) : 0;
     for (int i = 0; i < children; ++i)
-        row[ChildrenAt + i] = relative(random.chance(50), surname, everyone, random);
+        row[ChildSlots.base + i] = relative(random.chance(50), surname, everyone, random);
     const int siblings = random.weighted(KinWeights);
     for (int i = 0; i < siblings; ++i)
-        row[SiblingsAt + i] = relative(random.chance(50), surname, everyone, random);
+        row[SiblingSlots.base + i] = relative(random.chance(50), surname, everyone, random);
 }
 
 class Sqlite
@@ -249,14 +249,14 @@ void fill(const std::string& path, long count)
     }
 
     std::string insert = "INSERT INTO Individual VALUES (?";
-    for (int i = 1; i < Columns; ++i)
+    for (int i = 1; i < LayoutFieldCount; ++i)
         insert += ",?";
     insert += ')';
     Statement statement(db, insert.c_str());
     Row row;
     for (std::size_t i = 0; i < everyone.size(); ++i) {
         fillRow(row, everyone[i], surnames[i], male[i], everyone, random);
-        for (int c = 0; c < Columns; ++c) {
+        for (int c = 0; c < LayoutFieldCount; ++c) {
             if (row[c])
                 sqlite3_bind_text(statement.get(), c + 1, row[c]->data(), static_cast<int>(row[c]->size()),
                                   SQLITE_STATIC);

@@ -8,6 +8,7 @@
 #include "frmspouseinput.h"
 #include "listentries.h"
 #include "pending.h"
+#include "recordlayout.h"
 #include "removal.h"
 
 #include <QAction>
@@ -23,8 +24,7 @@ void runEntryDialog(frmMain& main, const std::function<void()>& openDialog)
     main.runGuarded([&] {
         try {
             openDialog();
-        } catch (const EngineError& failure) {
-            if (failure.number() != ErrNoCurrentRecord) throw;
+        } catch (const NoCurrentRecord&) {
             // Dropped without a word, but the lists must not show as stored what the file lacks.
             main.ClearRecordView();
             if (IndividualSet->HasCurrentRecord()) main.ShowRecord();
@@ -80,7 +80,8 @@ const QString maxmum = QStringLiteral(". This is the maxmum the program can hand
 
 void cParents_Click(frmMain& main)
 {
-    addRelative(main, main.listParent, 2, QStringLiteral("A person cannot have more than two parents"),
+    addRelative(main, main.listParent, ParentCapacity,
+                QStringLiteral("A person cannot have more than two parents"),
                 QStringLiteral("Addtion of Parents"), "Parent");
 }
 
@@ -92,19 +93,22 @@ void cPEdit_Click(frmMain& main)
 
 void cSpouse_Click(frmMain& main)
 {
-    addRelative(main, main.listSpouse, 5, QStringLiteral("There are already 5 spouses") + maxmum,
-                QStringLiteral("Addition of Spouses"), "Spouse");
+    addRelative(main, main.listSpouse, SpouseSlots.capacity(),
+                QStringLiteral("There are already 5 spouses") + maxmum, QStringLiteral("Addition of Spouses"),
+                "Spouse");
 }
 
 void cSibling_Click(frmMain& main)
 {
-    addRelative(main, main.listSibling, 15, QStringLiteral("There are already 15 brothers/sisters") + maxmum,
+    addRelative(main, main.listSibling, SiblingSlots.capacity(),
+                QStringLiteral("There are already 15 brothers/sisters") + maxmum,
                 QStringLiteral("Addition of Brothers/Sisters"), "Sibling");
 }
 
 void cChild_Click(frmMain& main)
 {
-    addRelative(main, main.listChild, 15, QStringLiteral("There are already 15 children") + maxmum,
+    addRelative(main, main.listChild, ChildSlots.capacity(),
+                QStringLiteral("There are already 15 children") + maxmum,
                 QStringLiteral("Addition of Children"), "Child");
 }
 

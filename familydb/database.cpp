@@ -1,7 +1,9 @@
 #include "recordset.h"
 
 #include "errors.h"
+#include "recordlayout.h"
 #include "storage.h"
+#include "transaction.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
@@ -9,10 +11,7 @@
 namespace
 {
 
-constexpr int LayoutColumns = 58;
 constexpr int BusyTimeoutMs = 1000;
-const char* const NamedFields[] = {"Name",      "Sex",    "BirthDay", "BornPlace", "DeathDay",
-                                   "DeadPlace", "Remark", "Father",   "Mother"};
 
 } // namespace
 
@@ -57,29 +56,35 @@ bool Database::ReadOnly() const noexcept
 
 SQLite::Database& Database::sql()
 {
-    if (!m_sql) throw EngineError(3420, QStringLiteral("Object invalid or no longer set."));
+    if (!m_sql) throw ClosedObject();
     return *m_sql;
 }
 
-std::unique_ptr<Recordset> Database::OpenRecordset(const QString& table)
+std::unique_ptr<Recordset> Database::OpenRecordset()
 {
     return storage([&] {
-        SQLite::Statement kind(sql(), "SELECT type FROM sqlite_schema WHERE name = ? COLLATE NOCASE");
-        kind.bind(1, table.toStdString());
+        SQLite::Statement kind(sql(),
+                               "SELECT type FROM sqlite_schema WHERE name = 'Individual' COLLATE NOCASE");
         if (!kind.executeStep() || kind.getColumn(0).getString() != "table")
-            throw EngineError(3078, QStringLiteral("The table '%1' does not exist.").arg(table));
+            throw NotAFamilyFile(QStringLiteral("The file has no table Individual."));
         // The row statement's columns are the table's, in order, so the layout needs no query of its own.
-        auto selectRow = std::make_unique<SQLite::Statement>(
-            sql(), "SELECT * FROM " + quoted(table).toStdString() + " WHERE rowid = ?");
+        auto selectRow =
+            std::make_unique<SQLite::Statement>(sql(), "SELECT * FROM Individual WHERE rowid = ?");
         QStringList columns;
         for (int i = 0; i < selectRow->getColumnCount(); ++i)
             columns << QString::fromUtf8(selectRow->getColumnName(i));
-        if (columns.size() < LayoutColumns)
-            throw EngineError(3078,
-                              QStringLiteral("The table '%1' does not have the family layout.").arg(table));
+        const auto notLaidOut = [] {
+            return NotAFamilyFile(QStringLiteral("The table Individual does not have the family layout."));
+        };
+        if (columns.size() < LayoutFieldCount) throw notLaidOut();
         std::unique_ptr<Recordset> rs(new Recordset(*this, columns, std::move(selectRow)));
-        for (const char* field : NamedFields)
-            rs->Position(QString::fromLatin1(field));
+        for (const NamedField& field : NamedFields) {
+            try {
+                rs->Position(QString::fromLatin1(field.name));
+            } catch (const NoSuchField&) {
+                throw notLaidOut();
+            }
+        }
         rs->MoveFirst();
         return rs;
     });
@@ -90,19 +95,19 @@ void Database::Execute(const char* statement)
     storage([&] { return sql().exec(statement); });
 }
 
-void Database::BeginTrans()
+void Database::begin(const char* statement)
 {
-    storage([&] { return sql().exec("BEGIN IMMEDIATE"); });
+    storage([&] { return sql().exec(statement); });
     m_inTransaction = true;
 }
 
-void Database::CommitTrans()
+void Database::commit()
 {
     storage([&] { return sql().exec("COMMIT"); });
     m_inTransaction = false;
 }
 
-void Database::Rollback() noexcept
+void Database::rollback() noexcept
 {
     m_inTransaction = false;
     if (!m_sql || sqlite3_get_autocommit(m_sql->getHandle())) return;
@@ -111,4 +116,22 @@ void Database::Rollback() noexcept
     } catch (const SQLite::Exception&) {
         // Nothing more can be undone.
     }
+}
+
+Transaction::Transaction(Database& db, Kind kind) : m_db(db)
+{
+    if (m_db.inTransaction()) return;
+    m_db.begin(kind == Kind::Write ? "BEGIN IMMEDIATE" : "BEGIN");
+    m_owner = true;
+}
+
+Transaction::~Transaction()
+{
+    if (m_owner && !m_done) m_db.rollback();
+}
+
+void Transaction::commit()
+{
+    if (m_owner && !m_done) m_db.commit();
+    m_done = true;
 }

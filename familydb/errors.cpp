@@ -2,51 +2,85 @@
 
 #include <sqlite3.h>
 
-EngineError::EngineError(int number, QString description)
-    : m_number(number), m_description(std::move(description)), m_what(m_description.toStdString())
+EngineError::EngineError(QString description)
+    : m_description(std::move(description)), m_what(m_description.toStdString())
 {
+}
+
+QString faultSentence(EngineFault fault)
+{
+    switch (fault) {
+    case EngineFault::NoCurrentRecord:
+        return QStringLiteral("No current record.");
+    case EngineFault::RecordDeleted:
+        return QStringLiteral("Record is deleted.");
+    case EngineFault::NoSuchField:
+        return QStringLiteral("Item not found in this collection.");
+    case EngineFault::NoPendingEdit:
+        return QStringLiteral("Update or CancelUpdate without AddNew or Edit.");
+    case EngineFault::ClosedObject:
+        break;
+    }
+    return QStringLiteral("Object invalid or no longer set.");
 }
 
 namespace
 {
 
-QString sentenceFor(int code, const QString& message)
+struct Sentence {
+    const char* state;
+    bool lostChange; // the failure of a write means the change is lost
+};
+
+Sentence sentenceFor(int code)
 {
-    QString what;
     switch (code & 0xff) {
     case SQLITE_READONLY:
-        what = QStringLiteral("The family file is read-only, so the change was not saved.");
-        break;
+        return {"The family file is read-only", true};
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        what = QStringLiteral("The family file is locked by another program, so the change was not saved.");
-        break;
+        return {"The family file is locked by another program", true};
     case SQLITE_FULL:
-        what = QStringLiteral("The disk is full, so the change was not saved.");
-        break;
+        return {"The disk is full", true};
     case SQLITE_CORRUPT:
+        return {"The family file is damaged", false};
     case SQLITE_NOTADB:
-        what = QStringLiteral("The family file is damaged.");
-        break;
+        return {"The file is not a family file", false};
     case SQLITE_IOERR:
     case SQLITE_CANTOPEN:
-        what = QStringLiteral("The family file could not be read or written.");
-        break;
+        return {"The family file could not be read or written", false};
     case SQLITE_CONSTRAINT:
     case SQLITE_TOOBIG:
     case SQLITE_MISMATCH:
-        what = QStringLiteral("The family file refused the change.");
-        break;
+        return {"The family file refused the change", false};
     default:
-        what = QStringLiteral("The family file reported an error.");
-        break;
+        return {"The family file reported an error", false};
     }
-    return what + QStringLiteral(" (") + message + QStringLiteral(")");
+}
+
+QString withMessage(const QString& sentence, const QString& message)
+{
+    return sentence + QStringLiteral(" (") + message + QStringLiteral(")");
+}
+
+QString describe(int code, const QString& message)
+{
+    const Sentence s = sentenceFor(code);
+    return withMessage(QLatin1String(s.state) + (s.lostChange
+                                                     ? QStringLiteral(", so the change was not saved.")
+                                                     : QStringLiteral(".")),
+                       message);
 }
 
 } // namespace
 
 StorageError::StorageError(int sqliteCode, const QString& sqliteMessage)
-    : EngineError(sqliteCode, sentenceFor(sqliteCode, sqliteMessage)), m_sqliteMessage(sqliteMessage)
+    : EngineError(describe(sqliteCode, sqliteMessage)), m_sqliteCode(sqliteCode),
+      m_sqliteMessage(sqliteMessage)
 {
+}
+
+QString StorageError::cause() const
+{
+    return withMessage(QLatin1String(sentenceFor(m_sqliteCode).state) + QLatin1Char('.'), m_sqliteMessage);
 }

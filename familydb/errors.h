@@ -4,42 +4,65 @@
 #include <exception>
 #include <string>
 
-// Every failure of the family-file engine. number() is the error's code, which callers may rely on:
-// 3021 means "no current record", and the relative-entry guard drops exactly that one.
+// Every failure of the family-file engine, one type per kind; callers catch the kind they handle.
+// description() is a sentence for the user.
 class EngineError : public std::exception
 {
 public:
-    EngineError(int number, QString description);
-    int number() const noexcept { return m_number; }
     const QString& description() const noexcept { return m_description; }
     const char* what() const noexcept override { return m_what.c_str(); }
 
+protected:
+    explicit EngineError(QString description);
+
 private:
-    int m_number;
     QString m_description;
     std::string m_what;
 };
 
-constexpr int ErrUpdateWithoutEdit = 3020;
-constexpr int ErrNoCurrentRecord = 3021;
-constexpr int ErrRecordDeleted = 3167;
-constexpr int ErrNoSuchField = 3265;
+// The engine's own failures that always say the same sentence, each a type of its own.
+enum class EngineFault { NoCurrentRecord, RecordDeleted, NoSuchField, NoPendingEdit, ClosedObject };
+QString faultSentence(EngineFault fault);
 
-class NoCurrentRecord : public EngineError
+template <EngineFault Fault> class EngineFailure : public EngineError
 {
 public:
-    NoCurrentRecord() : EngineError(ErrNoCurrentRecord, QStringLiteral("No current record.")) {}
+    EngineFailure() : EngineError(faultSentence(Fault)) {}
+};
+
+// An operation that needs a current record found none. The relative-entry guard drops exactly this
+// failure without a message.
+using NoCurrentRecord = EngineFailure<EngineFault::NoCurrentRecord>;
+// The record to read or change is no longer in the file (deleted by another program).
+using RecordDeleted = EngineFailure<EngineFault::RecordDeleted>;
+// A field position or name that the record does not have.
+using NoSuchField = EngineFailure<EngineFault::NoSuchField>;
+// Update, or a field write, without AddNew or Edit first.
+using NoPendingEdit = EngineFailure<EngineFault::NoPendingEdit>;
+// The recordset or its database was closed.
+using ClosedObject = EngineFailure<EngineFault::ClosedObject>;
+
+// An SQLite database that is not a family file: no table Individual, or not the family layout.
+class NotAFamilyFile : public EngineError
+{
+public:
+    explicit NotAFamilyFile(const QString& description) : EngineError(description) {}
 };
 
 // A failure reported by SQLite: a read-only or locked file, a full disk, a damaged page, a refused write.
-// number() is SQLite's extended result code; description() a sentence for the user with SQLite's message.
+// description() is a sentence for the user ending in SQLite's message.
 class StorageError : public EngineError
 {
 public:
     StorageError(int sqliteCode, const QString& sqliteMessage);
-    int sqliteCode() const noexcept { return number(); }
+    // SQLite's extended result code.
+    int sqliteCode() const noexcept { return m_sqliteCode; }
     const QString& sqliteMessage() const noexcept { return m_sqliteMessage; }
+    // The state of the file without what it meant for a write, for a file that could not be opened:
+    // "The family file is locked by another program. (database is locked)".
+    QString cause() const;
 
 private:
+    int m_sqliteCode;
     QString m_sqliteMessage;
 };

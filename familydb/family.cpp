@@ -2,7 +2,9 @@
 
 #include "errors.h"
 #include "filelock.h"
+#include "recordlayout.h"
 #include "storage.h"
+#include "transaction.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -14,6 +16,7 @@ namespace
 
 // Held from before the file is opened until after it is closed.
 FamilyFileLock WriterLock;
+QString openFailure;
 
 } // namespace
 
@@ -21,19 +24,28 @@ bool OpenDB(const QString& DBName)
 {
     // One family file at a time, and this process's own lock must not refuse it a second opening.
     CloseDB();
+    openFailure.clear();
     try {
         FamilyFileLock lock = LockFamilyFile(DBName);
         auto db = Database::OpenDatabase(DBName);
-        auto rs = db->OpenRecordset(QStringLiteral("Individual"));
+        auto rs = db->OpenRecordset();
         FamilyDb = std::move(db);
         IndividualSet = std::move(rs);
         WriterLock = std::move(lock);
         return true;
     } catch (const FamilyFileInUse&) {
         throw;
-    } catch (const EngineError&) {
-        return false;
+    } catch (const StorageError& e) {
+        openFailure = e.cause();
+    } catch (const EngineError& e) {
+        openFailure = e.description();
     }
+    return false;
+}
+
+const QString& OpenDBFailure()
+{
+    return openFailure;
 }
 
 bool FindIndividual(const QString& name)
@@ -45,7 +57,7 @@ bool FindIndividual(const QString& name)
 void CreateIndividual(const QString& name)
 {
     IndividualSet->AddNew();
-    IndividualSet->SetValue(QStringLiteral("Name"), name);
+    IndividualSet->SetValue(NameField, name);
     IndividualSet->Update();
     GoToLastModified();
 }
@@ -57,14 +69,9 @@ void GoToLastModified()
 
 void DeleteAllRecords()
 {
-    FamilyDb->BeginTrans();
-    try {
-        FamilyDb->Execute("DELETE FROM Individual");
-        FamilyDb->CommitTrans();
-    } catch (...) {
-        FamilyDb->Rollback();
-        throw;
-    }
+    Transaction deleteAll(*FamilyDb);
+    FamilyDb->Execute("DELETE FROM Individual");
+    deleteAll.commit();
     IndividualSet->MoveFirst();
 }
 

@@ -14,8 +14,11 @@ extern std::unique_ptr<Recordset> IndividualSet;
 // Closes what is open, takes the writer's lock on the file (held until CloseDB), then opens the file
 // and its recordset, first record current. Throws FamilyFileInUse when another Quendry holds the file.
 // On any other failure nothing stays open and the result is false; the caller tells the user "Can't
-// open database.".
+// open database." and may add OpenDBFailure().
 bool OpenDB(const QString& DBName);
+// Why the last OpenDB failed, a sentence for the user ("The file is not a family file. (...)");
+// empty after one that succeeded.
+const QString& OpenDBFailure();
 bool FindIndividual(const QString& name);
 void CreateIndividual(const QString& name);
 void GoToLastModified();

@@ -32,8 +32,7 @@ void FamilyFileLock::release() noexcept
 }
 
 FamilyFileInUse::FamilyFileInUse()
-    : EngineError(0,
-                  QStringLiteral("The family file is open in another Quendry window; close it there first."))
+    : EngineError(QStringLiteral("The family file is open in another Quendry window; close it there first."))
 {
 }
 
@@ -42,8 +41,8 @@ FamilyFileLock LockFamilyFile(const QString& path)
     // Read-only is enough for the lock, and lets a read-only family file be browsed.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        throw EngineError(0, QStringLiteral("The family file could not be opened (%1).")
-                                 .arg(QString::fromLocal8Bit(strerror(errno))));
+        throw FamilyFileUnreachable(QStringLiteral("The family file could not be opened (%1).")
+                                        .arg(QString::fromLocal8Bit(strerror(errno))));
     FamilyFileLock lock(fd);
     int result;
     do {
@@ -51,8 +50,8 @@ FamilyFileLock LockFamilyFile(const QString& path)
     } while (result != 0 && errno == EINTR);
     if (result != 0) {
         if (errno == EWOULDBLOCK) throw FamilyFileInUse();
-        throw EngineError(0, QStringLiteral("The family file could not be locked (%1).")
-                                 .arg(QString::fromLocal8Bit(strerror(errno))));
+        throw FamilyFileUnreachable(QStringLiteral("The family file could not be locked (%1).")
+                                        .arg(QString::fromLocal8Bit(strerror(errno))));
     }
     return lock;
 }

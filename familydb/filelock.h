@@ -34,8 +34,15 @@ public:
     FamilyFileInUse();
 };
 
+// The family file could not be opened or locked at all: missing, or not readable.
+class FamilyFileUnreachable : public EngineError
+{
+public:
+    explicit FamilyFileUnreachable(const QString& description) : EngineError(description) {}
+};
+
 // Takes the writer's lock on the family file at path, without waiting. Throws FamilyFileInUse when
-// another process holds it, EngineError when the file cannot be opened at all. Release it only after
-// the file's Database is closed: closing the lock's descriptor drops every fcntl lock that this process
+// another process holds it, FamilyFileUnreachable when the file cannot be opened at all. Release it only
+// after the file's Database is closed: closing the lock's descriptor drops every fcntl lock that this process
 // holds on the file, SQLite's included.
 FamilyFileLock LockFamilyFile(const QString& path);

@@ -2,7 +2,9 @@
 
 #include "calendar.h"
 #include "errors.h"
+#include "recordlayout.h"
 #include "storage.h"
+#include "transaction.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
@@ -47,10 +49,10 @@ Recordset::Recordset(Database& db, QStringList columns, std::unique_ptr<SQLite::
     }
     m_columnList = m_quotedColumns.join(QLatin1Char(','));
     m_dateField.assign(m_columns.size(), false);
-    for (int p = 16; p <= 25; ++p)
+    for (int p = FirstPeriodPosition; p <= LastPeriodPosition; ++p)
         m_dateField[p] = true;
-    for (const char* name : {"BirthDay", "DeathDay"}) {
-        if (const auto it = m_positions.constFind(QString::fromLatin1(name).toLower());
+    for (const NamedField& field : NamedDateFields) {
+        if (const auto it = m_positions.constFind(QString::fromLatin1(field.name).toLower());
             it != m_positions.cend())
             m_dateField[*it] = true;
     }
@@ -77,8 +79,7 @@ void Recordset::Close() noexcept
 
 void Recordset::requireOpen() const
 {
-    if (!m_open || !m_db.IsOpen())
-        throw EngineError(3420, QStringLiteral("Object invalid or no longer set."));
+    if (!m_open || !m_db.IsOpen()) throw ClosedObject();
 }
 
 void Recordset::requireCurrent() const
@@ -103,7 +104,7 @@ void Recordset::loadCurrent()
             // A row that was there a moment ago: deleted by another program, or lost to a damaged page.
             if (m_db.sql().execAndGet("PRAGMA quick_check(1)").getString() != "ok")
                 throw StorageError(SQLITE_CORRUPT, QStringLiteral("database disk image is malformed"));
-            throw EngineError(ErrRecordDeleted, QStringLiteral("Record is deleted."));
+            throw RecordDeleted();
         }
         readRow(*m_selectRow, 0);
         m_selectRow->reset();
@@ -158,18 +159,6 @@ void Recordset::MoveNext()
     if (next && *next <= *from)
         throw StorageError(SQLITE_CORRUPT, QStringLiteral("database disk image is malformed"));
     moveTo(next);
-}
-
-long long Recordset::AbsolutePosition() const
-{
-    requireOpen();
-    if (!m_current) return -1;
-    return storage([&] {
-        SQLite::Statement count(m_db.sql(), "SELECT count(*) FROM Individual WHERE rowid < ?");
-        count.bind(1, static_cast<int64_t>(*m_current));
-        count.executeStep();
-        return static_cast<long long>(count.getColumn(0).getInt64());
-    });
 }
 
 long long Recordset::RecordCount() const
@@ -227,62 +216,75 @@ void Recordset::CancelUpdate() noexcept
     m_dirty.clear();
 }
 
+std::vector<int> Recordset::changedFields() const
+{
+    std::vector<int> changed;
+    for (int i = 0; i < FieldCount(); ++i) {
+        if (m_dirty[i]) changed.push_back(i);
+    }
+    return changed;
+}
+
+void Recordset::bindFields(SQLite::Statement& statement, const std::vector<int>& fields) const
+{
+    for (size_t k = 0; k < fields.size(); ++k)
+        bindValue(statement, static_cast<int>(k) + 1, m_buffer[fields[k]]);
+}
+
+BookmarkValue Recordset::insertRecord(const std::vector<int>& changed)
+{
+    // Prepared once for each set of fields written, so bulk work such as an import parses each once.
+    std::unique_ptr<SQLite::Statement>& insert = m_inserts[m_dirty];
+    if (!insert) {
+        QStringList names;
+        for (const int field : changed)
+            names << m_quotedColumns[field];
+        const QString text =
+            names.isEmpty() ? QStringLiteral("INSERT INTO Individual DEFAULT VALUES")
+                            : QStringLiteral("INSERT INTO Individual (%1) VALUES (%2)")
+                                  .arg(names.join(QLatin1Char(',')),
+                                       QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+        insert = std::make_unique<SQLite::Statement>(m_db.sql(), text.toStdString());
+    }
+    // The same fields every time: each parameter is bound afresh.
+    insert->tryReset();
+    bindFields(*insert, changed);
+    insert->exec();
+    insert->reset();
+    return m_db.sql().getLastInsertRowid();
+}
+
+BookmarkValue Recordset::updateRecord(const std::vector<int>& changed)
+{
+    if (changed.empty()) return *m_current;
+    QStringList names;
+    for (const int field : changed)
+        names << m_quotedColumns[field];
+    SQLite::Statement update(m_db.sql(), QStringLiteral("UPDATE Individual SET %1 = ? WHERE rowid = ?")
+                                             .arg(names.join(QStringLiteral(" = ?, ")))
+                                             .toStdString());
+    bindFields(update, changed);
+    update.bind(static_cast<int>(changed.size()) + 1, static_cast<int64_t>(*m_current));
+    if (update.exec() != 1) throw RecordDeleted();
+    return *m_current;
+}
+
 void Recordset::Update()
 {
     requireOpen();
-    if (m_mode == Mode::None)
-        throw EngineError(ErrUpdateWithoutEdit,
-                          QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
-    QStringList names;
-    std::vector<int> changed;
-    for (int i = 0; i < m_columns.size(); ++i) {
-        if (m_dirty[i]) {
-            names << m_quotedColumns[i];
-            changed.push_back(i);
-        }
-    }
+    if (m_mode == Mode::None) throw NoPendingEdit();
     const Mode mode = m_mode;
     try {
-        storage([&] {
-            SQLite::Database& sql = m_db.sql();
-            if (mode == Mode::AddNew) {
-                std::unique_ptr<SQLite::Statement>& insert = m_inserts[m_dirty];
-                if (!insert) {
-                    QString text =
-                        QStringLiteral("INSERT INTO Individual (%1) VALUES (%2)")
-                            .arg(names.join(QLatin1Char(',')),
-                                 QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-                    if (names.isEmpty()) text = QStringLiteral("INSERT INTO Individual DEFAULT VALUES");
-                    insert = std::make_unique<SQLite::Statement>(sql, text.toStdString());
-                }
-                // The same fields every time: each parameter is bound afresh below.
-                insert->tryReset();
-                for (size_t k = 0; k < changed.size(); ++k)
-                    bindValue(*insert, static_cast<int>(k) + 1, m_buffer[changed[k]]);
-                insert->exec();
-                insert->reset();
-                m_lastModified = sql.getLastInsertRowid();
-            } else {
-                if (!names.isEmpty()) {
-                    SQLite::Statement update(sql,
-                                             QStringLiteral("UPDATE Individual SET %1 = ? WHERE rowid = ?")
-                                                 .arg(names.join(QStringLiteral(" = ?, ")))
-                                                 .toStdString());
-                    for (size_t k = 0; k < changed.size(); ++k)
-                        bindValue(update, static_cast<int>(k) + 1, m_buffer[changed[k]]);
-                    update.bind(static_cast<int>(changed.size()) + 1, static_cast<int64_t>(*m_current));
-                    if (update.exec() != 1)
-                        throw EngineError(ErrRecordDeleted, QStringLiteral("Record is deleted."));
-                }
-                m_lastModified = m_current;
-            }
-            return 0;
-        });
+        Transaction write(m_db);
+        const std::vector<int> changed = changedFields();
+        const BookmarkValue written =
+            storage([&] { return mode == Mode::AddNew ? insertRecord(changed) : updateRecord(changed); });
+        write.commit();
+        m_lastModified = written;
     } catch (...) {
-        // Nothing of the failed write may look saved: drop the edit, leave no half transaction, and read
+        // Nothing of the failed write may look saved: the scope rolled it back; drop the edit and read
         // the record again as the file holds it.
         CancelUpdate();
-        if (!m_db.inTransaction()) m_db.Rollback();
         if (m_current) {
             try {
                 loadCurrent();
@@ -300,12 +302,13 @@ void Recordset::Delete()
 {
     requireCurrent();
     CancelUpdate();
+    Transaction write(m_db);
     storage([&] {
         SQLite::Statement del(m_db.sql(), "DELETE FROM Individual WHERE rowid = ?");
         del.bind(1, static_cast<int64_t>(*m_current));
-        del.exec();
-        return 0;
+        return del.exec();
     });
+    write.commit();
     m_deletedAt = m_current;
     m_current.reset();
 }
@@ -332,16 +335,14 @@ BookmarkValue Recordset::LastModified() const
 int Recordset::Position(const QString& name) const
 {
     const auto it = m_positions.constFind(name.toLower());
-    if (it == m_positions.cend())
-        throw EngineError(ErrNoSuchField, QStringLiteral("Item not found in this collection."));
+    if (it == m_positions.cend()) throw NoSuchField();
     return *it;
 }
 
 FieldValue Recordset::Value(int position) const
 {
     requireOpen();
-    if (position < 0 || position >= FieldCount())
-        throw EngineError(ErrNoSuchField, QStringLiteral("Item not found in this collection."));
+    if (position < 0 || position >= FieldCount()) throw NoSuchField();
     if (m_mode != Mode::None) return m_buffer[position];
     requireCurrent();
     return m_row[position];
@@ -355,11 +356,8 @@ FieldValue Recordset::Value(const QString& name) const
 void Recordset::SetValue(int position, const FieldValue& value)
 {
     requireOpen();
-    if (position < 0 || position >= FieldCount())
-        throw EngineError(ErrNoSuchField, QStringLiteral("Item not found in this collection."));
-    if (m_mode == Mode::None)
-        throw EngineError(ErrUpdateWithoutEdit,
-                          QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+    if (position < 0 || position >= FieldCount()) throw NoSuchField();
+    if (m_mode == Mode::None) throw NoPendingEdit();
     FieldValue stored = value;
     if (stored && isDateField(position)) {
         if (const auto date = ParseDate(*stored)) stored = IsoDate(*date);

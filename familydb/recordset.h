@@ -1,5 +1,7 @@
 #pragma once
 
+#include "recordlayout.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -22,8 +24,8 @@ using BookmarkValue = long long;
 class Database;
 
 // A cursor over every row of table Individual in rowid order, with at most one current record and at
-// most one pending edit -- the behaviour the family operations rely on. Every Update is one
-// SQLite transaction (or part of the one that Database::BeginTrans opened) and is durable when it returns.
+// most one pending edit. Every Update and Delete is one SQLite transaction (or part of the Transaction
+// scope open around it) and is durable when it returns.
 class Recordset
 {
 public:
@@ -35,9 +37,8 @@ public:
     void MoveNext();
     // Named Eof because EOF is a macro of the C library.
     bool Eof() const noexcept { return m_eof; }
-    // The record's place in rowid order, counted from 0; -1 exactly when there is no current record.
-    long long AbsolutePosition() const;
-    // AbsolutePosition() != -1 without counting rows.
+    // The position test: false exactly when the record's position would be -1, that is when there is
+    // no current record (none yet, the set is empty, moved past the end, or the record was deleted).
     bool HasCurrentRecord() const noexcept { return m_current.has_value(); }
     long long RecordCount() const;
 
@@ -49,7 +50,6 @@ public:
     void Edit();
     void Update();
     void CancelUpdate() noexcept;
-    bool EditPending() const noexcept { return m_mode != Mode::None; }
     void Delete();
 
     BookmarkValue Bookmark() const;
@@ -60,9 +60,14 @@ public:
     // The current record, or the pending edit's buffer while one is open.
     FieldValue Value(int position) const;
     FieldValue Value(const QString& name) const;
+    FieldValue Value(const NamedField& field) const { return Value(QLatin1String(field.name)); }
     // Needs a pending edit. A text that passes the date test is stored in a date field as its ISO date.
     void SetValue(int position, const FieldValue& value);
     void SetValue(const QString& name, const FieldValue& value);
+    void SetValue(const NamedField& field, const FieldValue& value)
+    {
+        SetValue(QLatin1String(field.name), value);
+    }
     int Position(const QString& name) const;
 
     void Close() noexcept;
@@ -78,6 +83,11 @@ private:
     void loadCurrent();
     // The fields of the statement's row, from column `first` on, become the current record's.
     void readRow(SQLite::Statement& statement, int first);
+    std::vector<int> changedFields() const;
+    void bindFields(SQLite::Statement& statement, const std::vector<int>& fields) const;
+    // The pending edit written as a new row or into the current one; each gives the row's bookmark.
+    BookmarkValue insertRecord(const std::vector<int>& changed);
+    BookmarkValue updateRecord(const std::vector<int>& changed);
     void requireOpen() const;
     void requireCurrent() const;
     bool isDateField(int position) const;
@@ -91,7 +101,7 @@ private:
     std::unique_ptr<SQLite::Statement> m_selectFirst;
     std::unique_ptr<SQLite::Statement> m_selectNext;
     std::unique_ptr<SQLite::Statement> m_find;
-    // Prepared inserts by the set of fields written, so bulk work such as an import parses each once.
+    // Prepared inserts by the set of fields written.
     std::map<std::vector<bool>, std::unique_ptr<SQLite::Statement>> m_inserts;
     QString m_columnList;
     bool m_open = true;
@@ -117,12 +127,10 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    std::unique_ptr<Recordset> OpenRecordset(const QString& table);
+    // A recordset over table Individual, its first record current; fails with NotAFamilyFile when the
+    // table is missing or lacks the family layout.
+    std::unique_ptr<Recordset> OpenRecordset();
     void Execute(const char* statement);
-    // Several writes as one transaction, for bulk work such as an import.
-    void BeginTrans();
-    void CommitTrans();
-    void Rollback() noexcept;
 
     void Close() noexcept;
     bool IsOpen() const noexcept { return m_sql != nullptr; }
@@ -133,7 +141,12 @@ public:
     SQLite::Database& sql();
 
 private:
+    friend class Transaction;
     Database() = default;
+    // Only through a Transaction scope.
+    void begin(const char* statement);
+    void commit();
+    void rollback() noexcept;
     std::unique_ptr<SQLite::Database> m_sql;
     bool m_inTransaction = false;
 };

@@ -3,6 +3,8 @@
 #include "calendar.h"
 #include "family.h"
 
+#include <array>
+
 namespace
 {
 
@@ -91,7 +93,7 @@ void SaveSpouses(const RelationLists& lists)
     const QStringList dates = lists.dateEntries();
     IndividualSet->Edit();
     for (int i = 0; i < spouses.size(); ++i) {
-        IndividualSet->SetValue(slotRange(Relation::Spouses).base + i, spouses[i]);
+        IndividualSet->SetValue(SpouseSlots.base + i, spouses[i]);
         // A half that is no date is stored as Null, so a date the user took out does not come back.
         const QString period = i < dates.size() ? dates[i] : QString();
         IndividualSet->SetValue(periodStartPosition(i), PeriodStart(period));
@@ -105,12 +107,15 @@ void CompactRelationSlots(Relation relation, int index)
     const SlotRange range = slotRange(relation);
     const bool spouses = relation == Relation::Spouses;
     const int s = range.base + index;
-    // Period fields of spouse slot k (11 to 15) are 2k-6 and 2k-5.
+    // The period fields of the spouse in slot k, which move and clear with their spouse.
+    const auto periodsOf = [&](int k) {
+        return std::array{periodStartPosition(k - range.base), periodEndPosition(k - range.base)};
+    };
     const auto clearSlot = [&](int k) {
         IndividualSet->SetValue(k, std::nullopt);
         if (spouses) {
-            IndividualSet->SetValue(2 * k - 6, std::nullopt);
-            IndividualSet->SetValue(2 * k - 5, std::nullopt);
+            for (const int p : periodsOf(k))
+                IndividualSet->SetValue(p, std::nullopt);
         }
     };
     IndividualSet->Edit();
@@ -126,8 +131,10 @@ void CompactRelationSlots(Relation relation, int index)
             }
             IndividualSet->SetValue(k, IndividualSet->Value(k + 1));
             if (spouses) {
-                IndividualSet->SetValue(2 * k - 6, IndividualSet->Value(2 * k - 4));
-                IndividualSet->SetValue(2 * k - 5, IndividualSet->Value(2 * k - 3));
+                const auto to = periodsOf(k);
+                const auto from = periodsOf(k + 1);
+                for (size_t j = 0; j < to.size(); ++j)
+                    IndividualSet->SetValue(to[j], IndividualSet->Value(from[j]));
             }
         }
     }

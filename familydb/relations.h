@@ -1,43 +1,10 @@
 #pragma once
 
+#include "recordlayout.h"
 #include "recordset.h"
 
 #include <QString>
 #include <QStringList>
-
-constexpr int FatherPosition = 7;
-constexpr int MotherPosition = 8;
-
-enum class Relation { Siblings, Children, Spouses };
-
-struct SlotRange {
-    int base;
-    int last;
-    int capacity() const { return last - base + 1; }
-};
-
-constexpr SlotRange slotRange(Relation relation)
-{
-    switch (relation) {
-    case Relation::Siblings:
-        return {43, 57};
-    case Relation::Children:
-        return {27, 41};
-    case Relation::Spouses:
-        break;
-    }
-    return {11, 15};
-}
-
-// Period fields of spouse entry i (0 to 4).
-constexpr int periodStartPosition(int i)
-{
-    return 16 + 2 * i;
-}
-constexpr int periodEndPosition(int i)
-{
-    return 17 + 2 * i;
-}
 
 // The text of one marriage period: "mm/dd/yyyy    mm/dd/yyyy", a missing date as 14 blanks beside the
 // other, the empty text when neither is a date.

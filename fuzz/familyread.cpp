@@ -44,7 +44,7 @@ void readEverything()
     while (!IndividualSet->Eof()) {
         for (int p = 0; p < IndividualSet->FieldCount(); ++p)
             characters += IndividualSet->Value(p).value_or(QString()).size();
-        lastName = IndividualSet->Value(QStringLiteral("Name")).value_or(QString());
+        lastName = IndividualSet->Value(NameField).value_or(QString());
         IndividualSet->MoveNext();
     }
     FindIndividual(lastName);

@@ -3,7 +3,11 @@
 #include "errors.h"
 #include "filelock.h"
 #include "progress.h"
+#include "recordlayout.h"
 #include "relations.h"
+#include "transaction.h"
+
+#include <QScopeGuard>
 
 bool operator==(const IndividualRecord::Spouse& a, const IndividualRecord::Spouse& b)
 {
@@ -16,13 +20,13 @@ namespace
 IndividualRecord readCurrent(const Recordset& rs)
 {
     IndividualRecord r;
-    r.name = rs.Value(QStringLiteral("Name")).value_or(QString());
-    r.sex = rs.Value(QStringLiteral("Sex"));
-    r.birthDay = rs.Value(QStringLiteral("BirthDay"));
-    r.bornPlace = rs.Value(QStringLiteral("BornPlace"));
-    r.deathDay = rs.Value(QStringLiteral("DeathDay"));
-    r.deadPlace = rs.Value(QStringLiteral("DeadPlace"));
-    r.remark = rs.Value(QStringLiteral("Remark"));
+    r.name = rs.Value(NameField).value_or(QString());
+    r.sex = rs.Value(SexField);
+    r.birthDay = rs.Value(BirthDayField);
+    r.bornPlace = rs.Value(BornPlaceField);
+    r.deathDay = rs.Value(DeathDayField);
+    r.deadPlace = rs.Value(DeadPlaceField);
+    r.remark = rs.Value(RemarkField);
     r.father = rs.Value(FatherPosition);
     r.mother = rs.Value(MotherPosition);
     const QStringList spouses = ReadRelation(rs, Relation::Spouses);
@@ -44,10 +48,10 @@ void writeSlots(Recordset& rs, Relation relation, const QStringList& names)
 struct NamedPositions {
     explicit NamedPositions(const Recordset& rs)
     {
-        const char* const names[] = {"Name",     "Sex",       "BirthDay", "BornPlace",
-                                     "DeathDay", "DeadPlace", "Remark"};
+        const NamedField fields[] = {NameField,     SexField,       BirthDayField, BornPlaceField,
+                                     DeathDayField, DeadPlaceField, RemarkField};
         for (int k = 0; k < 7; ++k)
-            at[k] = rs.Position(QString::fromLatin1(names[k]));
+            at[k] = rs.Position(QLatin1String(fields[k].name));
     }
     int at[7];
 };
@@ -78,13 +82,21 @@ void addRecord(Recordset& rs, const NamedPositions& positions, const IndividualR
 
 } // namespace
 
+FamilyNotEmpty::FamilyNotEmpty(const QString& path, long long held)
+    : EngineError(QStringLiteral("%1 already holds %2 individuals; import only into a family file "
+                                 "without individuals, such as a copy of Quendata.mdb")
+                      .arg(path)
+                      .arg(held))
+{
+}
+
 std::vector<IndividualRecord> ReadFamilyFile(const QString& path, Progress* progress)
 {
     const auto db = Database::OpenDatabase(path);
     // One read transaction for the whole pass instead of one per step; it writes nothing, so a
     // read-only file exports too.
-    db->Execute("BEGIN");
-    const auto rs = db->OpenRecordset(QStringLiteral("Individual"));
+    const Transaction read(*db, Transaction::Kind::Read);
+    const auto rs = db->OpenRecordset();
     std::vector<IndividualRecord> records;
     const long long total = rs->RecordCount();
     records.reserve(static_cast<size_t>(total));
@@ -102,29 +114,20 @@ void WriteFamilyFile(const QString& path, const std::vector<IndividualRecord>& r
     // Released after the file is closed, so that SQLite's own locks stay as they are.
     const FamilyFileLock lock = LockFamilyFile(path);
     const auto db = Database::OpenDatabase(path);
-    const auto rs = db->OpenRecordset(QStringLiteral("Individual"));
-    db->BeginTrans();
-    try {
-        if (const long long held = rs->RecordCount(); held > 0)
-            throw EngineError(
-                0, QStringLiteral("%1 already holds %2 individuals; import only into a family file "
-                                  "without individuals, such as a copy of Quendata.mdb")
-                       .arg(path)
-                       .arg(held));
-        if (progress)
-            progress->begin(QStringLiteral("Writing the family file"),
-                            static_cast<long long>(records.size()));
-        long long done = 0;
-        const NamedPositions positions(*rs);
-        for (const IndividualRecord& r : records) {
-            addRecord(*rs, positions, r);
-            Advance(progress, ++done);
-        }
-        db->CommitTrans();
+    const auto rs = db->OpenRecordset();
+    Transaction write(*db);
+    if (const long long held = rs->RecordCount(); held > 0) throw FamilyNotEmpty(path, held);
+    if (progress)
+        progress->begin(QStringLiteral("Writing the family file"), static_cast<long long>(records.size()));
+    // The progress ends however the writing ends.
+    const auto endProgress = qScopeGuard([progress] {
         if (progress) progress->end();
-    } catch (...) {
-        db->Rollback();
-        if (progress) progress->end();
-        throw;
+    });
+    long long done = 0;
+    const NamedPositions positions(*rs);
+    for (const IndividualRecord& r : records) {
+        addRecord(*rs, positions, r);
+        Advance(progress, ++done);
     }
+    write.commit();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "errors.h"
 #include "recordset.h"
 
 #include <QString>
@@ -29,7 +30,15 @@ bool operator==(const IndividualRecord::Spouse& a, const IndividualRecord::Spous
 // Every record in file order. Reads only.
 std::vector<IndividualRecord> ReadFamilyFile(const QString& path, Progress* progress = nullptr);
 
+// The refusal to import into a family file that already holds individuals.
+class FamilyNotEmpty : public EngineError
+{
+public:
+    FamilyNotEmpty(const QString& path, long long held);
+};
+
 // Writes the records into a family file that holds no individuals, all in one transaction: either
-// every record arrives or none does. Throws EngineError; a file with individuals is refused unchanged.
+// every record arrives or none does. Throws EngineError; a file with individuals is refused unchanged
+// with FamilyNotEmpty.
 void WriteFamilyFile(const QString& path, const std::vector<IndividualRecord>& records,
                      Progress* progress = nullptr);

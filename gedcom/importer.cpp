@@ -5,6 +5,7 @@
 #include "gedcomerror.h"
 #include "gedcomtree.h"
 #include "progress.h"
+#include "recordlayout.h"
 #include "relations.h"
 
 #include <QHash>
@@ -17,9 +18,9 @@ namespace
 // The text for a parent or partner the file does not give; a real individual of that name is told
 // apart like any second individual of one name.
 const QString UnknownPartner = QStringLiteral("Unknown");
-const int MaxSpouses = slotRange(Relation::Spouses).capacity();
-const int MaxChildren = slotRange(Relation::Children).capacity();
-const int MaxSiblings = slotRange(Relation::Siblings).capacity();
+constexpr int MaxSpouses = SpouseSlots.capacity();
+constexpr int MaxChildren = ChildSlots.capacity();
+constexpr int MaxSiblings = SiblingSlots.capacity();
 constexpr int NoOne = -1;
 
 struct Event {

@@ -75,7 +75,8 @@ bool frmMain::OpenDB(const QString& DBName)
 {
     try {
         if (::OpenDB(DBName)) return true;
-        m_seams.messages.plain(QStringLiteral("Can't open database."));
+        // The plain text stays as users know it; the cause tells "not a family file" from "locked".
+        m_seams.messages.plain(QStringLiteral("Can't open database."), QString(), OpenDBFailure());
     } catch (const FamilyFileInUse& inUse) {
         m_seams.messages.information(inUse.description(), QStringLiteral("Quendry"));
     }

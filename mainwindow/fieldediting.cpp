@@ -45,9 +45,9 @@ private:
 void frmMain::watchEditBoxes()
 {
     m_editBoxes = {
-        {tBornPlace, "BornPlace", BoxKind::Place}, {tDeadPlace, "DeadPlace", BoxKind::Place},
-        {tNote, "Remark", BoxKind::NullWhenEmpty}, {cboSex, "Sex", BoxKind::NullWhenEmpty},
-        {tBornDate, "BirthDay", BoxKind::Date},    {tDeadDate, "DeathDay", BoxKind::Date},
+        {tBornPlace, BornPlaceField.name, BoxKind::Place}, {tDeadPlace, DeadPlaceField.name, BoxKind::Place},
+        {tNote, RemarkField.name, BoxKind::NullWhenEmpty}, {cboSex, SexField.name, BoxKind::NullWhenEmpty},
+        {tBornDate, BirthDayField.name, BoxKind::Date},    {tDeadDate, DeathDayField.name, BoxKind::Date},
     };
     m_boxWatcher = new EditBoxWatcher(this);
     for (const EditBox& box : m_editBoxes)

@@ -35,16 +35,16 @@ void showEntries(QListWidget* list, const QStringList& texts)
 void frmMain::ShowRecord()
 {
     const Recordset& rs = *IndividualSet;
-    showText(tName, textOf(rs.Value(QStringLiteral("Name"))));
-    showText(cboSex->lineEdit(), textOf(rs.Value(QStringLiteral("Sex"))));
-    const FieldValue born = rs.Value(QStringLiteral("BirthDay"));
+    showText(tName, textOf(rs.Value(NameField)));
+    showText(cboSex->lineEdit(), textOf(rs.Value(SexField)));
+    const FieldValue born = rs.Value(BirthDayField);
     showText(tBornDate, IsDate(born) ? FormatDate(*born) : QString());
-    const FieldValue dead = rs.Value(QStringLiteral("DeathDay"));
+    const FieldValue dead = rs.Value(DeathDayField);
     showText(tDeadDate, dead ? FormatDate(*dead) : QString());
-    showText(tBornPlace, textOf(rs.Value(QStringLiteral("BornPlace"))));
-    showText(tDeadPlace, textOf(rs.Value(QStringLiteral("DeadPlace"))));
+    showText(tBornPlace, textOf(rs.Value(BornPlaceField)));
+    showText(tDeadPlace, textOf(rs.Value(DeadPlaceField)));
     showEntries(listParent, ReadParents(rs));
-    tNote->setPlainText(textOf(rs.Value(QStringLiteral("Remark"))));
+    tNote->setPlainText(textOf(rs.Value(RemarkField)));
     showEntries(listSibling, ReadRelation(rs, Relation::Siblings));
     showEntries(listChild, ReadRelation(rs, Relation::Children));
     const QStringList spouses = ReadRelation(rs, Relation::Spouses);

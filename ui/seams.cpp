@@ -31,11 +31,12 @@ public:
         box.setTextFormat(Qt::PlainText);
         return box.exec() == QMessageBox::Yes;
     }
-    void plain(const QString& text, const QString& title) override
+    void plain(const QString& text, const QString& title, const QString& detail) override
     {
         QMessageBox box(QMessageBox::NoIcon, titleOrApp(title), text, QMessageBox::Ok,
                         QApplication::activeWindow());
         box.setTextFormat(Qt::PlainText);
+        box.setDetailedText(detail);
         box.exec();
     }
 };

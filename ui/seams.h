@@ -15,8 +15,10 @@ public:
     virtual void information(const QString& text, const QString& title) = 0;
     // Exclamation icon, Yes and No; true for Yes.
     virtual bool question(const QString& text, const QString& title) = 0;
-    // No icon, OK. An empty title means the application's name.
-    virtual void plain(const QString& text, const QString& title = QString()) = 0;
+    // No icon, OK. An empty title means the application's name; a detail, when given, is the box's
+    // detailed text, shown on request below the text.
+    virtual void plain(const QString& text, const QString& title = QString(),
+                       const QString& detail = QString()) = 0;
 };
 
 class OpenFileDialog

@@ -10,14 +10,23 @@
 namespace
 {
 
-int errorNumberOf(const std::function<void()>& action)
+// The kind of failure, by its type; the empty text when the action succeeds.
+std::string errorKindOf(const std::function<void()>& action)
 {
     try {
         action();
+    } catch (const NoCurrentRecord&) {
+        return "NoCurrentRecord";
+    } catch (const RecordDeleted&) {
+        return "RecordDeleted";
+    } catch (const NoSuchField&) {
+        return "NoSuchField";
+    } catch (const NoPendingEdit&) {
+        return "NoPendingEdit";
     } catch (const EngineError& e) {
-        return e.number();
+        return std::string("other: ") + e.what();
     }
-    return 0;
+    return {};
 }
 
 } // namespace
@@ -32,7 +41,7 @@ TEST_F(FamilyTest, WithoutACurrentRecordEveryRecordOperationRaises3021)
         {"MoveNext", [&] { rs.MoveNext(); }},
     };
     for (const auto& [name, action] : actions)
-        EXPECT_EQ(errorNumberOf(action), 3021) << name;
+        EXPECT_EQ(errorKindOf(action), "NoCurrentRecord") << name;
 }
 
 TEST_F(FamilyTest, MovingWalksRowidOrderToEof)
@@ -44,10 +53,10 @@ TEST_F(FamilyTest, MovingWalksRowidOrderToEof)
     for (IndividualSet->MoveFirst(); !IndividualSet->Eof(); IndividualSet->MoveNext())
         seen << currentName();
     EXPECT_EQ(seen, QStringList({q("Ann"), q("Bob"), q("Cy")}));
-    EXPECT_EQ(IndividualSet->AbsolutePosition(), -1);
+    EXPECT_FALSE(IndividualSet->HasCurrentRecord());
     IndividualSet->MoveFirst();
     IndividualSet->MoveNext();
-    EXPECT_EQ(IndividualSet->AbsolutePosition(), 1);
+    EXPECT_EQ(positionInFile(), 1);
 }
 
 TEST_F(FamilyTest, MoveNextAfterDeleteReachesTheFollowingRecord)
@@ -112,10 +121,10 @@ TEST_F(FamilyTest, PendingEditsStartOverAndAreDroppedByAMove)
     EXPECT_EQ(IndividualSet->Value(q("Sex")), FieldValue(q("Female"))) << "Edit again starts over";
     IndividualSet->SetValue(q("Sex"), q("abandoned"));
     IndividualSet->MoveNext();
-    EXPECT_FALSE(IndividualSet->EditPending());
     EXPECT_EQ(file.field(ann, 1), FieldValue(q("Female")));
-    EXPECT_EQ(errorNumberOf([] { IndividualSet->Update(); }), ErrUpdateWithoutEdit);
-    EXPECT_EQ(errorNumberOf([] { IndividualSet->SetValue(1, q("x")); }), ErrUpdateWithoutEdit);
+    // Nothing is pending any more: neither a write nor an Update has an edit to go to.
+    EXPECT_EQ(errorKindOf([] { IndividualSet->Update(); }), "NoPendingEdit");
+    EXPECT_EQ(errorKindOf([] { IndividualSet->SetValue(1, q("x")); }), "NoPendingEdit");
 }
 
 TEST_F(FamilyTest, BookmarksReturnToARecord)
@@ -130,7 +139,7 @@ TEST_F(FamilyTest, BookmarksReturnToARecord)
     IndividualSet->SetBookmark(mark);
     EXPECT_EQ(currentName(), q("Bob"));
     IndividualSet->Delete();
-    EXPECT_EQ(errorNumberOf([&] { IndividualSet->SetBookmark(mark); }), ErrRecordDeleted);
+    EXPECT_EQ(errorKindOf([&] { IndividualSet->SetBookmark(mark); }), "RecordDeleted");
 }
 
 TEST_F(FamilyTest, FieldsByNameAndByPositionAreTheSame)
@@ -140,8 +149,8 @@ TEST_F(FamilyTest, FieldsByNameAndByPositionAreTheSame)
     EXPECT_EQ(IndividualSet->Value(q("Father")), IndividualSet->Value(7));
     EXPECT_EQ(IndividualSet->Value(q("mother")), FieldValue(q("Mum"))) << "field names ignore case";
     EXPECT_EQ(IndividualSet->Value(57), FieldValue(q("Last sibling")));
-    EXPECT_EQ(errorNumberOf([] { IndividualSet->Value(58); }), ErrNoSuchField);
-    EXPECT_EQ(errorNumberOf([] { IndividualSet->Value(q("Nickname")); }), ErrNoSuchField);
+    EXPECT_EQ(errorKindOf([] { IndividualSet->Value(LayoutFieldCount); }), "NoSuchField");
+    EXPECT_EQ(errorKindOf([] { IndividualSet->Value(q("Nickname")); }), "NoSuchField");
 }
 
 TEST_F(FamilyTest, AReadOnlyFileRefusesWritesAndKeepsItsContents)

@@ -17,6 +17,8 @@ protected:
     {
         return IndividualSet->Value(QStringLiteral("Name")).value_or(QStringLiteral("<null>"));
     }
+    // The current record's place in rowid order, counted from 0, as the file itself tells it.
+    long long positionInFile() const { return file.positionOf(IndividualSet->Bookmark()); }
 
     FamilyFile file;
 };

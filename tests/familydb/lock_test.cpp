@@ -17,7 +17,7 @@ TEST_F(WriterLockTest, ASecondProgramIsRefusedUntilTheFirstIsKilled)
     EXPECT_THROW(LockFamilyFile(file.path()), FamilyFileInUse);
     {
         const auto reader = Database::OpenDatabase(file.path());
-        const auto rs = reader->OpenRecordset(QStringLiteral("Individual"));
+        const auto rs = reader->OpenRecordset();
         EXPECT_EQ(rs->Value(QStringLiteral("Name")), QStringLiteral("Ann Smith"));
     }
     file.addNamed(QStringLiteral("Bob Smith"));

@@ -9,7 +9,6 @@ TEST_F(FamilyTest, OpenShowsTheFirstRecordAndAnEmptyFileHasNone)
     open();
     EXPECT_TRUE(IsDBOpen());
     EXPECT_FALSE(IndividualSet->HasCurrentRecord());
-    EXPECT_EQ(IndividualSet->AbsolutePosition(), -1);
     EXPECT_EQ(IndividualSet->RecordCount(), 0);
     CloseDB();
 
@@ -17,7 +16,7 @@ TEST_F(FamilyTest, OpenShowsTheFirstRecordAndAnEmptyFileHasNone)
     file.addNamed(q("Bob"));
     open();
     EXPECT_EQ(currentName(), q("Ann"));
-    EXPECT_EQ(IndividualSet->AbsolutePosition(), 0);
+    EXPECT_EQ(positionInFile(), 0);
     EXPECT_EQ(IndividualSet->RecordCount(), 2);
 }
 
@@ -30,6 +29,8 @@ struct BadFile {
     const char* name;
     // Writes the file into the folder; returns its path.
     QString (*make)(const FamilyFile& good);
+    // How OpenDBFailure() begins: the cause the user is shown.
+    const char* cause;
 };
 
 class OpenBadFile : public testing::TestWithParam<BadFile>
@@ -59,6 +60,7 @@ TEST_P(OpenBadFile, IsRefusedAndLeavesNothingOpenOrCreated)
     const QString path = GetParam().make(good);
     const QStringList before = QDir(good.folder()).entryList(QDir::Files);
     EXPECT_FALSE(OpenDB(path));
+    EXPECT_TRUE(OpenDBFailure().startsWith(QLatin1String(GetParam().cause))) << OpenDBFailure().toStdString();
     EXPECT_FALSE(IsDBOpen());
     EXPECT_EQ(QDir(good.folder()).entryList(QDir::Files), before) << "no file created or left behind";
     CloseDB();
@@ -67,30 +69,39 @@ TEST_P(OpenBadFile, IsRefusedAndLeavesNothingOpenOrCreated)
 INSTANTIATE_TEST_SUITE_P(
     OpenDB, OpenBadFile,
     testing::Values(
-        BadFile{"Missing", [](const FamilyFile& g) { return g.folder() + QStringLiteral("/nothing.mdb"); }},
-        BadFile{"Folder", [](const FamilyFile& g) { return g.folder(); }},
-        BadFile{"EmptyFile", [](const FamilyFile& g) { return writeBytes(g, QByteArray()); }},
+        BadFile{"Missing", [](const FamilyFile& g) { return g.folder() + QStringLiteral("/nothing.mdb"); },
+                "The family file could not be opened ("},
+        BadFile{"Folder", [](const FamilyFile& g) { return g.folder(); },
+                "The family file could not be read or written."},
+        BadFile{"EmptyFile", [](const FamilyFile& g) { return writeBytes(g, QByteArray()); },
+                "The file has no table Individual."},
         BadFile{"NotADatabase",
                 [](const FamilyFile& g) {
                     return writeBytes(g, QByteArray("Standard Jet DB\0\0\0 not this", 28));
-                }},
-        BadFile{"TextFile", [](const FamilyFile& g) { return writeBytes(g, QByteArray(4096, 'x')); }},
+                },
+                "The file is not a family file."},
+        BadFile{"TextFile", [](const FamilyFile& g) { return writeBytes(g, QByteArray(4096, 'x')); },
+                "The file is not a family file."},
         BadFile{"NoIndividualTable",
-                [](const FamilyFile& g) { return reshaped(g, "ALTER TABLE Individual RENAME TO People"); }},
+                [](const FamilyFile& g) { return reshaped(g, "ALTER TABLE Individual RENAME TO People"); },
+                "The file has no table Individual."},
         BadFile{"TooFewColumns",
                 [](const FamilyFile& g) {
                     return reshaped(g, "DROP TABLE Individual; CREATE TABLE Individual (Name, Sex, BirthDay, "
                                        "BornPlace, DeathDay, DeadPlace, Remark, Father, Mother)");
-                }},
+                },
+                "The table Individual does not have the family layout."},
         BadFile{"IndividualIsAView",
                 [](const FamilyFile& g) {
                     return reshaped(g, "ALTER TABLE Individual RENAME TO People; "
                                        "CREATE VIEW Individual AS SELECT * FROM People");
-                }},
+                },
+                "The file has no table Individual."},
         BadFile{"NamedFieldMissing",
                 [](const FamilyFile& g) {
                     return reshaped(g, "ALTER TABLE Individual RENAME COLUMN Sex TO Gender");
-                }}),
+                },
+                "The table Individual does not have the family layout."}),
     [](const testing::TestParamInfo<BadFile>& p) { return std::string(p.param.name); });
 
 TEST_F(FamilyTest, OtherNamesForTheUnusedColumnsStillOpen)
@@ -213,8 +224,7 @@ TEST_F(FamilyTest, GetAllNamesNeedsACurrentRecord)
     try {
         GetAllNames();
         FAIL() << "no error";
-    } catch (const EngineError& e) {
-        EXPECT_EQ(e.number(), 3021);
+    } catch (const NoCurrentRecord& e) {
         EXPECT_EQ(e.description(), q("No current record."));
     }
 }

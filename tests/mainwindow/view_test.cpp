@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <optional>
 
 namespace
@@ -128,6 +129,8 @@ void ViewTest::open_data()
     QTest::addColumn<QString>("messageKind");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("title");
+    // How the plain box's detailed text begins: why the file did not open.
+    QTest::addColumn<QString>("detail");
     QTest::addColumn<bool>("opened");
     struct Case {
         const char* name;
@@ -135,26 +138,31 @@ void ViewTest::open_data()
         const char* messageKind;
         const char* message;
         const char* title;
+        const char* detail;
         bool opened;
     };
     const Case cases[] = {
         {"empty file", "empty", "information",
          "The database contains no individual records. You can now start to build a new family database "
          "by entering a individual record of any family member.",
-         "Quendry", true},
-        {"file with individuals", "individuals", "", "", "", true},
-        {"cancelled", "cancel", "", "", "", false},
-        {"not a database", "text", "plain", "Can't open database.", "", false},
-        {"missing file", "missing", "plain", "Can't open database.", "", false},
+         "Quendry", "", true},
+        {"file with individuals", "individuals", "", "", "", "", true},
+        {"cancelled", "cancel", "", "", "", "", false},
+        {"not a database", "text", "plain", "Can't open database.", "", "The file is not a family file.",
+         false},
+        {"missing file", "missing", "plain", "Can't open database.", "",
+         "The family file could not be opened", false},
+        {"locked file", "locked", "plain", "Can't open database.", "",
+         "The family file is locked by another program.", false},
         {"open in another window", "held", "information",
-         "The family file is open in another Quendry window; close it there first.", "Quendry", false},
+         "The family file is open in another Quendry window; close it there first.", "Quendry", "", false},
     };
     // A file named on the command line opens as the one chosen in the Open dialog.
     for (const bool given : {false, true}) {
         for (const Case& c : cases) {
             if (given && QByteArray(c.kind) == "cancel") continue;
             QTest::addRow("%s%s", given ? "command line, " : "", c.name)
-                << given << c.kind << c.messageKind << c.message << c.title << c.opened;
+                << given << c.kind << c.messageKind << c.message << c.title << c.detail << c.opened;
         }
     }
 }
@@ -166,6 +174,7 @@ void ViewTest::open()
     QFETCH(QString, messageKind);
     QFETCH(QString, message);
     QFETCH(QString, title);
+    QFETCH(QString, detail);
     QFETCH(bool, opened);
     WindowFixture f;
     if (kind == QLatin1String("individuals")) {
@@ -180,6 +189,12 @@ void ViewTest::open()
         notes.write("these are not the family\n");
     } else if (kind == QLatin1String("missing")) {
         path = f.file.folder() + QStringLiteral("/nowhere.mdb");
+    }
+    // Another program holding the file for writing.
+    std::optional<SQLite::Database> locker;
+    if (kind == QLatin1String("locked")) {
+        locker.emplace(path.toStdString(), SQLite::OPEN_READWRITE);
+        locker->exec("BEGIN EXCLUSIVE");
     }
     std::optional<FamilyHolder> otherWindow;
     if (kind == QLatin1String("held")) {
@@ -207,7 +222,11 @@ void ViewTest::open()
         QCOMPARE(f.messages.shown[0].kind, messageKind);
         QCOMPARE(f.messages.shown[0].text, message);
         QCOMPARE(f.messages.shown[0].title, title);
+        const QString shownDetail = f.messages.shown[0].detail;
+        QVERIFY2(detail.isEmpty() ? shownDetail.isEmpty() : shownDetail.startsWith(detail),
+                 qPrintable(shownDetail));
     }
+    locker.reset();
     QCOMPARE(f.w().tName->text(),
              kind == QLatin1String("individuals") ? QStringLiteral("Ann Smith") : QString());
     if (kind == QLatin1String("individuals")) QCOMPARE(f.w().tBornDate->text(), QStringLiteral("03/07/1950"));

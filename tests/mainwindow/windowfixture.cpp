@@ -12,9 +12,10 @@
 #include <QTimer>
 #include <memory>
 
-void FakeMessages::record(const QString& kind, const QString& text, const QString& title)
+void FakeMessages::record(const QString& kind, const QString& text, const QString& title,
+                          const QString& detail)
 {
-    shown.append({kind, text, title});
+    shown.append({kind, text, title, detail});
     if (!realBoxes) return;
     QWidget* active = QApplication::activeWindow();
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, active);
@@ -35,9 +36,9 @@ bool FakeMessages::question(const QString& text, const QString& title)
     return !answers.isEmpty() && answers.takeFirst();
 }
 
-void FakeMessages::plain(const QString& text, const QString& title)
+void FakeMessages::plain(const QString& text, const QString& title, const QString& detail)
 {
-    record(QStringLiteral("plain"), text, title);
+    record(QStringLiteral("plain"), text, title, detail);
 }
 
 std::optional<QString> FakeOpenFile::getOpenFileName(QWidget*, const QString& title, const QString& filter)

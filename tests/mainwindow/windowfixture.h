@@ -14,6 +14,7 @@ struct ShownMessage {
     QString kind; // "information", "question" or "plain"
     QString text;
     QString title;
+    QString detail; // a plain box's detailed text
 };
 
 // Records every message and answers the questions in turn; with none left the answer is No.
@@ -22,7 +23,7 @@ class FakeMessages : public MessageBoxes
 public:
     void information(const QString& text, const QString& title) override;
     bool question(const QString& text, const QString& title) override;
-    void plain(const QString& text, const QString& title) override;
+    void plain(const QString& text, const QString& title, const QString& detail) override;
 
     QList<ShownMessage> shown;
     QList<bool> answers;
@@ -30,7 +31,8 @@ public:
     bool realBoxes = false;
 
 private:
-    void record(const QString& kind, const QString& text, const QString& title);
+    void record(const QString& kind, const QString& text, const QString& title,
+                const QString& detail = QString());
 };
 
 class FakeOpenFile : public OpenFileDialog

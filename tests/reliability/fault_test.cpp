@@ -116,7 +116,7 @@ bool failsWith(const NamedWrite& write, const QString& sentence)
         EXPECT_NE(e.sqliteCode(), SQLITE_OK);
         return true;
     } catch (const EngineError& e) {
-        ADD_FAILURE() << "not a storage error: " << e.number() << " " << e.what();
+        ADD_FAILURE() << "not a storage error: " << e.what();
         return true;
     }
 }

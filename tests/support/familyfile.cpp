@@ -105,6 +105,15 @@ long long FamilyFile::count() const
     return db.execAndGet("SELECT count(*) FROM Individual").getInt64();
 }
 
+long long FamilyFile::positionOf(long long rowid) const
+{
+    SQLite::Database db = openDirect(m_path);
+    SQLite::Statement before(db, "SELECT count(*) FROM Individual WHERE rowid < ?");
+    before.bind(1, static_cast<int64_t>(rowid));
+    before.executeStep();
+    return before.getColumn(0).getInt64();
+}
+
 void FamilyFile::exec(const QString& sql) const
 {
     SQLite::Database db = openDirect(m_path);

@@ -24,6 +24,8 @@ public:
     FieldValue field(long long rowid, int position) const;
     std::vector<FieldValue> row(long long rowid) const;
     long long count() const;
+    // The row's place in rowid order, counted from 0.
+    long long positionOf(long long rowid) const;
     // Runs a statement against the file directly, for shaping odd fixtures.
     void exec(const QString& sql) const;
 
