@@ -4,6 +4,7 @@
 #include "relations.h"
 #include "rename.h"
 #include "storage.h"
+#include "transaction.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
@@ -109,8 +110,11 @@ std::uint8_t sexOf(std::string_view sex)
 
 // Columns of the scan, after rowid.
 enum ScanColumn { ColName = 1, ColSex, ColBirth, ColDeath, ColFather, ColMother, ColSpouses };
-constexpr int ColChildren = ColSpouses + 15;
-constexpr int ColSiblings = ColChildren + 15;
+constexpr int SpouseCapacity = SpouseSlots.capacity();
+constexpr int ChildCapacity = ChildSlots.capacity();
+constexpr int SiblingCapacity = SiblingSlots.capacity();
+constexpr int ColChildren = ColSpouses + 3 * SpouseCapacity;
+constexpr int ColSiblings = ColChildren + ChildCapacity;
 
 } // namespace
 
@@ -174,14 +178,14 @@ void FamilyCheck::read(Database& db, const std::function<void(int)>& progress)
         for (int i = 0; i < names.size(); ++i) {
             if (names[i].compare(QLatin1String(field), Qt::CaseInsensitive) == 0) return column(i);
         }
-        throw StorageError(SQLITE_ERROR, QStringLiteral("no column %1").arg(QLatin1String(field)));
+        throw NoSuchField();
     };
     QStringList columns{QStringLiteral("rowid")};
-    for (const char* field : {"Name", "Sex", "BirthDay", "DeathDay"})
-        columns << named(field);
+    for (const NamedField& field : {NameField, SexField, BirthDayField, DeathDayField})
+        columns << named(field.name);
     columns << column(FatherPosition) << column(MotherPosition);
-    for (int i = 0; i < slotRange(Relation::Spouses).capacity(); ++i)
-        columns << column(slotRange(Relation::Spouses).base + i) << column(periodStartPosition(i))
+    for (int i = 0; i < SpouseCapacity; ++i)
+        columns << column(SpouseSlots.base + i) << column(periodStartPosition(i))
                 << column(periodEndPosition(i));
     for (const Relation relation : {Relation::Children, Relation::Siblings}) {
         for (int slot = slotRange(relation).base; slot <= slotRange(relation).last; ++slot)
@@ -192,13 +196,15 @@ void FamilyCheck::read(Database& db, const std::function<void(int)>& progress)
         Scan last(handle, "SELECT max(rowid) FROM Individual");
         if (last.step()) lastRowid = std::max(1LL, last.integer(0));
     }
+    // One view of the file for the whole pass.
+    Transaction view(db, Transaction::Kind::Read);
     Scan rows(
         handle,
         QStringLiteral("SELECT %1 FROM Individual ORDER BY rowid").arg(columns.join(u',')).toStdString());
     // The names of one row go into the table together, so that their lookups overlap.
-    std::string_view texts[1 + 2 + 5 + 15 + 15];
+    std::string_view texts[1 + ParentCapacity + SpouseCapacity + ChildCapacity + SiblingCapacity];
     NameId ids[std::size(texts)];
-    std::uint32_t periods[10];
+    std::uint32_t periods[2 * SpouseCapacity];
     while (rows.step()) {
         std::size_t n = 0;
         const auto take = [&](int col) {
@@ -219,13 +225,13 @@ void FamilyCheck::read(Database& db, const std::function<void(int)>& progress)
             texts[n++] = father.value_or(std::string_view());
             texts[n++] = mother.value_or(std::string_view());
         }
-        for (; r.spouses < 5 && take(ColSpouses + 3 * r.spouses); ++r.spouses) {
+        for (; r.spouses < SpouseCapacity && take(ColSpouses + 3 * r.spouses); ++r.spouses) {
             periods[2 * r.spouses] = dateOf(rows, ColSpouses + 3 * r.spouses + 1);
             periods[2 * r.spouses + 1] = dateOf(rows, ColSpouses + 3 * r.spouses + 2);
         }
-        while (r.children < 15 && take(ColChildren + r.children))
+        while (r.children < ChildCapacity && take(ColChildren + r.children))
             ++r.children;
-        while (r.siblings < 15 && take(ColSiblings + r.siblings))
+        while (r.siblings < SiblingCapacity && take(ColSiblings + r.siblings))
             ++r.siblings;
         m_names.intern(texts, ids, n);
 
@@ -243,6 +249,7 @@ void FamilyCheck::read(Database& db, const std::function<void(int)>& progress)
         if (progress && (m_records.size() & 0x3fff) == 0)
             progress(static_cast<int>(r.rowid * 1000 / lastRowid));
     }
+    view.commit();
     m_names.freeLookup();
     m_firstBearer.assign(m_names.size(), NoRecord);
     m_firstNamer.assign(m_names.size(), NoRecord);
@@ -317,7 +324,8 @@ void FamilyCheck::findRelations(std::uint32_t i, std::vector<std::pair<NameId, s
         if (j == NoRecord || j == i) continue;
         const Record& p = m_records[j];
         if (!lists(children(p), p.children, a.name))
-            add(FindingKind::ParentWithoutChild, p.children < 15 ? Mendable::Yes : Mendable::NoRoom, i, j);
+            add(FindingKind::ParentWithoutChild,
+                p.children < ChildCapacity ? Mendable::Yes : Mendable::NoRoom, i, j);
     }
     const Spouse* wed = spouses(a);
     for (int s = 0; s < a.spouses; ++s) {
@@ -326,8 +334,8 @@ void FamilyCheck::findRelations(std::uint32_t i, std::vector<std::pair<NameId, s
         const Record& b = m_records[j];
         const Spouse* back = spouseEntry(b, a.name);
         if (!back)
-            add(FindingKind::SpouseOneSided, b.spouses < 5 ? Mendable::Yes : Mendable::NoRoom, i, j,
-                static_cast<std::uint32_t>(s));
+            add(FindingKind::SpouseOneSided, b.spouses < SpouseCapacity ? Mendable::Yes : Mendable::NoRoom, i,
+                j, static_cast<std::uint32_t>(s));
         else if ((back->start != wed[s].start || back->end != wed[s].end) && i < j)
             add(FindingKind::SpousePeriodsDiffer, Mendable::No, i, j, static_cast<std::uint32_t>(s));
     }
@@ -351,7 +359,8 @@ void FamilyCheck::findRelations(std::uint32_t i, std::vector<std::pair<NameId, s
         if (j == NoRecord || j == i) continue;
         const Record& b = m_records[j];
         if (!lists(siblings(b), b.siblings, a.name))
-            add(FindingKind::SiblingOneSided, b.siblings < 15 ? Mendable::Yes : Mendable::NoRoom, i, j);
+            add(FindingKind::SiblingOneSided, b.siblings < SiblingCapacity ? Mendable::Yes : Mendable::NoRoom,
+                i, j);
     }
 }
 
@@ -375,7 +384,7 @@ void FamilyCheck::findSiblingsUnlisted()
                 if (rx.name == ry.name || lists(siblings(rx), rx.siblings, ry.name) ||
                     lists(siblings(ry), ry.siblings, rx.name))
                     continue;
-                const bool room = rx.siblings < 15 && ry.siblings < 15;
+                const bool room = rx.siblings < SiblingCapacity && ry.siblings < SiblingCapacity;
                 add(FindingKind::SiblingsUnlisted, room ? Mendable::Yes : Mendable::NoRoom,
                     byParents[x].second, byParents[y].second);
             }
@@ -593,7 +602,8 @@ QString FamilyCheck::mendText(const Finding& f) const
     case Mendable::NoRoom:
         return QStringLiteral("not mended: %1's list is full")
             .arg(nameOfRecord(
-                f.kind == FindingKind::SiblingsUnlisted && m_records[f.a].siblings >= 15 ? f.a : f.b));
+                f.kind == FindingKind::SiblingsUnlisted && m_records[f.a].siblings >= SiblingCapacity ? f.a
+                                                                                                      : f.b));
     case Mendable::OtherParentUnknown:
         return QStringLiteral("not mended: the other parent cannot be known");
     case Mendable::No:

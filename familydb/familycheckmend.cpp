@@ -3,6 +3,7 @@
 #include "relations.h"
 #include "rename.h"
 #include "storage.h"
+#include "transaction.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -125,7 +126,7 @@ QStringList applyAll(Database& db, const std::vector<MendStep>& steps)
 QStringList ApplyMends(Database& db, const std::vector<MendStep>& steps)
 {
     return storage([&] {
-        SQLite::Transaction transaction(db.sql(), SQLite::TransactionBehavior::IMMEDIATE);
+        Transaction transaction(db);
         QStringList changes = applyAll(db, steps);
         transaction.commit();
         return changes;
@@ -138,7 +139,7 @@ QStringList MendAll(Database& db, QDate today, bool replaceNames)
     // bound is a guard.
     constexpr int MaxRounds = 16;
     return storage([&] {
-        SQLite::Transaction transaction(db.sql(), SQLite::TransactionBehavior::IMMEDIATE);
+        Transaction transaction(db);
         QStringList changes;
         for (int round = 0; round < MaxRounds; ++round) {
             const QStringList made =

@@ -2,6 +2,7 @@
 
 #include "relations.h"
 #include "storage.h"
+#include "transaction.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -148,7 +149,7 @@ void RenameIndividual(Database& db, long long rowid, const QString& newName,
     storage([&] {
         const std::optional<QString> old = nameOf(db, rowid);
         if (!old || *old == name) return 0;
-        SQLite::Transaction transaction(db.sql(), SQLite::TransactionBehavior::IMMEDIATE);
+        Transaction transaction(db);
         const bool shared = bearers(db, *old) > 1;
         SQLite::Statement rename(db.sql(), "UPDATE Individual SET Name = ? WHERE rowid = ?");
         rename.bind(1, text(name));
