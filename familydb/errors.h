@@ -57,7 +57,6 @@ public:
     StorageError(int sqliteCode, const QString& sqliteMessage);
     // SQLite's extended result code.
     int sqliteCode() const noexcept { return m_sqliteCode; }
-    const QString& sqliteMessage() const noexcept { return m_sqliteMessage; }
     // The state of the file without what it meant for a write, for a file that could not be opened:
     // "The family file is locked by another program. (database is locked)".
     QString cause() const;

@@ -19,12 +19,18 @@ bool OpenDB(const QString& DBName);
 // Why the last OpenDB failed, a sentence for the user ("The file is not a family file. (...)");
 // empty after one that succeeded.
 const QString& OpenDBFailure();
+// The first record whose Name equals the name becomes current: true. False when there is none, and the
+// current record stays.
 bool FindIndividual(const QString& name);
+// Adds a record holding only this Name and makes it current.
 void CreateIndividual(const QString& name);
+// Makes the record last added or changed current.
 void GoToLastModified();
 // One transaction: a crash leaves all or nothing. Ends with no current record.
 void DeleteAllRecords();
 // Every Name in recordset order; the current record stays current. Needs one.
 QStringList GetAllNames();
+// True while a family file and its recordset are open.
 bool IsDBOpen();
+// Closes the recordset, then the file, then lets the writer's lock go.
 void CloseDB() noexcept;

@@ -33,29 +33,41 @@ public:
     Recordset(const Recordset&) = delete;
     Recordset& operator=(const Recordset&) = delete;
 
+    // The first record becomes current; on an empty set there is none, which is no failure.
     void MoveFirst();
+    // The next record in rowid order; after Delete, the one that followed the deleted record.
     void MoveNext();
-    // Named Eof because EOF is a macro of the C library.
+    // True once MoveNext went past the last record. Named Eof because EOF is a macro of the C library.
     bool Eof() const noexcept { return m_eof; }
     // The position test: false exactly when the record's position would be -1, that is when there is
     // no current record (none yet, the set is empty, moved past the end, or the record was deleted).
     bool HasCurrentRecord() const noexcept { return m_current.has_value(); }
+    // The number of records in the file.
     long long RecordCount() const;
 
     // The first record, in rowid order, whose Name equals the text exactly; the text is bound as a value.
+    // When it finds one, that record becomes current; otherwise NoMatch() is true and the current
+    // record stays.
     void FindFirst(const QString& name);
     bool NoMatch() const noexcept { return m_noMatch; }
 
+    // The pending edit: AddNew starts a new record with every field Null, Edit a copy of the current
+    // record (starting over when one is pending); SetValue changes it, Update writes it, CancelUpdate
+    // drops it, and so does moving to another record. After Update of an Edit the record stays current.
     void AddNew();
     void Edit();
     void Update();
     void CancelUpdate() noexcept;
+    // Removes the current record, which leaves none current.
     void Delete();
 
+    // The current record's bookmark; SetBookmark makes the record of a bookmark current again.
     BookmarkValue Bookmark() const;
     void SetBookmark(BookmarkValue bookmark);
+    // The bookmark of the record last added or changed through this recordset.
     BookmarkValue LastModified() const;
 
+    // The number of fields of table Individual: at least LayoutFieldCount.
     int FieldCount() const noexcept { return static_cast<int>(m_columns.size()); }
     // The current record, or the pending edit's buffer while one is open.
     FieldValue Value(int position) const;
@@ -68,8 +80,10 @@ public:
     {
         SetValue(QLatin1String(field.name), value);
     }
+    // The ordinal position of a field, its name compared without regard to case.
     int Position(const QString& name) const;
 
+    // Releases the recordset; afterwards every operation fails with ClosedObject.
     void Close() noexcept;
     bool IsOpen() const noexcept { return m_open; }
 
@@ -130,19 +144,22 @@ public:
     // A recordset over table Individual, its first record current; fails with NotAFamilyFile when the
     // table is missing or lacks the family layout.
     std::unique_ptr<Recordset> OpenRecordset();
+    // One statement without parameters, for the bulk work that has no recordset operation.
     void Execute(const char* statement);
 
+    // Releases the file; afterwards every operation fails with ClosedObject.
     void Close() noexcept;
     bool IsOpen() const noexcept { return m_sql != nullptr; }
     // True when the file could be opened for reading only, as its permissions or a read-only medium
     // allow: every write will be refused.
     bool ReadOnly() const noexcept;
-    bool inTransaction() const noexcept { return m_inTransaction; }
+    // The SQLite connection, for statements of the family operations that no recordset operation has.
     SQLite::Database& sql();
 
 private:
     friend class Transaction;
     Database() = default;
+    bool inTransaction() const noexcept { return m_inTransaction; }
     // Only through a Transaction scope.
     void begin(const char* statement);
     void commit();

@@ -11,30 +11,31 @@
 namespace
 {
 
-void setField(int position, const FieldValue& value)
+// A field by its position or, for a named field, by its name.
+template <class Field> void setField(const Field& field, const FieldValue& value)
 {
     IndividualSet->Edit();
-    IndividualSet->SetValue(position, value);
+    IndividualSet->SetValue(field, value);
     IndividualSet->Update();
 }
 
 void fillRelatives(const QString& name)
 {
     CreateIndividual(name);
-    setField(1, QStringLiteral("Male"));
-    setField(2, QStringLiteral("03/07/1950"));
-    setField(3, QStringLiteral("Leeds"));
-    setField(6, QStringLiteral("A remark\nover two lines"));
-    setField(7, QStringLiteral("Father ") + name);
-    setField(8, QStringLiteral("Mother ") + name);
+    setField(SexField, QStringLiteral("Male"));
+    setField(BirthDayField, QStringLiteral("03/07/1950"));
+    setField(BornPlaceField, QStringLiteral("Leeds"));
+    setField(RemarkField, QStringLiteral("A remark\nover two lines"));
+    setField(FatherPosition, QStringLiteral("Father ") + name);
+    setField(MotherPosition, QStringLiteral("Mother ") + name);
     for (int i = 0; i < 3; ++i) {
-        setField(11 + i, QStringLiteral("Spouse %1").arg(i));
-        setField(16 + 2 * i, QStringLiteral("01/0%1/1970").arg(i + 1));
+        setField(SpouseSlots.base + i, QStringLiteral("Spouse %1").arg(i));
+        setField(periodStartPosition(i), QStringLiteral("01/0%1/1970").arg(i + 1));
     }
-    for (int i = 0; i < 15; ++i)
-        setField(27 + i, QStringLiteral("Child %1").arg(i));
+    for (int i = 0; i < ChildSlots.capacity(); ++i)
+        setField(ChildSlots.base + i, QStringLiteral("Child %1").arg(i));
     for (int i = 0; i < 4; ++i)
-        setField(43 + i, QStringLiteral("Sibling %1").arg(i));
+        setField(SiblingSlots.base + i, QStringLiteral("Sibling %1").arg(i));
 }
 
 const std::pair<const char*, std::function<void()>> Seeds[] = {
@@ -53,7 +54,7 @@ const std::pair<const char*, std::function<void()>> Seeds[] = {
              QString::fromUtf8("Zoë \xF0\x9F\x98\x80 e\xCC\x81 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"));
          CreateIndividual(QString::fromUtf8("tab\there\x01\x1f"));
          CreateIndividual(QString(2000, QLatin1Char('x')));
-         setField(6, QString(3000, QChar(0x05D0)));
+         setField(RemarkField, QString(3000, QChar(0x05D0)));
          CreateIndividual(QString());
      }},
     {"deleted",

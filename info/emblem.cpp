@@ -116,13 +116,9 @@ void drawFigure(QPainter& painter, const Figure& figure)
 
 } // namespace
 
-QImage EmblemImage()
+void PaintEmblem(QPainter& painter)
 {
-    QImage canvas(78, 76, QImage::Format_RGB32);
-    canvas.fill(kGround);
-    QPainter painter(&canvas);
     painter.setRenderHint(QPainter::Antialiasing);
-
     painter.setPen(Qt::NoPen);
     painter.setBrush(kShadow);
     painter.drawEllipse(QRectF(6, 66, 66, 8));
@@ -145,6 +141,14 @@ QImage EmblemImage()
     };
     for (const Figure& figure : figures)
         drawFigure(painter, figure);
+}
+
+QImage EmblemImage()
+{
+    QImage canvas(EmblemWidth, EmblemHeight, QImage::Format_RGB32);
+    canvas.fill(kGround);
+    QPainter painter(&canvas);
+    PaintEmblem(painter);
     painter.end();
 
     return canvas.convertToFormat(QImage::Format_Indexed8, emblemColours());
