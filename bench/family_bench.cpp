@@ -132,6 +132,64 @@ void BM_BareFindIndividual_Miss(benchmark::State& state)
     }
 }
 
+// ---- The first find after opening ---------------------------------------------------------------------
+
+// Each iteration opens the file afresh, untimed, so the find pays what the first one after Open pays:
+// preparing its statement and reading through an empty page cache.
+void BM_FirstFind(benchmark::State& state)
+{
+    const std::string path = familyFile(state);
+    if (path.empty()) return;
+    const QString file = QString::fromStdString(path);
+    const QStringList names = toQt(sampleNames(path, HitNames));
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!OpenDB(file)) {
+            state.SkipWithError("OpenDB failed");
+            break;
+        }
+        state.ResumeTiming();
+        if (!FindIndividual(names[i++ % names.size()])) {
+            state.SkipWithError("a name of the file was not found");
+            break;
+        }
+        readCurrent();
+        state.PauseTiming();
+        CloseDB();
+        state.ResumeTiming();
+    }
+    CloseDB();
+}
+
+void BM_BareFirstFind(benchmark::State& state)
+{
+    const std::string path = familyFile(state);
+    if (path.empty()) return;
+    const std::vector<std::string> names = sampleNames(path, HitNames);
+    BareRow row;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto db = std::make_unique<BareDb>(path);
+        BareStatement(*db, "SELECT * FROM Individual ORDER BY rowid LIMIT 1").step();
+        state.ResumeTiming();
+        auto find = std::make_unique<BareStatement>(
+            *db, "SELECT * FROM Individual WHERE Name = ? ORDER BY rowid LIMIT 1");
+        find->bind(1, names[i++ % names.size()]);
+        if (!find->step()) {
+            state.SkipWithError("a name of the file was not found");
+            break;
+        }
+        readRow(*find, row);
+        benchmark::DoNotOptimize(row.data());
+        state.PauseTiming();
+        find.reset();
+        db.reset();
+        state.ResumeTiming();
+    }
+}
+
 // ---- Every name, in recordset order -------------------------------------------------------------------
 
 void BM_GetAllNames(benchmark::State& state)
@@ -273,6 +331,8 @@ BENCHMARK(BM_FindIndividual_Hit)->Apply(FamilySizes);
 BENCHMARK(BM_BareFindIndividual_Hit)->Apply(FamilySizes);
 BENCHMARK(BM_FindIndividual_Miss)->Apply(FamilySizes);
 BENCHMARK(BM_BareFindIndividual_Miss)->Apply(FamilySizes);
+BENCHMARK(BM_FirstFind)->Apply(FamilySizes);
+BENCHMARK(BM_BareFirstFind)->Apply(FamilySizes);
 BENCHMARK(BM_GetAllNames)->Apply(FamilySizes);
 BENCHMARK(BM_BareGetAllNames)->Apply(FamilySizes);
 BENCHMARK(BM_CreateIndividual)->Apply(DurableWrites);

@@ -151,14 +151,21 @@ void cCEdit_Click(frmMain& main)
     runEntryDialog(main, [&] { showDialog<frmInput>(main); });
 }
 
+// Whether the command works on the individual shown, who must then still be in the file as shown.
+enum class On { AnyRecord, ShownRecord };
+
 template <class Sender, class Signal>
-void connectHandler(frmMain& main, Sender* sender, Signal signal, void (*handler)(frmMain&))
+void connectHandler(frmMain& main, Sender* sender, Signal signal, void (*handler)(frmMain&),
+                    On on = On::ShownRecord)
 {
     // The box being typed in is saved first, as leaving it would: a menu key or an access key does not
     // move the focus, and a date the box refused stops the command that the same click started.
-    QObject::connect(sender, signal, &main, [&main, handler] {
+    QObject::connect(sender, signal, &main, [&main, handler, on] {
         main.runGuarded([&] {
-            if (main.SaveFocusedBox()) handler(main);
+            if (!main.SaveFocusedBox()) return;
+            // Told before a dialog asks for names that could not be saved.
+            if (on == On::ShownRecord && IndividualSet->HasCurrentRecord()) IndividualSet->Recheck();
+            handler(main);
         });
     });
 }
@@ -179,9 +186,9 @@ void AddPerson(frmMain& main)
 
 void ConnectRelativeEntry(frmMain& main)
 {
-    connectHandler(main, main.cIndividual, &QPushButton::clicked, cIndividual_Click);
-    connectHandler(main, main.mnuAdd, &QAction::triggered, mnuAdd_Click);
-    connectHandler(main, main.mnuFind, &QAction::triggered, mnuFind_Click);
+    connectHandler(main, main.cIndividual, &QPushButton::clicked, cIndividual_Click, On::AnyRecord);
+    connectHandler(main, main.mnuAdd, &QAction::triggered, mnuAdd_Click, On::AnyRecord);
+    connectHandler(main, main.mnuFind, &QAction::triggered, mnuFind_Click, On::AnyRecord);
     connectHandler(main, main.cParents, &QPushButton::clicked, cParents_Click);
     connectHandler(main, main.cPEdit, &QPushButton::clicked, cPEdit_Click);
     connectHandler(main, main.cSpouse, &QPushButton::clicked, cSpouse_Click);

@@ -12,8 +12,6 @@ QString faultSentence(EngineFault fault)
     switch (fault) {
     case EngineFault::NoCurrentRecord:
         return QStringLiteral("No current record.");
-    case EngineFault::RecordDeleted:
-        return QStringLiteral("Record is deleted.");
     case EngineFault::NoSuchField:
         return QStringLiteral("Item not found in this collection.");
     case EngineFault::NoPendingEdit:
@@ -83,4 +81,14 @@ StorageError::StorageError(int sqliteCode, const QString& sqliteMessage)
 QString StorageError::cause() const
 {
     return withMessage(QLatin1String(sentenceFor(m_sqliteCode).state) + QLatin1Char('.'), m_sqliteMessage);
+}
+
+RecordChanged::RecordChanged(bool gone)
+    : EngineError(gone ? QStringLiteral("The family file was changed by another program: this individual's "
+                                        "record is no longer in it, so the change was not saved.")
+                       : QStringLiteral("The family file was changed by another program: this individual's "
+                                        "record is not as it was shown, so the change was not saved. It is "
+                                        "shown again as the file holds it now.")),
+      m_gone(gone)
+{
 }

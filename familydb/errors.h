@@ -21,7 +21,7 @@ private:
 };
 
 // The engine's own failures that always say the same sentence, each a type of its own.
-enum class EngineFault { NoCurrentRecord, RecordDeleted, NoSuchField, NoPendingEdit, ClosedObject };
+enum class EngineFault { NoCurrentRecord, NoSuchField, NoPendingEdit, ClosedObject };
 QString faultSentence(EngineFault fault);
 
 template <EngineFault Fault> class EngineFailure : public EngineError
@@ -33,8 +33,6 @@ public:
 // An operation that needs a current record found none. The relative-entry guard drops exactly this
 // failure without a message.
 using NoCurrentRecord = EngineFailure<EngineFault::NoCurrentRecord>;
-// The record to read or change is no longer in the file (deleted by another program).
-using RecordDeleted = EngineFailure<EngineFault::RecordDeleted>;
 // A field position or name that the record does not have.
 using NoSuchField = EngineFailure<EngineFault::NoSuchField>;
 // Update, or a field write, without AddNew or Edit first.
@@ -64,4 +62,18 @@ public:
 private:
     int m_sqliteCode;
     QString m_sqliteMessage;
+};
+
+// The record shown is no longer what the family file holds: another program changed it, or deleted it
+// (gone(), perhaps with another individual put under its rowid). Nothing was written. Afterwards the
+// recordset holds the record as the file has it now, or, when it is gone, no current record, and
+// MoveNext goes on from where it stood.
+class RecordChanged : public EngineError
+{
+public:
+    explicit RecordChanged(bool gone);
+    bool gone() const noexcept { return m_gone; }
+
+private:
+    bool m_gone;
 };

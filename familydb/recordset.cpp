@@ -6,6 +6,8 @@
 #include "storage.h"
 #include "transaction.h"
 
+#include <QAnyStringView>
+#include <QUtf8StringView>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
@@ -48,6 +50,7 @@ Recordset::Recordset(Database& db, QStringList columns, std::unique_ptr<SQLite::
         m_quotedColumns << quoted(m_columns[i]);
     }
     m_columnList = m_quotedColumns.join(QLatin1Char(','));
+    m_namePosition = m_positions.value(QStringLiteral("name"));
     m_dateField.assign(m_columns.size(), false);
     for (int p = FirstPeriodPosition; p <= LastPeriodPosition; ++p)
         m_dateField[p] = true;
@@ -100,16 +103,65 @@ void Recordset::loadCurrent()
         m_selectRow->bind(1, static_cast<int64_t>(*m_current));
         if (!m_selectRow->executeStep()) {
             m_selectRow->reset();
-            m_current.reset();
             // A row that was there a moment ago: deleted by another program, or lost to a damaged page.
-            if (m_db.sql().execAndGet("PRAGMA quick_check(1)").getString() != "ok")
+            if (m_db.sql().execAndGet("PRAGMA quick_check(1)").getString() != "ok") {
+                m_current.reset();
                 throw StorageError(SQLITE_CORRUPT, QStringLiteral("database disk image is malformed"));
-            throw RecordDeleted();
+            }
+            currentGone();
         }
         readRow(*m_selectRow, 0);
         m_selectRow->reset();
         return 0;
     });
+}
+
+void Recordset::currentGone()
+{
+    CancelUpdate();
+    m_deletedAt = m_current;
+    m_current.reset();
+    throw RecordChanged(true);
+}
+
+void Recordset::verifyCurrent()
+{
+    // Compared in place: the check runs before every write and must cost next to nothing beside it.
+    const auto same = [this](int i) {
+        const SQLite::Column column = m_selectRow->getColumn(i);
+        if (column.isNull()) return !m_row[i].has_value();
+        if (!m_row[i]) return false;
+        const char* text = column.getText();
+        return QAnyStringView::equal(QUtf8StringView(text, column.getBytes()), QStringView(*m_row[i]));
+    };
+    bool found = false;
+    bool unchanged = true;
+    bool sameIndividual = true;
+    storage([&] {
+        m_selectRow->tryReset();
+        m_selectRow->bind(1, static_cast<int64_t>(*m_current));
+        found = m_selectRow->executeStep();
+        if (found) {
+            // Names tell individuals apart: another name under the same rowid is another individual.
+            sameIndividual = same(m_namePosition);
+            for (int i = 0; i < m_columns.size() && unchanged; ++i)
+                unchanged = same(i);
+            if (sameIndividual && !unchanged) readRow(*m_selectRow, 0);
+        }
+        m_selectRow->reset();
+        return 0;
+    });
+    if (!found || !sameIndividual) currentGone();
+    if (!unchanged) {
+        CancelUpdate();
+        throw RecordChanged(false);
+    }
+}
+
+void Recordset::Recheck()
+{
+    requireCurrent();
+    verifyCurrent();
 }
 
 void Recordset::readRow(SQLite::Statement& statement, int first)
@@ -265,7 +317,7 @@ BookmarkValue Recordset::updateRecord(const std::vector<int>& changed)
                                              .toStdString());
     bindFields(update, changed);
     update.bind(static_cast<int>(changed.size()) + 1, static_cast<int64_t>(*m_current));
-    if (update.exec() != 1) throw RecordDeleted();
+    if (update.exec() != 1) currentGone();
     return *m_current;
 }
 
@@ -277,10 +329,25 @@ void Recordset::Update()
     try {
         Transaction write(m_db);
         const std::vector<int> changed = changedFields();
-        const BookmarkValue written =
-            storage([&] { return mode == Mode::AddNew ? insertRecord(changed) : updateRecord(changed); });
-        write.commit();
-        m_lastModified = written;
+        if (mode == Mode::AddNew) {
+            m_lastModified = storage([&] { return insertRecord(changed); });
+            write.commit();
+        } else {
+            // The check and the write in one transaction, so that no other program writes between.
+            verifyCurrent();
+            const BookmarkValue written = storage([&] { return updateRecord(changed); });
+            // Read back before committing, so that what the record holds is what this write made it;
+            // kept only once the commit has made it the file's.
+            std::vector<FieldValue> before = m_row;
+            try {
+                loadCurrent();
+                write.commit();
+            } catch (...) {
+                m_row = std::move(before);
+                throw;
+            }
+            m_lastModified = written;
+        }
     } catch (...) {
         // Nothing of the failed write may look saved: the scope rolled it back; drop the edit and read
         // the record again as the file holds it.
@@ -295,7 +362,6 @@ void Recordset::Update()
         throw;
     }
     CancelUpdate();
-    if (mode == Mode::Edit) loadCurrent();
 }
 
 void Recordset::Delete()
@@ -303,6 +369,7 @@ void Recordset::Delete()
     requireCurrent();
     CancelUpdate();
     Transaction write(m_db);
+    verifyCurrent();
     storage([&] {
         SQLite::Statement del(m_db.sql(), "DELETE FROM Individual WHERE rowid = ?");
         del.bind(1, static_cast<int64_t>(*m_current));

@@ -60,6 +60,9 @@ public:
     void CancelUpdate() noexcept;
     // Removes the current record, which leaves none current.
     void Delete();
+    // Throws RecordChanged when the file no longer holds the current record as it was read. Update and
+    // Delete make the same check inside their own transaction before they write.
+    void Recheck();
 
     // The current record's bookmark; SetBookmark makes the record of a bookmark current again.
     BookmarkValue Bookmark() const;
@@ -95,6 +98,10 @@ private:
     void setCurrent(std::optional<BookmarkValue> rowid);
     void moveTo(std::optional<BookmarkValue> rowid);
     void loadCurrent();
+    // The check of Recheck, inside the caller's transaction when it has one.
+    void verifyCurrent();
+    // The current record is gone from the file: no current record, and MoveNext goes on from it.
+    [[noreturn]] void currentGone();
     // The fields of the statement's row, from column `first` on, become the current record's.
     void readRow(SQLite::Statement& statement, int first);
     std::vector<int> changedFields() const;
@@ -110,6 +117,7 @@ private:
     QStringList m_columns;
     QStringList m_quotedColumns;     // as they go into statements
     QHash<QString, int> m_positions; // lower-case name -> position
+    int m_namePosition = 0;
     std::vector<bool> m_dateField;
     std::unique_ptr<SQLite::Statement> m_selectRow;
     std::unique_ptr<SQLite::Statement> m_selectFirst;

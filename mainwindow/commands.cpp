@@ -1,6 +1,7 @@
 // Startup, Open, Exit and the commands that change which individual is current or remove individuals.
 #include "frmmain.h"
 
+#include "errors.h"
 #include "family.h"
 #include "filelock.h"
 #include "guard.h"
@@ -45,21 +46,54 @@ void frmMain::connectHandlers()
 
 bool frmMain::runGuarded(const std::function<void()>& handler)
 {
-    if (guarded(m_seams.messages, handler)) return true;
-    reshowFromRecord();
+    std::optional<bool> goneElsewhere;
+    const bool done = guarded(m_seams.messages, [&] {
+        try {
+            handler();
+        } catch (const RecordChanged& changed) {
+            goneElsewhere = changed.gone();
+            m_seams.messages.information(changed.description(), QStringLiteral("Family file changed"));
+        }
+    });
+    if (done && !goneElsewhere) return true;
+    reshowFromRecord(goneElsewhere.value_or(false));
     return false;
 }
 
-void frmMain::reshowFromRecord() noexcept
+void frmMain::reshowFromRecord(bool followGone) noexcept
 {
     if (m_ending || !IsDBOpen()) return;
     try {
         IndividualSet->CancelUpdate();
+        if (followGone) {
+            showFollowingRecord();
+            return;
+        }
+        if (!IndividualSet->HasCurrentRecord()) {
+            showEmptyFamily();
+            return;
+        }
         ClearRecordView();
-        if (IndividualSet->HasCurrentRecord()) ShowRecord();
+        ShowRecord();
     } catch (const std::exception&) {
-        // The failure being reported already says what went wrong; the view stays empty.
+        // The failure being reported already says what went wrong; the view stays empty, and takes no
+        // command that needs a record when there is none.
+        ClearRecordView();
+        if (!IndividualSet->HasCurrentRecord()) showEmptyFamily();
     }
+}
+
+bool frmMain::showFollowingRecord()
+{
+    IndividualSet->MoveNext();
+    if (IndividualSet->Eof()) IndividualSet->MoveFirst();
+    if (!IndividualSet->HasCurrentRecord()) {
+        showEmptyFamily();
+        return false;
+    }
+    ClearRecordView();
+    ShowRecord();
+    return true;
 }
 
 void frmMain::Load()
@@ -168,21 +202,16 @@ void frmMain::DblFindOrAdd(const QString& ItemSelected)
 void frmMain::DeleteRecord()
 {
     if (!SaveFocusedBox() || tName->text().trimmed().isEmpty()) return;
+    // Asking about a record that another program has changed or deleted would ask the wrong thing.
+    if (IndividualSet->HasCurrentRecord()) IndividualSet->Recheck();
     if (!m_seams.messages.question(QStringLiteral("Are you sure to delete ") + tName->text() +
                                        QStringLiteral("'s record?"),
                                    QStringLiteral("Confirmation of Deletion of Individual Record")))
         return;
     IndividualSet->Delete();
-    IndividualSet->MoveNext();
-    if (IndividualSet->Eof()) IndividualSet->MoveFirst();
-    ClearRecordView();
-    if (!IndividualSet->HasCurrentRecord()) {
+    if (!showFollowingRecord())
         m_seams.messages.information(QStringLiteral("There are no more records in the database"),
                                      QStringLiteral("Database information"));
-        showEmptyFamily();
-        return;
-    }
-    ShowRecord();
 }
 
 void frmMain::DeleteAllRecords()

@@ -60,7 +60,8 @@ public:
     bool SaveFocusedBox();
     // Runs an event handler inside the guard. A failure is shown with its description in a plain message
     // box and the view is shown again from the record, so it never shows as saved what the file does not
-    // hold. False when the handler failed.
+    // hold. A record that another program changed or deleted is a refusal, told as such. False when the
+    // handler failed.
     bool runGuarded(const std::function<void()>& handler);
 
     // RelationLists: what the slot writers read.
@@ -178,8 +179,12 @@ private:
     // refused its text.
     bool leaveBox(const EditBox& box);
     void refuseDate(const EditBox& box);
-    // The view shown again from the record after a failure.
-    void reshowFromRecord() noexcept;
+    // The view shown again from the record after a failure; when another program took the shown record
+    // away, the record that Delete would have shown next.
+    void reshowFromRecord(bool followGone) noexcept;
+    // After the shown record is gone: the record that followed it, else the first; false when none is
+    // left and the window is in its empty-family state.
+    bool showFollowingRecord();
     // An open family without a current individual: the view empty and disabled but for cIndividual,
     // which adds the first individual.
     void showEmptyFamily();

@@ -17,8 +17,8 @@ std::string errorKindOf(const std::function<void()>& action)
         action();
     } catch (const NoCurrentRecord&) {
         return "NoCurrentRecord";
-    } catch (const RecordDeleted&) {
-        return "RecordDeleted";
+    } catch (const RecordChanged& e) {
+        return e.gone() ? "RecordGone" : "RecordChanged";
     } catch (const NoSuchField&) {
         return "NoSuchField";
     } catch (const NoPendingEdit&) {
@@ -139,7 +139,7 @@ TEST_F(FamilyTest, BookmarksReturnToARecord)
     IndividualSet->SetBookmark(mark);
     EXPECT_EQ(currentName(), q("Bob"));
     IndividualSet->Delete();
-    EXPECT_EQ(errorKindOf([&] { IndividualSet->SetBookmark(mark); }), "RecordDeleted");
+    EXPECT_EQ(errorKindOf([&] { IndividualSet->SetBookmark(mark); }), "RecordGone");
 }
 
 TEST_F(FamilyTest, FieldsByNameAndByPositionAreTheSame)

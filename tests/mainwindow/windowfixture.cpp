@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <memory>
+#include <utility>
 
 void FakeMessages::record(const QString& kind, const QString& text, const QString& title,
                           const QString& detail)
@@ -33,6 +34,7 @@ void FakeMessages::information(const QString& text, const QString& title)
 bool FakeMessages::question(const QString& text, const QString& title)
 {
     record(QStringLiteral("question"), text, title);
+    if (whileAsking) std::exchange(whileAsking, nullptr)();
     return !answers.isEmpty() && answers.takeFirst();
 }
 

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QListWidget;
@@ -27,6 +28,8 @@ public:
 
     QList<ShownMessage> shown;
     QList<bool> answers;
+    // Runs while a question is up, before it is answered: what happens as the user reads it.
+    std::function<void()> whileAsking;
     // Show a real modal box for a moment too, so that focus moves away and back as on the desktop.
     bool realBoxes = false;
 
