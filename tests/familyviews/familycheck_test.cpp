@@ -6,6 +6,7 @@
 #include "fileoracle.h"
 #include "renamedialog.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -237,6 +238,12 @@ void FamilyCheckWindowTest::renameRefusesOrRenames()
     QCOMPARE(f.file.field(1, 0), FieldValue(name));
     QCOMPARE(f.file.field(2, Spouse), FieldValue(name));
     QCOMPARE(fileOracle(f.file.path()), QStringList());
+    // The record shown is the one the file holds, so the next field write goes through.
+    QApplication::setActiveWindow(f.window.get());
+    f.type(f.window->tBornPlace, "York");
+    f.tabOut();
+    QCOMPARE(f.file.field(1, 3), FieldValue("York"));
+    QCOMPARE(f.messages.shown.size(), qsizetype(message.isEmpty() ? 0 : 1));
 }
 
 void FamilyCheckWindowTest::renameEscapeChangesNothing()
