@@ -116,6 +116,26 @@ void drawFigure(QPainter& painter, const Figure& figure)
 
 } // namespace
 
+QColor EmblemBlue()
+{
+    return kBlue;
+}
+
+QColor EmblemBlueLight()
+{
+    return kBlueLight;
+}
+
+QColor EmblemRed()
+{
+    return kRed;
+}
+
+QColor EmblemRedLight()
+{
+    return kRedLight;
+}
+
 void PaintEmblem(QPainter& painter)
 {
     painter.setRenderHint(QPainter::Antialiasing);

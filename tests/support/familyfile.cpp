@@ -1,5 +1,7 @@
 #include "familyfile.h"
 
+#include "recordlayout.h"
+
 #include <QFile>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <fcntl.h>
@@ -20,6 +22,15 @@ FieldValue valueOf(const SQLite::Column& c)
 {
     if (c.isNull()) return std::nullopt;
     return QString::fromUtf8(c.getText(), c.getBytes());
+}
+
+std::vector<std::string> columnNames(SQLite::Database& db)
+{
+    SQLite::Statement columns(db, "SELECT name FROM pragma_table_info('Individual')");
+    std::vector<std::string> names;
+    while (columns.executeStep())
+        names.push_back(columns.getColumn(0).getString());
+    return names;
 }
 
 } // namespace
@@ -65,10 +76,7 @@ long long FamilyFile::addRow(const std::vector<std::pair<int, FieldValue>>& fiel
     add.bind(1, name.toStdString());
     add.exec();
     const long long rowid = db.getLastInsertRowid();
-    SQLite::Statement columns(db, "SELECT name FROM pragma_table_info('Individual')");
-    std::vector<std::string> names;
-    while (columns.executeStep())
-        names.push_back(columns.getColumn(0).getString());
+    const std::vector<std::string> names = columnNames(db);
     for (const auto& [position, value] : fields) {
         if (position == 0) continue;
         SQLite::Statement set(db, "UPDATE Individual SET \"" + names.at(position) + "\" = ? WHERE rowid = ?");
@@ -118,4 +126,37 @@ void FamilyFile::exec(const QString& sql) const
 {
     SQLite::Database db = openDirect(m_path);
     db.exec(sql.toUtf8().constData());
+}
+
+long long FamilyFile::addPerson(const Person& person) const
+{
+    std::vector<std::pair<int, FieldValue>> fields{
+        {NameField.position, person.name},     {SexField.position, person.sex},
+        {BirthDayField.position, person.born}, {DeathDayField.position, person.died},
+        {FatherPosition, person.father},       {MotherPosition, person.mother}};
+    for (int i = 0; i < person.spouses.size(); ++i)
+        fields.emplace_back(SpouseSlots.base + i, person.spouses[i]);
+    for (std::size_t i = 0; i < person.periods.size(); ++i) {
+        fields.emplace_back(periodStartPosition(static_cast<int>(i)), person.periods[i].first);
+        fields.emplace_back(periodEndPosition(static_cast<int>(i)), person.periods[i].second);
+    }
+    for (int i = 0; i < person.children.size(); ++i)
+        fields.emplace_back(ChildSlots.base + i, person.children[i]);
+    // One insert: the families of the tree tests have hundreds of people.
+    SQLite::Database db = openDirect(m_path);
+    const std::vector<std::string> names = columnNames(db);
+    std::string list, marks;
+    for (const auto& field : fields) {
+        list += (list.empty() ? "\"" : ",\"") + names.at(field.first) + "\"";
+        marks += marks.empty() ? "?" : ",?";
+    }
+    SQLite::Statement add(db, "INSERT INTO Individual (" + list + ") VALUES (" + marks + ")");
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].second)
+            add.bind(static_cast<int>(i) + 1, fields[i].second->toStdString());
+        else
+            add.bind(static_cast<int>(i) + 1);
+    }
+    add.exec();
+    return db.getLastInsertRowid();
 }

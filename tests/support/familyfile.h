@@ -3,12 +3,27 @@
 #include "recordset.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
-#include <initializer_list>
 #include <utility>
 #include <vector>
 
 // A fresh copy of the shipped empty family file in a temporary folder that goes away with the object.
+// An individual with the relatives' names, for the fixtures that build families; what is not given
+// stays Null.
+struct Person {
+    QString name{};
+    FieldValue sex{};
+    FieldValue born{};
+    FieldValue died{};
+    FieldValue father{};
+    FieldValue mother{};
+    QStringList spouses{};
+    QStringList children{};
+    // Start and end of each spouse's period, stored as given.
+    std::vector<std::pair<FieldValue, FieldValue>> periods{};
+};
+
 class FamilyFile
 {
 public:
@@ -19,6 +34,7 @@ public:
     // Adds a row straight through SQL: position -> value; positions not given stay Null.
     // Returns its rowid.
     long long addRow(const std::vector<std::pair<int, FieldValue>>& fields) const;
+    long long addPerson(const Person& person) const;
     long long addNamed(const QString& name) const { return addRow({{0, name}}); }
     // Reads one field straight from the file, bypassing the engine.
     FieldValue field(long long rowid, int position) const;

@@ -1,0 +1,141 @@
+#include "frmfamilytree.h"
+
+#include "family.h"
+#include "frmmain.h"
+#include "treebox.h"
+#include "treeoutput.h"
+#include "treeview.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QGuiApplication>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+
+namespace
+{
+
+constexpr qreal ScreenShare = 0.9;
+
+} // namespace
+
+frmFamilyTree::frmFamilyTree(frmMain& main, PictureDesktop& desktop)
+    : QDialog(&main), m_main(main), m_desktop(desktop), m_reader(*FamilyDb)
+{
+    createControls();
+    connectHandlers();
+    viewTree->showTree(m_reader.read(IndividualSet->Bookmark()));
+    fitToTree();
+}
+
+frmFamilyTree::~frmFamilyTree() = default;
+
+void frmFamilyTree::createControls()
+{
+    setObjectName(QStringLiteral("frmFamilyTree"));
+    setWindowTitle(QStringLiteral("Family tree"));
+    setModal(true);
+    setSizeGripEnabled(true);
+    viewTree = new TreeView(this);
+    viewTree->setObjectName(QStringLiteral("viewTree"));
+    cSave = new QPushButton(QStringLiteral("Save as picture\u2026"), this);
+    cSave->setObjectName(QStringLiteral("cSave"));
+    cPrint = new QPushButton(QStringLiteral("Print\u2026"), this);
+    cPrint->setObjectName(QStringLiteral("cPrint"));
+    cClose = new QPushButton(QStringLiteral("Close"), this);
+    cClose->setObjectName(QStringLiteral("cClose"));
+    // Enter belongs to the tree, where it chooses the current box.
+    for (QPushButton* button : {cSave, cPrint, cClose})
+        button->setAutoDefault(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cSave);
+    buttons->addWidget(cPrint);
+    buttons->addStretch();
+    buttons->addWidget(cClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(viewTree, 1);
+    layout->addLayout(buttons);
+
+    const auto zoomKey = [this](const QList<QKeySequence>& keys, void (TreeView::*zoom)()) {
+        auto* action = new QAction(this);
+        action->setShortcuts(keys);
+        connect(action, &QAction::triggered, viewTree, zoom);
+        addAction(action);
+    };
+    zoomKey({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)}, &TreeView::zoomIn);
+    zoomKey({QKeySequence::ZoomOut}, &TreeView::zoomOut);
+    zoomKey({QKeySequence(Qt::CTRL | Qt::Key_0)}, &TreeView::zoomReset);
+    viewTree->setFocus();
+}
+
+void frmFamilyTree::connectHandlers()
+{
+    connect(viewTree, &TreeView::centreAsked, this,
+            [this](const QString& name) { m_main.runGuarded([&] { viewTree_CentreAsked(name); }); });
+    connect(viewTree, &TreeView::chosen, this,
+            [this](const QString& name) { m_main.runGuarded([&] { viewTree_Chosen(name); }); });
+    connect(cSave, &QPushButton::clicked, this, [this] { m_main.runGuarded([this] { cSave_Click(); }); });
+    connect(cPrint, &QPushButton::clicked, this, [this] { m_main.runGuarded([this] { cPrint_Click(); }); });
+    connect(cClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void frmFamilyTree::fitToTree()
+{
+    const QSize tree = viewTree->sceneRect().size().toSize();
+    const QSize chrome = sizeHint() - viewTree->sizeHint();
+    const int frame = 2 * viewTree->frameWidth() + viewTree->verticalScrollBar()->sizeHint().width();
+    QSize wanted = tree + chrome + QSize(frame, frame);
+    const QScreen* screen = m_main.screen() ? m_main.screen() : QGuiApplication::primaryScreen();
+    if (screen) wanted = wanted.boundedTo(screen->availableSize() * ScreenShare);
+    resize(wanted);
+}
+
+void frmFamilyTree::viewTree_CentreAsked(const QString& name)
+{
+    viewTree->showTree(m_reader.read(name));
+}
+
+void frmFamilyTree::viewTree_Chosen(const QString& name)
+{
+    m_chosen = name;
+    accept();
+}
+
+void frmFamilyTree::cSave_Click()
+{
+    const std::optional<QString> path = m_desktop.pictureFileName(this);
+    if (!path) return;
+    if (!SavePicture(*viewTree->scene(), *path))
+        m_main.seams().messages.information(
+            QStringLiteral("The picture could not be written to %1. A picture is saved as PNG, SVG or PDF, "
+                           "by the end of its name: .png, .svg or .pdf.")
+                .arg(*path),
+            QStringLiteral("Save as picture"));
+}
+
+void frmFamilyTree::cPrint_Click()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    UseTreePage(printer);
+    if (!m_desktop.setUpPrinter(this, printer)) return;
+    if (!PrintPicture(*viewTree->scene(), printer))
+        m_main.seams().messages.information(QStringLiteral("The family tree could not be printed."),
+                                            QStringLiteral("Print"));
+}
+
+void ShowFamilyTree(frmMain& main, PictureDesktop& desktop)
+{
+    const QString current = IndividualSet->Value(NameField).value_or(QString());
+    QString chosen;
+    {
+        frmFamilyTree window(main, desktop);
+        window.exec();
+        chosen = window.chosenName();
+    }
+    // The individual shown already needs no finding: with two records of one name, finding it by name
+    // would move to the other.
+    if (!chosen.isEmpty() && chosen != current) main.DblFindOrAdd(chosen);
+}

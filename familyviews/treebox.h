@@ -1,0 +1,47 @@
+#pragma once
+
+#include "familytree.h"
+
+#include <QGraphicsItem>
+
+// One person of the family tree: the name, the years, for a spouse the period, in the sex's colours;
+// dashed for a name that no record bears; a mark where the records disagree.
+class TreeBox : public QGraphicsItem
+{
+public:
+    enum { Type = UserType + 1 };
+    enum class Look { Male, Female, Neutral, Unrecorded };
+    static constexpr qreal Width = 168;
+    static constexpr qreal Height = 58;
+
+    // generation: 0 the centre's row, negative above it, positive below.
+    TreeBox(TreePerson person, int generation, QString period = QString());
+
+    const TreePerson& person() const { return m_person; }
+    int generation() const { return m_generation; }
+    Look look() const { return m_look; }
+    // The name as drawn: ended in an ellipsis when it does not fit.
+    const QString& shownName() const { return m_shownName; }
+    const QString& years() const { return m_years; }
+    const QString& period() const { return m_period; }
+    bool marked() const { return !m_person.disagreements.isEmpty(); }
+
+    // The box the keyboard is on; shown only in the window, never in pictures or on paper.
+    void setCurrent(bool current);
+
+    int type() const override { return Type; }
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+private:
+    TreePerson m_person;
+    int m_generation;
+    QString m_period;
+    Look m_look;
+    QString m_shownName;
+    QString m_years;
+    bool m_current = false;
+};
+
+// "1848–1921", "b. 1848", "d. 1921", or the empty text.
+QString LifeYears(const TreePerson& person);

@@ -1,0 +1,173 @@
+#include "treeview.h"
+
+#include "treebox.h"
+#include "treelayout.h"
+
+#include <QGraphicsScene>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+
+constexpr qreal ZoomStep = 1.25;
+constexpr qreal SmallestZoom = 0.1;
+constexpr qreal LargestZoom = 4;
+constexpr qreal Margin = 24;
+
+} // namespace
+
+TreeView::TreeView(QWidget* parent) : QGraphicsView(parent), m_scene(new QGraphicsScene(this))
+{
+    setScene(m_scene);
+    setRenderHint(QPainter::Antialiasing);
+    setBackgroundBrush(Qt::white);
+    setAlignment(Qt::AlignCenter);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void TreeView::showTree(const FamilyTree& tree)
+{
+    m_current = nullptr;
+    m_scene->clear();
+    m_centre = DrawFamilyTree(*m_scene, tree);
+    m_scene->setSceneRect(m_scene->itemsBoundingRect().adjusted(-Margin, -Margin, Margin, Margin));
+    setCurrentBox(m_centre);
+}
+
+QList<TreeBox*> TreeView::boxes() const
+{
+    QList<TreeBox*> result;
+    for (QGraphicsItem* item : m_scene->items(Qt::AscendingOrder))
+        if (auto* box = qgraphicsitem_cast<TreeBox*>(item)) result << box;
+    return result;
+}
+
+void TreeView::setCurrentBox(TreeBox* box)
+{
+    if (m_current) m_current->setCurrent(false);
+    m_current = box;
+    if (!box) return;
+    box->setCurrent(true);
+    ensureVisible(box, 24, 24);
+}
+
+TreeBox* TreeView::boxAt(const QPoint& viewPoint) const
+{
+    for (QGraphicsItem* item : items(viewPoint))
+        if (auto* box = qgraphicsitem_cast<TreeBox*>(item)) return box;
+    return nullptr;
+}
+
+TreeBox* TreeView::neighbour(int key) const
+{
+    if (!m_current) return nullptr;
+    const QPointF from = m_current->pos();
+    const int generation = m_current->generation();
+    TreeBox* best = nullptr;
+    qreal bestDistance = std::numeric_limits<qreal>::max();
+    for (TreeBox* box : boxes()) {
+        const qreal dx = box->pos().x() - from.x();
+        bool fits = false;
+        switch (key) {
+        case Qt::Key_Left:
+            fits = box->generation() == generation && dx < 0;
+            break;
+        case Qt::Key_Right:
+            fits = box->generation() == generation && dx > 0;
+            break;
+        case Qt::Key_Up:
+            fits = box->generation() == generation - 1;
+            break;
+        case Qt::Key_Down:
+            fits = box->generation() == generation + 1;
+            break;
+        }
+        if (fits && std::abs(dx) < bestDistance) {
+            best = box;
+            bestDistance = std::abs(dx);
+        }
+    }
+    return best;
+}
+
+void TreeView::mousePressEvent(QMouseEvent* event)
+{
+    TreeBox* box = event->button() == Qt::LeftButton ? boxAt(event->pos()) : nullptr;
+    m_pressed = box ? box->person().name : QString();
+    if (!box) {
+        QGraphicsView::mousePressEvent(event);
+        return;
+    }
+    setCurrentBox(box);
+    if (box != m_centre) emit centreAsked(m_pressed);
+}
+
+void TreeView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && !m_pressed.isEmpty()) {
+        emit chosen(m_pressed);
+        return;
+    }
+    QGraphicsView::mouseDoubleClickEvent(event);
+}
+
+void TreeView::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+            if (TreeBox* next = neighbour(event->key())) setCurrentBox(next);
+            return;
+        }
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_current) emit chosen(m_current->person().name);
+        return;
+    case Qt::Key_Space:
+        if (m_current && m_current != m_centre) emit centreAsked(m_current->person().name);
+        return;
+    default:
+        break;
+    }
+    QGraphicsView::keyPressEvent(event);
+}
+
+void TreeView::wheelEvent(QWheelEvent* event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        QGraphicsView::wheelEvent(event);
+        return;
+    }
+    const qreal steps = event->angleDelta().y() / qreal(QWheelEvent::DefaultDeltasPerStep);
+    if (steps != 0) setZoom(zoom() * std::pow(ZoomStep, steps));
+    event->accept();
+}
+
+void TreeView::setZoom(qreal value)
+{
+    value = std::clamp(value, SmallestZoom, LargestZoom);
+    setTransform(QTransform::fromScale(value, value));
+}
+
+void TreeView::zoomIn()
+{
+    setZoom(zoom() * ZoomStep);
+}
+
+void TreeView::zoomOut()
+{
+    setZoom(zoom() / ZoomStep);
+}
+
+void TreeView::zoomReset()
+{
+    setZoom(1);
+}

@@ -1,0 +1,607 @@
+// The family tree window: what it draws and where, clicks, keys, the way back to the main window, and
+// the pictures and pages it makes.
+#include "familyviews.h"
+#include "frmfamilytree.h"
+#include "treebox.h"
+#include "treefamily.h"
+#include "treeoutput.h"
+#include "treeview.h"
+#include "windowfixture.h"
+
+#include "family.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QGraphicsLineItem>
+#include <QImage>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+namespace
+{
+
+class FakePictures : public PictureDesktop
+{
+public:
+    std::optional<QString> pictureFileName(QWidget*) override { return path; }
+    bool setUpPrinter(QWidget*, QPrinter& printer) override
+    {
+        if (!printTo) return false;
+        pageLandscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(*printTo);
+        return true;
+    }
+
+    std::optional<QString> path;
+    std::optional<QString> printTo;
+    bool pageLandscape = false;
+};
+
+// The main window over the Hartley family, John Hartley shown, its Family menu connected.
+struct TreeFixture : WindowFixture {
+    explicit TreeFixture(const std::function<void(const FamilyFile&)>& family = addTreeFamily)
+    {
+        family(file);
+        ConnectFamilyViews(w());
+        openFamily();
+    }
+    // The tree window opened directly, so that a test may look at it while it is up.
+    std::unique_ptr<frmFamilyTree> tree()
+    {
+        auto opened = std::make_unique<frmFamilyTree>(w(), pictures);
+        opened->show();
+        QApplication::setActiveWindow(opened.get());
+        if (!QTest::qWaitForWindowActive(opened.get())) qWarning("the tree window did not become active");
+        return opened;
+    }
+    FakePictures pictures;
+};
+
+TreeBox* box(const frmFamilyTree& window, const QString& name)
+{
+    for (TreeBox* b : window.viewTree->boxes())
+        if (b->person().name == name) return b;
+    return nullptr;
+}
+
+QStringList names(const frmFamilyTree& window)
+{
+    QStringList all;
+    for (const TreeBox* b : window.viewTree->boxes())
+        all << b->person().name;
+    all.sort();
+    return all;
+}
+
+QRectF outline(const TreeBox* b)
+{
+    return QRectF(b->pos().x() - TreeBox::Width / 2, b->pos().y(), TreeBox::Width, TreeBox::Height);
+}
+
+QPoint onScreen(TreeView* view, TreeBox* b)
+{
+    view->ensureVisible(b, 0, 0);
+    return view->mapFromScene(outline(b).center());
+}
+
+void click(TreeView* view, TreeBox* b)
+{
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, onScreen(view, b));
+}
+
+// As a user double-clicks: the first click makes the box the centre, the second one lands on whatever
+// is drawn there by then.
+void doubleClickBox(TreeView* view, TreeBox* b)
+{
+    const QPoint at = onScreen(view, b);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+}
+
+// Opens the tree with the menu item and runs `act` on the window once it is up; the window is closed
+// afterwards if `act` left it open. False when no tree window came up.
+bool onTreeWindow(frmMain& main, const std::function<void(frmFamilyTree&)>& act,
+                  const std::function<void()>& open = {})
+{
+    bool shown = false;
+    auto* poll = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [&, poll, tries] {
+        auto* window = qobject_cast<frmFamilyTree*>(QApplication::activeModalWidget());
+        if (!window && ++*tries < 200) return;
+        poll->stop();
+        poll->deleteLater();
+        if (!window) return;
+        shown = true;
+        if (!QTest::qWaitForWindowExposed(window)) qWarning("the tree window was not shown");
+        act(*window);
+        if (window->isVisible()) window->reject();
+    });
+    poll->start(5);
+    if (open)
+        open();
+    else
+        main.mnuFamilyTree->trigger();
+    if (!shown) {
+        poll->stop();
+        poll->deleteLater();
+    }
+    return shown;
+}
+
+bool crosses(const QLineF& segment, const QRectF& rect)
+{
+    const int steps = std::max(1, static_cast<int>(segment.length()));
+    for (int i = 0; i <= steps; ++i)
+        if (rect.contains(segment.pointAt(static_cast<qreal>(i) / steps))) return true;
+    return false;
+}
+
+QString pdfText(const QString& path)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(30000)) return QString();
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+QString pdfPageSize(const QString& path)
+{
+    QProcess pdfinfo;
+    pdfinfo.start(QStringLiteral("pdfinfo"), {path});
+    pdfinfo.waitForFinished(30000);
+    for (const QString& line : QString::fromUtf8(pdfinfo.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("Page size:"))) return line.simplified();
+    return QString();
+}
+
+const QStringList HartleyNames{"Anna Field",   "Anne Hartley",  "Grace Moss", "Jane Ross",   "John Hartley",
+                               "Kate Bell",    "Lost Hartley",  "Mary Lowe",  "Old Hartley", "Otto Lowe",
+                               "Paul Hartley", "Peter Hartley", "Tom Hartley"};
+
+} // namespace
+
+class FamilyTreeTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void drawsEachPersonAsABox();
+    void generationsInRowsSpousesBesideChildrenUnder();
+    void linesNeverCrossABox();
+    void longNameEndsInAnEllipsis();
+    void markedBoxSaysWhatDisagrees();
+    void ownParentIsDrawnOnceAndMarked();
+    void clickMakesTheCentre();
+    void arrowKeysMoveBetweenBoxes();
+    void chosenBoxIsShownInTheMainWindow_data();
+    void chosenBoxIsShownInTheMainWindow();
+    void nameWithoutRecordAsksToCreateIt_data();
+    void nameWithoutRecordAsksToCreateIt();
+    void escapeAndCloseLeaveTheMainWindowAsItWas_data();
+    void escapeAndCloseLeaveTheMainWindowAsItWas();
+    void menuSavesTheFocusedBoxFirst();
+    void menuStopsWhenADateBoxRefuses();
+    void zoomKeysAndWheel();
+    void fifteenByFifteenStillDrawsWithScrollBars();
+    void savesPictures_data();
+    void savesPictures();
+    void pictureThatCannotBeWrittenSaysSo_data();
+    void pictureThatCannotBeWrittenSaysSo();
+    void printsOnOneLandscapePage();
+};
+
+void FamilyTreeTest::drawsEachPersonAsABox()
+{
+    TreeFixture f;
+    const auto window = f.tree();
+    QCOMPARE(names(*window), HartleyNames);
+    QCOMPARE(window->viewTree->centreBox(), box(*window, "John Hartley"));
+
+    struct Expected {
+        const char* name;
+        const char* years;
+        TreeBox::Look look;
+        const char* period;
+    };
+    const Expected expected[] = {
+        {"John Hartley", "1850\u20131920", TreeBox::Look::Male, ""},
+        {"Peter Hartley", "b. 1820", TreeBox::Look::Male, ""},
+        {"Mary Lowe", "d. 1890", TreeBox::Look::Female, ""},
+        {"Paul Hartley", "", TreeBox::Look::Neutral, ""},
+        {"Old Hartley", "", TreeBox::Look::Unrecorded, ""},
+        {"Jane Ross", "", TreeBox::Look::Female, "05/01/1872    02/02/1890"},
+        {"Kate Bell", "", TreeBox::Look::Neutral, "01/01/1892              "},
+        {"Lost Hartley", "", TreeBox::Look::Unrecorded, ""},
+    };
+    for (const Expected& e : expected) {
+        const TreeBox* b = box(*window, QString::fromUtf8(e.name));
+        QVERIFY2(b, e.name);
+        QCOMPARE(b->shownName(), QString::fromUtf8(e.name));
+        QCOMPARE(b->years(), QString::fromUtf8(e.years));
+        QCOMPARE(b->look(), e.look);
+        QCOMPARE(b->period(), QString::fromUtf8(e.period));
+        QVERIFY(!b->marked());
+    }
+    QVERIFY(box(*window, "Old Hartley")->toolTip().contains("No record bears this name."));
+}
+
+void FamilyTreeTest::generationsInRowsSpousesBesideChildrenUnder()
+{
+    TreeFixture f;
+    const auto window = f.tree();
+    const auto at = [&](const char* name) { return box(*window, name)->pos(); };
+    const auto generation = [&](const char* name) { return box(*window, name)->generation(); };
+
+    // One row per generation, the older above the younger.
+    std::map<int, qreal> rowY;
+    for (const TreeBox* b : window->viewTree->boxes()) {
+        if (!rowY.count(b->generation())) rowY[b->generation()] = b->pos().y();
+        QCOMPARE(b->pos().y(), rowY[b->generation()]);
+    }
+    QCOMPARE(rowY.size(), 6u);
+    for (auto it = rowY.begin(); std::next(it) != rowY.end(); ++it)
+        QVERIFY(std::next(it)->second >= it->second + TreeBox::Height);
+    const std::pair<const char*, int> generations[] = {
+        {"Old Hartley", -3},   {"Paul Hartley", -2}, {"Anna Field", -2},  {"Otto Lowe", -2},
+        {"Peter Hartley", -1}, {"Mary Lowe", -1},    {"John Hartley", 0}, {"Jane Ross", 0},
+        {"Kate Bell", 0},      {"Anne Hartley", 1},  {"Tom Hartley", 1},  {"Lost Hartley", 1},
+        {"Grace Moss", 2}};
+    for (const auto& [name, g] : generations)
+        QVERIFY2(generation(name) == g, name);
+
+    // Father left and mother right of their child, each parent pair around its child.
+    QVERIFY(at("Peter Hartley").x() < at("John Hartley").x());
+    QVERIFY(at("Mary Lowe").x() > at("John Hartley").x());
+    QVERIFY(at("Paul Hartley").x() < at("Peter Hartley").x() &&
+            at("Peter Hartley").x() < at("Anna Field").x());
+    QCOMPARE(at("Otto Lowe").x(), at("Mary Lowe").x());
+    QCOMPARE(at("Old Hartley").x(), at("Paul Hartley").x());
+    // The spouses beside the centre, in their order.
+    QVERIFY(at("John Hartley").x() < at("Jane Ross").x() && at("Jane Ross").x() < at("Kate Bell").x());
+    // Each child under the spouse who is its other parent, or under the centre; a grandchild under
+    // its parent.
+    QCOMPARE(at("Anne Hartley").x(), at("Jane Ross").x());
+    QCOMPARE(at("Tom Hartley").x(), at("Kate Bell").x());
+    QCOMPARE(at("Lost Hartley").x(), at("John Hartley").x());
+    QCOMPARE(at("Grace Moss").x(), at("Anne Hartley").x());
+}
+
+void FamilyTreeTest::linesNeverCrossABox()
+{
+    TreeFixture f;
+    const auto window = f.tree();
+    int lines = 0;
+    for (QGraphicsItem* item : window->viewTree->scene()->items()) {
+        const auto* line = qgraphicsitem_cast<QGraphicsLineItem*>(item);
+        if (!line) continue;
+        ++lines;
+        for (const TreeBox* b : window->viewTree->boxes())
+            QVERIFY2(!crosses(line->line(), outline(b).adjusted(1, 1, -1, -1)), qPrintable(b->person().name));
+    }
+    // Parents to children (couples and single parents), spouses to the centre, children to the bars.
+    QVERIFY(lines >= 12);
+}
+
+void FamilyTreeTest::longNameEndsInAnEllipsis()
+{
+    const QString longName = QStringLiteral("Maximilian Bartholomew Fitzgerald-Montgomery of Ashcombe");
+    TreeFixture f([&](const FamilyFile& file) { file.addPerson({.name = longName}); });
+    const auto window = f.tree();
+    const TreeBox* b = window->viewTree->centreBox();
+    QVERIFY(b->shownName().endsWith(QChar(0x2026)));
+    QVERIFY(longName.startsWith(b->shownName().chopped(1)));
+    QCOMPARE(b->toolTip(), longName);
+}
+
+void FamilyTreeTest::markedBoxSaysWhatDisagrees()
+{
+    TreeFixture f([](const FamilyFile& file) {
+        file.addPerson({.name = "Ada", .children = {"Ben"}});
+        file.addPerson({.name = "Ben", .father = QString("Carl"), .mother = QString("Dora")});
+    });
+    const auto window = f.tree();
+    const TreeBox* ben = box(*window, "Ben");
+    QVERIFY(ben->marked());
+    QCOMPARE(ben->toolTip(), QStringLiteral("Ben\nBen's record names other parents: Carl and Dora."));
+    QVERIFY(!box(*window, "Ada")->marked());
+}
+
+void FamilyTreeTest::ownParentIsDrawnOnceAndMarked()
+{
+    TreeFixture f([](const FamilyFile& file) {
+        file.addPerson({.name = "Ada", .father = QString("Carl"), .mother = QString("")});
+        file.addPerson(
+            {.name = "Carl", .father = QString("Ada"), .mother = QString(""), .children = {"Ada"}});
+    });
+    const auto window = f.tree();
+    QCOMPARE(names(*window), QStringList({"Ada", "Carl"}));
+    QVERIFY(box(*window, "Carl")->marked());
+    QVERIFY(box(*window, "Carl")->toolTip().contains("Carl's record names Ada as father"));
+}
+
+void FamilyTreeTest::clickMakesTheCentre()
+{
+    TreeFixture f;
+    const auto window = f.tree();
+    click(window->viewTree, box(*window, "Peter Hartley"));
+    TreeBox* centre = window->viewTree->centreBox();
+    QCOMPARE(centre->person().name, QStringLiteral("Peter Hartley"));
+    QCOMPARE(centre->generation(), 0);
+    QCOMPARE(window->viewTree->currentBox(), centre);
+    QCOMPARE(box(*window, "John Hartley")->generation(), 1);
+    QCOMPARE(box(*window, "Paul Hartley")->generation(), -1);
+    QCOMPARE(box(*window, "Jane Ross"), nullptr);
+    QVERIFY(window->isVisible());
+    QCOMPARE(f.w().tName->text(), QStringLiteral("John Hartley"));
+
+    // A name without a record can be the centre too: it has nothing around it.
+    click(window->viewTree, box(*window, "John Hartley"));
+    click(window->viewTree, box(*window, "Lost Hartley"));
+    QCOMPARE(names(*window), QStringList{"Lost Hartley"});
+    QCOMPARE(f.w().tName->text(), QStringLiteral("John Hartley"));
+}
+
+void FamilyTreeTest::arrowKeysMoveBetweenBoxes()
+{
+    TreeFixture f;
+    const auto window = f.tree();
+    TreeView* view = window->viewTree;
+    const std::pair<Qt::Key, const char*> walk[] = {
+        {Qt::Key_Right, "Jane Ross"}, {Qt::Key_Right, "Kate Bell"},   {Qt::Key_Right, "Kate Bell"},
+        {Qt::Key_Left, "Jane Ross"},  {Qt::Key_Down, "Anne Hartley"}, {Qt::Key_Down, "Grace Moss"},
+        {Qt::Key_Down, "Grace Moss"}, {Qt::Key_Up, "Anne Hartley"},   {Qt::Key_Left, "Lost Hartley"},
+        {Qt::Key_Up, "John Hartley"}, {Qt::Key_Up, "Peter Hartley"},  {Qt::Key_Right, "Mary Lowe"},
+        {Qt::Key_Up, "Otto Lowe"}};
+    for (const auto& [key, expected] : walk) {
+        QTest::keyClick(view, key);
+        QCOMPARE(view->currentBox()->person().name, QString::fromUtf8(expected));
+    }
+    // Space makes the current box the centre.
+    QTest::keyClick(view, Qt::Key_Space);
+    QCOMPARE(view->centreBox()->person().name, QStringLiteral("Otto Lowe"));
+}
+
+void FamilyTreeTest::chosenBoxIsShownInTheMainWindow_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("double-click") << "double-click";
+    QTest::newRow("Enter") << "Enter";
+    QTest::newRow("Return on the centre after a click") << "Return";
+}
+
+void FamilyTreeTest::chosenBoxIsShownInTheMainWindow()
+{
+    QFETCH(QString, how);
+    TreeFixture f;
+    bool closed = false;
+    QVERIFY(onTreeWindow(f.w(), [&](frmFamilyTree& window) {
+        TreeView* view = window.viewTree;
+        if (how == "double-click") {
+            doubleClickBox(view, box(window, "Mary Lowe"));
+        } else if (how == "Enter") {
+            QTest::keyClick(view, Qt::Key_Up);
+            QTest::keyClick(view, Qt::Key_Right);
+            QTest::keyClick(view, Qt::Key_Enter);
+        } else {
+            click(view, box(window, "Mary Lowe"));
+            QTest::keyClick(view, Qt::Key_Return);
+        }
+        closed = !window.isVisible();
+    }));
+    QVERIFY(closed);
+    QCOMPARE(f.w().tName->text(), QStringLiteral("Mary Lowe"));
+    QVERIFY(f.messages.shown.isEmpty());
+}
+
+void FamilyTreeTest::nameWithoutRecordAsksToCreateIt_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Yes creates it") << true;
+    QTest::newRow("No keeps the individual shown") << false;
+}
+
+void FamilyTreeTest::nameWithoutRecordAsksToCreateIt()
+{
+    QFETCH(bool, yes);
+    TreeFixture f;
+    const long long before = f.file.count();
+    f.messages.answers = {yes};
+    QVERIFY(onTreeWindow(
+        f.w(), [&](frmFamilyTree& window) { doubleClickBox(window.viewTree, box(window, "Lost Hartley")); }));
+    QCOMPARE(f.messages.shown.size(), 1);
+    QCOMPARE(f.messages.shown[0].kind, QStringLiteral("question"));
+    QCOMPARE(f.messages.shown[0].text,
+             QStringLiteral("Record has not been created for Lost Hartley,  Do you want to create it now?"));
+    QCOMPARE(f.w().tName->text(), yes ? QStringLiteral("Lost Hartley") : QStringLiteral("John Hartley"));
+    QCOMPARE(f.file.count(), before + (yes ? 1 : 0));
+}
+
+void FamilyTreeTest::escapeAndCloseLeaveTheMainWindowAsItWas_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Esc") << true;
+    QTest::newRow("Close") << false;
+}
+
+void FamilyTreeTest::escapeAndCloseLeaveTheMainWindowAsItWas()
+{
+    QFETCH(bool, escape);
+    TreeFixture f;
+    bool closed = false;
+    QVERIFY(onTreeWindow(f.w(), [&](frmFamilyTree& window) {
+        click(window.viewTree, box(window, "Peter Hartley"));
+        if (escape)
+            QTest::keyClick(window.viewTree, Qt::Key_Escape);
+        else
+            QTest::mouseClick(window.cClose, Qt::LeftButton);
+        closed = !window.isVisible();
+    }));
+    QVERIFY(closed);
+    QCOMPARE(f.w().tName->text(), QStringLiteral("John Hartley"));
+    QVERIFY(f.messages.shown.isEmpty());
+}
+
+void FamilyTreeTest::menuSavesTheFocusedBoxFirst()
+{
+    TreeFixture f;
+    QVERIFY(f.w().mnuFamilyTree->isEnabled());
+    QCOMPARE(f.w().mnuFamilyTree->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
+    f.type(f.w().tBornDate, "3/7/1851");
+    QString years;
+    QVERIFY(onTreeWindow(
+        f.w(), [&](frmFamilyTree& window) { years = window.viewTree->centreBox()->years(); },
+        [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::ControlModifier); }));
+    QCOMPARE(years, QStringLiteral("1851\u20131920"));
+}
+
+void FamilyTreeTest::menuStopsWhenADateBoxRefuses()
+{
+    TreeFixture f;
+    f.type(f.w().tBornDate, "not a date");
+    QVERIFY(!onTreeWindow(f.w(), [](frmFamilyTree&) {}));
+    QCOMPARE(f.messages.shown.size(), 1);
+    QCOMPARE(f.messages.shown[0].kind, QStringLiteral("information"));
+}
+
+void FamilyTreeTest::zoomKeysAndWheel()
+{
+    TreeFixture f;
+    const auto window = f.tree();
+    TreeView* view = window->viewTree;
+    QCOMPARE(view->zoom(), 1.0);
+    QTest::keyClick(view, Qt::Key_Plus, Qt::ControlModifier);
+    QVERIFY(view->zoom() > 1);
+    QTest::keyClick(view, Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(view->zoom(), 1.0);
+    QTest::keyClick(view, Qt::Key_Minus, Qt::ControlModifier);
+    QVERIFY(view->zoom() < 1);
+    QTest::keyClick(view, Qt::Key_0, Qt::ControlModifier);
+
+    const QPoint middle = view->viewport()->rect().center();
+    QWheelEvent up(middle, view->viewport()->mapToGlobal(middle), {}, {0, 120}, Qt::NoButton,
+                   Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &up);
+    QVERIFY(view->zoom() > 1);
+    const qreal zoomed = view->zoom();
+    QWheelEvent plain(middle, view->viewport()->mapToGlobal(middle), {}, {0, -120}, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &plain);
+    QCOMPARE(view->zoom(), zoomed);
+}
+
+void FamilyTreeTest::fifteenByFifteenStillDrawsWithScrollBars()
+{
+    TreeFixture f([](const FamilyFile& file) {
+        Person root{.name = "Root", .sex = QString("Male")};
+        for (int c = 0; c < 15; ++c)
+            root.children << QStringLiteral("Child %1").arg(c);
+        file.addPerson(root);
+        for (int c = 0; c < 15; ++c) {
+            Person child{
+                .name = QStringLiteral("Child %1").arg(c), .father = QString("Root"), .mother = QString("")};
+            for (int g = 0; g < 15; ++g)
+                child.children << QStringLiteral("Grandchild %1.%2").arg(c).arg(g);
+            file.addPerson(child);
+        }
+    });
+    const auto window = f.tree();
+    TreeView* view = window->viewTree;
+    const QList<TreeBox*> boxes = view->boxes();
+    QCOMPARE(boxes.size(), 1 + 15 + 225);
+    for (int i = 0; i < boxes.size(); ++i)
+        for (int j = i + 1; j < boxes.size(); ++j)
+            QVERIFY(!outline(boxes[i]).intersects(outline(boxes[j])));
+    QVERIFY(box(*window, "Grandchild 14.14")->shownName() == QStringLiteral("Grandchild 14.14"));
+    QCOMPARE(view->zoom(), 1.0);
+    QVERIFY(view->horizontalScrollBar()->isVisible());
+    QVERIFY(window->width() <= window->screen()->availableSize().width());
+}
+
+void FamilyTreeTest::savesPictures_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("PNG") << "png";
+    QTest::newRow("SVG") << "svg";
+    QTest::newRow("PDF") << "pdf";
+}
+
+void FamilyTreeTest::savesPictures()
+{
+    QFETCH(QString, suffix);
+    TreeFixture f;
+    const auto window = f.tree();
+    const QString path = f.file.folder() + "/tree." + suffix;
+    f.pictures.path = path;
+    QTest::mouseClick(window->cSave, Qt::LeftButton);
+    QVERIFY(f.messages.shown.isEmpty());
+    QVERIFY(QFile::exists(path));
+    if (suffix == "png") {
+        const QImage picture(path);
+        QVERIFY(!picture.isNull());
+        QVERIFY(picture.width() >= window->viewTree->sceneRect().width());
+        return;
+    }
+    QString text;
+    if (suffix == "svg") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        text = QString::fromUtf8(file.readAll());
+        QVERIFY(text.startsWith("<?xml"));
+    } else {
+        text = pdfText(path);
+        QCOMPARE(pdfPageSize(path), QStringLiteral("Page size: 842 x 595 pts (A4)"));
+    }
+    for (const QString& name : HartleyNames)
+        QVERIFY2(text.contains(name), qPrintable(name));
+    QVERIFY(text.contains("1850\u20131920") || text.contains("1850-1920"));
+}
+
+void FamilyTreeTest::pictureThatCannotBeWrittenSaysSo_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("missing folder") << "/no/such/folder/tree.png";
+    QTest::newRow("other file type") << "tree.bmp";
+}
+
+void FamilyTreeTest::pictureThatCannotBeWrittenSaysSo()
+{
+    QFETCH(QString, path);
+    TreeFixture f;
+    const auto window = f.tree();
+    const QString target = path.startsWith('/') ? path : f.file.folder() + '/' + path;
+    f.pictures.path = target;
+    QTest::mouseClick(window->cSave, Qt::LeftButton);
+    QCOMPARE(f.messages.shown.size(), 1);
+    QCOMPARE(f.messages.shown[0].kind, QStringLiteral("information"));
+    QVERIFY(f.messages.shown[0].text.contains(target));
+    QVERIFY(!QFile::exists(target));
+    QVERIFY(window->isVisible());
+}
+
+void FamilyTreeTest::printsOnOneLandscapePage()
+{
+    TreeFixture f;
+    const auto window = f.tree();
+    // Cancelled: nothing printed.
+    QTest::mouseClick(window->cPrint, Qt::LeftButton);
+    const QString path = f.file.folder() + "/printed.pdf";
+    f.pictures.printTo = path;
+    QTest::mouseClick(window->cPrint, Qt::LeftButton);
+    QVERIFY(f.pictures.pageLandscape);
+    QVERIFY(f.messages.shown.isEmpty());
+    QCOMPARE(pdfPageSize(path), QStringLiteral("Page size: 842 x 595 pts (A4)"));
+    const QString text = pdfText(path);
+    for (const QString& name : HartleyNames)
+        QVERIFY2(text.contains(name), qPrintable(name));
+}
+
+QTEST_MAIN(FamilyTreeTest)
+#include "familytree_test.moc"
