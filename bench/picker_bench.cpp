@@ -1,21 +1,29 @@
-// Opening the member picker on a large family, beside reading the names alone (BM_GetAllNames) in the
-// same run, so the ratio of the two is the cost of the list itself.
+// The member picker on a large family: the real window from its making to its first paint on the
+// screen (run under an X server: bench/run starts one), and the paged reading of names it rests on,
+// each beside a twin reading the same rows with bare SQLite.
 
 #include "benchfiles.h"
 
 #include "family.h"
 #include "frmlistindividual.h"
+#include "namerows.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
-#include <QListView>
+#include <QFile>
 #include <QWidget>
+
+#include <random>
 
 namespace
 {
 
+// As many names as the picker's list shows.
+constexpr int ShownRows = 16;
+
 void PickerSizes(benchmark::internal::Benchmark* b)
 {
-    b->Arg(100000)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond);
+    b->Arg(1000)->Arg(100000)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 }
 
 QApplication& application()
@@ -43,31 +51,164 @@ struct CloseOnReturn {
     ~CloseOnReturn() { CloseDB(); }
 };
 
-// From the click on "Select from list" to the list drawn: load, show, lay out, paint; then closed.
+double residentMegabytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096 / (1024 * 1024) : 0;
+}
+
+// Notes the first paint of the list's viewport.
+class FirstPaint : public QObject
+{
+public:
+    bool painted = false;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) painted = true;
+        return false;
+    }
+};
+
+// Makes the picker over the dialog and returns once its list has been painted on the screen.
+std::unique_ptr<frmListIndividual> openPicker(QWidget& dialogBelow)
+{
+    auto picker = std::make_unique<frmListIndividual>(&dialogBelow, PickerTargets{});
+    FirstPaint paint;
+    picker->listIndividual->viewport()->installEventFilter(&paint);
+    picker->show();
+    while (!paint.painted)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    picker->listIndividual->viewport()->removeEventFilter(&paint);
+    return picker;
+}
+
+// From the click on "Select from list" to the list drawn on the screen; then closed. The counters give
+// the memory the open picker adds and what stays once it is gone.
 void BM_PickerOpen(benchmark::State& state)
 {
     application();
     if (!openFamily(state)) return;
     CloseOnReturn close;
     QWidget dialogBelow;
+    dialogBelow.show();
+    // What Qt and SQLite keep after the first window of its kind (fonts, style, pages read) is no cost
+    // of the picker's: the levels are taken after one picker has come and gone.
+    openPicker(dialogBelow).reset();
+    QCoreApplication::processEvents();
+    const double before = residentMegabytes();
+    double extra = 0;
     for (auto _ : state) {
-        frmListIndividual picker(&dialogBelow, PickerTargets{});
-        picker.show();
+        auto picker = openPicker(dialogBelow);
+        state.PauseTiming();
+        extra = std::max(extra, residentMegabytes() - before);
+        picker.reset();
         QCoreApplication::processEvents();
-        picker.listIndividual->viewport()->repaint();
-        benchmark::DoNotOptimize(picker.listIndividual->model()->rowCount());
+        state.ResumeTiming();
     }
+    state.counters["extra_MB"] = extra;
+    state.counters["kept_MB"] = residentMegabytes() - before;
 }
 
-void BM_GetAllNames(benchmark::State& state)
+// What the picker reads when it opens: the first and last rowid and the first names.
+void BM_NameRowsOpen(benchmark::State& state)
 {
     if (!openFamily(state)) return;
     CloseOnReturn close;
+    for (auto _ : state) {
+        NameRows rows(*FamilyDb);
+        benchmark::DoNotOptimize(rows.read(0, ShownRows));
+    }
+}
+
+void BM_BareNameRowsOpen(benchmark::State& state)
+{
+    const std::string path = familyFile(state);
+    if (path.empty()) return;
+    BareDb db(path);
+    for (auto _ : state) {
+        BareStatement first(db, "SELECT rowid FROM Individual ORDER BY rowid LIMIT 1");
+        BareStatement last(db, "SELECT rowid FROM Individual ORDER BY rowid DESC LIMIT 1");
+        first.step();
+        last.step();
+        benchmark::DoNotOptimize(sqlite3_column_int64(last.get(), 0));
+        BareStatement page(db, "SELECT Name FROM Individual WHERE rowid >= ? ORDER BY rowid LIMIT ?");
+        page.bind(1, sqlite3_column_int64(first.get(), 0));
+        page.bind(2, sqlite3_int64{ShownRows});
+        QStringList names;
+        while (page.step())
+            names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(page.get(), 0)),
+                                       sqlite3_column_bytes(page.get(), 0));
+        benchmark::DoNotOptimize(names.data());
+    }
+}
+
+// What the open picker does a step at a time between events: count the rows, marking their places.
+void BM_NameRowsCount(benchmark::State& state)
+{
+    if (!openFamily(state)) return;
+    CloseOnReturn close;
+    for (auto _ : state) {
+        NameRows rows(*FamilyDb);
+        while (!rows.countSome(1 << 20)) {
+        }
+        benchmark::DoNotOptimize(rows.count());
+    }
+}
+
+void BM_BareNameRowsCount(benchmark::State& state)
+{
+    const std::string path = familyFile(state);
+    if (path.empty()) return;
+    BareDb db(path);
+    for (auto _ : state) {
+        BareStatement count(db, "SELECT count(*) FROM Individual");
+        count.step();
+        benchmark::DoNotOptimize(sqlite3_column_int64(count.get(), 0));
+    }
+}
+
+// A screenful anywhere in the list, as scrolling reads it once the file is counted.
+void BM_NameRowsPage(benchmark::State& state)
+{
+    if (!openFamily(state)) return;
+    CloseOnReturn close;
+    NameRows rows(*FamilyDb);
+    while (!rows.countSome(1 << 20)) {
+    }
+    std::mt19937_64 random(1);
+    std::uniform_int_distribution<long long> position(0, rows.count() - ShownRows);
     for (auto _ : state)
-        benchmark::DoNotOptimize(GetAllNames());
+        benchmark::DoNotOptimize(rows.read(position(random), ShownRows));
+}
+
+void BM_BareNameRowsPage(benchmark::State& state)
+{
+    const std::string path = familyFile(state);
+    if (path.empty()) return;
+    BareDb db(path);
+    // The generated files have no missing rowid: position p is rowid p + 1.
+    std::mt19937_64 random(1);
+    std::uniform_int_distribution<long long> position(0, state.range(0) - ShownRows);
+    BareStatement page(db, "SELECT Name FROM Individual WHERE rowid >= ? ORDER BY rowid LIMIT ?");
+    for (auto _ : state) {
+        page.bind(1, sqlite3_int64{position(random) + 1});
+        page.bind(2, sqlite3_int64{ShownRows});
+        QStringList names;
+        while (page.step())
+            names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(page.get(), 0)),
+                                       sqlite3_column_bytes(page.get(), 0));
+        benchmark::DoNotOptimize(names.data());
+    }
 }
 
 } // namespace
 
 BENCHMARK(BM_PickerOpen)->Apply(PickerSizes);
-BENCHMARK(BM_GetAllNames)->Apply(PickerSizes);
+BENCHMARK(BM_NameRowsOpen)->Apply(PickerSizes);
+BENCHMARK(BM_BareNameRowsOpen)->Apply(PickerSizes);
+BENCHMARK(BM_NameRowsCount)->Apply(PickerSizes);
+BENCHMARK(BM_BareNameRowsCount)->Apply(PickerSizes);
+BENCHMARK(BM_NameRowsPage)->Apply(PickerSizes);
+BENCHMARK(BM_BareNameRowsPage)->Apply(PickerSizes);

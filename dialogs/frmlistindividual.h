@@ -3,8 +3,8 @@
 #include "entrydialog.h"
 
 class QLineEdit;
-class QListView;
-class QStringListModel;
+class QAbstractItemView;
+class NameList;
 
 // The boxes a picked name can go to: those of the dialog the picker is opened from; the others null.
 struct PickerTargets {
@@ -25,12 +25,12 @@ public:
     // selection.
     void SelectIndividual();
 
-    QListView* listIndividual;
+    QAbstractItemView* listIndividual;
     QPushButton* cCancel;
     QPushButton* cOK;
 
 private:
-    QStringListModel* m_names;
+    NameList* m_names;
     PickerTargets m_targets;
 };
 

@@ -277,6 +277,14 @@ std::vector<int> Recordset::changedFields() const
     return changed;
 }
 
+QStringList Recordset::quotedNames(const std::vector<int>& fields) const
+{
+    QStringList names;
+    for (const int field : fields)
+        names << m_quotedColumns[field];
+    return names;
+}
+
 void Recordset::bindFields(SQLite::Statement& statement, const std::vector<int>& fields) const
 {
     for (size_t k = 0; k < fields.size(); ++k)
@@ -288,9 +296,7 @@ BookmarkValue Recordset::insertRecord(const std::vector<int>& changed)
     // Prepared once for each set of fields written, so bulk work such as an import parses each once.
     std::unique_ptr<SQLite::Statement>& insert = m_inserts[m_dirty];
     if (!insert) {
-        QStringList names;
-        for (const int field : changed)
-            names << m_quotedColumns[field];
+        const QStringList names = quotedNames(changed);
         const QString text =
             names.isEmpty() ? QStringLiteral("INSERT INTO Individual DEFAULT VALUES")
                             : QStringLiteral("INSERT INTO Individual (%1) VALUES (%2)")
@@ -308,12 +314,8 @@ BookmarkValue Recordset::insertRecord(const std::vector<int>& changed)
 
 BookmarkValue Recordset::updateRecord(const std::vector<int>& changed)
 {
-    if (changed.empty()) return *m_current;
-    QStringList names;
-    for (const int field : changed)
-        names << m_quotedColumns[field];
     SQLite::Statement update(m_db.sql(), QStringLiteral("UPDATE Individual SET %1 = ? WHERE rowid = ?")
-                                             .arg(names.join(QStringLiteral(" = ?, ")))
+                                             .arg(quotedNames(changed).join(QStringLiteral(" = ?, ")))
                                              .toStdString());
     bindFields(update, changed);
     update.bind(static_cast<int>(changed.size()) + 1, static_cast<int64_t>(*m_current));
@@ -326,13 +328,17 @@ void Recordset::Update()
     requireOpen();
     if (m_mode == Mode::None) throw NoPendingEdit();
     const Mode mode = m_mode;
+    const std::vector<int> changed = changedFields();
     try {
-        Transaction write(m_db);
-        const std::vector<int> changed = changedFields();
         if (mode == Mode::AddNew) {
+            Transaction write(m_db);
             m_lastModified = storage([&] { return insertRecord(changed); });
             write.commit();
+        } else if (changed.empty()) {
+            // An edit that changes no field writes nothing, so a read-only or locked file takes it too.
+            m_lastModified = m_current;
         } else {
+            Transaction write(m_db);
             // The check and the write in one transaction, so that no other program writes between.
             verifyCurrent();
             const BookmarkValue written = storage([&] { return updateRecord(changed); });

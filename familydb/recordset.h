@@ -105,6 +105,7 @@ private:
     // The fields of the statement's row, from column `first` on, become the current record's.
     void readRow(SQLite::Statement& statement, int first);
     std::vector<int> changedFields() const;
+    QStringList quotedNames(const std::vector<int>& fields) const;
     void bindFields(SQLite::Statement& statement, const std::vector<int>& fields) const;
     // The pending edit written as a new row or into the current one; each gives the row's bookmark.
     BookmarkValue insertRecord(const std::vector<int>& changed);

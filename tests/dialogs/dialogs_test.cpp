@@ -10,11 +10,11 @@
 #include "relations.h"
 #include "twips.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
@@ -37,14 +37,14 @@ QStringList tabChain(QDialog* dialog, QWidget* first)
     return names;
 }
 
-QListView* pickerList(QDialog* dialog)
+QAbstractItemView* pickerList(QDialog* dialog)
 {
     return as<frmListIndividual>(dialog)->listIndividual;
 }
 
 void pick(QDialog* dialog, int row)
 {
-    QListView* list = pickerList(dialog);
+    QAbstractItemView* list = pickerList(dialog);
     list->setCurrentIndex(list->model()->index(row, 0));
 }
 
@@ -73,6 +73,7 @@ private slots:
     void pickerWithoutSelectionStaysOpen();
     void pickerLongName();
     void pickerAfterCancelledParentPick();
+    void pickerLargeFamilyByKeyboard();
 };
 
 void DialogsTest::windowFrame_data()
@@ -567,7 +568,7 @@ void DialogsTest::pickerWithoutSelectionStaysOpen()
             rows = pickerList(list)->model()->rowCount();
             clickOn(as<frmListIndividual>(list)->cOK);
             // Below the only entry: a double-click on no name.
-            QListView* view = pickerList(list);
+            QAbstractItemView* view = pickerList(list);
             QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                               QPoint(5, view->viewport()->height() - 5));
             QTest::mouseDClick(view->viewport(), Qt::LeftButton, {},
@@ -594,7 +595,7 @@ void DialogsTest::pickerLongName()
     bool scrollBar = true;
     OnNextModal input([&](QDialog* dialog) {
         OnNextModal picker([&](QDialog* list) {
-            QListView* view = pickerList(list);
+            QAbstractItemView* view = pickerList(list);
             QVERIFY(QTest::qWaitForWindowExposed(list));
             const QRect item = view->visualRect(view->model()->index(0, 0));
             itemWidth = item.width();
@@ -640,6 +641,46 @@ void DialogsTest::pickerAfterCancelledParentPick()
     });
     clickOn(f.window->cChild);
     QCOMPARE(picked, QStringLiteral("John Smith"));
+}
+
+// A family of thousands with missing rowids, as deletions leave it: type-ahead finds a name by its first
+// letters, End goes to the last name of the file, and the list counts exactly the names in the file.
+void DialogsTest::pickerLargeFamilyByKeyboard()
+{
+    EntryFixture f;
+    f.file.exec(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
+                       "INSERT INTO Individual (rowid, Name) SELECT i, printf('Person %05d', i) FROM n"));
+    f.file.exec(QStringLiteral("DELETE FROM Individual WHERE rowid % 5 = 0 OR rowid BETWEEN 2000 AND 4500"));
+    f.file.addNamed(QStringLiteral("Kate Smith"));
+    f.file.addNamed(QStringLiteral("Zed Last"));
+    f.open();
+    QString found, last;
+    int rows = 0;
+    bool lastShown = false;
+    OnNextModal input([&](QDialog* dialog) {
+        OnNextModal picker([&](QDialog* list) {
+            QAbstractItemView* view = pickerList(list);
+            QVERIFY(QTest::qWaitForWindowActive(list));
+            QTest::keyClicks(view, QStringLiteral("kat"));
+            found = view->currentIndex().data().toString();
+            QTest::keyClick(view, Qt::Key_End);
+            last = view->currentIndex().data().toString();
+            lastShown = view->viewport()->rect().contains(view->visualRect(view->currentIndex()));
+            QTRY_COMPARE(view->model()->rowCount(), int(f.file.count()));
+            rows = view->model()->rowCount();
+            QTest::keyClick(view, Qt::Key_End);
+            clickOn(as<frmListIndividual>(list)->cOK);
+        });
+        clickOn(as<frmInput>(dialog)->cIndividual);
+        QCOMPARE(as<frmInput>(dialog)->tInputName->text(), QStringLiteral("Zed Last"));
+    });
+    clickOn(f.window->cSibling);
+    QVERIFY(input.ran());
+    QCOMPARE(found, QStringLiteral("Kate Smith"));
+    QCOMPARE(last, QStringLiteral("Zed Last"));
+    QVERIFY(lastShown);
+    QCOMPARE(rows, int(f.file.count()));
 }
 
 QTEST_MAIN(DialogsTest)

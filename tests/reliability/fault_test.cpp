@@ -342,6 +342,20 @@ INSTANTIATE_TEST_SUITE_P(AllWrites, OutsideCauses, testing::Range(0, static_cast
                              return identifier(Writes[param.param].name);
                          });
 
+// An edit that changes no field (a list saved as it was) writes nothing, so it cannot be refused.
+TEST(UnchangedEdit, IsTakenWhileAnotherProcessHoldsTheWriteLock)
+{
+    const FamilyFile file;
+    fillFamily(file);
+    openAtTarget(file);
+    LockHolder other(file.path());
+    ASSERT_TRUE(other.holding());
+    IndividualSet->Edit();
+    EXPECT_NO_THROW(IndividualSet->Update());
+    EXPECT_EQ(IndividualSet->Value(NameField), FieldValue(Target));
+    CloseDB();
+}
+
 // Prints how many writes and opens each kind of fault made fail, for the record.
 class FaultCount : public testing::Environment
 {

@@ -9,8 +9,8 @@
 #include "oddtexts.h"
 #include "snapshot.h"
 
+#include <QAbstractItemView>
 #include <QLineEdit>
-#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -167,7 +167,7 @@ void WindowReliabilityTest::oddTextThroughTheWidgets()
     QString picked;
     OnNextModal input([&](QDialog* dialog) {
         OnNextModal picker([&](QDialog* list) {
-            QListView* view = as<frmListIndividual>(list)->listIndividual;
+            QAbstractItemView* view = as<frmListIndividual>(list)->listIndividual;
             for (int r = 0; r < view->model()->rowCount(); ++r)
                 listed << view->model()->index(r, 0).data().toString();
             view->setCurrentIndex(view->model()->index(listed.indexOf(name), 0));
