@@ -3,6 +3,7 @@
 // each beside a twin reading the same rows with bare SQLite.
 
 #include "benchfiles.h"
+#include "benchwidgets.h"
 
 #include "family.h"
 #include "frmlistindividual.h"
@@ -25,31 +26,6 @@ void PickerSizes(benchmark::internal::Benchmark* b)
 {
     b->Arg(1000)->Arg(100000)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 }
-
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "picker_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
-// The family open, first record current, for one benchmark run; false (benchmark skipped) when not.
-bool openFamily(benchmark::State& state)
-{
-    const std::string path = familyFile(state);
-    if (path.empty()) return false;
-    if (!OpenDB(QString::fromStdString(path))) {
-        state.SkipWithError("OpenDB failed");
-        return false;
-    }
-    return true;
-}
-
-struct CloseOnReturn {
-    ~CloseOnReturn() { CloseDB(); }
-};
 
 double residentMegabytes()
 {
@@ -88,7 +64,7 @@ std::unique_ptr<frmListIndividual> openPicker(QWidget& dialogBelow)
 // the memory the open picker adds and what stays once it is gone.
 void BM_PickerOpen(benchmark::State& state)
 {
-    application();
+    benchApplication();
     if (!openFamily(state)) return;
     CloseOnReturn close;
     QWidget dialogBelow;
