@@ -125,15 +125,50 @@ TEST(GedcomCommand, BadGedcomNamesTheLineAndImportsNothing)
     EXPECT_EQ(family.count(), 0);
 }
 
-// Input that is no GEDCOM file, however long, is refused at once with the reason.
-TEST(GedcomCommand, EndlessZerosAreRefusedAtOnce)
+// Input that is no GEDCOM file, however long, is refused at once with the reason: endless zeros, a file
+// of 2 GB of zeros (sparse, so it costs no disk), the same after a true first line, and a run of blank
+// lines where 0 HEAD should be.
+struct NoGedcomCase {
+    const char* label;
+    QByteArray head;    // the file's first bytes; the rest up to its size are zeros
+    qint64 size;        // 0: /dev/zero itself
+    bool blank = false; // the bytes after the head are line ends, not zeros
+    const char* says;
+};
+
+class NoGedcomTest : public testing::TestWithParam<NoGedcomCase>
 {
+};
+
+TEST_P(NoGedcomTest, IsRefusedAtOnceWithTheReason)
+{
+    const NoGedcomCase& c = GetParam();
     FamilyFile family;
-    const CommandRun run = RunGedcomCommand({QStringLiteral("import"), QStringLiteral("/dev/zero"), family.path()});
+    QString input = QStringLiteral("/dev/zero");
+    if (c.size > 0) {
+        input = family.folder() + QStringLiteral("/input.ged");
+        QFile file(input);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.head);
+        if (c.blank) file.write(QByteArray(c.size - c.head.size(), '\n'));
+        ASSERT_TRUE(file.resize(c.size));
+    }
+    const CommandRun run = RunGedcomCommand({QStringLiteral("import"), input, family.path()});
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(run.err.contains(QStringLiteral("/dev/zero: line 1: this is not a GEDCOM file")))
+    EXPECT_TRUE(run.err.contains(input + QStringLiteral(": ") + QString::fromLatin1(c.says)))
         << run.err.toStdString();
     EXPECT_EQ(family.count(), 0);
 }
+
+constexpr qint64 TwoGigabytes = qint64(2) << 30;
+
+INSTANTIATE_TEST_SUITE_P(
+    Gedcom, NoGedcomTest,
+    testing::Values(NoGedcomCase{"devZero", {}, 0, false, "line 1: this is not a GEDCOM file"},
+                    NoGedcomCase{"zeros", {}, TwoGigabytes, false, "line 1: this is not a GEDCOM file"},
+                    NoGedcomCase{"zerosAfterHead", "0 HEAD\n1 CHAR UTF-8\n", TwoGigabytes, false,
+                                 "line 3: the line is longer than 16 MB"},
+                    NoGedcomCase{"blankLines", {}, 1 << 20, true, "line 4097: this is not a GEDCOM file"}),
+    [](const auto& p) { return std::string(p.param.label); });
 
 } // namespace

@@ -54,8 +54,8 @@ TEST_P(GrampsTest, ReadsOurExportWithoutErrors)
     file.write(ExportGedcom(records).gedcom);
     file.close();
 
-    const GrampsRun run = RunGramps(
-        home.path(), {QStringLiteral("-y"), QStringLiteral("-C"), QStringLiteral("check"), QStringLiteral("-i"), path});
+    const GrampsRun run = RunGramps(home.path(), {QStringLiteral("-y"), QStringLiteral("-C"),
+                                                  QStringLiteral("check"), QStringLiteral("-i"), path});
     EXPECT_EQ(run.status, 0) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains(QStringLiteral("GEDCOM import report: No errors detected")))
         << run.output.toStdString();

@@ -53,7 +53,8 @@ Element parse(const QByteArray& xml)
         }
     }
     if (reader.hasError() || open.size() != 1 || open[0].children.size() != 1)
-        throw std::runtime_error("Gramps wrote XML that cannot be read: " + reader.errorString().toStdString());
+        throw std::runtime_error("Gramps wrote XML that cannot be read: " +
+                                 reader.errorString().toStdString());
     return std::move(open[0].children[0]);
 }
 
@@ -147,8 +148,8 @@ private:
     {
         QStringList own;
         for (const auto& [key, value] : e.attributes) {
-            if (key == QLatin1String("handle") || key == QLatin1String("change") || key == QLatin1String("id") ||
-                key == QLatin1String("hlink"))
+            if (key == QLatin1String("handle") || key == QLatin1String("change") ||
+                key == QLatin1String("id") || key == QLatin1String("hlink"))
                 continue;
             own << key + QLatin1Char('=') + value;
         }
@@ -170,7 +171,8 @@ private:
         inner.sort();
         QString text = e.name;
         if (!own.isEmpty()) text += QLatin1Char(' ') + own.join(QLatin1Char(' '));
-        if (!inner.isEmpty()) text += QStringLiteral(" {") + inner.join(QStringLiteral("; ")) + QLatin1Char('}');
+        if (!inner.isEmpty())
+            text += QStringLiteral(" {") + inner.join(QStringLiteral("; ")) + QLatin1Char('}');
         return text;
     }
 
@@ -217,8 +219,9 @@ QStringList GrampsReading(const QString& gedcomPath)
 {
     QTemporaryDir home;
     const QString xml = home.filePath(QStringLiteral("reading.gramps"));
-    const GrampsRun run = RunGramps(home.path(), {QStringLiteral("-y"), QStringLiteral("-q"),
-                                                  QStringLiteral("-i"), gedcomPath, QStringLiteral("-e"), xml});
+    const GrampsRun run =
+        RunGramps(home.path(), {QStringLiteral("-y"), QStringLiteral("-q"), QStringLiteral("-i"), gedcomPath,
+                                QStringLiteral("-e"), xml});
     if (run.status != 0) throw std::runtime_error("gramps failed: " + run.output.toStdString());
     return Reading(parse(gunzip(xml))).lines();
 }
