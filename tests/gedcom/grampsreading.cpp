@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -176,12 +177,22 @@ private:
         return text;
     }
 
-    // A note's type says where Gramps found it (a NOTE record or a note in place), not what it holds.
+    // A note's type says where Gramps found it (a NOTE record or a note in place), not what it holds;
+    // the notes in which Gramps lists the lines it could not take name those lines by their numbers and
+    // its own ids, which differ from file to file.
     QString describeObject(const Element& object) const
     {
         if (object.name != QLatin1String("note")) return describe(object);
         Element note = object;
         std::erase_if(note.attributes, [](const auto& a) { return a.first == QLatin1String("type"); });
+        for (Element& part : note.children) {
+            if (part.name == QLatin1String("style")) part.children.clear();
+            if (part.name == QLatin1String("text") &&
+                part.text.startsWith(QLatin1String("Records not imported"))) {
+                static const QRegularExpression numbers(QStringLiteral("Gramps ID \\S+:|Line +\\d+:"));
+                part.text.replace(numbers, QString());
+            }
+        }
         return describe(note);
     }
 
