@@ -7,6 +7,7 @@
 
 #include "family.h"
 #include "frmlistindividual.h"
+#include "nameprefix.h"
 #include "namerows.h"
 
 #include <QAbstractItemView>
@@ -179,6 +180,89 @@ void BM_BareNameRowsPage(benchmark::State& state)
     }
 }
 
+// Type-ahead once the file is counted: a name three quarters into the file typed in small letters,
+// letter by letter, each letter searching on from the name found before as the list's keyboard search
+// does; then one letter more, which no name has.
+void BM_NameRowsFind(benchmark::State& state)
+{
+    if (!openFamily(state)) return;
+    CloseOnReturn close;
+    const QString typed = QString::fromStdString(sampleNames(familyFile(state), 4).back()).toLower();
+    NameRows rows(*FamilyDb);
+    while (!rows.countSome(1 << 20)) {
+    }
+    for (auto _ : state) {
+        long long at = 0;
+        for (qsizetype letters = 1; letters <= typed.size(); ++letters) {
+            const std::optional<long long> found = rows.findPrefix(typed.left(letters), at, true);
+            if (!found) {
+                state.SkipWithError("a typed name was not found");
+                return;
+            }
+            at = *found;
+        }
+        benchmark::DoNotOptimize(rows.findPrefix(typed + QLatin1Char('q'), at, true));
+    }
+    state.counters["letters"] = static_cast<double>(typed.size() + 1);
+}
+
+void BM_BareNameRowsFind(benchmark::State& state)
+{
+    const std::string path = familyFile(state);
+    if (path.empty()) return;
+    BareDb db(path);
+    const QString typed = QString::fromStdString(sampleNames(path, 4).back()).toLower();
+    // The rows near the start first, as NameRows searches them, then the name index.
+    constexpr sqlite3_int64 NearRows = 4096;
+    BareStatement near(db, "SELECT rowid FROM Individual WHERE rowid >= ? AND rowid < ? AND Name LIKE ? "
+                           "ESCAPE '\\' ORDER BY rowid LIMIT 1");
+    BareStatement indexed(db, "SELECT min(rowid) FROM Individual WHERE Name >= ? AND Name < ? AND "
+                              "+rowid >= ? AND +rowid < ? AND Name LIKE ? ESCAPE '\\'");
+    const auto find = [&](const QString& prefix, sqlite3_int64 from) -> std::optional<sqlite3_int64> {
+        const PrefixSearch search = prefixSearch(prefix);
+        near.bind(1, from);
+        near.bind(2, from + NearRows);
+        near.bind(3, search.pattern);
+        if (near.step()) {
+            const sqlite3_int64 found = sqlite3_column_int64(near.get(), 0);
+            near.reset();
+            return found;
+        }
+        const auto firstIn = [&](sqlite3_int64 low, sqlite3_int64 high) {
+            std::optional<sqlite3_int64> first;
+            for (const NameRange& range : search.ranges) {
+                indexed.bind(1, range.low);
+                if (range.high)
+                    indexed.bind(2, *range.high);
+                else
+                    sqlite3_bind_blob(indexed.get(), 2, "", 0, SQLITE_STATIC);
+                indexed.bind(3, low);
+                indexed.bind(4, high);
+                indexed.bind(5, search.pattern);
+                if (indexed.step() && sqlite3_column_type(indexed.get(), 0) != SQLITE_NULL)
+                    first = std::min(first.value_or(high), sqlite3_column_int64(indexed.get(), 0));
+                indexed.reset();
+            }
+            return first;
+        };
+        std::optional<sqlite3_int64> found = firstIn(from + NearRows, state.range(0) + 1);
+        return found ? found : firstIn(1, from);
+    };
+    for (auto _ : state) {
+        sqlite3_int64 at = 1;
+        for (qsizetype letters = 1; letters <= typed.size(); ++letters) {
+            const std::optional<sqlite3_int64> found = find(typed.left(letters), at);
+            if (!found) {
+                state.SkipWithError("a typed name was not found");
+                return;
+            }
+            at = *found;
+        }
+        benchmark::DoNotOptimize(find(typed + QLatin1Char('q'), at));
+    }
+    state.counters["letters"] = static_cast<double>(typed.size() + 1);
+}
+
 } // namespace
 
 BENCHMARK(BM_PickerOpen)->Apply(PickerSizes);
@@ -187,4 +271,6 @@ BENCHMARK(BM_BareNameRowsOpen)->Apply(PickerSizes);
 BENCHMARK(BM_NameRowsCount)->Apply(PickerSizes);
 BENCHMARK(BM_BareNameRowsCount)->Apply(PickerSizes);
 BENCHMARK(BM_NameRowsPage)->Apply(PickerSizes);
+BENCHMARK(BM_NameRowsFind)->Apply(PickerSizes);
+BENCHMARK(BM_BareNameRowsFind)->Apply(PickerSizes);
 BENCHMARK(BM_BareNameRowsPage)->Apply(PickerSizes);
