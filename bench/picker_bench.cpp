@@ -12,7 +12,10 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include <random>
@@ -36,8 +39,8 @@ double residentMegabytes()
     return fields.size() > 1 ? fields[1].toDouble() * 4096 / (1024 * 1024) : 0;
 }
 
-// Notes the first paint of the list's viewport.
-class FirstPaint : public QObject
+// Notes the next paint of a widget.
+class Painted : public QObject
 {
 public:
     bool painted = false;
@@ -48,16 +51,22 @@ public:
     }
 };
 
+// Does what is asked and returns once the widget has been painted on the screen after it.
+template <class F> void untilPainted(QWidget* widget, F&& action)
+{
+    Painted paint;
+    widget->installEventFilter(&paint);
+    action();
+    while (!paint.painted)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    widget->removeEventFilter(&paint);
+}
+
 // Makes the picker over the dialog and returns once its list has been painted on the screen.
 std::unique_ptr<frmListIndividual> openPicker(QWidget& dialogBelow)
 {
     auto picker = std::make_unique<frmListIndividual>(&dialogBelow, PickerTargets{});
-    FirstPaint paint;
-    picker->listIndividual->viewport()->installEventFilter(&paint);
-    picker->show();
-    while (!paint.painted)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    picker->listIndividual->viewport()->removeEventFilter(&paint);
+    untilPainted(picker->listIndividual->viewport(), [&] { picker->show(); });
     return picker;
 }
 
@@ -79,6 +88,48 @@ void BM_PickerOpen(benchmark::State& state)
     for (auto _ : state) {
         auto picker = openPicker(dialogBelow);
         state.PauseTiming();
+        extra = std::max(extra, residentMegabytes() - before);
+        picker.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["extra_MB"] = extra;
+    state.counters["kept_MB"] = residentMegabytes() - before;
+}
+
+// The picker as it is used: left open while it counts the file, then End, timed from the key to the
+// last name drawn on the screen. The counters give the memory the picker adds at most, counted and
+// scrolled, and what stays once it is gone.
+void BM_PickerToEnd(benchmark::State& state)
+{
+    benchApplication();
+    if (!openFamily(state)) return;
+    CloseOnReturn close;
+    QWidget dialogBelow;
+    dialogBelow.show();
+    openPicker(dialogBelow).reset();
+    QCoreApplication::processEvents();
+    const double before = residentMegabytes();
+    double extra = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto picker = openPicker(dialogBelow);
+        QAbstractItemView* list = picker->listIndividual;
+        // Counting starts a moment after opening: the moment a user takes to read the first names.
+        QEventLoop reading;
+        QTimer::singleShot(300, &reading, &QEventLoop::quit);
+        reading.exec();
+        state.ResumeTiming();
+        untilPainted(list->viewport(), [list] {
+            QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+            QCoreApplication::sendEvent(list, &end);
+        });
+        state.PauseTiming();
+        const int rows = list->model()->rowCount();
+        if (rows != state.range(0) || list->currentIndex().row() != rows - 1) {
+            state.SkipWithError("End did not reach the last name");
+            break;
+        }
         extra = std::max(extra, residentMegabytes() - before);
         picker.reset();
         QCoreApplication::processEvents();
@@ -266,6 +317,8 @@ void BM_BareNameRowsFind(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_PickerOpen)->Apply(PickerSizes);
+// Each iteration waits for counting: a few of them give a steady median.
+BENCHMARK(BM_PickerToEnd)->Apply(PickerSizes)->Iterations(3);
 BENCHMARK(BM_NameRowsOpen)->Apply(PickerSizes);
 BENCHMARK(BM_BareNameRowsOpen)->Apply(PickerSizes);
 BENCHMARK(BM_NameRowsCount)->Apply(PickerSizes);
