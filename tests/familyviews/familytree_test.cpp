@@ -190,6 +190,7 @@ private slots:
     void menuSavesTheFocusedBoxFirst();
     void menuStopsWhenADateBoxRefuses();
     void zoomKeysAndWheel();
+    void smallTreeNeedsNoScrollBars();
     void fifteenByFifteenStillDrawsWithScrollBars();
     void savesPictures_data();
     void savesPictures();
@@ -497,6 +498,17 @@ void FamilyTreeTest::zoomKeysAndWheel()
     QCOMPARE(view->zoom(), zoomed);
 }
 
+void FamilyTreeTest::smallTreeNeedsNoScrollBars()
+{
+    TreeFixture f([](const FamilyFile& file) {
+        file.addPerson({.name = "Ada", .spouses = {"Ben"}, .children = {"Cleo"}});
+    });
+    const auto window = f.tree();
+    // The view shows or hides its scroll bars a moment after its size changes.
+    QTRY_VERIFY(!window->viewTree->horizontalScrollBar()->isVisible());
+    QTRY_VERIFY(!window->viewTree->verticalScrollBar()->isVisible());
+}
+
 void FamilyTreeTest::fifteenByFifteenStillDrawsWithScrollBars()
 {
     TreeFixture f([](const FamilyFile& file) {
@@ -521,7 +533,7 @@ void FamilyTreeTest::fifteenByFifteenStillDrawsWithScrollBars()
             QVERIFY(!outline(boxes[i]).intersects(outline(boxes[j])));
     QVERIFY(box(*window, "Grandchild 14.14")->shownName() == QStringLiteral("Grandchild 14.14"));
     QCOMPARE(view->zoom(), 1.0);
-    QVERIFY(view->horizontalScrollBar()->isVisible());
+    QTRY_VERIFY(view->horizontalScrollBar()->isVisible());
     QVERIFY(window->width() <= window->screen()->availableSize().width());
 }
 
