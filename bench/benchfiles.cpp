@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-std::string& familyFolder()
+std::string& folderSetting()
 {
     static std::string folder;
     return folder;
@@ -37,7 +37,12 @@ void copyDurably(const std::string& source, const fs::path& copy)
 
 void setFamilyFolder(std::string folder)
 {
-    familyFolder() = std::move(folder);
+    folderSetting() = std::move(folder);
+}
+
+const std::string& familyFolder()
+{
+    return folderSetting();
 }
 
 void removeWorkFiles()

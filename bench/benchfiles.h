@@ -14,6 +14,7 @@
 
 // The folder holding family-N.mdb, given to the program as --data=DIR; main() sets it.
 void setFamilyFolder(std::string folder);
+const std::string& familyFolder();
 // Removes the copies that the write benchmarks made.
 void removeWorkFiles();
 

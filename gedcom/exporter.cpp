@@ -5,8 +5,10 @@
 #include "gedcomwriter.h"
 #include "progress.h"
 
+#include <QBuffer>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 
 namespace
@@ -23,51 +25,72 @@ struct Family {
     bool rolesFromParents = false;
 };
 
+// Lists of ints by owner, stored flat and filled owner by owner in order.
+struct Lists {
+    std::vector<int> start{0};
+    std::vector<int> items;
+    void close() { start.push_back(static_cast<int>(items.size())); }
+    qsizetype indexOf(int owner, int item) const
+    {
+        const auto first = items.begin() + start[static_cast<size_t>(owner)];
+        const auto last = items.begin() + start[static_cast<size_t>(owner) + 1];
+        const auto it = std::find(first, last, item);
+        return it == last ? -1 : it - first;
+    }
+};
+
+// A parent named in a record: no one, a record, or a name no record bears (kept aside).
+constexpr int NotKnown = -1;
+
 class Exporter
 {
 public:
-    Exporter(const std::vector<IndividualRecord>& records, Report& report)
-        : m_records(records), m_report(report)
-    {
-        for (int r = 0; r < static_cast<int>(records.size()); ++r) {
-            m_names.push_back(records[r].name);
-            if (!m_byName.contains(records[r].name)) m_byName.insert(records[r].name, r);
-        }
-        m_parentsFamily.assign(records.size(), NoOne);
-    }
+    Exporter(const RecordScan& scan, Report& report) : m_scan(scan), m_report(report) {}
 
+    // The phases, in order: names, parents, families, then writing.
+    void readNames();
+    void readParents();
     void buildFamilies();
-    QByteArray write(QDate today, Progress* progress);
+    void write(QIODevice& device, QDate today, Progress* progress);
 
 private:
-    bool isRecord(int person) const { return person >= 0 && person < static_cast<int>(m_records.size()); }
+    bool isRecord(int person) const { return person >= 0 && person < m_recordCount; }
     // The first record that bears the name, as moving by double-click finds it, else a name-only person.
     int person(const QString& name);
     // Father and Mother as persons; "Unknown" is a parent not known, even where a record bears that name.
-    int parent(const FieldValue& name);
+    int parent(int code);
+    int parentCode(const FieldValue& name);
+    int father(int r) { return parent(m_father[static_cast<size_t>(r)]); }
+    int mother(int r) { return parent(m_mother[static_cast<size_t>(r)]); }
     int parentsFamily(int record);
     int coupleFamily(int a, int b, bool rolesGiven);
     void addChild(int family, int child);
-    void addSpouses(int r);
-    void addChildren(int r);
-    void addSiblings(int r);
+    void addSpouses(const IndividualRecord& record, int r);
+    void addChildren(const IndividualRecord& record, int r);
+    void addSiblings(const IndividualRecord& record, int r);
     void notCarried(int r, const QString& what)
     {
-        m_report.notCarried.push_back({0, m_names[r] + QStringLiteral(": ") + what});
+        m_report.notCarried.push_back({0, m_names[static_cast<size_t>(r)] + QStringLiteral(": ") + what});
     }
     std::vector<int> orderedChildren(const Family& f) const;
-    void writeIndividual(GedcomWriter& out, int p, const std::vector<int>& famc,
-                         const std::vector<int>& fams);
+    void writeIndividual(GedcomWriter& out, int p, const IndividualRecord* record, const Lists& famc,
+                         const Lists& fams);
     QString nameAsGiven(int p) const;
     void writeName(GedcomWriter& out, int p);
     void writeEvent(GedcomWriter& out, int r, const QString& tag, const FieldValue& date,
                     const FieldValue& place, const QString& label, QStringList& notes);
 
-    const std::vector<IndividualRecord>& m_records;
+    const RecordScan& m_scan;
     Report& m_report;
+    int m_recordCount = 0;
     std::vector<QString> m_names; // records, then the name-only persons
     QHash<QString, int> m_byName;
+    std::vector<char> m_sex;             // of each record: M, F or 0
+    std::vector<int> m_father, m_mother; // of each record, as parentCode gives them
+    QStringList m_otherParents;          // parent names no record bears
+    Lists m_spouses, m_children;         // of each record, as persons in the record's order
     std::vector<Family> m_families;
+    QSet<QPair<int, int>> m_childOf; // (family, child)
     QHash<QPair<int, int>, int> m_couples;
     QHash<int, int> m_noParents; // person -> the family of brothers and sisters without parents
     std::vector<int> m_parentsFamily;
@@ -82,10 +105,18 @@ int Exporter::person(const QString& name)
     return p;
 }
 
-int Exporter::parent(const FieldValue& name)
+int Exporter::parentCode(const FieldValue& name)
 {
-    if (!name || name->trimmed().isEmpty() || *name == UnknownPartner) return NoOne;
-    return person(*name);
+    if (!name || name->trimmed().isEmpty() || *name == UnknownPartner) return NotKnown;
+    if (const auto it = m_byName.constFind(*name); it != m_byName.cend()) return *it;
+    m_otherParents << *name;
+    return -2 - static_cast<int>(m_otherParents.size() - 1);
+}
+
+int Exporter::parent(int code)
+{
+    if (code == NotKnown) return NoOne;
+    return code >= 0 ? code : person(m_otherParents[-2 - code]);
 }
 
 int Exporter::coupleFamily(int a, int b, bool rolesGiven)
@@ -109,9 +140,8 @@ int Exporter::coupleFamily(int a, int b, bool rolesGiven)
         return index;
     }
     // Without parents' roles, the sex decides who is husband and who is wife.
-    auto sex = [&](int p) { return isRecord(p) ? m_records[p].sex.value_or(QString()) : QString(); };
-    const bool aWife = sex(a) == QLatin1String("Female") ||
-                       (sex(a) != QLatin1String("Male") && sex(b) == QLatin1String("Male"));
+    auto sex = [&](int p) { return isRecord(p) ? m_sex[static_cast<size_t>(p)] : char(0); };
+    const bool aWife = sex(a) == 'F' || (sex(a) != 'M' && sex(b) == 'M');
     f.husband = aWife ? b : a;
     f.wife = aWife ? a : b;
     return index;
@@ -119,15 +149,16 @@ int Exporter::coupleFamily(int a, int b, bool rolesGiven)
 
 void Exporter::addChild(int family, int child)
 {
-    std::vector<int>& children = m_families[family].children;
-    if (std::find(children.begin(), children.end(), child) == children.end()) children.push_back(child);
+    if (m_childOf.contains({family, child})) return;
+    m_childOf.insert({family, child});
+    m_families[static_cast<size_t>(family)].children.push_back(child);
 }
 
 int Exporter::parentsFamily(int r)
 {
-    if (m_parentsFamily[r] != NoOne) return m_parentsFamily[r];
-    int father = parent(m_records[r].father);
-    int mother = parent(m_records[r].mother);
+    if (m_parentsFamily[static_cast<size_t>(r)] != NoOne) return m_parentsFamily[static_cast<size_t>(r)];
+    int father = this->father(r);
+    int mother = this->mother(r);
     if (father == r || mother == r) {
         notCarried(r, QStringLiteral("names itself as a parent; that parent was left out"));
         father = father == r ? NoOne : father;
@@ -149,10 +180,11 @@ int Exporter::parentsFamily(int r)
     return f;
 }
 
-void Exporter::addSpouses(int r)
+void Exporter::addSpouses(const IndividualRecord& record, int r)
 {
-    for (const IndividualRecord::Spouse& s : m_records[r].spouses) {
+    for (const IndividualRecord::Spouse& s : record.spouses) {
         const int p = person(s.name);
+        m_spouses.items.push_back(p);
         if (p == r || s.name.trimmed().isEmpty()) {
             notCarried(r,
                        QStringLiteral("spouse \"%1\" is the record itself or blank, left out").arg(s.name));
@@ -177,30 +209,31 @@ void Exporter::addSpouses(int r)
     }
 }
 
-void Exporter::addChildren(int r)
+void Exporter::addChildren(const IndividualRecord& record, int r)
 {
-    for (const QString& name : m_records[r].children) {
+    for (const QString& name : record.children) {
         const int c = person(name);
+        m_children.items.push_back(c);
         if (c == r || name.trimmed().isEmpty()) {
             notCarried(r, QStringLiteral("child \"%1\" is the record itself or blank, left out").arg(name));
             continue;
         }
         // A child whose record names this one as a parent belongs with both its parents.
-        if (isRecord(c) && (parent(m_records[c].father) == r || parent(m_records[c].mother) == r)) {
+        if (isRecord(c) && (father(c) == r || mother(c) == r)) {
             if (parentsFamily(c) != NoOne) continue;
         }
         addChild(coupleFamily(r, NoOne, false), c);
     }
 }
 
-void Exporter::addSiblings(int r)
+void Exporter::addSiblings(const IndividualRecord& record, int r)
 {
-    if (m_records[r].siblings.isEmpty()) return;
+    if (record.siblings.isEmpty()) return;
     int f = parentsFamily(r);
     if (f == NoOne) {
         f = m_noParents.value(r, NoOne);
-        for (qsizetype i = 0; f == NoOne && i < m_records[r].siblings.size(); ++i)
-            f = m_noParents.value(person(m_records[r].siblings[i]), NoOne);
+        for (qsizetype i = 0; f == NoOne && i < record.siblings.size(); ++i)
+            f = m_noParents.value(person(record.siblings[i]), NoOne);
         if (f == NoOne) {
             f = static_cast<int>(m_families.size());
             m_families.emplace_back();
@@ -208,7 +241,7 @@ void Exporter::addSiblings(int r)
         m_noParents.insert(r, f);
         addChild(f, r);
     }
-    for (const QString& name : m_records[r].siblings) {
+    for (const QString& name : record.siblings) {
         const int s = person(name);
         if (s == r || name.trimmed().isEmpty()) {
             notCarried(
@@ -222,6 +255,28 @@ void Exporter::addSiblings(int r)
     }
 }
 
+void Exporter::readNames()
+{
+    m_scan([&](const IndividualRecord& r) {
+        m_names.push_back(r.name);
+        if (!m_byName.contains(r.name)) m_byName.insert(r.name, m_recordCount);
+        const QString sex = r.sex.value_or(QString());
+        m_sex.push_back(sex == QLatin1String("Male") ? 'M' : sex == QLatin1String("Female") ? 'F' : 0);
+        ++m_recordCount;
+    });
+    m_parentsFamily.assign(static_cast<size_t>(m_recordCount), NoOne);
+}
+
+void Exporter::readParents()
+{
+    m_father.reserve(static_cast<size_t>(m_recordCount));
+    m_mother.reserve(static_cast<size_t>(m_recordCount));
+    m_scan([&](const IndividualRecord& r) {
+        m_father.push_back(parentCode(r.father));
+        m_mother.push_back(parentCode(r.mother));
+    });
+}
+
 void Exporter::buildFamilies()
 {
     if (const auto unknown = m_byName.constFind(UnknownPartner); unknown != m_byName.cend())
@@ -229,12 +284,21 @@ void Exporter::buildFamilies()
                    QStringLiteral("is written as an individual of that name, but a Father or Mother "
                                   "\"%1\" is written as a parent not known, never as this individual")
                        .arg(UnknownPartner));
-    for (int r = 0; r < static_cast<int>(m_records.size()); ++r) {
+    int r = 0;
+    m_scan([&](const IndividualRecord& record) {
         parentsFamily(r);
-        addSpouses(r);
-        addChildren(r);
-        addSiblings(r);
-    }
+        addSpouses(record, r);
+        m_spouses.close();
+        addChildren(record, r);
+        m_children.close();
+        addSiblings(record, r);
+        ++r;
+    });
+    // Only the families themselves are needed from here on.
+    m_childOf = {};
+    m_couples = {};
+    m_noParents = {};
+    m_otherParents = {};
 }
 
 // Children in the order a parent's record lists them, so the lists come back as they were.
@@ -243,7 +307,7 @@ std::vector<int> Exporter::orderedChildren(const Family& f) const
     auto rank = [&](int child) -> qsizetype {
         for (const int parent : {f.husband, f.wife}) {
             if (isRecord(parent)) {
-                if (const qsizetype i = m_records[parent].children.indexOf(m_names[child]); i >= 0) return i;
+                if (const qsizetype i = m_children.indexOf(parent, child); i >= 0) return i;
             }
         }
         return 1 << 20;
@@ -338,13 +402,13 @@ void Exporter::writeEvent(GedcomWriter& out, int r, const QString& tag, const Fi
     if (hasPlace) out.text(2, QStringLiteral("PLAC"), oneLine(*place));
 }
 
-void Exporter::writeIndividual(GedcomWriter& out, int p, const std::vector<int>& famc,
-                               const std::vector<int>& fams)
+void Exporter::writeIndividual(GedcomWriter& out, int p, const IndividualRecord* record, const Lists& famc,
+                               const Lists& fams)
 {
     out.record(xrefOfPerson(p), QStringLiteral("INDI"));
     writeName(out, p);
-    if (isRecord(p)) {
-        const IndividualRecord& r = m_records[p];
+    if (record) {
+        const IndividualRecord& r = *record;
         QStringList notes;
         const QString sex = r.sex.value_or(QString());
         out.text(1, QStringLiteral("SEX"),
@@ -363,45 +427,66 @@ void Exporter::writeIndividual(GedcomWriter& out, int p, const std::vector<int>&
         for (const QString& note : notes)
             out.text(1, QStringLiteral("NOTE"), lineBreaks(note));
     }
-    for (const int f : famc)
-        out.pointer(1, QStringLiteral("FAMC"), xrefOfFamily(f));
-    for (const int f : fams)
-        out.pointer(1, QStringLiteral("FAMS"), xrefOfFamily(f));
+    for (int k = famc.start[static_cast<size_t>(p)]; k < famc.start[static_cast<size_t>(p) + 1]; ++k)
+        out.pointer(1, QStringLiteral("FAMC"), xrefOfFamily(famc.items[static_cast<size_t>(k)]));
+    for (int k = fams.start[static_cast<size_t>(p)]; k < fams.start[static_cast<size_t>(p) + 1]; ++k)
+        out.pointer(1, QStringLiteral("FAMS"), xrefOfFamily(fams.items[static_cast<size_t>(k)]));
 }
 
-QByteArray Exporter::write(QDate today, Progress* progress)
+// Each person's families as child and as partner: the parents' family first, spouses in the order of
+// the record's list, a family without a partner after them.
+void Exporter::write(QIODevice& device, QDate today, Progress* progress)
 {
     const int people = static_cast<int>(m_names.size());
-    std::vector<std::vector<int>> famc(people), fams(people);
-    for (int f = 0; f < static_cast<int>(m_families.size()); ++f) {
-        for (const int partner : {m_families[f].husband, m_families[f].wife}) {
-            if (partner != NoOne) fams[partner].push_back(f);
+    std::vector<int> famcCount(static_cast<size_t>(people) + 1, 0),
+        famsCount(static_cast<size_t>(people) + 1, 0);
+    for (const Family& f : m_families) {
+        for (const int partner : {f.husband, f.wife}) {
+            if (partner != NoOne) ++famsCount[static_cast<size_t>(partner) + 1];
         }
-        for (const int child : m_families[f].children)
-            famc[child].push_back(f);
+        for (const int child : f.children)
+            ++famcCount[static_cast<size_t>(child) + 1];
+    }
+    Lists famc, fams;
+    famc.start.resize(static_cast<size_t>(people) + 1);
+    fams.start.resize(static_cast<size_t>(people) + 1);
+    for (size_t p = 1; p <= static_cast<size_t>(people); ++p) {
+        famc.start[p] = famc.start[p - 1] + famcCount[p];
+        fams.start[p] = fams.start[p - 1] + famsCount[p];
+    }
+    famc.items.resize(static_cast<size_t>(famc.start.back()));
+    fams.items.resize(static_cast<size_t>(fams.start.back()));
+    std::vector<int> famcFill(famc.start.begin(), famc.start.end() - 1),
+        famsFill(fams.start.begin(), fams.start.end() - 1);
+    for (int f = 0; f < static_cast<int>(m_families.size()); ++f) {
+        for (const int partner :
+             {m_families[static_cast<size_t>(f)].husband, m_families[static_cast<size_t>(f)].wife}) {
+            if (partner != NoOne)
+                fams.items[static_cast<size_t>(famsFill[static_cast<size_t>(partner)]++)] = f;
+        }
+        for (const int child : m_families[static_cast<size_t>(f)].children)
+            famc.items[static_cast<size_t>(famcFill[static_cast<size_t>(child)]++)] = f;
     }
     for (int p = 0; p < people; ++p) {
-        // Spouses in the order of the record's list, a family without a partner after them.
         auto rank = [&](int f) -> qsizetype {
-            const Family& fam = m_families[f];
+            const Family& fam = m_families[static_cast<size_t>(f)];
             const int partner = fam.husband == p ? fam.wife : fam.husband;
             if (partner == NoOne) return 1 << 21;
             if (isRecord(p)) {
-                const auto& spouses = m_records[p].spouses;
-                for (size_t i = 0; i < spouses.size(); ++i) {
-                    if (spouses[i].name == m_names[partner]) return static_cast<qsizetype>(i);
-                }
+                if (const qsizetype i = m_spouses.indexOf(p, partner); i >= 0) return i;
             }
             return 1 << 20;
         };
-        std::stable_sort(fams[p].begin(), fams[p].end(), [&](int a, int b) { return rank(a) < rank(b); });
-        if (isRecord(p) && m_parentsFamily[p] != NoOne) {
-            auto& list = famc[p];
-            std::stable_partition(list.begin(), list.end(), [&](int f) { return f == m_parentsFamily[p]; });
-        }
+        const auto first = fams.items.begin() + fams.start[static_cast<size_t>(p)];
+        const auto last = fams.items.begin() + fams.start[static_cast<size_t>(p) + 1];
+        std::stable_sort(first, last, [&](int a, int b) { return rank(a) < rank(b); });
+        if (isRecord(p) && m_parentsFamily[static_cast<size_t>(p)] != NoOne)
+            std::stable_partition(famc.items.begin() + famc.start[static_cast<size_t>(p)],
+                                  famc.items.begin() + famc.start[static_cast<size_t>(p) + 1],
+                                  [&](int f) { return f == m_parentsFamily[static_cast<size_t>(p)]; });
     }
 
-    GedcomWriter out;
+    GedcomWriter out(device);
     out.text(0, QStringLiteral("HEAD"));
     out.text(1, QStringLiteral("SOUR"), QStringLiteral("QUENDRY"));
     out.text(2, QStringLiteral("VERS"), QStringLiteral(QUENDRY_VERSION));
@@ -416,12 +501,17 @@ QByteArray Exporter::write(QDate today, Progress* progress)
     out.text(1, QStringLiteral("NAME"), QStringLiteral("Quendry"));
 
     if (progress) progress->begin(QStringLiteral("Writing GEDCOM"), people);
-    for (int p = 0; p < people; ++p) {
-        writeIndividual(out, p, famc[p], fams[p]);
+    int p = 0;
+    m_scan([&](const IndividualRecord& record) {
+        writeIndividual(out, p, &record, famc, fams);
+        Advance(progress, ++p);
+    });
+    for (; p < people; ++p) {
+        writeIndividual(out, p, nullptr, famc, fams);
         Advance(progress, p + 1);
     }
     for (int f = 0; f < static_cast<int>(m_families.size()); ++f) {
-        const Family& fam = m_families[f];
+        const Family& fam = m_families[static_cast<size_t>(f)];
         out.record(xrefOfFamily(f), QStringLiteral("FAM"));
         if (fam.husband != NoOne) out.pointer(1, QStringLiteral("HUSB"), xrefOfPerson(fam.husband));
         if (fam.wife != NoOne) out.pointer(1, QStringLiteral("WIFE"), xrefOfPerson(fam.wife));
@@ -439,21 +529,37 @@ QByteArray Exporter::write(QDate today, Progress* progress)
             out.pointer(1, QStringLiteral("CHIL"), xrefOfPerson(child));
     }
     out.text(0, QStringLiteral("TRLR"));
+    out.flush();
     if (progress) progress->end();
 
     m_report.individuals = people;
-    m_report.relativesOnly = people - static_cast<long long>(m_records.size());
+    m_report.relativesOnly = people - m_recordCount;
     m_report.families = static_cast<long long>(m_families.size());
-    return out.bytes();
 }
 
 } // namespace
 
+Report ExportGedcom(const RecordScan& scan, QIODevice& out, Progress* progress, QDate today)
+{
+    Report report;
+    Exporter exporter(scan, report);
+    exporter.readNames();
+    exporter.readParents();
+    exporter.buildFamilies();
+    exporter.write(out, today, progress);
+    return report;
+}
+
 ExportResult ExportGedcom(const std::vector<IndividualRecord>& records, Progress* progress, QDate today)
 {
     ExportResult result;
-    Exporter exporter(records, result.report);
-    exporter.buildFamilies();
-    result.gedcom = exporter.write(today, progress);
+    QBuffer buffer(&result.gedcom);
+    buffer.open(QIODevice::WriteOnly);
+    result.report = ExportGedcom(
+        [&](const std::function<void(const IndividualRecord&)>& each) {
+            for (const IndividualRecord& r : records)
+                each(r);
+        },
+        buffer, progress, today);
     return result;
 }

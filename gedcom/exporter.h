@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QIODevice>
+#include <functional>
 #include <vector>
 
 class Progress;
@@ -14,7 +16,16 @@ struct ExportResult {
     Report report;
 };
 
+// Gives every record to the function, in file order; an export asks for them several times.
+using RecordScan = std::function<void(const std::function<void(const IndividualRecord&)>&)>;
+
 // Each record becomes an INDI; a name that only a relation holds becomes an INDI with just that name.
 // Couples, parents and brothers and sisters become FAM records, one per couple, with matching back-links.
+// It writes as it goes, holding the names and the families but no record; a device that fails keeps its
+// error.
+Report ExportGedcom(const RecordScan& scan, QIODevice& out, Progress* progress = nullptr,
+                    QDate today = QDate::currentDate());
+
+// The same for records held in memory, into bytes.
 ExportResult ExportGedcom(const std::vector<IndividualRecord>& records, Progress* progress = nullptr,
                           QDate today = QDate::currentDate());

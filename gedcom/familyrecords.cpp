@@ -90,44 +90,78 @@ FamilyNotEmpty::FamilyNotEmpty(const QString& path, long long held)
 {
 }
 
+FamilyFileReader::FamilyFileReader(const QString& path) : m_db(Database::OpenDatabase(path))
+{
+    // One read transaction for every pass instead of one per step.
+    m_read = std::make_unique<Transaction>(*m_db, Transaction::Kind::Read);
+    m_rs = m_db->OpenRecordset();
+}
+
+FamilyFileReader::~FamilyFileReader() = default;
+
+void FamilyFileReader::scan(const std::function<void(const IndividualRecord&)>& each) const
+{
+    for (m_rs->MoveFirst(); !m_rs->Eof(); m_rs->MoveNext())
+        each(readCurrent(*m_rs));
+}
+
 std::vector<IndividualRecord> ReadFamilyFile(const QString& path, Progress* progress)
 {
-    const auto db = Database::OpenDatabase(path);
-    // One read transaction for the whole pass instead of one per step; it writes nothing, so a
-    // read-only file exports too.
-    const Transaction read(*db, Transaction::Kind::Read);
-    const auto rs = db->OpenRecordset();
+    const FamilyFileReader reader(path);
     std::vector<IndividualRecord> records;
-    const long long total = rs->RecordCount();
-    records.reserve(static_cast<size_t>(total));
-    if (progress) progress->begin(QStringLiteral("Reading the family file"), total);
-    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
-        records.push_back(readCurrent(*rs));
+    if (progress) progress->begin(QStringLiteral("Reading the family file"), 0);
+    reader.scan([&](const IndividualRecord& r) {
+        records.push_back(r);
         Advance(progress, static_cast<long long>(records.size()));
-    }
+    });
     if (progress) progress->end();
     return records;
 }
 
+struct FamilyFileWriter::State {
+    // Released after the file is closed, so that SQLite's own locks stay as they are.
+    FamilyFileLock lock;
+    std::unique_ptr<Database> db;
+    std::unique_ptr<Recordset> rs;
+    std::optional<NamedPositions> positions;
+    std::optional<Transaction> write;
+};
+
+FamilyFileWriter::FamilyFileWriter(const QString& path)
+    : m_state(new State{LockFamilyFile(path), Database::OpenDatabase(path), nullptr, std::nullopt, std::nullopt})
+{
+    m_state->rs = m_state->db->OpenRecordset();
+    m_state->write.emplace(*m_state->db);
+    if (const long long held = m_state->rs->RecordCount(); held > 0) throw FamilyNotEmpty(path, held);
+    m_state->positions.emplace(*m_state->rs);
+}
+
+// The transaction, if still open, rolls back as the state goes, before the file and then its lock.
+FamilyFileWriter::~FamilyFileWriter() = default;
+
+void FamilyFileWriter::add(const IndividualRecord& record)
+{
+    addRecord(*m_state->rs, *m_state->positions, record);
+    ++m_written;
+}
+
+void FamilyFileWriter::commit()
+{
+    m_state->write->commit();
+}
+
 void WriteFamilyFile(const QString& path, const std::vector<IndividualRecord>& records, Progress* progress)
 {
-    // Released after the file is closed, so that SQLite's own locks stay as they are.
-    const FamilyFileLock lock = LockFamilyFile(path);
-    const auto db = Database::OpenDatabase(path);
-    const auto rs = db->OpenRecordset();
-    Transaction write(*db);
-    if (const long long held = rs->RecordCount(); held > 0) throw FamilyNotEmpty(path, held);
+    FamilyFileWriter writer(path);
     if (progress)
         progress->begin(QStringLiteral("Writing the family file"), static_cast<long long>(records.size()));
     // The progress ends however the writing ends.
     const auto endProgress = qScopeGuard([progress] {
         if (progress) progress->end();
     });
-    long long done = 0;
-    const NamedPositions positions(*rs);
     for (const IndividualRecord& r : records) {
-        addRecord(*rs, positions, r);
-        Advance(progress, ++done);
+        writer.add(r);
+        Advance(progress, writer.written());
     }
-    write.commit();
+    writer.commit();
 }

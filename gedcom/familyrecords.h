@@ -2,9 +2,12 @@
 
 #include "errors.h"
 #include "recordset.h"
+#include "transaction.h"
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
 #include <vector>
 
 class Progress;
@@ -27,7 +30,24 @@ struct IndividualRecord {
 
 bool operator==(const IndividualRecord::Spouse& a, const IndividualRecord::Spouse& b);
 
-// Every record in file order. Reads only.
+// A family file's records in file order, as often as asked, all in one read transaction so that every
+// pass sees the same file. Reads only, so a read-only file is read too. Throws EngineError.
+class FamilyFileReader
+{
+public:
+    explicit FamilyFileReader(const QString& path);
+    ~FamilyFileReader();
+    FamilyFileReader(const FamilyFileReader&) = delete;
+    FamilyFileReader& operator=(const FamilyFileReader&) = delete;
+    void scan(const std::function<void(const IndividualRecord&)>& each) const;
+
+private:
+    std::unique_ptr<Database> m_db;
+    std::unique_ptr<Transaction> m_read;
+    std::unique_ptr<Recordset> m_rs;
+};
+
+// Every record in file order, held in memory.
 std::vector<IndividualRecord> ReadFamilyFile(const QString& path, Progress* progress = nullptr);
 
 // The refusal to import into a family file that already holds individuals.
@@ -37,8 +57,26 @@ public:
     FamilyNotEmpty(const QString& path, long long held);
 };
 
-// Writes the records into a family file that holds no individuals, all in one transaction: either
-// every record arrives or none does. Throws EngineError; a file with individuals is refused unchanged
-// with FamilyNotEmpty.
+// Writes records one by one into a family file that holds no individuals, all in one transaction that
+// commit() ends: either every record arrives or none does. It holds the file's one-writer lock from the
+// start; a file with individuals is refused unchanged at once with FamilyNotEmpty. Throws EngineError.
+class FamilyFileWriter
+{
+public:
+    explicit FamilyFileWriter(const QString& path);
+    ~FamilyFileWriter(); // rolls back what commit() did not end
+    FamilyFileWriter(const FamilyFileWriter&) = delete;
+    FamilyFileWriter& operator=(const FamilyFileWriter&) = delete;
+    void add(const IndividualRecord& record);
+    void commit();
+    long long written() const { return m_written; }
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+    long long m_written = 0;
+};
+
+// The same for records held in memory.
 void WriteFamilyFile(const QString& path, const std::vector<IndividualRecord>& records,
                      Progress* progress = nullptr);

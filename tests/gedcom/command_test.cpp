@@ -140,4 +140,15 @@ TEST(GedcomCommand, BadGedcomNamesTheLineAndImportsNothing)
     EXPECT_EQ(family.count(), 0);
 }
 
+// Input that is no GEDCOM file, however long, is refused at once with the reason.
+TEST(GedcomCommand, EndlessZerosAreRefusedAtOnce)
+{
+    FamilyFile family;
+    const Outcome run = runCommand({QStringLiteral("import"), QStringLiteral("/dev/zero"), family.path()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("/dev/zero: line 1: this is not a GEDCOM file")))
+        << run.err.toStdString();
+    EXPECT_EQ(family.count(), 0);
+}
+
 } // namespace

@@ -341,6 +341,31 @@ TEST(GedcomFamilies, SiblingsBeyondFifteen)
     EXPECT_EQ(result.report.overLimit[0].line, 6 + 3 * 17);
 }
 
+// A family of ten thousand children: each child keeps fifteen brothers and sisters, the parents fifteen
+// children, and the rest is said once for the family and once in each parent's remark.
+TEST(GedcomFamilies, TenThousandChildren)
+{
+    constexpr int Children = 10000;
+    QString text =
+        QStringLiteral("0 @H@ INDI\n1 NAME Hal /Roe/\n1 SEX M\n0 @W@ INDI\n1 NAME Wyn /Roe/\n1 SEX F\n");
+    QString family = QStringLiteral("0 @F@ FAM\n1 HUSB @H@\n1 WIFE @W@\n");
+    for (int c = 0; c < Children; ++c) {
+        text += QStringLiteral("0 @C%1@ INDI\n1 NAME Kid%1 /Roe/\n1 FAMC @F@\n").arg(c);
+        family += QStringLiteral("1 CHIL @C%1@\n").arg(c);
+    }
+    const ImportResult result = ImportText(text + family);
+    ASSERT_EQ(result.records.size(), static_cast<size_t>(Children + 2));
+    EXPECT_EQ(result.records[0].children.size(), 15u);
+    EXPECT_TRUE(
+        result.records[0].remark->startsWith(QStringLiteral("Further children: Kid15 Roe, Kid16 Roe")));
+    for (size_t k = 2; k < result.records.size(); ++k) {
+        EXPECT_EQ(result.records[k].siblings.size(), 15u);
+        EXPECT_FALSE(result.records[k].remark.has_value());
+        EXPECT_EQ(result.records[k].father, QStringLiteral("Hal Roe"));
+    }
+    EXPECT_EQ(result.report.overLimit.size(), 3u);
+}
+
 // Faults that real files carry are read past, each reported with its line under its kind.
 TEST(GedcomFaults, ReadPastAndReportedByKind)
 {
@@ -363,7 +388,7 @@ TEST(GedcomFaults, ReadPastAndReportedByKind)
             lines[it.key().toStdString()].push_back(item.line);
     EXPECT_EQ(lines, (std::map<std::string, std::vector<int>>{{Fault::BadBytes, {23}},
                                                               {Fault::DuplicateId, {17}},
-                                                              {Fault::DanglingPointer, {30, 10, 11}},
+                                                              {Fault::DanglingPointer, {10, 11, 30}},
                                                               {Fault::WrongKind, {16}},
                                                               {Fault::NotPointer, {29}}}));
     const QString text = result.report.importText(QStringLiteral("in.ged"), QStringLiteral("out.mdb"));
