@@ -178,6 +178,7 @@ private slots:
     void linesNeverCrossABox();
     void longNameEndsInAnEllipsis();
     void markedBoxSaysWhatDisagrees();
+    void ownParentIsDrawnOnceAndMarked_data();
     void ownParentIsDrawnOnceAndMarked();
     void clickMakesTheCentre();
     void arrowKeysMoveBetweenBoxes();
@@ -315,17 +316,30 @@ void FamilyTreeTest::markedBoxSaysWhatDisagrees()
     QVERIFY(!box(*window, "Ada")->marked());
 }
 
+void FamilyTreeTest::ownParentIsDrawnOnceAndMarked_data()
+{
+    QTest::addColumn<QString>("carlsFather");
+    QTest::addColumn<QString>("mark");
+    QTest::newRow("own father") << "Carl"
+                                << "Carl's record names Carl as their own father.";
+    QTest::newRow("own grandfather")
+        << "Ada"
+        << "Carl's record names Ada as father, who is also a descendant of Carl.";
+}
+
+// Ada's father Carl names a father who is already drawn: no loop, each drawn once, Carl marked.
 void FamilyTreeTest::ownParentIsDrawnOnceAndMarked()
 {
-    TreeFixture f([](const FamilyFile& file) {
+    QFETCH(QString, carlsFather);
+    QFETCH(QString, mark);
+    TreeFixture f([&](const FamilyFile& file) {
         file.addPerson({.name = "Ada", .father = QString("Carl"), .mother = QString("")});
-        file.addPerson(
-            {.name = "Carl", .father = QString("Ada"), .mother = QString(""), .children = {"Ada"}});
+        file.addPerson({.name = "Carl", .father = carlsFather, .mother = QString(""), .children = {"Ada"}});
     });
     const auto window = f.tree();
     QCOMPARE(names(*window), QStringList({"Ada", "Carl"}));
-    QVERIFY(box(*window, "Carl")->marked());
-    QVERIFY(box(*window, "Carl")->toolTip().contains("Carl's record names Ada as father"));
+    QVERIFY(!box(*window, "Ada")->marked());
+    QCOMPARE(box(*window, "Carl")->toolTip(), "Carl\n" + mark);
 }
 
 void FamilyTreeTest::clickMakesTheCentre()
@@ -558,7 +572,32 @@ void FamilyTreeTest::savesPictures()
     if (suffix == "png") {
         const QImage picture(path);
         QVERIFY(!picture.isNull());
-        QVERIFY(picture.width() >= window->viewTree->sceneRect().width());
+        const QRectF scene = window->viewTree->sceneRect();
+        QVERIFY(picture.width() >= scene.width());
+        const qreal scale = picture.width() / scene.width();
+        const auto pixel = [&](const QPointF& at) {
+            return picture.pixelColor(((at - scene.topLeft()) * scale).toPoint());
+        };
+        // Each box in its kind's colours, seen just inside its left edge; a dashed edge has gaps.
+        const auto fill = [&](const char* name) {
+            return pixel(outline(box(*window, name)).topLeft() + QPointF(4, TreeBox::Height / 2));
+        };
+        const auto gapsInTopEdge = [&](const char* name) {
+            const QRectF edge = outline(box(*window, name));
+            int gaps = 0;
+            for (qreal x = edge.left() + 10; x < edge.right() - 10; x += 0.5)
+                gaps += pixel({x, edge.top()}) == Qt::white ? 1 : 0;
+            return gaps;
+        };
+        const QColor male = fill("John Hartley");
+        const QColor female = fill("Mary Lowe");
+        const QColor neutral = fill("Paul Hartley");
+        QVERIFY(male.blue() > male.red() + 20);
+        QVERIFY(female.red() > female.blue() + 20);
+        QVERIFY(neutral.red() == neutral.blue() && neutral != Qt::white);
+        QCOMPARE(fill("Old Hartley"), QColor(Qt::white));
+        QCOMPARE(gapsInTopEdge("Paul Hartley"), 0);
+        QVERIFY(gapsInTopEdge("Old Hartley") > 10);
         return;
     }
     QString text;
