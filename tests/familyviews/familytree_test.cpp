@@ -19,6 +19,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -163,6 +164,59 @@ QString pdfPageSize(const QString& path)
     return QString();
 }
 
+// The smallest height, in points, of the words of the page that start with `prefix`, and how many
+// there are.
+std::pair<qreal, int> smallestWords(const QString& path, const QString& prefix)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(30000)) return {0, 0};
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="[^"]*" yMin="([^"]*)" xMax="[^"]*" yMax="([^"]*)">([^<]*)</word>)re"));
+    qreal smallest = std::numeric_limits<qreal>::max();
+    int count = 0;
+    for (const auto& match : word.globalMatch(QString::fromUtf8(pdftotext.readAllStandardOutput()))) {
+        if (!match.captured(3).startsWith(prefix)) continue;
+        smallest = std::min(smallest, match.captured(2).toDouble() - match.captured(1).toDouble());
+        ++count;
+    }
+    return {smallest, count};
+}
+
+// The centre first, so that the main window shows it. Three generations of ancestors, every one
+// recorded, the widest row; below them a spouse, a child of the centre alone, two of the couple and
+// two grandchildren.
+void addFullTree(const FamilyFile& file)
+{
+    const auto ancestor = [](int slot) { return QStringLiteral("Ancestor %1").arg(slot); };
+    const Person centre{.name = "Centre",
+                        .sex = QString("Male"),
+                        .born = QString("1900-01-01"),
+                        .father = ancestor(2),
+                        .mother = ancestor(3),
+                        .spouses = {"Spouse"},
+                        .children = {"Child 1", "Child 2", "Child 3"}};
+    file.addPerson(centre);
+    for (int slot = 2; slot < FamilyTree::AncestorSlots; ++slot) {
+        Person p{.name = ancestor(slot), .sex = QString(slot % 2 ? "Female" : "Male")};
+        p.children << (slot / 2 == 1 ? centre.name : ancestor(slot / 2));
+        if (slot < FamilyTree::AncestorSlots / 2) {
+            p.father = ancestor(2 * slot);
+            p.mother = ancestor(2 * slot + 1);
+        }
+        file.addPerson(p);
+    }
+    file.addPerson({.name = "Spouse", .sex = QString("Female"), .spouses = {centre.name}});
+    file.addPerson({.name = "Child 1", .father = centre.name, .mother = QString("")});
+    file.addPerson({.name = "Child 2",
+                    .father = centre.name,
+                    .mother = QString("Spouse"),
+                    .children = {"Grandchild 1", "Grandchild 2"}});
+    file.addPerson({.name = "Child 3", .father = centre.name, .mother = QString("Spouse")});
+    for (const char* name : {"Grandchild 1", "Grandchild 2"})
+        file.addPerson({.name = name, .father = QString("Child 2"), .mother = QString("")});
+}
+
 const QStringList HartleyNames{"Anna Field",   "Anne Hartley",  "Grace Moss", "Jane Ross",   "John Hartley",
                                "Kate Bell",    "Lost Hartley",  "Mary Lowe",  "Old Hartley", "Otto Lowe",
                                "Paul Hartley", "Peter Hartley", "Tom Hartley"};
@@ -198,6 +252,8 @@ private slots:
     void pictureThatCannotBeWrittenSaysSo_data();
     void pictureThatCannotBeWrittenSaysSo();
     void printsOnOneLandscapePage();
+    void fullTreeIsReadableOnOnePage_data();
+    void fullTreeIsReadableOnOnePage();
 };
 
 void FamilyTreeTest::drawsEachPersonAsABox()
@@ -652,6 +708,36 @@ void FamilyTreeTest::printsOnOneLandscapePage()
     const QString text = pdfText(path);
     for (const QString& name : HartleyNames)
         QVERIFY2(text.contains(name), qPrintable(name));
+}
+
+void FamilyTreeTest::fullTreeIsReadableOnOnePage_data()
+{
+    QTest::addColumn<bool>("printed");
+    QTest::newRow("printed") << true;
+    QTest::newRow("saved as PDF") << false;
+}
+
+// Readable: every name at least 6 points high on paper.
+void FamilyTreeTest::fullTreeIsReadableOnOnePage()
+{
+    QFETCH(bool, printed);
+    TreeFixture f(addFullTree);
+    const auto window = f.tree();
+    QCOMPARE(window->viewTree->boxes().size(), 15 + 1 + 3 + 2);
+    const QString path = f.file.folder() + "/tree.pdf";
+    (printed ? f.pictures.printTo : f.pictures.path) = path;
+    QTest::mouseClick(printed ? window->cPrint : window->cSave, Qt::LeftButton);
+    QVERIFY(f.messages.shown.isEmpty());
+    QCOMPARE(pdfPageSize(path), QStringLiteral("Page size: 842 x 595 pts (A4)"));
+    // pdftotext gives each word's box from ascent to descent, 1.16 times the size for the sans-serif.
+    const qreal sixPoints = 6 * 1.16;
+    const std::pair<const char*, int> words[] = {
+        {"Ancestor", 14}, {"Centre", 1}, {"Spouse", 1}, {"Child", 3}, {"Grandchild", 2}};
+    for (const auto& [word, count] : words) {
+        const auto [height, found] = smallestWords(path, word);
+        QVERIFY2(found == count, word);
+        QVERIFY2(height >= sixPoints, qPrintable(QStringLiteral("%1: %2 pt").arg(word).arg(height)));
+    }
 }
 
 QTEST_MAIN(FamilyTreeTest)
