@@ -217,6 +217,31 @@ void addFullTree(const FamilyFile& file)
         file.addPerson({.name = name, .father = QString("Child 2"), .mother = QString("")});
 }
 
+// The centre first, so that the main window shows it, with five spouses, a child with each and one of
+// no spouse, each child with a child of their own.
+void addFiveSpouses(const FamilyFile& file)
+{
+    const auto spouse = [](int s) { return QStringLiteral("Spouse %1").arg(s); };
+    const auto child = [](int s) { return QStringLiteral("Child %1").arg(s); };
+    Person centre{.name = "Centre", .sex = QString("Female")};
+    for (int s = 0; s <= 5; ++s) {
+        if (s > 0) {
+            centre.spouses << spouse(s);
+            centre.periods.push_back({QString("1900-01-01"), QString("1901-01-01")});
+        }
+        centre.children << child(s);
+    }
+    file.addPerson(centre);
+    for (int s = 0; s <= 5; ++s) {
+        if (s > 0) file.addPerson({.name = spouse(s), .spouses = {centre.name}});
+        file.addPerson({.name = child(s),
+                        .father = s > 0 ? spouse(s) : QString(),
+                        .mother = centre.name,
+                        .children = {"Grandchild " + child(s)}});
+        file.addPerson({.name = "Grandchild " + child(s), .father = child(s), .mother = QString("")});
+    }
+}
+
 const QStringList HartleyNames{"Anna Field",   "Anne Hartley",  "Grace Moss", "Jane Ross",   "John Hartley",
                                "Kate Bell",    "Lost Hartley",  "Mary Lowe",  "Old Hartley", "Otto Lowe",
                                "Paul Hartley", "Peter Hartley", "Tom Hartley"};
@@ -229,6 +254,7 @@ class FamilyTreeTest : public QObject
 private slots:
     void drawsEachPersonAsABox();
     void generationsInRowsSpousesBesideChildrenUnder();
+    void linesNeverCrossABox_data();
     void linesNeverCrossABox();
     void longNameEndsInAnEllipsis();
     void markedBoxSaysWhatDisagrees();
@@ -332,9 +358,23 @@ void FamilyTreeTest::generationsInRowsSpousesBesideChildrenUnder()
     QCOMPARE(at("Grace Moss").x(), at("Anne Hartley").x());
 }
 
+void FamilyTreeTest::linesNeverCrossABox_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("fewestLines");
+    // Parents to children (couples and single parents), spouses to the centre, children to the bars.
+    QTest::newRow("Hartley") << "Hartley" << 12;
+    QTest::newRow("every ancestor") << "every ancestor" << 20;
+    QTest::newRow("five spouses, each with children") << "five spouses" << 40;
+}
+
 void FamilyTreeTest::linesNeverCrossABox()
 {
-    TreeFixture f;
+    QFETCH(QString, family);
+    QFETCH(int, fewestLines);
+    const std::map<QString, std::function<void(const FamilyFile&)>> families{
+        {"Hartley", addTreeFamily}, {"every ancestor", addFullTree}, {"five spouses", addFiveSpouses}};
+    TreeFixture f(families.at(family));
     const auto window = f.tree();
     int lines = 0;
     for (QGraphicsItem* item : window->viewTree->scene()->items()) {
@@ -344,8 +384,7 @@ void FamilyTreeTest::linesNeverCrossABox()
         for (const TreeBox* b : window->viewTree->boxes())
             QVERIFY2(!crosses(line->line(), outline(b).adjusted(1, 1, -1, -1)), qPrintable(b->person().name));
     }
-    // Parents to children (couples and single parents), spouses to the centre, children to the bars.
-    QVERIFY(lines >= 12);
+    QVERIFY(lines >= fewestLines);
 }
 
 void FamilyTreeTest::longNameEndsInAnEllipsis()
