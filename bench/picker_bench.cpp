@@ -70,23 +70,24 @@ std::unique_ptr<frmListIndividual> openPicker(QWidget& dialogBelow)
     return picker;
 }
 
-// From the click on "Select from list" to the list drawn on the screen; then closed. The counters give
-// the memory the open picker adds and what stays once it is gone.
-void BM_PickerOpen(benchmark::State& state)
+// At each iteration `use` opens a picker over the dialog and uses it, timed, returning the picker, or
+// null after a failure; then it is closed. The counters give the memory a picker adds at most and what
+// stays once it is gone. What Qt and SQLite keep after the first window of its kind (fonts, style, pages
+// read) is no cost of the picker's: the levels are taken after one picker has come and gone.
+template <class Use> void eachPicker(benchmark::State& state, Use&& use)
 {
     benchApplication();
     if (!openFamily(state)) return;
     CloseOnReturn close;
     QWidget dialogBelow;
     dialogBelow.show();
-    // What Qt and SQLite keep after the first window of its kind (fonts, style, pages read) is no cost
-    // of the picker's: the levels are taken after one picker has come and gone.
     openPicker(dialogBelow).reset();
     QCoreApplication::processEvents();
     const double before = residentMegabytes();
     double extra = 0;
     for (auto _ : state) {
-        auto picker = openPicker(dialogBelow);
+        std::unique_ptr<frmListIndividual> picker = use(dialogBelow);
+        if (!picker) break;
         state.PauseTiming();
         extra = std::max(extra, residentMegabytes() - before);
         picker.reset();
@@ -97,21 +98,17 @@ void BM_PickerOpen(benchmark::State& state)
     state.counters["kept_MB"] = residentMegabytes() - before;
 }
 
+// From the click on "Select from list" to the list drawn on the screen.
+void BM_PickerOpen(benchmark::State& state)
+{
+    eachPicker(state, [](QWidget& dialogBelow) { return openPicker(dialogBelow); });
+}
+
 // The picker as it is used: left open while it counts the file, then End, timed from the key to the
-// last name drawn on the screen. The counters give the memory the picker adds at most, counted and
-// scrolled, and what stays once it is gone.
+// last name drawn on the screen.
 void BM_PickerToEnd(benchmark::State& state)
 {
-    benchApplication();
-    if (!openFamily(state)) return;
-    CloseOnReturn close;
-    QWidget dialogBelow;
-    dialogBelow.show();
-    openPicker(dialogBelow).reset();
-    QCoreApplication::processEvents();
-    const double before = residentMegabytes();
-    double extra = 0;
-    for (auto _ : state) {
+    eachPicker(state, [&state](QWidget& dialogBelow) {
         state.PauseTiming();
         auto picker = openPicker(dialogBelow);
         QAbstractItemView* list = picker->listIndividual;
@@ -124,19 +121,13 @@ void BM_PickerToEnd(benchmark::State& state)
             QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
             QCoreApplication::sendEvent(list, &end);
         });
-        state.PauseTiming();
         const int rows = list->model()->rowCount();
         if (rows != state.range(0) || list->currentIndex().row() != rows - 1) {
             state.SkipWithError("End did not reach the last name");
-            break;
+            picker.reset();
         }
-        extra = std::max(extra, residentMegabytes() - before);
-        picker.reset();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
-    state.counters["extra_MB"] = extra;
-    state.counters["kept_MB"] = residentMegabytes() - before;
+        return picker;
+    });
 }
 
 // What the picker reads when it opens: the first and last rowid and the first names.
