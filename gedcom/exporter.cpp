@@ -16,6 +16,7 @@ namespace
 
 const QString UnknownPartner = QStringLiteral("Unknown");
 constexpr int NoOne = -1;
+constexpr size_t LargeFamily = 32;
 
 struct Family {
     int husband = NoOne;
@@ -90,7 +91,7 @@ private:
     QStringList m_otherParents;          // parent names no record bears
     Lists m_spouses, m_children;         // of each record, as persons in the record's order
     std::vector<Family> m_families;
-    QSet<QPair<int, int>> m_childOf; // (family, child)
+    QHash<int, QSet<int>> m_largeFamilies; // the children of each family of LargeFamily or more
     QHash<QPair<int, int>, int> m_couples;
     QHash<int, int> m_noParents; // person -> the family of brothers and sisters without parents
     std::vector<int> m_parentsFamily;
@@ -147,11 +148,19 @@ int Exporter::coupleFamily(int a, int b, bool rolesGiven)
     return index;
 }
 
+// A child joins a family once. Most families are small enough to be searched; a large one keeps a set.
 void Exporter::addChild(int family, int child)
 {
-    if (m_childOf.contains({family, child})) return;
-    m_childOf.insert({family, child});
-    m_families[static_cast<size_t>(family)].children.push_back(child);
+    std::vector<int>& children = m_families[static_cast<size_t>(family)].children;
+    if (children.size() < LargeFamily) {
+        if (std::find(children.begin(), children.end(), child) != children.end()) return;
+    } else {
+        QSet<int>& members = m_largeFamilies[family];
+        if (members.isEmpty()) members = QSet<int>(children.begin(), children.end());
+        if (members.contains(child)) return;
+        members.insert(child);
+    }
+    children.push_back(child);
 }
 
 int Exporter::parentsFamily(int r)
@@ -295,7 +304,7 @@ void Exporter::buildFamilies()
         ++r;
     });
     // Only the families themselves are needed from here on.
-    m_childOf = {};
+    m_largeFamilies = {};
     m_couples = {};
     m_noParents = {};
     m_otherParents = {};

@@ -605,6 +605,7 @@ void Importer::giveNames()
         m_taken.insert(qHash(given.toUtf8()), pi);
     }
     m_taken = {};
+    m_names.squeeze();
 }
 
 // ---- The second reading --------------------------------------------------------------------------
