@@ -132,7 +132,9 @@ void Recordset::verifyCurrent()
         if (column.isNull()) return !m_row[i].has_value();
         if (!m_row[i]) return false;
         const char* text = column.getText();
-        return QAnyStringView::equal(QUtf8StringView(text, column.getBytes()), QStringView(*m_row[i]));
+        const int bytes = column.getBytes();
+        // Bytes that are not UTF-8 were read with replacement characters: compare what reading gives.
+        return QAnyStringView::equal(QUtf8StringView(text, bytes), QStringView(*m_row[i]));
     };
     bool found = false;
     bool unchanged = true;

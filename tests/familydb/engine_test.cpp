@@ -153,6 +153,25 @@ TEST_F(FamilyTest, FieldsByNameAndByPositionAreTheSame)
     EXPECT_EQ(errorKindOf([] { IndividualSet->Value(q("Nickname")); }), "NoSuchField");
 }
 
+// The check before a write compares the file's row with the record as it was read; a value another
+// tool stored in a form of its own must read the same both times, or the record could never be written.
+TEST_F(FamilyTest, ValuesStoredByOtherToolsDoNotMakeTheRecordLookChanged)
+{
+    for (const char* stored : {"CAST(X'4A6F73E9' AS TEXT)", "CAST(X'C080EDA080F4908080E282' AS TEXT)",
+                               "X'00FF41'", "42", "1.5e300", "'  '"}) {
+        SCOPED_TRACE(stored);
+        const long long ann = file.addNamed(q("Ann"));
+        file.exec(QStringLiteral("UPDATE Individual SET Remark = %1 WHERE rowid = %2").arg(stored).arg(ann));
+        open();
+        IndividualSet->Edit();
+        IndividualSet->SetValue(q("BornPlace"), q("Leeds"));
+        EXPECT_EQ(errorKindOf([] { IndividualSet->Update(); }), "");
+        EXPECT_EQ(file.field(ann, 3), FieldValue(q("Leeds")));
+        CloseDB();
+        file.exec(QStringLiteral("DELETE FROM Individual"));
+    }
+}
+
 TEST_F(FamilyTest, AReadOnlyFileRefusesWritesAndKeepsItsContents)
 {
     const long long ann = file.addRow({{0, q("Ann")}, {3, q("Leeds")}});

@@ -102,7 +102,7 @@ void offer(Offer what, QClipboard::Mode mode, Clipboards& files)
         break;
     case Offer::HugeText:
         input = files.file(QStringLiteral("huge"),
-                           QByteArray(HugeSize / 64, 'y').append('\n').repeated(64).left(HugeSize));
+                           QByteArray(79, 'y').append('\n').repeated(HugeSize / 80 + 1).left(HugeSize));
         break;
     }
     args << QStringLiteral("-i") << input;
