@@ -76,7 +76,9 @@ void importOnce(const QString& gedcom, const QString& target)
     QFile file(gedcom);
     if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + gedcom.toStdString());
     FamilyFileWriter writer(target);
-    ImportGedcom(file, [&](IndividualRecord&& r) { writer.add(r); });
+    ImportGedcom(
+        file, [&](IndividualRecord&& r) { writer.add(r); },
+        [&](long long with, KeptRecord&& kept) { writer.addKept(with, kept); });
     writer.commit();
 }
 
