@@ -6,6 +6,7 @@
 
 #include "family.h"
 #include "familycheck.h"
+#include "recordlayout.h"
 #include "rename.h"
 
 #include <QDate>
@@ -20,12 +21,12 @@ const QDate Today(2026, 6, 15);
 std::string checkedColumns()
 {
     std::string columns = "rowid, Name, Sex, BirthDay, DeathDay, Father, Mother";
-    for (int i = 1; i <= 5; ++i)
+    for (int i = 1; i <= SpouseSlots.capacity(); ++i)
         columns += ", Spouse" + std::to_string(i) + ", Spouse" + std::to_string(i) + "Start, Spouse" +
                    std::to_string(i) + "End";
-    for (int i = 1; i <= 15; ++i)
+    for (int i = 1; i <= ChildSlots.capacity(); ++i)
         columns += ", Child" + std::to_string(i);
-    for (int i = 1; i <= 15; ++i)
+    for (int i = 1; i <= SiblingSlots.capacity(); ++i)
         columns += ", Sibling" + std::to_string(i);
     return columns;
 }
@@ -98,8 +99,9 @@ void BM_BareRename(benchmark::State& state)
     std::string sets;
     std::string holds;
     std::vector<std::string> columns{"Father", "Mother"};
-    for (const auto& [relation, count] : {std::pair("Spouse", 5), {"Child", 15}, {"Sibling", 15}}) {
-        for (int i = 1; i <= count; ++i)
+    for (const auto& [relation, range] :
+         {std::pair("Spouse", SpouseSlots), {"Child", ChildSlots}, {"Sibling", SiblingSlots}}) {
+        for (int i = 1; i <= range.capacity(); ++i)
             columns.push_back(relation + std::to_string(i));
     }
     for (const std::string& c : columns) {
