@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <limits>
 
 namespace
 {
@@ -26,16 +27,15 @@ struct Family {
     std::vector<int> children;
     FieldValue start, end;
     bool rolesFromParents = false;
-    // A family kept from an import: its id, and the record and place in its kept list that hold it.
+    // A family kept from an import: its id, written when its kept record comes.
     QString xref;
-    int keptWith = NoOne;
-    int keptAt = 0;
+    bool kept = false;
 };
 
 // A family record kept with an individual, to be matched with the family the columns give.
 struct KeptFamily {
     int with;
-    int at;
+    long long id;
     QString xref;
     FieldValue partner;
     char role; // H or W for a family with partners, 0 for brothers and sisters without parents
@@ -78,8 +78,8 @@ constexpr int NotKnown = -1;
 class Exporter
 {
 public:
-    Exporter(const RecordScan& scan, const KeptScan& fileKept, Report& report)
-        : m_scan(scan), m_fileKept(fileKept), m_report(report)
+    Exporter(const RecordScan& scan, const KeptScan& keptRows, Report& report)
+        : m_scan(scan), m_keptRows(keptRows), m_report(report)
     {
     }
 
@@ -136,7 +136,7 @@ private:
                         bool columnHolds, const std::optional<FieldValue>& place);
 
     const RecordScan& m_scan;
-    const KeptScan& m_fileKept;
+    const KeptScan& m_keptRows;
     Report& m_report;
     int m_recordCount = 0;
     std::vector<QString> m_names; // records, then the name-only persons
@@ -156,7 +156,7 @@ private:
     QHash<QString, int> m_byXref;
     QSet<QString> m_keptIds;
     std::vector<KeptFamily> m_keptFamilies;
-    QHash<QPair<int, int>, int> m_familyOfKept; // (record, place in its kept list) -> family
+    QHash<long long, int> m_familyOfKept; // kept record -> family, NoOne for one left out
 };
 
 int Exporter::person(const QString& name)
@@ -343,10 +343,11 @@ void Exporter::readNames()
         }
         ++m_recordCount;
     });
-    if (m_fileKept) {
-        m_fileKept([&](const QString& lines) {
-            if (const QString xref = keptXref(lines); !xref.isEmpty()) m_keptIds.insert(xref);
-        });
+    if (m_keptRows) {
+        const KeptRows rows = m_keptRows();
+        while (const auto kept = rows()) {
+            if (const QString xref = keptXref(kept->lines); !xref.isEmpty()) m_keptIds.insert(xref);
+        }
     }
     m_parentsFamily.assign(static_cast<size_t>(m_recordCount), NoOne);
 }
@@ -420,11 +421,10 @@ void Exporter::buildFamilies()
 
 void Exporter::readKeptFamilies(const IndividualRecord& record, int r)
 {
-    for (int at = 0; at < static_cast<int>(record.kept.size()); ++at) {
-        const KeptRecord& kept = record.kept[static_cast<size_t>(at)];
+    for (const KeptRecord& kept : record.kept) {
         if (keptTag(kept.lines) != QLatin1String("FAM")) continue;
         const GedcomRecord lines = ReadKept(kept.lines);
-        KeptFamily family{r, at, lines.at(0).xref, kept.partner, 0, {}};
+        KeptFamily family{r, kept.id, lines.at(0).xref, kept.partner, 0, {}};
         for (const int c : lines.children(0)) {
             const GedcomLine& l = lines.at(c);
             if (l.tag == QLatin1String("HUSB") && !family.role) family.role = 'H';
@@ -481,10 +481,11 @@ void Exporter::claimKeptFamilies()
                 notCarried(kept.with, QStringLiteral("the family @%1@ kept from the GEDCOM import, with its "
                                                      "marriage, was left out: %2 is no longer a spouse")
                                           .arg(kept.xref, *kept.partner));
+                m_familyOfKept.insert(kept.id, NoOne);
                 continue;
             }
         }
-        if (m_families[static_cast<size_t>(f)].keptWith != NoOne) {
+        if (m_families[static_cast<size_t>(f)].kept) {
             const Family& taken = m_families[static_cast<size_t>(f)];
             Family second;
             second.husband = taken.husband;
@@ -497,9 +498,8 @@ void Exporter::claimKeptFamilies()
         }
         Family& fam = m_families[static_cast<size_t>(f)];
         fam.xref = kept.xref;
-        fam.keptWith = kept.with;
-        fam.keptAt = kept.at;
-        m_familyOfKept.insert(qMakePair(kept.with, kept.at), f);
+        fam.kept = true;
+        m_familyOfKept.insert(kept.id, f);
         // A child whose Father and Mother name another family is this family's child beyond the limits.
         for (const int child : kept.children) {
             const int first = isRecord(child) ? m_parentsFamily[static_cast<size_t>(child)] : NoOne;
@@ -903,34 +903,41 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
     out.text(1, QStringLiteral("NAME"), QStringLiteral("Quendry"));
 
     if (progress) progress->begin(QStringLiteral("Writing GEDCOM"), people);
+    // The kept records go out in the order they were kept, so that importing the export keeps them in
+    // that order again: the others of them (families, sources, notes) between the individuals' own.
+    const KeptRows rows = m_keptRows ? m_keptRows() : KeptRows([] { return std::optional<KeptRecord>(); });
+    std::optional<KeptRecord> next = rows();
+    auto writeKeptBefore = [&](long long id) {
+        for (; next && next->id < id; next = rows()) {
+            const QString tag = keptTag(next->lines);
+            if (tag == QLatin1String("INDI")) continue;
+            const auto family = m_familyOfKept.constFind(next->id);
+            if (family == m_familyOfKept.cend())
+                WriteSubtree(out, ReadKept(next->lines), 0);
+            else if (*family != NoOne)
+                writeKeptFamily(out, *family, ReadKept(next->lines));
+        }
+    };
     int p = 0;
-    // A record's kept families follow it, as its kept lines come with it.
     m_scan([&](const IndividualRecord& record) {
         const auto own = std::find_if(record.kept.begin(), record.kept.end(), [](const KeptRecord& kept) {
             return keptTag(kept.lines) == QLatin1String("INDI");
         });
-        if (own == record.kept.end())
+        if (own == record.kept.end()) {
             writeIndividual(out, p, &record, famc, fams);
-        else
+        } else {
+            writeKeptBefore(own->id);
             writeKeptIndividual(out, p, record, *own, famc, fams);
-        for (int at = 0; at < static_cast<int>(record.kept.size()); ++at) {
-            if (const int f = m_familyOfKept.value(qMakePair(p, at), NoOne); f != NoOne)
-                writeKeptFamily(out, f, ReadKept(record.kept[static_cast<size_t>(at)].lines));
         }
         Advance(progress, ++p);
     });
+    writeKeptBefore(std::numeric_limits<long long>::max());
     for (; p < people; ++p) {
         writeIndividual(out, p, nullptr, famc, fams);
         Advance(progress, p + 1);
     }
     for (int f = 0; f < static_cast<int>(m_families.size()); ++f) {
-        if (m_families[static_cast<size_t>(f)].keptWith == NoOne) writeFamily(out, f);
-    }
-    if (m_fileKept) {
-        m_fileKept([&](const QString& lines) {
-            const GedcomRecord kept = ReadKept(lines);
-            if (!kept.lines().empty()) WriteSubtree(out, kept, 0);
-        });
+        if (!m_families[static_cast<size_t>(f)].kept) writeFamily(out, f);
     }
     out.text(0, QStringLiteral("TRLR"));
     out.flush();
@@ -943,11 +950,11 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
 
 } // namespace
 
-Report ExportGedcom(const RecordScan& scan, const KeptScan& fileKept, QIODevice& out, Progress* progress,
+Report ExportGedcom(const RecordScan& scan, const KeptScan& keptRows, QIODevice& out, Progress* progress,
                     QDate today)
 {
     Report report;
-    Exporter exporter(scan, fileKept, report);
+    Exporter exporter(scan, keptRows, report);
     exporter.readNames();
     exporter.readParents();
     exporter.buildFamilies();
@@ -956,8 +963,17 @@ Report ExportGedcom(const RecordScan& scan, const KeptScan& fileKept, QIODevice&
 }
 
 ExportResult ExportGedcom(const std::vector<IndividualRecord>& records, Progress* progress, QDate today,
-                          const QStringList& fileKept)
+                          const std::vector<KeptRecord>& fileKept)
 {
+    // Every kept record in the order of their numbers.
+    std::vector<const KeptRecord*> kept;
+    for (const KeptRecord& k : fileKept)
+        kept.push_back(&k);
+    for (const IndividualRecord& r : records) {
+        for (const KeptRecord& k : r.kept)
+            kept.push_back(&k);
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const KeptRecord* a, const KeptRecord* b) { return a->id < b->id; });
     ExportResult result;
     QBuffer buffer(&result.gedcom);
     buffer.open(QIODevice::WriteOnly);
@@ -966,9 +982,10 @@ ExportResult ExportGedcom(const std::vector<IndividualRecord>& records, Progress
             for (const IndividualRecord& r : records)
                 each(r);
         },
-        [&](const std::function<void(const QString&)>& each) {
-            for (const QString& lines : fileKept)
-                each(lines);
+        [&] {
+            return KeptRows([&kept, at = size_t(0)]() mutable {
+                return at < kept.size() ? std::optional(*kept[at++]) : std::nullopt;
+            });
         },
         buffer, progress, today);
     return result;

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QIODevice>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class Progress;
@@ -20,8 +21,9 @@ struct ExportResult {
 // Gives every record to the function, in file order, with what an import kept of it; an export asks for
 // them several times.
 using RecordScan = std::function<void(const std::function<void(const IndividualRecord&)>&)>;
-// Gives the kept records of the whole file (sources, notes), in order.
-using KeptScan = std::function<void(const std::function<void(const QString&)>&)>;
+// Gives every kept record in order, one by one, then nothing; each call starts a pass of its own.
+using KeptRows = std::function<std::optional<KeptRecord>()>;
+using KeptScan = std::function<KeptRows()>;
 
 // Each record becomes an INDI; a name that only a relation holds becomes an INDI with just that name.
 // Couples, parents and brothers and sisters become FAM records, one per couple, with matching back-links.
@@ -33,6 +35,6 @@ Report ExportGedcom(const RecordScan& scan, const KeptScan& fileKept, QIODevice&
 
 // The same for records held in memory, into bytes.
 ExportResult ExportGedcom(const std::vector<IndividualRecord>& records, Progress* progress = nullptr,
-                          QDate today = QDate::currentDate(), const QStringList& fileKept = {});
+                          QDate today = QDate::currentDate(), const std::vector<KeptRecord>& fileKept = {});
 // What an import gave, with the file's kept records.
 ExportResult ExportGedcom(const ImportResult& imported, QDate today = QDate::currentDate());

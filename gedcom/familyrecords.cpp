@@ -48,10 +48,12 @@ FieldValue valueOf(const SQLite::Column& c)
     return QString::fromUtf8(c.getText(), c.getBytes());
 }
 
+// The columns rowid, Lines, Partner, Remark, Added from the first on.
 KeptRecord keptOf(const SQLite::Statement& row, int first)
 {
-    return {valueOf(row.getColumn(first)).value_or(QString()), valueOf(row.getColumn(first + 1)),
-            valueOf(row.getColumn(first + 2)), valueOf(row.getColumn(first + 3)).value_or(QString())};
+    return {valueOf(row.getColumn(first + 1)).value_or(QString()), valueOf(row.getColumn(first + 2)),
+            valueOf(row.getColumn(first + 3)), valueOf(row.getColumn(first + 4)).value_or(QString()),
+            row.getColumn(first).getInt64()};
 }
 
 void writeSlots(Recordset& rs, Relation relation, const QStringList& names)
@@ -127,7 +129,7 @@ void FamilyFileReader::scan(const std::function<void(const IndividualRecord&)>& 
     std::optional<SQLite::Statement> kept;
     bool more = storage([&] {
         if (!m_kept) return false;
-        kept.emplace(m_db->sql(), "SELECT Individual, Lines, Partner, Remark, Added FROM GedcomKept "
+        kept.emplace(m_db->sql(), "SELECT Individual, rowid, Lines, Partner, Remark, Added FROM GedcomKept "
                                   "WHERE Individual IS NOT NULL ORDER BY Individual, rowid");
         return kept->executeStep();
     });
@@ -145,16 +147,14 @@ void FamilyFileReader::scan(const std::function<void(const IndividualRecord&)>& 
     }
 }
 
-void FamilyFileReader::scanFileKept(const std::function<void(const QString&)>& each) const
+std::function<std::optional<KeptRecord>()> FamilyFileReader::keptRows() const
 {
-    if (!m_kept) return;
-    storage([&] {
-        SQLite::Statement kept(m_db->sql(),
-                               "SELECT Lines FROM GedcomKept WHERE Individual IS NULL ORDER BY rowid");
-        while (kept.executeStep())
-            each(valueOf(kept.getColumn(0)).value_or(QString()));
-        return 0;
-    });
+    if (!m_kept) return [] { return std::optional<KeptRecord>(); };
+    auto rows = std::make_shared<SQLite::Statement>(
+        m_db->sql(), "SELECT rowid, Lines, Partner, Remark, Added FROM GedcomKept ORDER BY rowid");
+    return [rows] {
+        return storage([&] { return rows->executeStep() ? std::optional(keptOf(*rows, 0)) : std::nullopt; });
+    };
 }
 
 std::vector<IndividualRecord> ReadFamilyFile(const QString& path, Progress* progress)

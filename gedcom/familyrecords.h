@@ -19,6 +19,7 @@ struct KeptRecord {
     FieldValue partner; // a family's other partner, Null for none
     FieldValue remark;  // an individual's Remark as the import wrote it
     QString added;      // the lines of that remark the import made, one a line
+    long long id = 0;   // its place among the kept records, which an export keeps to
 
     bool operator==(const KeptRecord&) const = default;
 };
@@ -53,8 +54,8 @@ public:
     FamilyFileReader& operator=(const FamilyFileReader&) = delete;
     // Each record with what is kept with it.
     void scan(const std::function<void(const IndividualRecord&)>& each) const;
-    // The records kept for the whole file, not for an individual.
-    void scanFileKept(const std::function<void(const QString&)>& each) const;
+    // Every kept record in order, one by one, then nothing; each call starts a pass of its own.
+    std::function<std::optional<KeptRecord>()> keptRows() const;
 
 private:
     std::unique_ptr<Database> m_db;

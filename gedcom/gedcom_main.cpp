@@ -65,7 +65,7 @@ int exportFamily(const QString& family, const QString& out)
         const FamilyFileReader reader(family);
         if (!file.open(QIODevice::WriteOnly)) return fail(out, file.errorString());
         report = ExportGedcom([&](const auto& each) { reader.scan(each); },
-                              [&](const auto& each) { reader.scanFileKept(each); }, file, &progress);
+                              [&] { return reader.keptRows(); }, file, &progress);
     } catch (const EngineError& e) {
         return fail(family, e.description());
     }

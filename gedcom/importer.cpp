@@ -1053,13 +1053,21 @@ ImportResult ImportGedcom(const QByteArray& bytes, Progress* progress)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     ImportResult result;
+    // Kept records are numbered as a family file's table numbers its rows.
+    long long kept = 0;
     result.report = ImportGedcom(
-        buffer, [&](IndividualRecord&& r) { result.records.push_back(std::move(r)); },
-        [&](long long with, KeptRecord&& kept) {
+        buffer,
+        [&](IndividualRecord&& r) {
+            for (KeptRecord& own : r.kept)
+                own.id = ++kept;
+            result.records.push_back(std::move(r));
+        },
+        [&](long long with, KeptRecord&& family) {
+            family.id = ++kept;
             if (with < 0)
-                result.fileKept << kept.lines;
+                result.fileKept.push_back(std::move(family));
             else
-                result.records[static_cast<size_t>(with)].kept.push_back(std::move(kept));
+                result.records[static_cast<size_t>(with)].kept.push_back(std::move(family));
         },
         progress);
     return result;

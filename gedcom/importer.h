@@ -24,7 +24,7 @@ Report ImportGedcom(QIODevice& in, const std::function<void(IndividualRecord&&)>
 
 struct ImportResult {
     std::vector<IndividualRecord> records;
-    QStringList fileKept; // the file's kept records, not an individual's
+    std::vector<KeptRecord> fileKept; // the file's kept records, not an individual's
     Report report;
 };
 
