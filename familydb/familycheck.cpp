@@ -67,6 +67,12 @@ std::uint32_t digits(std::string_view t, std::size_t from, std::size_t count)
     return value;
 }
 
+std::uint32_t dateNumber(QDate date)
+{
+    return static_cast<std::uint32_t>(date.year()) * Years + static_cast<std::uint32_t>(date.month()) * 100 +
+           static_cast<std::uint32_t>(date.day());
+}
+
 // A date field as yyyymmdd, 0 when it holds no date. Stored dates are ISO text; anything else goes
 // through the date test.
 std::uint32_t dateOf(const Scan& scan, int column)
@@ -82,9 +88,7 @@ std::uint32_t dateOf(const Scan& scan, int column)
     }
     const std::optional<QDate> date =
         ParseDate(QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())));
-    if (!date) return 0;
-    return static_cast<std::uint32_t>(date->year()) * Years +
-           static_cast<std::uint32_t>(date->month()) * 100 + static_cast<std::uint32_t>(date->day());
+    return date ? dateNumber(*date) : 0;
 }
 
 QString dateText(std::uint32_t date)
@@ -157,9 +161,10 @@ FamilyCheck::FamilyCheck(Database& db, QDate today, const std::function<void(int
     // dates; the date findings wait in a list of their own, since their group comes last.
     std::vector<Finding> dates;
     std::vector<std::pair<NameId, std::uint32_t>> laterNamers;
+    const std::uint32_t day = dateNumber(today);
     for (std::uint32_t i = 0; i < m_records.size(); ++i) {
         findRelations(i, laterNamers);
-        findDates(i, today.year(), dates);
+        findDates(i, day, dates);
     }
     findSiblingsUnlisted();
     settleParentProposals();
@@ -460,15 +465,16 @@ void FamilyCheck::findNames(std::vector<std::pair<NameId, std::uint32_t>>& later
     }
 }
 
-void FamilyCheck::findDates(std::uint32_t i, int thisYear, std::vector<Finding>& dates) const
+void FamilyCheck::findDates(std::uint32_t i, std::uint32_t today, std::vector<Finding>& dates) const
 {
     const Record& r = m_records[i];
     const auto found = [&](FindingKind kind, std::uint32_t b = 0, std::uint32_t c = 0) {
         dates.push_back({kind, Mendable::No, i, b, c});
     };
     if (r.birth && r.death && r.death < r.birth) found(FindingKind::DeathBeforeBirth);
-    if (r.birth && !r.death && static_cast<std::uint32_t>(thisYear) > r.birth / Years + 120)
+    if (r.birth && !r.death && today / Years > r.birth / Years + 120)
         found(FindingKind::OlderThan120);
+    if (r.birth > today) found(FindingKind::BornAfterToday);
     if (r.birth && r.father != NoName) {
         for (const NameId parent : {r.father, r.mother == r.father ? NoName : r.mother}) {
             const std::uint32_t j = parent == NoName ? NoRecord : recordOf(parent);
@@ -590,6 +596,8 @@ QString FamilyCheck::text(const Finding& f) const
         return QStringLiteral("%1, born on %2, has no death date: %3 years old")
             .arg(rec(f.a), dateText(a.birth))
             .arg(m_thisYear - static_cast<int>(a.birth / Years));
+    case FindingKind::BornAfterToday:
+        return QStringLiteral("%1 was born on %2, a day still to come").arg(rec(f.a), dateText(a.birth));
     }
     return QString();
 }
