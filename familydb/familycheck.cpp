@@ -266,27 +266,29 @@ void FamilyCheck::read(Database& db, const std::function<void(int)>& progress)
     }
 }
 
-const FamilyCheck::Spouse* FamilyCheck::spouses(const Record& r) const
+// The helpers of the pass over the records are inline: in a position-independent library the
+// compiler calls, rather than inlines, a function it is not told it may inline.
+inline const FamilyCheck::Spouse* FamilyCheck::spouses(const Record& r) const
 {
     return reinterpret_cast<const Spouse*>(m_relatives.data() + r.relativesBegin);
 }
 
-const NameId* FamilyCheck::children(const Record& r) const
+inline const NameId* FamilyCheck::children(const Record& r) const
 {
     return m_relatives.data() + r.relativesBegin + 3 * r.spouses;
 }
 
-const NameId* FamilyCheck::siblings(const Record& r) const
+inline const NameId* FamilyCheck::siblings(const Record& r) const
 {
     return children(r) + r.children;
 }
 
-bool FamilyCheck::lists(const NameId* begin, int count, NameId name) const
+inline bool FamilyCheck::lists(const NameId* begin, int count, NameId name) const
 {
     return std::find(begin, begin + count, name) != begin + count;
 }
 
-const FamilyCheck::Spouse* FamilyCheck::spouseEntry(const Record& r, NameId name) const
+inline const FamilyCheck::Spouse* FamilyCheck::spouseEntry(const Record& r, NameId name) const
 {
     const Spouse* s = spouses(r);
     for (int i = 0; i < r.spouses; ++i) {
@@ -295,7 +297,8 @@ const FamilyCheck::Spouse* FamilyCheck::spouseEntry(const Record& r, NameId name
     return nullptr;
 }
 
-void FamilyCheck::add(FindingKind kind, Mendable mend, std::uint32_t a, std::uint32_t b, std::uint32_t c)
+inline void FamilyCheck::add(FindingKind kind, Mendable mend, std::uint32_t a, std::uint32_t b,
+                             std::uint32_t c)
 {
     m_findings.push_back({kind, mend, a, b, c});
 }
@@ -308,8 +311,8 @@ void FamilyCheck::addWithRefs(FindingKind kind, Mendable mend, std::uint32_t a,
     m_refs.insert(m_refs.end(), refs.begin(), refs.end());
 }
 
-std::uint32_t FamilyCheck::resolve(NameId name, std::uint32_t namer,
-                                   std::vector<std::pair<NameId, std::uint32_t>>& laterNamers)
+inline std::uint32_t FamilyCheck::resolve(NameId name, std::uint32_t namer,
+                                          std::vector<std::pair<NameId, std::uint32_t>>& laterNamers)
 {
     const std::uint32_t j = m_firstBearer[name];
     if (j != NoRecord) return j;
@@ -472,8 +475,7 @@ void FamilyCheck::findDates(std::uint32_t i, std::uint32_t today, std::vector<Fi
         dates.push_back({kind, Mendable::No, i, b, c});
     };
     if (r.birth && r.death && r.death < r.birth) found(FindingKind::DeathBeforeBirth);
-    if (r.birth && !r.death && today / Years > r.birth / Years + 120)
-        found(FindingKind::OlderThan120);
+    if (r.birth && !r.death && today / Years > r.birth / Years + 120) found(FindingKind::OlderThan120);
     if (r.birth > today) found(FindingKind::BornAfterToday);
     if (r.birth && r.father != NoName) {
         for (const NameId parent : {r.father, r.mother == r.father ? NoName : r.mother}) {

@@ -54,24 +54,9 @@ std::string NameKey(std::string_view utf8)
     return collapsedLower(std::string_view(folded.constData(), static_cast<std::size_t>(folded.size())));
 }
 
-void NameTable::intern(const std::string_view* texts, NameId* ids, std::size_t count)
-{
-    while (m_lookup.size() < 2 * (size() + count))
-        grow();
-    // The places are fetched for all the texts at once; each lookup then finds its line in the cache.
-    std::uint64_t hashes[64];
-    for (std::size_t from = 0; from < count; from += std::size(hashes)) {
-        const std::size_t to = std::min(count, from + std::size(hashes));
-        for (std::size_t i = from; i < to; ++i) {
-            hashes[i - from] = hashOf(texts[i]);
-            __builtin_prefetch(&m_lookup[hashes[i - from] & (m_lookup.size() - 1)]);
-        }
-        for (std::size_t i = from; i < to; ++i)
-            ids[i] = intern(texts[i], hashes[i - from]);
-    }
-}
-
-NameId NameTable::intern(std::string_view utf8, std::uint64_t hash)
+// Inline for the loop below: in a position-independent library the compiler calls, rather than
+// inlines, a function it is not told it may inline.
+inline NameId NameTable::intern(std::string_view utf8, std::uint64_t hash)
 {
     const std::size_t mask = m_lookup.size() - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
@@ -88,9 +73,35 @@ NameId NameTable::intern(std::string_view utf8, std::uint64_t hash)
     }
 }
 
-std::string_view NameTable::text(NameId id) const
+void NameTable::intern(const std::string_view* texts, NameId* ids, std::size_t count)
 {
-    return std::string_view(m_arena).substr(m_offsets[id], m_offsets[id + 1] - m_offsets[id]);
+    while (m_lookup.size() < 2 * (size() + count))
+        grow();
+    // A lookup that finds its name waits on three places far apart: its place in the lookup, the
+    // name's offset and the name's text. Each of them is fetched for all the texts at once, so that the
+    // waits overlap; each lookup then finds its lines in the cache.
+    const std::size_t mask = m_lookup.size() - 1;
+    std::uint64_t hashes[64];
+    NameId found[64];
+    for (std::size_t from = 0; from < count; from += std::size(hashes)) {
+        const std::size_t to = std::min(count, from + std::size(hashes));
+        for (std::size_t i = from; i < to; ++i) {
+            hashes[i - from] = hashOf(texts[i]);
+            __builtin_prefetch(&m_lookup[hashes[i - from] & mask]);
+        }
+        for (std::size_t i = from; i < to; ++i) {
+            const std::uint64_t entry = m_lookup[hashes[i - from] & mask];
+            found[i - from] = entry >> 32 == hashes[i - from] && entry != 0
+                                  ? static_cast<NameId>(entry & 0xffffffff) - 1
+                                  : NoName;
+            if (found[i - from] != NoName) __builtin_prefetch(&m_offsets[found[i - from]]);
+        }
+        for (std::size_t i = from; i < to; ++i) {
+            if (found[i - from] != NoName) __builtin_prefetch(m_arena.data() + m_offsets[found[i - from]]);
+        }
+        for (std::size_t i = from; i < to; ++i)
+            ids[i] = intern(texts[i], hashes[i - from]);
+    }
 }
 
 QString NameTable::qtext(NameId id) const
