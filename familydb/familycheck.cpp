@@ -106,6 +106,9 @@ FieldValue isoOrNull(std::uint32_t date)
 
 std::uint8_t sexOf(std::string_view sex)
 {
+    // The sex box stores one of these two; anything else is looked at more closely.
+    if (sex == "Male") return Male;
+    if (sex == "Female") return Female;
     const QString s = QString::fromUtf8(sex.data(), static_cast<qsizetype>(sex.size())).trimmed();
     if (s.compare(QLatin1String("Male"), Qt::CaseInsensitive) == 0) return Male;
     if (s.compare(QLatin1String("Female"), Qt::CaseInsensitive) == 0) return Female;

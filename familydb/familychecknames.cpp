@@ -20,10 +20,9 @@ bool isAscii(std::string_view text)
 }
 
 // Blanks are the ones a keyboard types into a name box: space and tab.
-std::string collapsedLower(std::string_view text)
+void collapsedLower(std::string_view text, std::string& key)
 {
-    std::string key;
-    key.reserve(text.size());
+    key.clear();
     bool blank = false;
     for (const char c : text) {
         if (c == ' ' || c == '\t') {
@@ -34,14 +33,12 @@ std::string collapsedLower(std::string_view text)
         blank = false;
         key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     }
-    return key;
 }
 
-} // namespace
-
-std::string NameKey(std::string_view utf8)
+// NameKey into a text that the caller keeps, so that a loop over millions of names allocates none.
+void nameKey(std::string_view utf8, std::string& key)
 {
-    if (isAscii(utf8)) return collapsedLower(utf8);
+    if (isAscii(utf8)) return collapsedLower(utf8, key);
     const QString decomposed = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()))
                                    .normalized(QString::NormalizationForm_KD);
     QString kept;
@@ -51,7 +48,16 @@ std::string NameKey(std::string_view utf8)
         kept += c.isSpace() ? QChar(u' ') : c;
     }
     const QByteArray folded = kept.toCaseFolded().toUtf8();
-    return collapsedLower(std::string_view(folded.constData(), static_cast<std::size_t>(folded.size())));
+    collapsedLower(std::string_view(folded.constData(), static_cast<std::size_t>(folded.size())), key);
+}
+
+} // namespace
+
+std::string NameKey(std::string_view utf8)
+{
+    std::string key;
+    nameKey(utf8, key);
+    return key;
 }
 
 // Inline for the loop below: in a position-independent library the compiler calls, rather than
@@ -133,13 +139,16 @@ std::vector<std::vector<NameId>> NameTable::alikeGroups()
 {
     // The key of every name is only hashed; equal hashes are confirmed with the keys themselves.
     std::vector<std::uint32_t> keyHashes(size());
-    for (NameId id = 0; id < size(); ++id)
-        keyHashes[id] = hashOf(NameKey(text(id)));
+    std::string key;
+    for (NameId id = 0; id < size(); ++id) {
+        nameKey(text(id), key);
+        keyHashes[id] = hashOf(key);
+    }
     std::vector<std::uint32_t> heads(std::max<std::size_t>(1024, std::bit_ceil(2 * size())), 0);
     const std::size_t mask = heads.size() - 1;
     std::vector<std::pair<NameId, NameId>> members; // head, member
     for (NameId id = 0; id < size(); ++id) {
-        std::string key;
+        key.clear();
         for (std::size_t at = keyHashes[id] & mask;; at = (at + 1) & mask) {
             const std::uint32_t entry = heads[at];
             if (entry == 0) {
