@@ -209,54 +209,81 @@ void FamilyCheck::read(Database& db, const std::function<void(int)>& progress)
     Scan rows(
         handle,
         QStringLiteral("SELECT %1 FROM Individual ORDER BY rowid").arg(columns.join(u',')).toStdString());
-    // The names of one row go into the table together, so that their lookups overlap.
-    std::string_view texts[1 + ParentCapacity + SpouseCapacity + ChildCapacity + SiblingCapacity];
-    NameId ids[std::size(texts)];
-    std::uint32_t periods[2 * SpouseCapacity];
+    // The names go into the table some thousands at a time, so that their lookups overlap: until
+    // then the texts wait in a block of their own, and the records hold their places in it.
+    std::string batch;
+    std::vector<std::size_t> ends;
+    std::vector<std::string_view> texts;
+    std::vector<NameId> ids;
+    std::uint32_t batchFirst = 0;
+    const auto intern = [&] {
+        texts.clear();
+        std::size_t from = 0;
+        for (const std::size_t end : ends) {
+            texts.push_back(std::string_view(batch).substr(from, end - from));
+            from = end;
+        }
+        ids.resize(texts.size());
+        m_names.intern(texts.data(), ids.data(), texts.size());
+        std::size_t k = 0;
+        for (std::uint32_t i = batchFirst; i < m_records.size(); ++i) {
+            Record& r = m_records[i];
+            r.name = ids[k++];
+            if (r.father != NoName) {
+                r.father = ids[k++];
+                r.mother = ids[k++];
+            }
+            NameId* relatives = m_relatives.data() + r.relativesBegin;
+            for (int s = 0; s < r.spouses; ++s)
+                relatives[3 * s] = ids[k++];
+            relatives += 3 * r.spouses;
+            for (int j = 0; j < r.children + r.siblings; ++j)
+                relatives[j] = ids[k++];
+        }
+        batch.clear();
+        ends.clear();
+        batchFirst = static_cast<std::uint32_t>(m_records.size());
+    };
+    const auto keep = [&](std::string_view text) {
+        batch.append(text);
+        ends.push_back(batch.size());
+    };
     while (rows.step()) {
-        std::size_t n = 0;
         const auto take = [&](int col) {
             const std::optional<std::string_view> t = rows.field(col);
-            if (t) texts[n++] = *t;
+            if (t) keep(*t);
             return t.has_value();
         };
         Record r;
         r.rowid = rows.integer(0);
-        take(ColName);
+        keep(rows.field(ColName).value_or(std::string_view()));
         if (const auto sex = rows.field(ColSex)) r.sex = sexOf(*sex);
         r.birth = dateOf(rows, ColBirth);
         r.death = dateOf(rows, ColDeath);
         const auto father = rows.field(ColFather);
         const auto mother = rows.field(ColMother);
-        const bool parents = father || mother;
-        if (parents) {
-            texts[n++] = father.value_or(std::string_view());
-            texts[n++] = mother.value_or(std::string_view());
+        if (father || mother) {
+            // Any name but NoName: the place of the parents' names is taken.
+            r.father = 0;
+            keep(father.value_or(std::string_view()));
+            keep(mother.value_or(std::string_view()));
         }
+        r.relativesBegin = static_cast<std::uint32_t>(m_relatives.size());
         for (; r.spouses < SpouseCapacity && take(ColSpouses + 3 * r.spouses); ++r.spouses) {
-            periods[2 * r.spouses] = dateOf(rows, ColSpouses + 3 * r.spouses + 1);
-            periods[2 * r.spouses + 1] = dateOf(rows, ColSpouses + 3 * r.spouses + 2);
+            m_relatives.insert(m_relatives.end(), {NoName, dateOf(rows, ColSpouses + 3 * r.spouses + 1),
+                                                   dateOf(rows, ColSpouses + 3 * r.spouses + 2)});
         }
         while (r.children < ChildCapacity && take(ColChildren + r.children))
             ++r.children;
         while (r.siblings < SiblingCapacity && take(ColSiblings + r.siblings))
             ++r.siblings;
-        m_names.intern(texts, ids, n);
-
-        std::size_t k = 0;
-        r.name = ids[k++];
-        if (parents) {
-            r.father = ids[k++];
-            r.mother = ids[k++];
-        }
-        r.relativesBegin = static_cast<std::uint32_t>(m_relatives.size());
-        for (int i = 0; i < r.spouses; ++i)
-            m_relatives.insert(m_relatives.end(), {ids[k++], periods[2 * i], periods[2 * i + 1]});
-        m_relatives.insert(m_relatives.end(), ids + k, ids + n);
+        m_relatives.resize(m_relatives.size() + r.children + r.siblings);
         m_records.push_back(r);
+        if (ends.size() >= 4096) intern();
         if (progress && (m_records.size() & 0x3fff) == 0)
             progress(static_cast<int>(r.rowid * 1000 / lastRowid));
     }
+    intern();
     view.commit();
     m_names.freeLookup();
     m_firstBearer.assign(m_names.size(), NoRecord);

@@ -87,8 +87,8 @@ void NameTable::intern(const std::string_view* texts, NameId* ids, std::size_t c
     // name's offset and the name's text. Each of them is fetched for all the texts at once, so that the
     // waits overlap; each lookup then finds its lines in the cache.
     const std::size_t mask = m_lookup.size() - 1;
-    std::uint64_t hashes[64];
-    NameId found[64];
+    std::uint64_t hashes[256];
+    NameId found[256];
     for (std::size_t from = 0; from < count; from += std::size(hashes)) {
         const std::size_t to = std::min(count, from + std::size(hashes));
         for (std::size_t i = from; i < to; ++i) {
