@@ -6,6 +6,7 @@
 
 #include "family.h"
 #include "familycheck.h"
+#include "recordlayout.h"
 #include "rename.h"
 
 #include <QDate>
@@ -20,12 +21,12 @@ const QDate Today(2026, 6, 15);
 std::string checkedColumns()
 {
     std::string columns = "rowid, Name, Sex, BirthDay, DeathDay, Father, Mother";
-    for (int i = 1; i <= 5; ++i)
+    for (int i = 1; i <= SpouseSlots.capacity(); ++i)
         columns += ", Spouse" + std::to_string(i) + ", Spouse" + std::to_string(i) + "Start, Spouse" +
                    std::to_string(i) + "End";
-    for (int i = 1; i <= 15; ++i)
+    for (int i = 1; i <= ChildSlots.capacity(); ++i)
         columns += ", Child" + std::to_string(i);
-    for (int i = 1; i <= 15; ++i)
+    for (int i = 1; i <= SiblingSlots.capacity(); ++i)
         columns += ", Sibling" + std::to_string(i);
     return columns;
 }
@@ -99,7 +100,9 @@ void BM_BareRename(benchmark::State& state)
     // Each relation tested up to its first Null slot.
     std::string holds = "Father = ?1 OR Mother = ?1";
     std::vector<std::string> columns{"Father", "Mother"};
-    for (const auto& [relation, count] : {std::pair("Spouse", 5), {"Child", 15}, {"Sibling", 15}}) {
+    for (const auto& [relation, range] :
+         {std::pair("Spouse", SpouseSlots), {"Child", ChildSlots}, {"Sibling", SiblingSlots}}) {
+        const int count = range.capacity();
         std::string test = relation + std::to_string(count) + " = ?1";
         for (int i = count - 1; i >= 1; --i) {
             const std::string c = relation + std::to_string(i);

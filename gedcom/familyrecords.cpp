@@ -8,6 +8,8 @@
 #include "transaction.h"
 
 #include <QScopeGuard>
+#include <iterator>
+#include <type_traits>
 
 bool operator==(const IndividualRecord::Spouse& a, const IndividualRecord::Spouse& b)
 {
@@ -44,25 +46,29 @@ void writeSlots(Recordset& rs, Relation relation, const QStringList& names)
         rs.SetValue(base + i, names[i]);
 }
 
+// The named fields besides Name and the parents, in the order addRecord gives their values.
+constexpr NamedField OwnFields[] = {SexField,      BirthDayField,  BornPlaceField,
+                                    DeathDayField, DeadPlaceField, RemarkField};
+
 // Where the named fields sit in this file, looked up once for a whole import.
 struct NamedPositions {
-    explicit NamedPositions(const Recordset& rs)
+    explicit NamedPositions(const Recordset& rs) : name(rs.Position(QLatin1String(NameField.name)))
     {
-        const NamedField fields[] = {NameField,     SexField,       BirthDayField, BornPlaceField,
-                                     DeathDayField, DeadPlaceField, RemarkField};
-        for (int k = 0; k < 7; ++k)
-            at[k] = rs.Position(QLatin1String(fields[k].name));
+        for (std::size_t k = 0; k < std::size(OwnFields); ++k)
+            own[k] = rs.Position(QLatin1String(OwnFields[k].name));
     }
-    int at[7];
+    int name;
+    int own[std::size(OwnFields)];
 };
 
 void addRecord(Recordset& rs, const NamedPositions& positions, const IndividualRecord& r)
 {
     rs.AddNew();
-    rs.SetValue(positions.at[0], r.name);
-    const FieldValue* named[] = {&r.sex, &r.birthDay, &r.bornPlace, &r.deathDay, &r.deadPlace, &r.remark};
-    for (int k = 0; k < 6; ++k) {
-        if (*named[k]) rs.SetValue(positions.at[k + 1], *named[k]);
+    rs.SetValue(positions.name, r.name);
+    const FieldValue* values[] = {&r.sex, &r.birthDay, &r.bornPlace, &r.deathDay, &r.deadPlace, &r.remark};
+    static_assert(std::extent_v<decltype(values)> == std::size(OwnFields));
+    for (std::size_t k = 0; k < std::size(values); ++k) {
+        if (*values[k]) rs.SetValue(positions.own[k], *values[k]);
     }
     if (r.father || r.mother) {
         rs.SetValue(FatherPosition, r.father);
@@ -128,7 +134,8 @@ struct FamilyFileWriter::State {
 };
 
 FamilyFileWriter::FamilyFileWriter(const QString& path)
-    : m_state(new State{LockFamilyFile(path), Database::OpenDatabase(path), nullptr, std::nullopt, std::nullopt})
+    : m_state(
+          new State{LockFamilyFile(path), Database::OpenDatabase(path), nullptr, std::nullopt, std::nullopt})
 {
     m_state->rs = m_state->db->OpenRecordset();
     m_state->write.emplace(*m_state->db);

@@ -121,25 +121,16 @@ Text decodeUtf16(QByteArrayView bytes, bool littleEndian)
     return out;
 }
 
-QString decodeCp437(QByteArrayView bytes)
+// A single-byte set that is ASCII below 0x80: the bytes from 0x80 on that the table holds are read
+// through it, the rest are Latin-1.
+template <std::size_t N>
+QString decodeSingleByte(QByteArrayView bytes, const std::array<char16_t, N>& fromX80)
 {
     QString text(bytes.size(), Qt::Uninitialized);
     QChar* out = text.data();
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
-        *out++ = QChar(b >= 0x80 ? Cp437High[b - 0x80] : char16_t(b));
-    }
-    return text;
-}
-
-// Windows-1252 is Latin-1 apart from 0x80 to 0x9F.
-QString decodeWindows1252(QByteArrayView bytes)
-{
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar* out = text.data();
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        *out++ = QChar(b >= 0x80 && b < 0xA0 ? Cp1252High[b - 0x80] : char16_t(b));
+        *out++ = QChar(b >= 0x80 && b < 0x80 + N ? fromX80[b - 0x80] : char16_t(b));
     }
     return text;
 }
@@ -266,9 +257,9 @@ LineDecoder::Text LineDecoder::decode(QByteArrayView line) const
     case Kind::Utf16BE:
         return decodeUtf16(line, m_kind == Kind::Utf16LE);
     case Kind::Windows1252:
-        return {decodeWindows1252(line), false};
+        return {decodeSingleByte(line, Cp1252High), false};
     case Kind::Cp437:
-        return {decodeCp437(line), false};
+        return {decodeSingleByte(line, Cp437High), false};
     case Kind::Ansel:
         return decodeAnsel(line);
     case Kind::Named:
