@@ -536,22 +536,27 @@ void FamilyTreeTest::nameWithoutRecordAsksToCreateIt()
 
 void FamilyTreeTest::escapeAndCloseLeaveTheMainWindowAsItWas_data()
 {
-    QTest::addColumn<bool>("escape");
-    QTest::newRow("Esc") << true;
-    QTest::newRow("Close") << false;
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Esc") << "Esc";
+    QTest::newRow("Close clicked") << "click";
+    QTest::newRow("Enter on Close") << "Enter";
 }
 
 void FamilyTreeTest::escapeAndCloseLeaveTheMainWindowAsItWas()
 {
-    QFETCH(bool, escape);
+    QFETCH(QString, how);
     TreeFixture f;
     bool closed = false;
     QVERIFY(onTreeWindow(f.w(), [&](frmFamilyTree& window) {
         click(window.viewTree, box(window, "Peter Hartley"));
-        if (escape)
+        if (how == "Esc") {
             QTest::keyClick(window.viewTree, Qt::Key_Escape);
-        else
+        } else if (how == "click") {
             QTest::mouseClick(window.cClose, Qt::LeftButton);
+        } else {
+            window.cClose->setFocus();
+            QTest::keyClick(window.cClose, Qt::Key_Return);
+        }
         closed = !window.isVisible();
     }));
     QVERIFY(closed);
