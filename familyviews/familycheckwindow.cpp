@@ -3,13 +3,13 @@
 #include "family.h"
 #include "familycheckmend.h"
 #include "frmmain.h"
+#include "textbox.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -125,7 +125,7 @@ frmFamilyCheck::frmFamilyCheck(frmMain& main) : QDialog(&main), m_main(main)
     treeFindings->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     treeFindings->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     treeFindings->installEventFilter(this);
-    tChanges = new QPlainTextEdit(this);
+    tChanges = new PlainTextBox(this);
     tChanges->setObjectName(QStringLiteral("tChanges"));
     tChanges->setReadOnly(true);
     tChanges->setMaximumHeight(140);
