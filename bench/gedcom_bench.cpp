@@ -76,7 +76,9 @@ void importOnce(const QString& gedcom, const QString& target)
     QFile file(gedcom);
     if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + gedcom.toStdString());
     FamilyFileWriter writer(target);
-    ImportGedcom(file, [&](IndividualRecord&& r) { writer.add(r); });
+    ImportGedcom(
+        file, [&](IndividualRecord&& r) { writer.add(r); },
+        [&](long long with, KeptRecord&& kept) { writer.addKept(with, kept); });
     writer.commit();
 }
 
@@ -86,8 +88,15 @@ void BM_ExportGedcom(benchmark::State& state)
 {
     const GedcomInputs in = inputs(state);
     if (in.family.isEmpty()) return;
-    for (auto _ : state)
-        writeAll(ExportTarget, ExportGedcom(ReadFamilyFile(in.family)).gedcom);
+    // As the command exports: the family file scanned in one read transaction, the GEDCOM file written
+    // as it goes.
+    for (auto _ : state) {
+        const FamilyFileReader reader(in.family);
+        QSaveFile out(ExportTarget);
+        if (!out.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the export");
+        ExportGedcom([&](const auto& each) { reader.scan(each); }, [&] { return reader.keptRows(); }, out);
+        if (!out.commit()) throw std::runtime_error("cannot write the export");
+    }
     QFile::remove(ExportTarget);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

@@ -1,5 +1,6 @@
 #include "rename.h"
 
+#include "gedcomkept.h"
 #include "relations.h"
 #include "storage.h"
 #include "transaction.h"
@@ -158,8 +159,10 @@ void RenameIndividual(Database& db, long long rowid, const QString& newName,
         if (shared) {
             const std::vector<long long> relatives = relativesOf(db, rowid);
             ReplaceName(db, *old, name, &relatives);
+            RenameKeptPartner(db, text(*old), text(name), &relatives);
         } else {
             ReplaceName(db, *old, name, nullptr, progress);
+            RenameKeptPartner(db, text(*old), text(name), nullptr);
         }
         transaction.commit();
         return 0;

@@ -190,6 +190,7 @@ std::optional<QByteArray> GedcomReader::rawLine()
 // The next line that is not blank, parsed, with CONT and CONC lines still as they are.
 std::optional<GedcomLine> GedcomReader::nextLine()
 {
+    qsizetype blank = 0; // bytes of the blank lines skipped
     for (;;) {
         const std::optional<QByteArray> raw = rawLine();
         if (!raw) return std::nullopt;
@@ -199,7 +200,14 @@ std::optional<GedcomLine> GedcomReader::nextLine()
             decoded.text.chop(1);
         if (decoded.bad) m_badLines.push_back(m_lineNo);
         const QStringView text(decoded.text);
-        if (text.trimmed().isEmpty()) continue;
+        if (text.trimmed().isEmpty()) {
+            // Before 0 HEAD, as long a run of blank lines as of anything else is no GEDCOM.
+            blank += raw->size() + 1;
+            if (!m_started && blank > HeadLimit)
+                throw GedcomError(m_lineNo,
+                                  QStringLiteral("this is not a GEDCOM file: it does not begin with 0 HEAD"));
+            continue;
+        }
         checkCharacters(text, m_lineNo);
         return parseLine(text, m_lineNo);
     }
@@ -209,8 +217,8 @@ const GedcomRecord* GedcomReader::next()
 {
     if (m_done) return nullptr;
     if (!m_started) {
-        m_started = true;
         m_pending = nextLine();
+        m_started = true;
         if (!m_pending) throw GedcomError(std::max(m_lineNo, 1), QStringLiteral("the file is empty"));
         if (m_pending->level != 0 || m_pending->tag != QLatin1String("HEAD"))
             throw GedcomError(m_pending->line,

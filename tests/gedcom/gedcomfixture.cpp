@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -36,6 +37,15 @@ QByteArray Sample(const QString& fileName)
     QFile file(SamplePath(fileName));
     if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("missing sample");
     return file.readAll();
+}
+
+CommandRun RunGedcomCommand(const QStringList& args)
+{
+    QProcess process;
+    process.start(QStringLiteral(QUENDRY_GEDCOM_COMMAND), args);
+    process.waitForFinished(60000);
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
 }
 
 GedcomFile GedcomFile::read(const QByteArray& bytes)

@@ -18,6 +18,13 @@ const IndividualRecord& Named(const ImportResult& result, const QString& name);
 QByteArray Sample(const QString& fileName);
 QString SamplePath(const QString& fileName);
 
+// quendry-gedcom run with these arguments.
+struct CommandRun {
+    int status;
+    QString out, err;
+};
+CommandRun RunGedcomCommand(const QStringList& args);
+
 // A whole GEDCOM file as one list of lines, each record's lines after its level-0 line, for looking at
 // what an export wrote.
 class GedcomFile

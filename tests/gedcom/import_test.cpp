@@ -480,6 +480,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{"tooDeep", Head + "0 @I1@ INDI\n100 NAME Ann\n0 TRLR\n", 4, "100 is too deep"},
                     BadCase{"noLevel", Head + "0 @I1@ INDI\nNAME Ann\n0 TRLR\n", 4, "level"},
                     BadCase{"zeros", QByteArray(4096, '\0'), 1, "control character"},
+                    BadCase{"blankLines", QByteArray(5000, '\n'), 4097, "0 HEAD"},
                     BadCase{"nul", Head + "0 @I1@ INDI\n1 NAME A\x01n\n0 TRLR\n", 4, "control character"},
                     BadCase{"contAtZero", Head + "0 CONT x\n0 TRLR\n", 3, "CONT"}),
     [](const auto& p) { return std::string(p.param.label); });
