@@ -97,17 +97,23 @@ void BM_BareRename(benchmark::State& state)
     const RenameTarget target = renameTarget(path);
     BareDb db(path);
     std::string sets;
-    std::string holds;
+    // Each relation tested up to its first Null slot.
+    std::string holds = "Father = ?1 OR Mother = ?1";
     std::vector<std::string> columns{"Father", "Mother"};
     for (const auto& [relation, range] :
          {std::pair("Spouse", SpouseSlots), {"Child", ChildSlots}, {"Sibling", SiblingSlots}}) {
-        for (int i = 1; i <= range.capacity(); ++i)
+        const int count = range.capacity();
+        std::string test = relation + std::to_string(count) + " = ?1";
+        for (int i = count - 1; i >= 1; --i) {
+            const std::string c = relation + std::to_string(i);
+            test = "(" + c + " IS NOT NULL AND (" + c + " = ?1 OR " + test + "))";
+        }
+        holds += " OR " + test;
+        for (int i = 1; i <= count; ++i)
             columns.push_back(relation + std::to_string(i));
     }
-    for (const std::string& c : columns) {
+    for (const std::string& c : columns)
         sets += (sets.empty() ? "" : ", ") + c + " = CASE " + c + " WHEN ?1 THEN ?2 ELSE " + c + " END";
-        holds += (holds.empty() ? "" : " OR ") + c + " = ?1";
-    }
     const std::string replace = "UPDATE Individual SET " + sets + " WHERE " + holds;
     BareStatement rename(db, "UPDATE Individual SET Name = ? WHERE rowid = ?");
     BareStatement mentions(db, replace.c_str());

@@ -76,7 +76,9 @@ void importOnce(const QString& gedcom, const QString& target)
     QFile file(gedcom);
     if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + gedcom.toStdString());
     FamilyFileWriter writer(target);
-    ImportGedcom(file, [&](IndividualRecord&& r) { writer.add(r); });
+    ImportGedcom(
+        file, [&](IndividualRecord&& r) { writer.add(r); },
+        [&](long long with, KeptRecord&& kept) { writer.addKept(with, kept); });
     writer.commit();
 }
 
@@ -92,7 +94,7 @@ void BM_ExportGedcom(benchmark::State& state)
         const FamilyFileReader reader(in.family);
         QSaveFile out(ExportTarget);
         if (!out.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the export");
-        ExportGedcom([&](const auto& each) { reader.scan(each); }, out);
+        ExportGedcom([&](const auto& each) { reader.scan(each); }, [&] { return reader.keptRows(); }, out);
         if (!out.commit()) throw std::runtime_error("cannot write the export");
     }
     QFile::remove(ExportTarget);

@@ -67,6 +67,12 @@ std::uint32_t digits(std::string_view t, std::size_t from, std::size_t count)
     return value;
 }
 
+std::uint32_t dateNumber(QDate date)
+{
+    return static_cast<std::uint32_t>(date.year()) * Years + static_cast<std::uint32_t>(date.month()) * 100 +
+           static_cast<std::uint32_t>(date.day());
+}
+
 // A date field as yyyymmdd, 0 when it holds no date. Stored dates are ISO text; anything else goes
 // through the date test.
 std::uint32_t dateOf(const Scan& scan, int column)
@@ -82,9 +88,7 @@ std::uint32_t dateOf(const Scan& scan, int column)
     }
     const std::optional<QDate> date =
         ParseDate(QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())));
-    if (!date) return 0;
-    return static_cast<std::uint32_t>(date->year()) * Years +
-           static_cast<std::uint32_t>(date->month()) * 100 + static_cast<std::uint32_t>(date->day());
+    return date ? dateNumber(*date) : 0;
 }
 
 QString dateText(std::uint32_t date)
@@ -102,6 +106,9 @@ FieldValue isoOrNull(std::uint32_t date)
 
 std::uint8_t sexOf(std::string_view sex)
 {
+    // The sex box stores one of these two; anything else is looked at more closely.
+    if (sex == "Male") return Male;
+    if (sex == "Female") return Female;
     const QString s = QString::fromUtf8(sex.data(), static_cast<qsizetype>(sex.size())).trimmed();
     if (s.compare(QLatin1String("Male"), Qt::CaseInsensitive) == 0) return Male;
     if (s.compare(QLatin1String("Female"), Qt::CaseInsensitive) == 0) return Female;
@@ -157,9 +164,10 @@ FamilyCheck::FamilyCheck(Database& db, QDate today, const std::function<void(int
     // dates; the date findings wait in a list of their own, since their group comes last.
     std::vector<Finding> dates;
     std::vector<std::pair<NameId, std::uint32_t>> laterNamers;
+    const std::uint32_t day = dateNumber(today);
     for (std::uint32_t i = 0; i < m_records.size(); ++i) {
         findRelations(i, laterNamers);
-        findDates(i, today.year(), dates);
+        findDates(i, day, dates);
     }
     findSiblingsUnlisted();
     settleParentProposals();
@@ -201,54 +209,81 @@ void FamilyCheck::read(Database& db, const std::function<void(int)>& progress)
     Scan rows(
         handle,
         QStringLiteral("SELECT %1 FROM Individual ORDER BY rowid").arg(columns.join(u',')).toStdString());
-    // The names of one row go into the table together, so that their lookups overlap.
-    std::string_view texts[1 + ParentCapacity + SpouseCapacity + ChildCapacity + SiblingCapacity];
-    NameId ids[std::size(texts)];
-    std::uint32_t periods[2 * SpouseCapacity];
+    // The names go into the table some thousands at a time, so that their lookups overlap: until
+    // then the texts wait in a block of their own, and the records hold their places in it.
+    std::string batch;
+    std::vector<std::size_t> ends;
+    std::vector<std::string_view> texts;
+    std::vector<NameId> ids;
+    std::uint32_t batchFirst = 0;
+    const auto intern = [&] {
+        texts.clear();
+        std::size_t from = 0;
+        for (const std::size_t end : ends) {
+            texts.push_back(std::string_view(batch).substr(from, end - from));
+            from = end;
+        }
+        ids.resize(texts.size());
+        m_names.intern(texts.data(), ids.data(), texts.size());
+        std::size_t k = 0;
+        for (std::uint32_t i = batchFirst; i < m_records.size(); ++i) {
+            Record& r = m_records[i];
+            r.name = ids[k++];
+            if (r.father != NoName) {
+                r.father = ids[k++];
+                r.mother = ids[k++];
+            }
+            NameId* relatives = m_relatives.data() + r.relativesBegin;
+            for (int s = 0; s < r.spouses; ++s)
+                relatives[3 * s] = ids[k++];
+            relatives += 3 * r.spouses;
+            for (int j = 0; j < r.children + r.siblings; ++j)
+                relatives[j] = ids[k++];
+        }
+        batch.clear();
+        ends.clear();
+        batchFirst = static_cast<std::uint32_t>(m_records.size());
+    };
+    const auto keep = [&](std::string_view text) {
+        batch.append(text);
+        ends.push_back(batch.size());
+    };
     while (rows.step()) {
-        std::size_t n = 0;
         const auto take = [&](int col) {
             const std::optional<std::string_view> t = rows.field(col);
-            if (t) texts[n++] = *t;
+            if (t) keep(*t);
             return t.has_value();
         };
         Record r;
         r.rowid = rows.integer(0);
-        take(ColName);
+        keep(rows.field(ColName).value_or(std::string_view()));
         if (const auto sex = rows.field(ColSex)) r.sex = sexOf(*sex);
         r.birth = dateOf(rows, ColBirth);
         r.death = dateOf(rows, ColDeath);
         const auto father = rows.field(ColFather);
         const auto mother = rows.field(ColMother);
-        const bool parents = father || mother;
-        if (parents) {
-            texts[n++] = father.value_or(std::string_view());
-            texts[n++] = mother.value_or(std::string_view());
+        if (father || mother) {
+            // Any name but NoName: the place of the parents' names is taken.
+            r.father = 0;
+            keep(father.value_or(std::string_view()));
+            keep(mother.value_or(std::string_view()));
         }
+        r.relativesBegin = static_cast<std::uint32_t>(m_relatives.size());
         for (; r.spouses < SpouseCapacity && take(ColSpouses + 3 * r.spouses); ++r.spouses) {
-            periods[2 * r.spouses] = dateOf(rows, ColSpouses + 3 * r.spouses + 1);
-            periods[2 * r.spouses + 1] = dateOf(rows, ColSpouses + 3 * r.spouses + 2);
+            m_relatives.insert(m_relatives.end(), {NoName, dateOf(rows, ColSpouses + 3 * r.spouses + 1),
+                                                   dateOf(rows, ColSpouses + 3 * r.spouses + 2)});
         }
         while (r.children < ChildCapacity && take(ColChildren + r.children))
             ++r.children;
         while (r.siblings < SiblingCapacity && take(ColSiblings + r.siblings))
             ++r.siblings;
-        m_names.intern(texts, ids, n);
-
-        std::size_t k = 0;
-        r.name = ids[k++];
-        if (parents) {
-            r.father = ids[k++];
-            r.mother = ids[k++];
-        }
-        r.relativesBegin = static_cast<std::uint32_t>(m_relatives.size());
-        for (int i = 0; i < r.spouses; ++i)
-            m_relatives.insert(m_relatives.end(), {ids[k++], periods[2 * i], periods[2 * i + 1]});
-        m_relatives.insert(m_relatives.end(), ids + k, ids + n);
+        m_relatives.resize(m_relatives.size() + r.children + r.siblings);
         m_records.push_back(r);
+        if (ends.size() >= 4096) intern();
         if (progress && (m_records.size() & 0x3fff) == 0)
             progress(static_cast<int>(r.rowid * 1000 / lastRowid));
     }
+    intern();
     view.commit();
     m_names.freeLookup();
     m_firstBearer.assign(m_names.size(), NoRecord);
@@ -261,27 +296,29 @@ void FamilyCheck::read(Database& db, const std::function<void(int)>& progress)
     }
 }
 
-const FamilyCheck::Spouse* FamilyCheck::spouses(const Record& r) const
+// The helpers of the pass over the records are inline: in a position-independent library the
+// compiler calls, rather than inlines, a function it is not told it may inline.
+inline const FamilyCheck::Spouse* FamilyCheck::spouses(const Record& r) const
 {
     return reinterpret_cast<const Spouse*>(m_relatives.data() + r.relativesBegin);
 }
 
-const NameId* FamilyCheck::children(const Record& r) const
+inline const NameId* FamilyCheck::children(const Record& r) const
 {
     return m_relatives.data() + r.relativesBegin + 3 * r.spouses;
 }
 
-const NameId* FamilyCheck::siblings(const Record& r) const
+inline const NameId* FamilyCheck::siblings(const Record& r) const
 {
     return children(r) + r.children;
 }
 
-bool FamilyCheck::lists(const NameId* begin, int count, NameId name) const
+inline bool FamilyCheck::lists(const NameId* begin, int count, NameId name) const
 {
     return std::find(begin, begin + count, name) != begin + count;
 }
 
-const FamilyCheck::Spouse* FamilyCheck::spouseEntry(const Record& r, NameId name) const
+inline const FamilyCheck::Spouse* FamilyCheck::spouseEntry(const Record& r, NameId name) const
 {
     const Spouse* s = spouses(r);
     for (int i = 0; i < r.spouses; ++i) {
@@ -290,7 +327,8 @@ const FamilyCheck::Spouse* FamilyCheck::spouseEntry(const Record& r, NameId name
     return nullptr;
 }
 
-void FamilyCheck::add(FindingKind kind, Mendable mend, std::uint32_t a, std::uint32_t b, std::uint32_t c)
+inline void FamilyCheck::add(FindingKind kind, Mendable mend, std::uint32_t a, std::uint32_t b,
+                             std::uint32_t c)
 {
     m_findings.push_back({kind, mend, a, b, c});
 }
@@ -303,8 +341,8 @@ void FamilyCheck::addWithRefs(FindingKind kind, Mendable mend, std::uint32_t a,
     m_refs.insert(m_refs.end(), refs.begin(), refs.end());
 }
 
-std::uint32_t FamilyCheck::resolve(NameId name, std::uint32_t namer,
-                                   std::vector<std::pair<NameId, std::uint32_t>>& laterNamers)
+inline std::uint32_t FamilyCheck::resolve(NameId name, std::uint32_t namer,
+                                          std::vector<std::pair<NameId, std::uint32_t>>& laterNamers)
 {
     const std::uint32_t j = m_firstBearer[name];
     if (j != NoRecord) return j;
@@ -460,15 +498,15 @@ void FamilyCheck::findNames(std::vector<std::pair<NameId, std::uint32_t>>& later
     }
 }
 
-void FamilyCheck::findDates(std::uint32_t i, int thisYear, std::vector<Finding>& dates) const
+void FamilyCheck::findDates(std::uint32_t i, std::uint32_t today, std::vector<Finding>& dates) const
 {
     const Record& r = m_records[i];
     const auto found = [&](FindingKind kind, std::uint32_t b = 0, std::uint32_t c = 0) {
         dates.push_back({kind, Mendable::No, i, b, c});
     };
     if (r.birth && r.death && r.death < r.birth) found(FindingKind::DeathBeforeBirth);
-    if (r.birth && !r.death && static_cast<std::uint32_t>(thisYear) > r.birth / Years + 120)
-        found(FindingKind::OlderThan120);
+    if (r.birth && !r.death && today / Years > r.birth / Years + 120) found(FindingKind::OlderThan120);
+    if (r.birth > today) found(FindingKind::BornAfterToday);
     if (r.birth && r.father != NoName) {
         for (const NameId parent : {r.father, r.mother == r.father ? NoName : r.mother}) {
             const std::uint32_t j = parent == NoName ? NoRecord : recordOf(parent);
@@ -590,6 +628,8 @@ QString FamilyCheck::text(const Finding& f) const
         return QStringLiteral("%1, born on %2, has no death date: %3 years old")
             .arg(rec(f.a), dateText(a.birth))
             .arg(m_thisYear - static_cast<int>(a.birth / Years));
+    case FindingKind::BornAfterToday:
+        return QStringLiteral("%1 was born on %2, a day still to come").arg(rec(f.a), dateText(a.birth));
     }
     return QString();
 }

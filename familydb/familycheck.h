@@ -34,6 +34,8 @@ enum class FindingKind : std::uint8_t {
     MarriedBefore12,
     MarriedAfterDeath,
     OlderThan120,
+    // A birth still to come: the record view would show a negative age.
+    BornAfterToday,
 };
 
 enum class FindingGroup : std::uint8_t { OneSided, NoRecord, Alike, SameName, Dates };
@@ -119,7 +121,8 @@ private:
     void findRelations(std::uint32_t record, std::vector<std::pair<NameId, std::uint32_t>>& laterNamers);
     void findSiblingsUnlisted();
     void findNames(std::vector<std::pair<NameId, std::uint32_t>>& laterNamers);
-    void findDates(std::uint32_t record, int thisYear, std::vector<Finding>& dates) const;
+    // today as yyyymmdd.
+    void findDates(std::uint32_t record, std::uint32_t today, std::vector<Finding>& dates) const;
 
     const Spouse* spouses(const Record& r) const;
     const NameId* children(const Record& r) const;

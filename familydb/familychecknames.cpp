@@ -20,10 +20,9 @@ bool isAscii(std::string_view text)
 }
 
 // Blanks are the ones a keyboard types into a name box: space and tab.
-std::string collapsedLower(std::string_view text)
+void collapsedLower(std::string_view text, std::string& key)
 {
-    std::string key;
-    key.reserve(text.size());
+    key.clear();
     bool blank = false;
     for (const char c : text) {
         if (c == ' ' || c == '\t') {
@@ -34,14 +33,12 @@ std::string collapsedLower(std::string_view text)
         blank = false;
         key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     }
-    return key;
 }
 
-} // namespace
-
-std::string NameKey(std::string_view utf8)
+// NameKey into a text that the caller keeps, so that a loop over millions of names allocates none.
+void nameKey(std::string_view utf8, std::string& key)
 {
-    if (isAscii(utf8)) return collapsedLower(utf8);
+    if (isAscii(utf8)) return collapsedLower(utf8, key);
     const QString decomposed = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()))
                                    .normalized(QString::NormalizationForm_KD);
     QString kept;
@@ -51,27 +48,21 @@ std::string NameKey(std::string_view utf8)
         kept += c.isSpace() ? QChar(u' ') : c;
     }
     const QByteArray folded = kept.toCaseFolded().toUtf8();
-    return collapsedLower(std::string_view(folded.constData(), static_cast<std::size_t>(folded.size())));
+    collapsedLower(std::string_view(folded.constData(), static_cast<std::size_t>(folded.size())), key);
 }
 
-void NameTable::intern(const std::string_view* texts, NameId* ids, std::size_t count)
+} // namespace
+
+std::string NameKey(std::string_view utf8)
 {
-    while (m_lookup.size() < 2 * (size() + count))
-        grow();
-    // The places are fetched for all the texts at once; each lookup then finds its line in the cache.
-    std::uint64_t hashes[64];
-    for (std::size_t from = 0; from < count; from += std::size(hashes)) {
-        const std::size_t to = std::min(count, from + std::size(hashes));
-        for (std::size_t i = from; i < to; ++i) {
-            hashes[i - from] = hashOf(texts[i]);
-            __builtin_prefetch(&m_lookup[hashes[i - from] & (m_lookup.size() - 1)]);
-        }
-        for (std::size_t i = from; i < to; ++i)
-            ids[i] = intern(texts[i], hashes[i - from]);
-    }
+    std::string key;
+    nameKey(utf8, key);
+    return key;
 }
 
-NameId NameTable::intern(std::string_view utf8, std::uint64_t hash)
+// Inline for the loop below: in a position-independent library the compiler calls, rather than
+// inlines, a function it is not told it may inline.
+inline NameId NameTable::intern(std::string_view utf8, std::uint64_t hash)
 {
     const std::size_t mask = m_lookup.size() - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
@@ -88,9 +79,35 @@ NameId NameTable::intern(std::string_view utf8, std::uint64_t hash)
     }
 }
 
-std::string_view NameTable::text(NameId id) const
+void NameTable::intern(const std::string_view* texts, NameId* ids, std::size_t count)
 {
-    return std::string_view(m_arena).substr(m_offsets[id], m_offsets[id + 1] - m_offsets[id]);
+    while (m_lookup.size() < 2 * (size() + count))
+        grow();
+    // A lookup that finds its name waits on three places far apart: its place in the lookup, the
+    // name's offset and the name's text. Each of them is fetched for all the texts at once, so that the
+    // waits overlap; each lookup then finds its lines in the cache.
+    const std::size_t mask = m_lookup.size() - 1;
+    std::uint64_t hashes[256];
+    NameId found[256];
+    for (std::size_t from = 0; from < count; from += std::size(hashes)) {
+        const std::size_t to = std::min(count, from + std::size(hashes));
+        for (std::size_t i = from; i < to; ++i) {
+            hashes[i - from] = hashOf(texts[i]);
+            __builtin_prefetch(&m_lookup[hashes[i - from] & mask]);
+        }
+        for (std::size_t i = from; i < to; ++i) {
+            const std::uint64_t entry = m_lookup[hashes[i - from] & mask];
+            found[i - from] = entry >> 32 == hashes[i - from] && entry != 0
+                                  ? static_cast<NameId>(entry & 0xffffffff) - 1
+                                  : NoName;
+            if (found[i - from] != NoName) __builtin_prefetch(&m_offsets[found[i - from]]);
+        }
+        for (std::size_t i = from; i < to; ++i) {
+            if (found[i - from] != NoName) __builtin_prefetch(m_arena.data() + m_offsets[found[i - from]]);
+        }
+        for (std::size_t i = from; i < to; ++i)
+            ids[i] = intern(texts[i], hashes[i - from]);
+    }
 }
 
 QString NameTable::qtext(NameId id) const
@@ -122,13 +139,16 @@ std::vector<std::vector<NameId>> NameTable::alikeGroups()
 {
     // The key of every name is only hashed; equal hashes are confirmed with the keys themselves.
     std::vector<std::uint32_t> keyHashes(size());
-    for (NameId id = 0; id < size(); ++id)
-        keyHashes[id] = hashOf(NameKey(text(id)));
+    std::string key;
+    for (NameId id = 0; id < size(); ++id) {
+        nameKey(text(id), key);
+        keyHashes[id] = hashOf(key);
+    }
     std::vector<std::uint32_t> heads(std::max<std::size_t>(1024, std::bit_ceil(2 * size())), 0);
     const std::size_t mask = heads.size() - 1;
     std::vector<std::pair<NameId, NameId>> members; // head, member
     for (NameId id = 0; id < size(); ++id) {
-        std::string key;
+        key.clear();
         for (std::size_t at = keyHashes[id] & mask;; at = (at + 1) & mask) {
             const std::uint32_t entry = heads[at];
             if (entry == 0) {

@@ -20,7 +20,10 @@ class NameTable
 public:
     // The ids of the texts, each text added when new.
     void intern(const std::string_view* texts, NameId* ids, std::size_t count);
-    std::string_view text(NameId id) const;
+    std::string_view text(NameId id) const
+    {
+        return std::string_view(m_arena).substr(m_offsets[id], m_offsets[id + 1] - m_offsets[id]);
+    }
     QString qtext(NameId id) const;
     std::size_t size() const noexcept { return m_offsets.size() - 1; }
     // Frees the lookup once every name is in; ids and texts stay.

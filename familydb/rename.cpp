@@ -1,5 +1,6 @@
 #include "rename.h"
 
+#include "gedcomkept.h"
 #include "relations.h"
 #include "storage.h"
 #include "transaction.h"
@@ -24,6 +25,24 @@ QStringList relationColumns(Database& db)
             columns << quoted(all[slot]);
     }
     return columns;
+}
+
+// Whether a record names ?1 as a parent or relative. A relation is read up to its first Null slot, as
+// everywhere, so the test of a relation stops there too: most slots are Null, and a family of a million
+// people is then tested in about two thirds of the time.
+QString mentionTest(Database& db)
+{
+    const QStringList all = ColumnNames(db);
+    QStringList tests{quoted(all[FatherPosition]) + QStringLiteral(" = ?1"),
+                      quoted(all[MotherPosition]) + QStringLiteral(" = ?1")};
+    for (const Relation relation : {Relation::Spouses, Relation::Children, Relation::Siblings}) {
+        const SlotRange range = slotRange(relation);
+        QString test = quoted(all[range.last]) + QStringLiteral(" = ?1");
+        for (int slot = range.last - 1; slot >= range.base; --slot)
+            test = QStringLiteral("(%1 IS NOT NULL AND (%1 = ?1 OR %2))").arg(quoted(all[slot]), test);
+        tests << test;
+    }
+    return tests.join(QStringLiteral(" OR "));
 }
 
 std::optional<QString> nameOf(Database& db, long long rowid)
@@ -102,13 +121,10 @@ int ReplaceName(Database& db, const QString& from, const QString& to, const std:
     return storage([&] {
         const QStringList columns = relationColumns(db);
         QStringList sets;
-        QStringList holds;
-        for (const QString& c : columns) {
+        for (const QString& c : columns)
             sets << QStringLiteral("%1 = CASE %1 WHEN ?1 THEN ?2 ELSE %1 END").arg(c);
-            holds << QStringLiteral("%1 = ?1").arg(c);
-        }
         QString sql = QStringLiteral("UPDATE Individual SET %1 WHERE (%2)")
-                          .arg(sets.join(QStringLiteral(", ")), holds.join(QStringLiteral(" OR ")));
+                          .arg(sets.join(QStringLiteral(", ")), mentionTest(db));
         if (onlyIn)
             sql +=
                 QStringLiteral(" AND rowid IN (%1)")
@@ -158,8 +174,10 @@ void RenameIndividual(Database& db, long long rowid, const QString& newName,
         if (shared) {
             const std::vector<long long> relatives = relativesOf(db, rowid);
             ReplaceName(db, *old, name, &relatives);
+            RenameKeptPartner(db, text(*old), text(name), &relatives);
         } else {
             ReplaceName(db, *old, name, nullptr, progress);
+            RenameKeptPartner(db, text(*old), text(name), nullptr);
         }
         transaction.commit();
         return 0;

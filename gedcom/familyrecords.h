@@ -12,6 +12,18 @@
 
 class Progress;
 
+// One GEDCOM record as an import read it, kept for the export to write back what the columns of a
+// family file cannot hold (table GedcomKept).
+struct KeptRecord {
+    QString lines;      // GEDCOM lines, level 0 first, as GedcomWriter writes them
+    FieldValue partner; // a family's other partner, Null for none
+    FieldValue remark;  // an individual's Remark as the import wrote it
+    QString added;      // the lines of that remark the import made, one a line
+    long long id = 0;   // its place among the kept records, which an export keeps to
+
+    bool operator==(const KeptRecord&) const = default;
+};
+
 // One individual as the family file holds it, its relation lists read by the reading rule.
 struct IndividualRecord {
     struct Spouse {
@@ -24,6 +36,7 @@ struct IndividualRecord {
     std::vector<Spouse> spouses;
     QStringList children;
     QStringList siblings;
+    std::vector<KeptRecord> kept; // its own INDI record and families, when the import kept them
 
     bool operator==(const IndividualRecord&) const = default;
 };
@@ -39,12 +52,16 @@ public:
     ~FamilyFileReader();
     FamilyFileReader(const FamilyFileReader&) = delete;
     FamilyFileReader& operator=(const FamilyFileReader&) = delete;
+    // Each record with what is kept with it.
     void scan(const std::function<void(const IndividualRecord&)>& each) const;
+    // Every kept record in order, one by one, then nothing; each call starts a pass of its own.
+    std::function<std::optional<KeptRecord>()> keptRows() const;
 
 private:
     std::unique_ptr<Database> m_db;
     std::unique_ptr<Transaction> m_read;
     std::unique_ptr<Recordset> m_rs;
+    bool m_kept = false;
 };
 
 // Every record in file order, held in memory.
@@ -67,7 +84,10 @@ public:
     ~FamilyFileWriter(); // rolls back what commit() did not end
     FamilyFileWriter(const FamilyFileWriter&) = delete;
     FamilyFileWriter& operator=(const FamilyFileWriter&) = delete;
+    // The record and what is kept with it.
     void add(const IndividualRecord& record);
+    // Kept with the record added as the given one, counted from 0, or with the whole file for -1.
+    void addKept(long long record, const KeptRecord& kept);
     void commit();
     long long written() const { return m_written; }
 

@@ -64,7 +64,8 @@ int exportFamily(const QString& family, const QString& out)
     try {
         const FamilyFileReader reader(family);
         if (!file.open(QIODevice::WriteOnly)) return fail(out, file.errorString());
-        report = ExportGedcom([&](const auto& each) { reader.scan(each); }, file, &progress);
+        report = ExportGedcom([&](const auto& each) { reader.scan(each); },
+                              [&] { return reader.keptRows(); }, file, &progress);
     } catch (const EngineError& e) {
         return fail(family, e.description());
     }
@@ -91,7 +92,8 @@ int importFamily(const QString& in, const QString& family)
         // The family file is locked and checked first, so a refusal comes before any reading.
         FamilyFileWriter writer(family);
         const Report report = ImportGedcom(
-            file, [&](IndividualRecord&& r) { writer.add(r); }, &progress);
+            file, [&](IndividualRecord&& r) { writer.add(r); },
+            [&](long long with, KeptRecord&& kept) { writer.addKept(with, kept); }, &progress);
         writer.commit();
         say(report.importText(in, family));
         return Ok;

@@ -3,9 +3,10 @@
 #include "calendar.h"
 #include "gedcomdate.h"
 #include "gedcomerror.h"
+#include "gedcomname.h"
 #include "gedcomreader.h"
+#include "keptlines.h"
 #include "progress.h"
-#include "recordlayout.h"
 #include "recordlayout.h"
 
 #include <QBuffer>
@@ -111,9 +112,12 @@ struct Person {
 };
 
 struct FamilyRecord {
+    qsizetype xrefAt = 0; // in the name store, UTF-8
+    int xrefSize = 0;
     int line = 0;
     int husband = NoOne, wife = NoOne;
     int marriage = NoOne, ended = NoOne; // events, in their own store
+    bool keep = false; // holds what the columns cannot, so its record is kept
 };
 
 // A pointer from a record to another, resolved when every record has been seen.
@@ -121,8 +125,9 @@ struct Link {
     enum Tag : char { Famc, Fams, Husb, Wife, Chil };
     int target;
     int line;
-    int from : 29; // the person or the family whose record holds it
+    int from : 28; // the person or the family whose record holds it
     unsigned tag : 3;
+    unsigned detailed : 1; // lines below it, which the export cannot write from the columns
 };
 
 struct ChildEdge {
@@ -163,55 +168,73 @@ Lists listsOf(const std::vector<Edge>& edges, int owners, Owner owner, Item item
     return lists;
 }
 
-// One record being built, with the remark lines gathered for it.
+// One record being built: its notes, and the lines the import adds to its remark so that the user sees
+// what the columns cannot show.
 struct Building {
     IndividualRecord record;
-    QStringList remark;
+    QStringList notes;
+    QStringList added;
 };
 
-QString withoutSlashes(QString text)
+bool isLeaf(const GedcomRecord& record, int i)
 {
-    return text.replace(QLatin1Char('/'), QLatin1Char(' ')).simplified();
+    return record.at(i).end == i + 1;
 }
 
-// "Given /Surname/ suffix" becomes "Given Surname suffix", each slash a break between words; without a
-// NAME value, its parts. Parts that hold a "/", which the NAME value cannot, give the name when they agree
-// with it apart from the slashes.
-QString personalName(const GedcomRecord& record, int nameLine)
+// A date as the export writes one, so that writing it from the column gives it back unchanged.
+bool isWrittenDate(const GedcomRecord& record, int i)
 {
-    QStringList parts;
-    for (const char* tag : {"NPFX", "GIVN", "SPFX", "SURN", "NSFX"}) {
-        if (const int c = record.child(nameLine, QString::fromLatin1(tag)); c >= 0)
-            parts << record.at(c).value;
+    const auto day = ExactGedcomDate(record.at(i).value);
+    return isLeaf(record, i) && day && GedcomDate(*day) == record.at(i).value;
+}
+
+// An event the export writes from the columns as it stands: a date as it writes one, a place, nothing more.
+bool isPlainEvent(const GedcomRecord& record, int i, bool withPlace)
+{
+    if (!record.at(i).value.isEmpty() || isLeaf(record, i)) return false;
+    bool dated = false, placed = false;
+    for (const int c : record.children(i)) {
+        const GedcomLine& l = record.at(c);
+        if (l.tag == QLatin1String("DATE") && !dated && isWrittenDate(record, c)) {
+            dated = true;
+        } else if (withPlace && l.tag == QLatin1String("PLAC") && !placed && isLeaf(record, c) &&
+                   !l.value.isEmpty() && l.value == l.value.simplified()) {
+            placed = true;
+        } else {
+            return false;
+        }
     }
-    const QString fromParts = parts.join(QLatin1Char(' ')).simplified();
-    const QString value = withoutSlashes(record.at(nameLine).value);
-    if (value.isEmpty()) return fromParts;
-    if (fromParts.contains(QLatin1Char('/')) && withoutSlashes(fromParts) == value) return fromParts;
-    return value;
+    return true;
 }
 
-bool saysNo(const QString& value)
-{
-    const QString v = value.trimmed().toUpper();
-    return v == QLatin1String("N") || v == QLatin1String("NO");
-}
-
-bool isMarriageEnd(const GedcomRecord& record, int i)
+// An end of a marriage as the export writes one.
+bool isPlainEnd(const GedcomRecord& record, int i)
 {
     const GedcomLine& l = record.at(i);
-    if (l.tag == QLatin1String("DIV")) return !saysNo(l.value);
-    if (l.tag != QLatin1String("EVEN")) return false;
-    const int type = record.child(i, QStringLiteral("TYPE"));
-    return type >= 0 &&
-           record.at(type).value.trimmed().compare(QLatin1String("Marriage ended"), Qt::CaseInsensitive) == 0;
+    if (l.tag != QLatin1String("EVEN") || !l.value.isEmpty()) return false;
+    int typed = 0, dated = 0;
+    for (const int c : record.children(i)) {
+        if (record.at(c).tag == QLatin1String("TYPE") && isLeaf(record, c) &&
+            record.at(c).value == QLatin1String("Marriage ended"))
+            ++typed;
+        else if (record.at(c).tag == QLatin1String("DATE") && isWrittenDate(record, c))
+            ++dated;
+        else
+            return false;
+    }
+    return typed == 1 && dated == 1;
+}
+
+bool isMember(const QString& tag)
+{
+    return tag == QLatin1String("HUSB") || tag == QLatin1String("WIFE") || tag == QLatin1String("CHIL");
 }
 
 class Importer
 {
 public:
     Importer(QIODevice& in, Report& report) : m_in(in), m_start(in.pos()), m_report(report) {}
-    void run(const std::function<void(IndividualRecord&&)>& sink, Progress* progress);
+    void run(const std::function<void(IndividualRecord&&)>& sink, const KeptSink& keptSink, Progress* progress);
 
 private:
     // The phases of run, in order: the first reading keeps what links need, the second builds each
@@ -219,8 +242,10 @@ private:
     void readLinks(Progress* progress);
     void resolveLinks();
     void joinFamilies();
+    void markKeptFamilies();
     void giveNames();
-    void buildRecords(const std::function<void(IndividualRecord&&)>& sink, Progress* progress);
+    void buildRecords(const std::function<void(IndividualRecord&&)>& sink, const KeptSink& keptSink,
+                      Progress* progress);
 
     // First reading.
     // Gives the record's id its target; the id the record is known by, its own when an earlier record
@@ -254,6 +279,14 @@ private:
 
     // Second reading.
     IndividualRecord build(const GedcomRecord& r, int index);
+    QString xref(int p) const
+    {
+        const Person& person = m_people[static_cast<size_t>(p)];
+        return QString::fromUtf8(m_names.constData() + person.xrefAt, person.xrefSize);
+    }
+    bool plainIndividual(const GedcomRecord& r, int index, const Building& b) const;
+    QString keptIndividual(const GedcomRecord& r, int index) const;
+    KeptRecord keptFamily(const GedcomRecord& r, int fi, long long& with) const;
     void readNotesAndEvents(const GedcomRecord& r, const QString& name, Building& b);
     void buildSex(const GedcomRecord& r, const QString& name, Building& b);
     void buildParents(int index, Building& b);
@@ -312,7 +345,8 @@ void Importer::addLink(const GedcomRecord& r, int i, Link::Tag tag, int from)
         readPast(Fault::NotPointer, l.line, QStringLiteral("%1 %2").arg(l.tag, l.value));
         return;
     }
-    m_links.push_back({m_ids.number(l.value), l.line, from, static_cast<unsigned>(tag)});
+    m_links.push_back(
+        {m_ids.number(l.value), l.line, from, static_cast<unsigned>(tag), static_cast<unsigned>(l.end > i + 1)});
 }
 
 void Importer::linkPerson(const GedcomRecord& r, int pi)
@@ -323,7 +357,7 @@ void Importer::linkPerson(const GedcomRecord& r, int pi)
     for (const int c : r.children(0)) {
         const QString& tag = r.at(c).tag;
         if (tag == QLatin1String("NAME") && personName.isEmpty()) {
-            personName = personalName(r, c);
+            personName = PersonalName(r, c);
         } else if (tag == QLatin1String("SEX")) {
             const QString sex = r.at(c).value.trimmed().toUpper();
             p.sex = sex == QLatin1String("M") ? 'M' : sex == QLatin1String("F") ? 'F' : 0;
@@ -366,6 +400,7 @@ void Importer::readFamily(const GedcomRecord& r, int fi)
     FamilyRecord& f = m_families[static_cast<size_t>(fi)];
     for (const int c : r.children(0)) {
         const QString& tag = r.at(c).tag;
+        if (isMember(tag) && !isLeaf(r, c)) f.keep = true;
         if (tag == QLatin1String("HUSB")) {
             addLink(r, c, Link::Husb, fi);
         } else if (tag == QLatin1String("WIFE")) {
@@ -375,13 +410,16 @@ void Importer::readFamily(const GedcomRecord& r, int fi)
         } else if (tag == QLatin1String("MARR") && f.marriage == NoOne) {
             f.marriage = static_cast<int>(m_events.size());
             m_events.push_back(event(r, c, path, false));
-        } else if (tag == QLatin1String("DIV") && saysNo(r.at(c).value)) {
-            continue; // "not divorced"
-        } else if (isMarriageEnd(r, c) && f.ended == NoOne) {
+            f.keep = f.keep || !isPlainEvent(r, c, false);
+        } else if (tag == QLatin1String("DIV") && SaysNo(r.at(c).value)) {
+            f.keep = true; // "not divorced"
+        } else if (IsMarriageEnd(r, c) && f.ended == NoOne) {
             f.ended = static_cast<int>(m_events.size());
             m_events.push_back(event(r, c, path, false));
+            f.keep = f.keep || !isPlainEnd(r, c);
         } else {
             skip(r, c, path);
+            f.keep = true;
         }
     }
 }
@@ -407,7 +445,10 @@ void Importer::readLinks(Progress* progress)
             const int fi = static_cast<int>(m_families.size());
             m_families.push_back({});
             m_families.back().line = r->at(0).line;
-            define(*r, Kind::Family, fi);
+            const QByteArray xref = define(*r, Kind::Family, fi).toUtf8();
+            m_families.back().xrefAt = m_names.size();
+            m_families.back().xrefSize = static_cast<int>(xref.size());
+            m_names += xref;
             readFamily(*r, fi);
         } else if (tag == QLatin1String("NOTE")) {
             if (const QString id = define(*r, Kind::Note, 0); !id.isEmpty())
@@ -453,6 +494,7 @@ void Importer::resolveLinks()
                          .arg(toPerson ? QStringLiteral("INDI") : QStringLiteral("FAM")));
             continue;
         }
+        if (link.detailed && !toPerson) m_families[static_cast<size_t>(t.index)].keep = true;
         switch (linkTag) {
         case Link::Famc:
             m_childEdges.push_back({t.index, link.from, BackLink + link.from, m_seq++});
@@ -555,6 +597,27 @@ void Importer::joinFamilies()
         kept, static_cast<int>(m_people.size()), [](const PartnerEdge& e) { return e.person; },
         [](const PartnerEdge& e) { return e.family; });
     m_siblingsReported.assign(m_families.size(), false);
+    markKeptFamilies();
+}
+
+// Families the columns cannot give back as they stand keep their record too: one a child is in beside
+// its first, and each of several families of one person with no partner or with the same partner.
+void Importer::markKeptFamilies()
+{
+    std::vector<int> partners;
+    for (int p = 0; p < static_cast<int>(m_people.size()); ++p) {
+        for (int k = 1; k < m_famc.size(p); ++k)
+            m_families[static_cast<size_t>(m_famc.begin(p)[k])].keep = true;
+        partners.clear();
+        for (const int* fi = m_fams.begin(p); fi != m_fams.end(p); ++fi) {
+            const FamilyRecord& f = m_families[static_cast<size_t>(*fi)];
+            partners.push_back(f.husband == p ? f.wife : f.husband);
+            const auto first = std::find(partners.begin(), partners.end() - 1, partners.back());
+            if (first == partners.end() - 1) continue;
+            m_families[static_cast<size_t>(*fi)].keep = true;
+            m_families[static_cast<size_t>(m_fams.begin(p)[first - partners.begin()])].keep = true;
+        }
+    }
 }
 
 void Importer::setName(Person& p, const QString& name)
@@ -605,6 +668,7 @@ void Importer::giveNames()
         m_taken.insert(qHash(given.toUtf8()), pi);
     }
     m_taken = {};
+    m_names.squeeze();
 }
 
 // ---- The second reading --------------------------------------------------------------------------
@@ -656,7 +720,7 @@ void Importer::buildSex(const GedcomRecord& r, const QString& name, Building& b)
     else if (sex == QLatin1String("F"))
         b.record.sex = QStringLiteral("Female");
     else if (!sex.isEmpty() && sex != QLatin1String("U")) {
-        b.remark << QStringLiteral("Sex: ") + sex;
+        b.added << QStringLiteral("Sex: ") + sex;
         m_report.notCarried.push_back(
             {sexLine, QStringLiteral("%1: SEX %2 is neither M nor F; Sex left empty, kept in the remark")
                           .arg(name, sex)});
@@ -676,8 +740,8 @@ void Importer::readNotesAndEvents(const GedcomRecord& r, const QString& name, Bu
     for (const int c : r.children(0)) {
         const GedcomLine& l = r.at(c);
         if (l.tag == QLatin1String("NAME")) {
-            const QString other = personalName(r, c);
-            if (named && !other.isEmpty()) b.remark << QStringLiteral("Also known as: ") + other;
+            const QString other = PersonalName(r, c);
+            if (named && !other.isEmpty()) b.added << QStringLiteral("Also known as: ") + other;
             named = named || !other.isEmpty();
             for (const int part : r.children(c)) {
                 static const QSet<QString> parts = {QStringLiteral("NPFX"), QStringLiteral("GIVN"),
@@ -696,15 +760,15 @@ void Importer::readNotesAndEvents(const GedcomRecord& r, const QString& name, Bu
                 note = it == m_notes.cend() ? std::nullopt : std::optional(*it);
                 if (!note) readPast(Fault::DanglingPointer, l.line, QStringLiteral("NOTE @%1@").arg(l.value));
             }
-            if (note && !note->trimmed().isEmpty()) b.remark << *note;
+            if (note && !note->trimmed().isEmpty()) b.notes << *note;
         } else if (l.tag != QLatin1String("SEX") && l.tag != QLatin1String("FAMC") &&
                    l.tag != QLatin1String("FAMS")) {
             skip(r, c, path);
         }
     }
-    b.record.birthDay = dateField(birth, name, QStringLiteral("Born"), b.remark);
+    b.record.birthDay = dateField(birth, name, QStringLiteral("Born"), b.added);
     if (birth && birth->place) b.record.bornPlace = birth->place;
-    b.record.deathDay = dateField(death, name, QStringLiteral("Died"), b.remark);
+    b.record.deathDay = dateField(death, name, QStringLiteral("Died"), b.added);
     if (death && death->place) b.record.deadPlace = death->place;
 }
 
@@ -719,7 +783,7 @@ void Importer::buildParents(int index, Building& b)
         if (!first) {
             if (!parents) continue;
             const QString both = QStringLiteral("%1 and %2").arg(partnerName(f.husband), partnerName(f.wife));
-            b.remark << QStringLiteral("Also the child of ") + both;
+            b.added << QStringLiteral("Also the child of ") + both;
             m_report.overLimit.push_back(
                 {m_people[static_cast<size_t>(index)].line,
                  QStringLiteral("%1 has further parents, kept in the remark: %2").arg(name(index), both)});
@@ -760,12 +824,12 @@ void Importer::buildCouples(int index, Building& b)
             spouses << partnerName;
             periods.push_back(
                 {partnerName,
-                 dateField(familyEvent(f.marriage), own, QStringLiteral("Married ") + partnerName, b.remark),
+                 dateField(familyEvent(f.marriage), own, QStringLiteral("Married ") + partnerName, b.added),
                  dateField(familyEvent(f.ended), own, QStringLiteral("Marriage to %1 ended").arg(partnerName),
-                           b.remark)});
+                           b.added)});
             // A divorce without a date has no end date to hold, but it is said in the remark.
             if (f.ended != NoOne && m_events[static_cast<size_t>(f.ended)].date.isEmpty())
-                b.remark << QStringLiteral("Marriage to %1 ended").arg(partnerName);
+                b.added << QStringLiteral("Marriage to %1 ended").arg(partnerName);
         }
         // Only so many children can be kept, and a parent of thousands is not read thousands of times.
         for (const int* c = m_children.begin(*fi); c != m_children.end(*fi); ++c) {
@@ -775,10 +839,10 @@ void Importer::buildCouples(int index, Building& b)
             }
         }
     }
-    const QStringList kept = withinLimit(index, spouses, MaxSpouses, QStringLiteral("spouses"), b.remark);
+    const QStringList kept = withinLimit(index, spouses, MaxSpouses, QStringLiteral("spouses"), b.added);
     periods.resize(static_cast<size_t>(kept.size()));
     b.record.spouses = std::move(periods);
-    b.record.children = withinLimit(index, children, MaxChildren, QStringLiteral("children"), b.remark);
+    b.record.children = withinLimit(index, children, MaxChildren, QStringLiteral("children"), b.added);
 }
 
 IndividualRecord Importer::build(const GedcomRecord& r, int index)
@@ -789,32 +853,183 @@ IndividualRecord Importer::build(const GedcomRecord& r, int index)
     buildSex(r, b.record.name, b);
     buildParents(index, b);
     buildCouples(index, b);
-    if (!b.remark.isEmpty()) b.record.remark = b.remark.join(QLatin1Char('\n'));
+    // A line the notes already hold, as a second import of our own export finds them, is not added again.
+    QSet<QString> noteLines;
+    for (const QString& note : std::as_const(b.notes)) {
+        for (const QString& line : note.split(QLatin1Char('\n')))
+            noteLines.insert(line);
+    }
+    QStringList added;
+    for (const QString& line : std::as_const(b.added)) {
+        if (!noteLines.contains(line)) added << line;
+        noteLines.insert(line);
+    }
+    if (!b.notes.isEmpty() || !added.isEmpty()) b.record.remark = (b.notes + added).join(QLatin1Char('\n'));
+    if (!plainIndividual(r, index, b)) {
+        b.record.kept.push_back(
+            {keptIndividual(r, index), {}, b.record.remark, added.join(QLatin1Char('\n'))});
+    }
     return std::move(b.record);
 }
 
-void Importer::buildRecords(const std::function<void(IndividualRecord&&)>& sink, Progress* progress)
+// A record the export gives back from the columns alone: its own id and only what the columns hold, as
+// the export writes it.
+bool Importer::plainIndividual(const GedcomRecord& r, int index, const Building& b) const
+{
+    if (!b.added.isEmpty() || b.notes.size() > 1 || xref(index) !=
+                                                         QStringLiteral("I%1").arg(index + 1))
+        return false;
+    bool named = false, sexed = false, born = false, died = false, noted = false;
+    for (const int c : r.children(0)) {
+        const GedcomLine& l = r.at(c);
+        const bool leaf = isLeaf(r, c);
+        bool* once = nullptr;
+        if (l.tag == QLatin1String("NAME")) {
+            const QString given = PersonalName(r, c);
+            if (!leaf || given.isEmpty() || given.contains(QLatin1Char('/')) ||
+                SplitName(given).value != SpacedName(l.value))
+                return false;
+            once = &named;
+        } else if (l.tag == QLatin1String("SEX")) {
+            if (!leaf || (l.value != QLatin1String("M") && l.value != QLatin1String("F") &&
+                          l.value != QLatin1String("U")))
+                return false;
+            once = &sexed;
+        } else if (l.tag == QLatin1String("BIRT") || l.tag == QLatin1String("DEAT")) {
+            if (!isPlainEvent(r, c, true)) return false;
+            once = l.tag == QLatin1String("BIRT") ? &born : &died;
+        } else if (l.tag == QLatin1String("NOTE")) {
+            if (!leaf || l.pointer || l.value.trimmed().isEmpty() || l.value.startsWith(QLatin1String("Sex: ")))
+                return false;
+            once = &noted;
+        } else if (l.tag != QLatin1String("FAMC") && l.tag != QLatin1String("FAMS")) {
+            return false;
+        } else if (!leaf) {
+            return false;
+        }
+        if (once && *once) return false;
+        if (once) *once = true;
+    }
+    return named;
+}
+
+// The record as read, known by the id the import gave it, without the links the export writes anyway.
+QString Importer::keptIndividual(const GedcomRecord& r, int index) const
+{
+    return KeptText([&](GedcomWriter& out) {
+        GedcomLine head = r.at(0);
+        head.xref = xref(index);
+        WriteLine(out, head);
+        for (const int c : r.children(0)) {
+            const GedcomLine& l = r.at(c);
+            if ((l.tag == QLatin1String("FAMC") || l.tag == QLatin1String("FAMS")) && isLeaf(r, c)) continue;
+            if (l.tag != QLatin1String("NAME")) {
+                WriteSubtree(out, r, c);
+                continue;
+            }
+            GedcomLine name = l;
+            name.value = SpacedName(l.value);
+            WriteLine(out, name);
+            for (const int part : r.children(c))
+                WriteSubtree(out, r, part);
+        }
+    });
+}
+
+// The family's record with its members as the links joined them, in one place, so that the export
+// writes the record back the way it was kept.
+KeptRecord Importer::keptFamily(const GedcomRecord& r, int fi, long long& with) const
+{
+    const FamilyRecord& f = m_families[static_cast<size_t>(fi)];
+    const QString lines = KeptText([&](GedcomWriter& out) {
+        GedcomLine head = r.at(0);
+        head.xref = QString::fromUtf8(m_names.constData() + f.xrefAt, f.xrefSize);
+        WriteLine(out, head);
+        bool members = false;
+        auto writeMembers = [&] {
+            members = true;
+            if (f.husband != NoOne) out.pointer(1, QStringLiteral("HUSB"), xref(f.husband));
+            if (f.wife != NoOne) out.pointer(1, QStringLiteral("WIFE"), xref(f.wife));
+            for (const int* c = m_children.begin(fi); c != m_children.end(fi); ++c)
+                out.pointer(1, QStringLiteral("CHIL"), xref(*c));
+        };
+        for (const int c : r.children(0)) {
+            if (!isMember(r.at(c).tag))
+                WriteSubtree(out, r, c);
+            else if (!members)
+                writeMembers();
+        }
+        if (!members) writeMembers();
+    });
+    // Kept with the partner whose spouses list the other, so that removing that spouse drops it.
+    const auto lists = [&](int p, int other) {
+        int place = 0;
+        for (const int* g = m_fams.begin(p); g != m_fams.end(p) && place < MaxSpouses; ++g) {
+            const FamilyRecord& family = m_families[static_cast<size_t>(*g)];
+            const int partner = family.husband == p ? family.wife : family.husband;
+            if (partner == NoOne || partner == p) continue;
+            if (*g == fi) return partner == other;
+            ++place;
+        }
+        return false;
+    };
+    if (f.husband != NoOne && f.wife != NoOne) {
+        const bool byWife = !lists(f.husband, f.wife) && lists(f.wife, f.husband);
+        with = byWife ? f.wife : f.husband;
+        return {lines, name(byWife ? f.husband : f.wife), {}, {}};
+    }
+    with = f.husband != NoOne ? f.husband : f.wife != NoOne ? f.wife
+           : m_children.size(fi) > 0 ? *m_children.begin(fi) : NoOne;
+    return {lines, {}, {}, {}};
+}
+
+// The second reading writes each record as it comes, and what is kept of the family records and the
+// file's other records beside them. A family kept with an individual not yet written waits for it.
+void Importer::buildRecords(const std::function<void(IndividualRecord&&)>& sink, const KeptSink& keptSink,
+                            Progress* progress)
 {
     if (!m_in.seek(m_start)) throw GedcomError(1, QStringLiteral("the file cannot be read a second time"));
     GedcomReader reader(m_in);
     if (progress)
         progress->begin(QStringLiteral("Writing the family file"), static_cast<long long>(m_people.size()));
-    int pi = 0;
+    QHash<long long, std::vector<KeptRecord>> waiting;
+    int pi = 0, fi = 0;
     while (const GedcomRecord* r = reader.next()) {
-        if (r->at(0).tag != QLatin1String("INDI")) continue;
-        sink(build(*r, pi));
-        Advance(progress, ++pi);
+        const QString& tag = r->at(0).tag;
+        if (tag == QLatin1String("INDI")) {
+            IndividualRecord record = build(*r, pi);
+            if (const auto it = waiting.find(pi); it != waiting.end()) {
+                for (KeptRecord& kept : *it)
+                    record.kept.push_back(std::move(kept));
+                waiting.erase(it);
+            }
+            sink(std::move(record));
+            Advance(progress, ++pi);
+        } else if (tag == QLatin1String("FAM")) {
+            if (m_families[static_cast<size_t>(fi)].keep) {
+                long long with = NoOne;
+                KeptRecord kept = keptFamily(*r, fi, with);
+                if (with >= pi)
+                    waiting[with].push_back(std::move(kept));
+                else
+                    keptSink(with, std::move(kept));
+            }
+            ++fi;
+        } else if (tag != QLatin1String("HEAD") && tag != QLatin1String("SUBM") && tag != QLatin1String("SUBN")) {
+            keptSink(NoOne, {KeptText([&](GedcomWriter& out) { WriteSubtree(out, *r, 0); }), {}, {}, {}});
+        }
     }
     if (progress) progress->end();
 }
 
-void Importer::run(const std::function<void(IndividualRecord&&)>& sink, Progress* progress)
+void Importer::run(const std::function<void(IndividualRecord&&)>& sink, const KeptSink& keptSink,
+                   Progress* progress)
 {
     readLinks(progress);
     resolveLinks();
     joinFamilies();
     giveNames();
-    buildRecords(sink, progress);
+    buildRecords(sink, keptSink, progress);
     m_report.individuals = static_cast<long long>(m_people.size());
     m_report.families = static_cast<long long>(m_families.size());
     for (auto& items : m_report.readPast)
@@ -824,10 +1039,11 @@ void Importer::run(const std::function<void(IndividualRecord&&)>& sink, Progress
 
 } // namespace
 
-Report ImportGedcom(QIODevice& in, const std::function<void(IndividualRecord&&)>& sink, Progress* progress)
+Report ImportGedcom(QIODevice& in, const std::function<void(IndividualRecord&&)>& sink, const KeptSink& keptSink,
+                    Progress* progress)
 {
     Report report;
-    Importer(in, report).run(sink, progress);
+    Importer(in, report).run(sink, keptSink, progress);
     return report;
 }
 
@@ -837,7 +1053,22 @@ ImportResult ImportGedcom(const QByteArray& bytes, Progress* progress)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     ImportResult result;
+    // Kept records are numbered as a family file's table numbers its rows.
+    long long kept = 0;
     result.report = ImportGedcom(
-        buffer, [&](IndividualRecord&& r) { result.records.push_back(std::move(r)); }, progress);
+        buffer,
+        [&](IndividualRecord&& r) {
+            for (KeptRecord& own : r.kept)
+                own.id = ++kept;
+            result.records.push_back(std::move(r));
+        },
+        [&](long long with, KeptRecord&& family) {
+            family.id = ++kept;
+            if (with < 0)
+                result.fileKept.push_back(std::move(family));
+            else
+                result.records[static_cast<size_t>(with)].kept.push_back(std::move(family));
+        },
+        progress);
     return result;
 }

@@ -182,6 +182,9 @@ const CheckCase CheckCases[] = {
       "[can be "
       "mended]",
       "\"Zoë Brontë\", \"Zoe Bronte\": likely one person [can be mended]"}},
+    {"AlikeNamesBothBorne",
+     {{{0, "Ann Lee"}}, {{0, "ann  lee"}}},
+     {"\"Ann Lee\", \"ann  lee\": likely one person"}},
     {"SameNameTwice",
      {{{0, "Ann Lee"}}, {{0, "Bob Lee"}}, {{0, "Ann Lee"}}, {{0, "ann lee"}}},
      {"\"Ann Lee\", \"ann lee\": likely one person",
@@ -219,6 +222,36 @@ const CheckCase CheckCases[] = {
       "Young Hill died on 01/01/1913, before being born on 01/01/1914",
       "Young Hill was born on 01/01/1914, before Eve Hill (born 01/01/1905) was 12",
       "Old Hill, born on 01/01/1905, has no death date: 121 years old"}},
+    // Each date on the very day its rule allows: a child born a year to the day after the father died and
+    // on the day the mother died, when she was 12; a marriage on the day both were 12 and on the day one
+    // died; an age of 120 without a death; a birth today.
+    {"DatesAtTheirLimits",
+     {{{0, "Tom Hill"},
+       {Sex, "Male"},
+       {Born, "1900-01-01"},
+       {Died, "1940-01-01"},
+       {Spouse, "Eve Hill"},
+       {Child, "Kid Hill"}},
+      {{0, "Eve Hill"},
+       {Sex, "Female"},
+       {Born, "1929-01-01"},
+       {Died, "1941-01-01"},
+       {Spouse, "Tom Hill"},
+       {Child, "Kid Hill"}},
+      {{0, "Kid Hill"}, {Born, "1941-01-01"}, {Father, "Tom Hill"}, {Mother, "Eve Hill"}},
+      {{0, "Sam Ash"}, {Born, "1906-06-15"}, {Spouse, "Ann Ash"}, {Start, "1918-06-15"}},
+      {{0, "Ann Ash"},
+       {Born, "1906-06-15"},
+       {Died, "1918-06-15"},
+       {Spouse, "Sam Ash"},
+       {Start, "1918-06-15"}},
+      {{0, "Baby Ash"}, {Born, "2026-06-15"}}},
+     {}},
+    // The record view would show this age as a negative number.
+    {"BornAfterToday",
+     {{{0, "Baby Ash"}, {Born, "2026-06-16"}}, {{0, "Old Ash"}, {Born, "2027-01-01"}, {Died, "2090-01-01"}}},
+     {"Baby Ash was born on 06/16/2026, a day still to come",
+      "Old Ash was born on 01/01/2027, a day still to come"}},
     {"MarriageAfterDeath",
      {{{0, "Tom Hill"},
        {Born, "1900-01-01"},
@@ -357,6 +390,41 @@ TEST_F(FamilyCheckTest, MendAllLeavesContradictionsAndFullListsAlone)
     EXPECT_TRUE(
         left.contains("Arthur Hill names Walter Hill as father; Walter Hill does not list Arthur Hill as a "
                       "child [not mended: Walter Hill's list is full]"));
+}
+
+// A list that is full takes no more names: the line says whose, and Mend all leaves the family as it is.
+TEST_F(FamilyCheckTest, FullListsAreReportedNotMended)
+{
+    Fields ruth{{0, "Ruth Hill"}}, bob{{0, "Bob Hill"}},
+        kidA{{0, "Kid A"}, {Father, "Tom Ash"}, {Mother, "Eve Ash"}};
+    for (int i = 0; i < 5; ++i)
+        ruth.push_back({Spouse + i, QStringLiteral("Wed %1").arg(i)});
+    for (int i = 0; i < 15; ++i) {
+        bob.push_back({Sibling + i, QStringLiteral("Sib %1").arg(i)});
+        kidA.push_back({Sibling + i, QStringLiteral("Sib %1").arg(i)});
+    }
+    fillAndOpen({{{0, "Walter Hill"}, {Spouse, "Ruth Hill"}},
+                 ruth,
+                 {{0, "Ann Hill"}, {Sibling, "Bob Hill"}},
+                 bob,
+                 kidA,
+                 {{0, "Kid B"}, {Father, "Tom Ash"}, {Mother, "Eve Ash"}}});
+    const auto notMended = [&] {
+        return lines(FamilyCheck(*FamilyDb, Today)).filter(QStringLiteral("[not mended"));
+    };
+    const QStringList expected{
+        "Walter Hill lists Ruth Hill as a spouse; Ruth Hill does not list Walter Hill [not mended: Ruth "
+        "Hill's list is full]",
+        "Ann Hill lists Bob Hill as a brother or sister; Bob Hill does not list Ann Hill [not mended: Bob "
+        "Hill's list is full]",
+        "Kid A and Kid B, both children of Tom Ash and Eve Ash, do not list each other as brothers and "
+        "sisters [not mended: Kid A's list is full]"};
+    EXPECT_EQ(joined(notMended()), joined(expected));
+    const std::vector<FieldValue> before = file.row(rowidOf("Kid B"));
+    EXPECT_EQ(joined(MendAll(*FamilyDb, Today, true)), "");
+    EXPECT_EQ(joined(notMended()), joined(expected));
+    EXPECT_EQ(file.row(rowidOf("Kid B")), before);
+    EXPECT_EQ(stored("Ruth Hill", Spouse + 4), "Wed 4");
 }
 
 TEST(NameKeyTest, FoldsCaseAccentsAndBlanks)

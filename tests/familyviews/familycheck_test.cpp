@@ -87,6 +87,8 @@ private slots:
     void renameRefusesOrRenames_data();
     void renameRefusesOrRenames();
     void renameEscapeChangesNothing();
+    void menuSavesTheFocusedBoxFirst_data();
+    void menuSavesTheFocusedBoxFirst();
 };
 
 void FamilyCheckWindowTest::listsFindingsByGroup()
@@ -105,6 +107,7 @@ void FamilyCheckWindowTest::listsFindingsByGroup()
                 "be mended",
                 "Records of the same name (1)",
                 "  Ann Lee is the name of 2 records; only the first can be reached by name | "}));
+        QVERIFY(d->isModal());
         QVERIFY(d->isSizeGripEnabled());
         QVERIFY(d->cMend->isEnabled());
         QVERIFY(d->cMendAll->isEnabled());
@@ -256,6 +259,44 @@ void FamilyCheckWindowTest::renameEscapeChangesNothing()
         QVERIFY(!d->isVisible());
     });
     QCOMPARE(f.file.field(1, 0), FieldValue("Walter Hill"));
+}
+
+void FamilyCheckWindowTest::menuSavesTheFocusedBoxFirst_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("check") << int(Qt::Key_K) << "01/02/2030" << true;
+    QTest::newRow("rename") << int(Qt::Key_R) << "01/02/2030" << true;
+    QTest::newRow("check, date refused") << int(Qt::Key_K) << "not a date" << false;
+    QTest::newRow("rename, date refused") << int(Qt::Key_R) << "not a date" << false;
+}
+
+// The shortcut typed in a date box: the box is saved before the window opens, and a date it refuses
+// stops the command after the one message.
+void FamilyCheckWindowTest::menuSavesTheFocusedBoxFirst()
+{
+    QFETCH(int, key);
+    QFETCH(QString, typed);
+    QFETCH(bool, opens);
+    EntryFixture f;
+    openWith(f, {Walter});
+    QApplication::setActiveWindow(f.window.get());
+    f.type(f.window->tBornDate, typed);
+    FieldValue birthWhenOpened;
+    QStringList shown;
+    OnNextModal modal([&](QDialog* d) {
+        birthWhenOpened = f.file.field(1, 2);
+        if (auto* check = as<frmFamilyCheck>(d)) shown = shownLines(check);
+        d->reject();
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::ControlModifier);
+    QCOMPARE(modal.ran(), opens);
+    QCOMPARE(f.messages.shown.size(), qsizetype(opens ? 0 : 1));
+    if (!opens) return;
+    QCOMPARE(birthWhenOpened, FieldValue("2030-01-02"));
+    if (key == Qt::Key_K)
+        QVERIFY(shown.contains("  Walter Hill was born on 01/02/2030, a day still to come | "));
 }
 
 QTEST_MAIN(FamilyCheckWindowTest)

@@ -4,7 +4,9 @@
 #include "generatedfamily.h"
 #include "grampsreading.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -49,14 +51,27 @@ TEST_P(GrampsTest, ReadsOurExportWithoutErrors)
 {
     if (grampsMissing()) GTEST_SKIP() << "gramps is not installed";
     const QString source = QString::fromLatin1(GetParam());
-    const std::vector<IndividualRecord> records =
-        source.isEmpty() ? GenerateFamily(300, 7).records : ImportGedcom(Sample(source)).records;
+    ImportResult imported;
+    if (source.isEmpty())
+        imported.records = GenerateFamily(300, 7).records;
+    else
+        imported = ImportGedcom(Sample(source));
     QTemporaryDir home;
     const QString path = home.filePath(QStringLiteral("export.ged"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(ExportGedcom(records).gedcom);
+    const QByteArray gedcom = ExportGedcom(imported).gedcom;
+    file.write(gedcom);
     file.close();
+    // The media files a sample links to, which it does not ship, stand empty beside the export, so that
+    // Gramps finds every file the export links to as it would beside the user's own file.
+    for (const QByteArray& line : gedcom.split('\n')) {
+        const QString media = QString::fromUtf8(line).trimmed().section(QLatin1Char(' '), 2);
+        if (!line.contains(" FILE ") || media.startsWith(QLatin1Char('/')) || media.contains(QLatin1String("..")))
+            continue;
+        QDir(home.path()).mkpath(QFileInfo(home.filePath(media)).path());
+        QFile(home.filePath(media)).open(QIODevice::WriteOnly);
+    }
 
     const GrampsRun run = RunGramps(home.path(), {QStringLiteral("-y"), QStringLiteral("-C"),
                                                   QStringLiteral("check"), QStringLiteral("-i"), path});
