@@ -173,6 +173,19 @@ std::string withoutExportDate(const QString& path)
     return text;
 }
 
+// Runs the command once for each step, in order, until one fails.
+bool ranAll(const std::vector<QStringList>& steps)
+{
+    for (const QStringList& step : steps) {
+        const CommandRun run = RunGedcomCommand(step);
+        if (run.status != 0) {
+            ADD_FAILURE() << step.join(' ').toStdString() << ": " << run.err.toStdString();
+            return false;
+        }
+    }
+    return true;
+}
+
 // As a user makes it with the command, through family files: import -> export -> import gives a family
 // file equal to the first, and export -> import -> export the same GEDCOM file, for an invented family
 // that holds much a family file has no column for, and for the files of other programs.
@@ -185,14 +198,26 @@ TEST_P(IdempotentTest, ASecondRoundTripChangesNothing)
     const FamilyFile first, second;
     const QString once = first.folder() + QStringLiteral("/once.ged");
     const QString twice = second.folder() + QStringLiteral("/twice.ged");
-    for (const QStringList& step :
-         {QStringList{"import", SamplePath(QString::fromLatin1(GetParam())), first.path()},
-          QStringList{"export", first.path(), once}, QStringList{"import", once, second.path()},
-          QStringList{"export", second.path(), twice}}) {
-        const CommandRun run = RunGedcomCommand(step);
-        ASSERT_EQ(run.status, 0) << step.join(' ').toStdString() << ": " << run.err.toStdString();
-    }
+    ASSERT_TRUE(ranAll({{"import", SamplePath(QString::fromLatin1(GetParam())), first.path()},
+                        {"export", first.path(), once},
+                        {"import", once, second.path()},
+                        {"export", second.path(), twice}}));
     EXPECT_EQ(everyRow(second.path()), everyRow(first.path()));
+    EXPECT_EQ(withoutExportDate(twice), withoutExportDate(once));
+}
+
+// A family made in the program, with names that only a relation holds: export -> import -> export
+// gives the same GEDCOM file, though the second export writes those names from records of their own.
+TEST(GedcomRoundTrip, AFamilyFileExportedTwiceGivesTheSameFile)
+{
+    const GeneratedFamily family = GenerateFamily(400, 5);
+    ASSERT_FALSE(family.relativesOnly.isEmpty());
+    const FamilyFile first, second;
+    WriteFamilyFile(first.path(), family.records);
+    const QString once = first.folder() + QStringLiteral("/once.ged");
+    const QString twice = second.folder() + QStringLiteral("/twice.ged");
+    ASSERT_TRUE(ranAll(
+        {{"export", first.path(), once}, {"import", once, second.path()}, {"export", second.path(), twice}}));
     EXPECT_EQ(withoutExportDate(twice), withoutExportDate(once));
 }
 
