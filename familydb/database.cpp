@@ -69,11 +69,12 @@ std::unique_ptr<Recordset> Database::OpenRecordset()
         if (table == SQLITE_ERROR) throw NotAFamilyFile(QStringLiteral("The file has no table Individual."));
         // The schema could not be read at all: a locked or damaged file says so.
         if (table != SQLITE_OK) throw StorageError(table, QString::fromUtf8(sqlite3_errmsg(h)));
-        // The row statement's columns are the table's, in order, so the layout needs no query of its own.
-        auto selectRow =
-            std::make_unique<SQLite::Statement>(sql(), "SELECT * FROM Individual WHERE rowid = ?");
+        // After the rowid, the row statement's columns are the table's, in order, so the layout needs no
+        // query of its own.
+        auto selectRow = std::make_unique<SQLite::Statement>(
+            sql(), "SELECT rowid, * FROM Individual WHERE rowid >= ? ORDER BY rowid LIMIT 1");
         QStringList columns;
-        for (int i = 0; i < selectRow->getColumnCount(); ++i)
+        for (int i = 1; i < selectRow->getColumnCount(); ++i)
             columns << QString::fromUtf8(selectRow->getColumnName(i));
         const auto notLaidOut = [] {
             return NotAFamilyFile(QStringLiteral("The table Individual does not have the family layout."));
