@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <stdexcept>
 
@@ -12,7 +13,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-std::string& familyFolder()
+std::string& folderSetting()
 {
     static std::string folder;
     return folder;
@@ -37,7 +38,12 @@ void copyDurably(const std::string& source, const fs::path& copy)
 
 void setFamilyFolder(std::string folder)
 {
-    familyFolder() = std::move(folder);
+    folderSetting() = std::move(folder);
+}
+
+const std::string& familyFolder()
+{
+    return folderSetting();
 }
 
 void removeWorkFiles()
@@ -98,6 +104,21 @@ std::vector<std::string> sampleNames(const std::string& path, int count)
         nth.reset();
     }
     return names;
+}
+
+void resetPeakMemory()
+{
+    // Writing 5 sets the high-water mark back to what the process holds now.
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double peakMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+    }
+    return 0;
 }
 
 // ---- BareDb ---------------------------------------------------------------------------------------

@@ -1,7 +1,9 @@
-// quendry-gedcom's export and import of a generated family of 100,000 individuals, beside Gramps's
-// command-line import of the same GEDCOM file, measured in the same run. Gramps has no bare twin:
-// BM_GrampsImportGedcom times one Gramps import and, in the same run, one of ours, and reports both
-// and the speed-up as counters.
+// quendry-gedcom's export and import of generated families of 10,000, 100,000 and 1,000,000
+// individuals, each beside its bare twin: for an import, reading the GEDCOM file as cat does plus a bare
+// insert of the same rows in one transaction; for an export, a bare scan of every row plus writing as
+// many bytes as the export writes. Gramps's command-line import of the 100,000 has no bare twin:
+// BM_GrampsImportGedcom times one Gramps import and, in the same run, one of ours, and reports both and
+// the speed-up as counters.
 
 #include "benchfiles.h"
 
@@ -22,7 +24,7 @@
 namespace
 {
 
-constexpr int Individuals = 100000;
+constexpr int GrampsIndividuals = 100000;
 
 // A consistent family (spouses, parents, children and brothers and sisters naming each other) in a
 // family file and its GEDCOM export, made once beside the generated family files.
@@ -30,13 +32,6 @@ struct GedcomInputs {
     QString family;
     QString gedcom;
 };
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + path.toStdString());
-    return file.readAll();
-}
 
 void writeAll(const QString& path, const QByteArray& bytes)
 {
@@ -47,9 +42,11 @@ void writeAll(const QString& path, const QByteArray& bytes)
 
 GedcomInputs inputs(benchmark::State& state)
 {
-    const std::string anchor = familyFile(state);
-    if (anchor.empty()) return {};
-    const QString folder = QFileInfo(QString::fromStdString(anchor)).path();
+    const QString folder = QString::fromStdString(familyFolder());
+    if (folder.isEmpty()) {
+        state.SkipWithError("give --data=DIR (bench/run does)");
+        return {};
+    }
     const QString n = QString::number(state.range(0));
     GedcomInputs in{folder + QStringLiteral("/gedcom-family-") + n + QStringLiteral(".mdb"),
                     folder + QStringLiteral("/gedcom-family-") + n + QStringLiteral(".ged")};
@@ -66,21 +63,63 @@ GedcomInputs inputs(benchmark::State& state)
     return in;
 }
 
-void importOnce(const QString& gedcom)
+QString emptyFamily()
 {
     const QString target = QString::fromStdString(freshCopy(QUENDRY_EMPTY_FAMILY));
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-    WriteFamilyFile(target, ImportGedcom(readAll(gedcom)).records);
+    return target;
 }
+
+// As the command imports: the family file locked and opened first, the GEDCOM file streamed into it.
+void importOnce(const QString& gedcom, const QString& target)
+{
+    QFile file(gedcom);
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + gedcom.toStdString());
+    FamilyFileWriter writer(target);
+    ImportGedcom(
+        file, [&](IndividualRecord&& r) { writer.add(r); },
+        [&](long long with, KeptRecord&& kept) { writer.addKept(with, kept); });
+    writer.commit();
+}
+
+const QString ExportTarget = QDir::tempPath() + QStringLiteral("/quendry-bench-export.ged");
 
 void BM_ExportGedcom(benchmark::State& state)
 {
     const GedcomInputs in = inputs(state);
     if (in.family.isEmpty()) return;
-    const QString out = QDir::tempPath() + QStringLiteral("/quendry-bench-export.ged");
-    for (auto _ : state)
-        writeAll(out, ExportGedcom(ReadFamilyFile(in.family)).gedcom);
-    QFile::remove(out);
+    // As the command exports: the family file scanned in one read transaction, the GEDCOM file written
+    // as it goes.
+    for (auto _ : state) {
+        const FamilyFileReader reader(in.family);
+        QSaveFile out(ExportTarget);
+        if (!out.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the export");
+        ExportGedcom([&](const auto& each) { reader.scan(each); }, [&] { return reader.keptRows(); }, out);
+        if (!out.commit()) throw std::runtime_error("cannot write the export");
+    }
+    QFile::remove(ExportTarget);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_BareExportGedcom(benchmark::State& state)
+{
+    const GedcomInputs in = inputs(state);
+    if (in.family.isEmpty()) return;
+    const qint64 size = QFileInfo(in.gedcom).size();
+    const QByteArray block(1 << 20, 'x');
+    for (auto _ : state) {
+        BareDb db(in.family.toStdString());
+        BareStatement all(db, "SELECT * FROM Individual");
+        BareRow row;
+        while (all.step())
+            readRow(all, row);
+        QSaveFile out(ExportTarget);
+        if (!out.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the export");
+        for (qint64 left = size; left > 0; left -= block.size())
+            out.write(block.constData(), std::min<qint64>(left, block.size()));
+        if (!out.commit()) throw std::runtime_error("cannot write the export");
+    }
+    QFile::remove(ExportTarget);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -88,8 +127,60 @@ void BM_ImportGedcom(benchmark::State& state)
 {
     const GedcomInputs in = inputs(state);
     if (in.gedcom.isEmpty()) return;
-    for (auto _ : state)
-        importOnce(in.gedcom);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString target = emptyFamily();
+        state.ResumeTiming();
+        importOnce(in.gedcom, target);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The rows an import of the file writes, read once from the family file it was exported from.
+std::vector<BareRow> rowsOf(const QString& family)
+{
+    BareDb db(family.toStdString());
+    BareStatement all(db, "SELECT * FROM Individual");
+    std::vector<BareRow> rows;
+    while (all.step()) {
+        rows.emplace_back();
+        readRow(all, rows.back());
+    }
+    return rows;
+}
+
+void BM_BareImportGedcom(benchmark::State& state)
+{
+    const GedcomInputs in = inputs(state);
+    if (in.gedcom.isEmpty()) return;
+    const std::vector<BareRow> rows = rowsOf(in.family);
+    std::string insertSql = "INSERT INTO Individual VALUES (?";
+    for (size_t i = 1; i < rows.at(0).size(); ++i)
+        insertSql += ",?";
+    insertSql += ")";
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString target = emptyFamily();
+        state.ResumeTiming();
+        QFile file(in.gedcom);
+        if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read the GEDCOM file");
+        while (!file.read(1 << 20).isEmpty()) {
+        }
+        BareDb db(target.toStdString());
+        db.exec("BEGIN");
+        BareStatement insert(db, insertSql.c_str());
+        for (const BareRow& row : rows) {
+            for (size_t i = 0; i < row.size(); ++i) {
+                if (row[i])
+                    sqlite3_bind_text16(insert.get(), static_cast<int>(i) + 1, row[i]->utf16(),
+                                        static_cast<int>(row[i]->size() * 2), SQLITE_TRANSIENT);
+                else
+                    sqlite3_bind_null(insert.get(), static_cast<int>(i) + 1);
+            }
+            insert.step();
+        }
+        db.exec("COMMIT");
+    }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -122,9 +213,10 @@ void BM_GrampsImportGedcom(benchmark::State& state)
         }
         grampsSeconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     }
+    const QString target = emptyFamily();
     QElapsedTimer ours;
     ours.start();
-    importOnce(in.gedcom);
+    importOnce(in.gedcom, target);
     const double oursSeconds = static_cast<double>(ours.nsecsElapsed()) / 1e9;
     state.counters["gramps_s"] = grampsSeconds;
     state.counters["quendry_s"] = oursSeconds;
@@ -133,11 +225,18 @@ void BM_GrampsImportGedcom(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ExportGedcom)->Arg(Individuals)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_ImportGedcom)->Arg(Individuals)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+void GedcomSizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+}
+
+BENCHMARK(BM_ExportGedcom)->Apply(GedcomSizes);
+BENCHMARK(BM_BareExportGedcom)->Apply(GedcomSizes);
+BENCHMARK(BM_ImportGedcom)->Apply(GedcomSizes);
+BENCHMARK(BM_BareImportGedcom)->Apply(GedcomSizes);
 // One Gramps import takes minutes: one iteration, one repetition.
 BENCHMARK(BM_GrampsImportGedcom)
-    ->Arg(Individuals)
+    ->Arg(GrampsIndividuals)
     ->Unit(benchmark::kSecond)
     ->UseRealTime()
     ->Iterations(1)

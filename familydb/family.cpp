@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "filelock.h"
+#include "gedcomkept.h"
 #include "recordlayout.h"
 #include "storage.h"
 #include "transaction.h"
@@ -71,6 +72,7 @@ void DeleteAllRecords()
 {
     Transaction deleteAll(*FamilyDb);
     FamilyDb->Execute("DELETE FROM Individual");
+    ForgetKept(*FamilyDb);
     deleteAll.commit();
     IndividualSet->MoveFirst();
 }

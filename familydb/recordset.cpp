@@ -2,6 +2,7 @@
 
 #include "calendar.h"
 #include "errors.h"
+#include "gedcomkept.h"
 #include "recordlayout.h"
 #include "storage.h"
 #include "transaction.h"
@@ -396,6 +397,7 @@ void Recordset::Delete()
         del.bind(1, static_cast<int64_t>(*m_current));
         return del.exec();
     });
+    ForgetKept(m_db, *m_current);
     write.commit();
     m_deletedAt = m_current;
     m_current.reset();

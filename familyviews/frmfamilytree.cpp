@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
@@ -80,6 +81,18 @@ void frmFamilyTree::connectHandlers()
     connect(cSave, &QPushButton::clicked, this, [this] { m_main.runGuarded([this] { cSave_Click(); }); });
     connect(cPrint, &QPushButton::clicked, this, [this] { m_main.runGuarded([this] { cPrint_Click(); }); });
     connect(cClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void frmFamilyTree::keyPressEvent(QKeyEvent* event)
+{
+    // No button is a default, so that Enter in the tree chooses a box; on a button, Enter presses it.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    auto* button = qobject_cast<QPushButton*>(focusWidget());
+    if (enter && button && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        button->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void frmFamilyTree::fitToTree()

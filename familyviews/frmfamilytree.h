@@ -7,6 +7,7 @@
 
 class frmMain;
 class PictureDesktop;
+class QKeyEvent;
 class QPushButton;
 class TreeView;
 
@@ -27,6 +28,9 @@ public:
     QPushButton* cSave;
     QPushButton* cPrint;
     QPushButton* cClose;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void createControls();

@@ -100,7 +100,7 @@ void TreeBox::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*
         break;
     }
     painter->setRenderHint(QPainter::Antialiasing);
-    QPen pen(outline, 1.5, m_look == Look::Unrecorded ? Qt::DashLine : Qt::SolidLine);
+    QPen pen(outline, m_centre ? 3 : 1.5, m_look == Look::Unrecorded ? Qt::DashLine : Qt::SolidLine);
     painter->setPen(pen);
     painter->setBrush(fill);
     painter->drawRoundedRect(box, 5, 5);

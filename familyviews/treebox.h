@@ -26,6 +26,8 @@ public:
     const QString& period() const { return m_period; }
     bool marked() const { return !m_person.disagreements.isEmpty(); }
 
+    // The centre's box has a stronger outline.
+    void setCentre() { m_centre = true; }
     // The box the keyboard is on; shown only in the window, never in pictures or on paper.
     void setCurrent(bool current);
 
@@ -40,6 +42,7 @@ private:
     Look m_look;
     QString m_shownName;
     QString m_years;
+    bool m_centre = false;
     bool m_current = false;
 };
 

@@ -162,6 +162,7 @@ TreeBox* Drawing::draw()
     const qreal centreX = columnX[0];
     const qreal top0 = rowTop(0);
     TreeBox* centre = box(m_tree.centre(), 0, centreX);
+    centre->setCentre();
 
     // The ancestors, shifted so the centre sits under its parents.
     placeAncestors(1, 0);

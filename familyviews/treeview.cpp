@@ -34,7 +34,7 @@ void TreeView::showTree(const FamilyTree& tree)
     m_current = nullptr;
     m_scene->clear();
     m_centre = DrawFamilyTree(*m_scene, tree);
-    m_scene->setSceneRect(m_scene->itemsBoundingRect().adjusted(-Margin, -Margin, Margin, Margin));
+    m_scene->setSceneRect(m_scene->itemsBoundingRect().adjusted(-Margin, -Margin, Margin, Margin).toAlignedRect());
     setCurrentBox(m_centre);
 }
 

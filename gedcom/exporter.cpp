@@ -2,18 +2,24 @@
 
 #include "calendar.h"
 #include "gedcomdate.h"
+#include "gedcomname.h"
 #include "gedcomwriter.h"
+#include "keptlines.h"
 #include "progress.h"
 
+#include <QBuffer>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
+#include <limits>
 
 namespace
 {
 
 const QString UnknownPartner = QStringLiteral("Unknown");
 constexpr int NoOne = -1;
+constexpr size_t LargeFamily = 32;
 
 struct Family {
     int husband = NoOne;
@@ -21,56 +27,136 @@ struct Family {
     std::vector<int> children;
     FieldValue start, end;
     bool rolesFromParents = false;
+    // A family kept from an import: its id, written when its kept record comes.
+    QString xref;
+    bool kept = false;
 };
+
+// A family record kept with an individual, to be matched with the family the columns give.
+struct KeptFamily {
+    int with;
+    long long id;
+    QString xref;
+    FieldValue partner;
+    char role; // H or W for a family with partners, 0 for brothers and sisters without parents
+    std::vector<int> children;
+};
+
+// The id a kept record names itself by: "0 @ID@ TAG".
+QString keptXref(const QString& lines)
+{
+    if (!lines.startsWith(QLatin1String("0 @"))) return {};
+    const qsizetype close = lines.indexOf(QLatin1Char('@'), 3);
+    return close < 0 ? QString() : lines.mid(3, close - 3);
+}
+
+// The tag of a kept record's level-0 line.
+QString keptTag(const QString& lines)
+{
+    const QString xref = keptXref(lines);
+    const qsizetype at = xref.isEmpty() ? 2 : xref.size() + 5;
+    return lines.mid(at, lines.indexOf(QLatin1Char('\r'), at) - at).section(QLatin1Char(' '), 0, 0);
+}
+
+// Lists of ints by owner, stored flat and filled owner by owner in order.
+struct Lists {
+    std::vector<int> start{0};
+    std::vector<int> items;
+    void close() { start.push_back(static_cast<int>(items.size())); }
+    qsizetype indexOf(int owner, int item) const
+    {
+        const auto first = items.begin() + start[static_cast<size_t>(owner)];
+        const auto last = items.begin() + start[static_cast<size_t>(owner) + 1];
+        const auto it = std::find(first, last, item);
+        return it == last ? -1 : it - first;
+    }
+};
+
+// A parent named in a record: no one, a record, or a name no record bears (kept aside).
+constexpr int NotKnown = -1;
 
 class Exporter
 {
 public:
-    Exporter(const std::vector<IndividualRecord>& records, Report& report)
-        : m_records(records), m_report(report)
+    Exporter(const RecordScan& scan, const KeptScan& keptRows, Report& report)
+        : m_scan(scan), m_keptRows(keptRows), m_report(report)
     {
-        for (int r = 0; r < static_cast<int>(records.size()); ++r) {
-            m_names.push_back(records[r].name);
-            if (!m_byName.contains(records[r].name)) m_byName.insert(records[r].name, r);
-        }
-        m_parentsFamily.assign(records.size(), NoOne);
     }
 
+    // The phases, in order: names, parents, families, then writing.
+    void readNames();
+    void readParents();
     void buildFamilies();
-    QByteArray write(QDate today, Progress* progress);
+    void write(QIODevice& device, QDate today, Progress* progress);
 
 private:
-    bool isRecord(int person) const { return person >= 0 && person < static_cast<int>(m_records.size()); }
+    bool isRecord(int person) const { return person >= 0 && person < m_recordCount; }
     // The first record that bears the name, as moving by double-click finds it, else a name-only person.
     int person(const QString& name);
     // Father and Mother as persons; "Unknown" is a parent not known, even where a record bears that name.
-    int parent(const FieldValue& name);
+    int parent(int code);
+    int parentCode(const FieldValue& name);
+    int father(int r) { return parent(m_father[static_cast<size_t>(r)]); }
+    int mother(int r) { return parent(m_mother[static_cast<size_t>(r)]); }
     int parentsFamily(int record);
     int coupleFamily(int a, int b, bool rolesGiven);
     void addChild(int family, int child);
-    void addSpouses(int r);
-    void addChildren(int r);
-    void addSiblings(int r);
+    void moveChildren(int from, int to, const std::vector<int>& children);
+    void readKeptFamilies(const IndividualRecord& record, int r);
+    void claimKeptFamilies();
+    int personOfXref(const QString& xref) const;
+    QString xrefOfPerson(int p) const;
+    QString xrefOfFamily(int f) const;
+    QString freeId(const QString& id) const;
+    void addSpouses(const IndividualRecord& record, int r);
+    void addChildren(const IndividualRecord& record, int r);
+    void addSiblings(const IndividualRecord& record, int r);
     void notCarried(int r, const QString& what)
     {
-        m_report.notCarried.push_back({0, m_names[r] + QStringLiteral(": ") + what});
+        m_report.notCarried.push_back({0, m_names[static_cast<size_t>(r)] + QStringLiteral(": ") + what});
     }
     std::vector<int> orderedChildren(const Family& f) const;
-    void writeIndividual(GedcomWriter& out, int p, const std::vector<int>& famc,
-                         const std::vector<int>& fams);
+    void writeIndividual(GedcomWriter& out, int p, const IndividualRecord* record, const Lists& famc,
+                         const Lists& fams);
+    void writeKeptIndividual(GedcomWriter& out, int p, const IndividualRecord& record, const KeptRecord& kept,
+                             const Lists& famc, const Lists& fams);
+    void writeLinks(GedcomWriter& out, int p, const Lists& famc, const Lists& fams,
+                    const QSet<int>& written = {});
+    void writeFamily(GedcomWriter& out, int f);
+    void writeKeptFamily(GedcomWriter& out, int f, const GedcomRecord& kept);
+    void writePartners(GedcomWriter& out, const Family& fam);
+    void writeChildren(GedcomWriter& out, const Family& fam, const GedcomRecord* kept);
     QString nameAsGiven(int p) const;
     void writeName(GedcomWriter& out, int p);
+    void writeSex(GedcomWriter& out, int p, const FieldValue& sex, QStringList& notes);
+    std::optional<QDate> dayOf(int r, const FieldValue& date, const QString& label, QStringList& notes);
     void writeEvent(GedcomWriter& out, int r, const QString& tag, const FieldValue& date,
                     const FieldValue& place, const QString& label, QStringList& notes);
+    void writeKeptEvent(GedcomWriter& out, const GedcomRecord& kept, int event, std::optional<QDate> day,
+                        bool columnHolds, const std::optional<FieldValue>& place);
 
-    const std::vector<IndividualRecord>& m_records;
+    const RecordScan& m_scan;
+    const KeptScan& m_keptRows;
     Report& m_report;
+    int m_recordCount = 0;
     std::vector<QString> m_names; // records, then the name-only persons
     QHash<QString, int> m_byName;
+    std::vector<char> m_sex;             // of each record: M, F or 0
+    std::vector<int> m_father, m_mother; // of each record, as parentCode gives them
+    QStringList m_otherParents;          // parent names no record bears
+    Lists m_spouses, m_children;         // of each record, as persons in the record's order
     std::vector<Family> m_families;
+    QHash<int, QSet<int>> m_largeFamilies; // the children of each family of LargeFamily or more
     QHash<QPair<int, int>, int> m_couples;
     QHash<int, int> m_noParents; // person -> the family of brothers and sisters without parents
     std::vector<int> m_parentsFamily;
+    // What an import kept: the ids of records and families, which generated ids keep clear of, and the
+    // kept families until they are matched.
+    QHash<int, QString> m_keptXref; // record -> the id its kept record names
+    QHash<QString, int> m_byXref;
+    QSet<QString> m_keptIds;
+    std::vector<KeptFamily> m_keptFamilies;
+    QHash<long long, int> m_familyOfKept; // kept record -> family, NoOne for one left out
 };
 
 int Exporter::person(const QString& name)
@@ -82,10 +168,18 @@ int Exporter::person(const QString& name)
     return p;
 }
 
-int Exporter::parent(const FieldValue& name)
+int Exporter::parentCode(const FieldValue& name)
 {
-    if (!name || name->trimmed().isEmpty() || *name == UnknownPartner) return NoOne;
-    return person(*name);
+    if (!name || name->trimmed().isEmpty() || *name == UnknownPartner) return NotKnown;
+    if (const auto it = m_byName.constFind(*name); it != m_byName.cend()) return *it;
+    m_otherParents << *name;
+    return -2 - static_cast<int>(m_otherParents.size() - 1);
+}
+
+int Exporter::parent(int code)
+{
+    if (code == NotKnown) return NoOne;
+    return code >= 0 ? code : person(m_otherParents[-2 - code]);
 }
 
 int Exporter::coupleFamily(int a, int b, bool rolesGiven)
@@ -109,25 +203,33 @@ int Exporter::coupleFamily(int a, int b, bool rolesGiven)
         return index;
     }
     // Without parents' roles, the sex decides who is husband and who is wife.
-    auto sex = [&](int p) { return isRecord(p) ? m_records[p].sex.value_or(QString()) : QString(); };
-    const bool aWife = sex(a) == QLatin1String("Female") ||
-                       (sex(a) != QLatin1String("Male") && sex(b) == QLatin1String("Male"));
+    auto sex = [&](int p) { return isRecord(p) ? m_sex[static_cast<size_t>(p)] : char(0); };
+    const bool aWife = sex(a) == 'F' || (sex(a) != 'M' && sex(b) == 'M');
     f.husband = aWife ? b : a;
     f.wife = aWife ? a : b;
     return index;
 }
 
+// A child joins a family once. Most families are small enough to be searched; a large one keeps a set.
 void Exporter::addChild(int family, int child)
 {
-    std::vector<int>& children = m_families[family].children;
-    if (std::find(children.begin(), children.end(), child) == children.end()) children.push_back(child);
+    std::vector<int>& children = m_families[static_cast<size_t>(family)].children;
+    if (children.size() < LargeFamily) {
+        if (std::find(children.begin(), children.end(), child) != children.end()) return;
+    } else {
+        QSet<int>& members = m_largeFamilies[family];
+        if (members.isEmpty()) members = QSet<int>(children.begin(), children.end());
+        if (members.contains(child)) return;
+        members.insert(child);
+    }
+    children.push_back(child);
 }
 
 int Exporter::parentsFamily(int r)
 {
-    if (m_parentsFamily[r] != NoOne) return m_parentsFamily[r];
-    int father = parent(m_records[r].father);
-    int mother = parent(m_records[r].mother);
+    if (m_parentsFamily[static_cast<size_t>(r)] != NoOne) return m_parentsFamily[static_cast<size_t>(r)];
+    int father = this->father(r);
+    int mother = this->mother(r);
     if (father == r || mother == r) {
         notCarried(r, QStringLiteral("names itself as a parent; that parent was left out"));
         father = father == r ? NoOne : father;
@@ -149,10 +251,11 @@ int Exporter::parentsFamily(int r)
     return f;
 }
 
-void Exporter::addSpouses(int r)
+void Exporter::addSpouses(const IndividualRecord& record, int r)
 {
-    for (const IndividualRecord::Spouse& s : m_records[r].spouses) {
+    for (const IndividualRecord::Spouse& s : record.spouses) {
         const int p = person(s.name);
+        m_spouses.items.push_back(p);
         if (p == r || s.name.trimmed().isEmpty()) {
             notCarried(r,
                        QStringLiteral("spouse \"%1\" is the record itself or blank, left out").arg(s.name));
@@ -177,30 +280,31 @@ void Exporter::addSpouses(int r)
     }
 }
 
-void Exporter::addChildren(int r)
+void Exporter::addChildren(const IndividualRecord& record, int r)
 {
-    for (const QString& name : m_records[r].children) {
+    for (const QString& name : record.children) {
         const int c = person(name);
+        m_children.items.push_back(c);
         if (c == r || name.trimmed().isEmpty()) {
             notCarried(r, QStringLiteral("child \"%1\" is the record itself or blank, left out").arg(name));
             continue;
         }
         // A child whose record names this one as a parent belongs with both its parents.
-        if (isRecord(c) && (parent(m_records[c].father) == r || parent(m_records[c].mother) == r)) {
+        if (isRecord(c) && (father(c) == r || mother(c) == r)) {
             if (parentsFamily(c) != NoOne) continue;
         }
         addChild(coupleFamily(r, NoOne, false), c);
     }
 }
 
-void Exporter::addSiblings(int r)
+void Exporter::addSiblings(const IndividualRecord& record, int r)
 {
-    if (m_records[r].siblings.isEmpty()) return;
+    if (record.siblings.isEmpty()) return;
     int f = parentsFamily(r);
     if (f == NoOne) {
         f = m_noParents.value(r, NoOne);
-        for (qsizetype i = 0; f == NoOne && i < m_records[r].siblings.size(); ++i)
-            f = m_noParents.value(person(m_records[r].siblings[i]), NoOne);
+        for (qsizetype i = 0; f == NoOne && i < record.siblings.size(); ++i)
+            f = m_noParents.value(person(record.siblings[i]), NoOne);
         if (f == NoOne) {
             f = static_cast<int>(m_families.size());
             m_families.emplace_back();
@@ -208,7 +312,7 @@ void Exporter::addSiblings(int r)
         m_noParents.insert(r, f);
         addChild(f, r);
     }
-    for (const QString& name : m_records[r].siblings) {
+    for (const QString& name : record.siblings) {
         const int s = person(name);
         if (s == r || name.trimmed().isEmpty()) {
             notCarried(
@@ -222,6 +326,73 @@ void Exporter::addSiblings(int r)
     }
 }
 
+void Exporter::readNames()
+{
+    m_scan([&](const IndividualRecord& r) {
+        m_names.push_back(r.name);
+        if (!m_byName.contains(r.name)) m_byName.insert(r.name, m_recordCount);
+        const QString sex = r.sex.value_or(QString());
+        m_sex.push_back(sex == QLatin1String("Male") ? 'M' : sex == QLatin1String("Female") ? 'F' : 0);
+        for (const KeptRecord& kept : r.kept) {
+            const QString xref = keptXref(kept.lines);
+            if (xref.isEmpty() || m_keptIds.contains(xref)) continue;
+            m_keptIds.insert(xref);
+            if (keptTag(kept.lines) != QLatin1String("INDI")) continue;
+            m_keptXref.insert(m_recordCount, xref);
+            m_byXref.insert(xref, m_recordCount);
+        }
+        ++m_recordCount;
+    });
+    if (m_keptRows) {
+        const KeptRows rows = m_keptRows();
+        while (const auto kept = rows()) {
+            if (const QString xref = keptXref(kept->lines); !xref.isEmpty()) m_keptIds.insert(xref);
+        }
+    }
+    m_parentsFamily.assign(static_cast<size_t>(m_recordCount), NoOne);
+}
+
+// A generated id that no kept record holds.
+QString Exporter::freeId(const QString& id) const
+{
+    if (!m_keptIds.contains(id)) return id;
+    QString free;
+    for (int n = 1; free.isEmpty() || m_keptIds.contains(free); ++n)
+        free = QStringLiteral("%1-%2").arg(id).arg(n);
+    return free;
+}
+
+QString Exporter::xrefOfPerson(int p) const
+{
+    if (const auto it = m_keptXref.constFind(p); it != m_keptXref.cend()) return *it;
+    return freeId(QStringLiteral("I%1").arg(p + 1));
+}
+
+QString Exporter::xrefOfFamily(int f) const
+{
+    const Family& fam = m_families[static_cast<size_t>(f)];
+    return fam.xref.isEmpty() ? freeId(QStringLiteral("F%1").arg(f + 1)) : fam.xref;
+}
+
+// The person a kept pointer names: a kept id, or the id the export gives a record of its own.
+int Exporter::personOfXref(const QString& xref) const
+{
+    if (const auto it = m_byXref.constFind(xref); it != m_byXref.cend()) return *it;
+    bool number = false;
+    const int p = xref.startsWith(QLatin1Char('I')) ? xref.mid(1).toInt(&number) - 1 : NoOne;
+    return number && p >= 0 && p < static_cast<int>(m_names.size()) && !m_keptXref.contains(p) ? p : NoOne;
+}
+
+void Exporter::readParents()
+{
+    m_father.reserve(static_cast<size_t>(m_recordCount));
+    m_mother.reserve(static_cast<size_t>(m_recordCount));
+    m_scan([&](const IndividualRecord& r) {
+        m_father.push_back(parentCode(r.father));
+        m_mother.push_back(parentCode(r.mother));
+    });
+}
+
 void Exporter::buildFamilies()
 {
     if (const auto unknown = m_byName.constFind(UnknownPartner); unknown != m_byName.cend())
@@ -229,12 +400,113 @@ void Exporter::buildFamilies()
                    QStringLiteral("is written as an individual of that name, but a Father or Mother "
                                   "\"%1\" is written as a parent not known, never as this individual")
                        .arg(UnknownPartner));
-    for (int r = 0; r < static_cast<int>(m_records.size()); ++r) {
+    int r = 0;
+    m_scan([&](const IndividualRecord& record) {
         parentsFamily(r);
-        addSpouses(r);
-        addChildren(r);
-        addSiblings(r);
+        addSpouses(record, r);
+        m_spouses.close();
+        addChildren(record, r);
+        m_children.close();
+        addSiblings(record, r);
+        readKeptFamilies(record, r);
+        ++r;
+    });
+    claimKeptFamilies();
+    // Only the families themselves are needed from here on.
+    m_largeFamilies = {};
+    m_couples = {};
+    m_noParents = {};
+    m_otherParents = {};
+}
+
+void Exporter::readKeptFamilies(const IndividualRecord& record, int r)
+{
+    for (const KeptRecord& kept : record.kept) {
+        if (keptTag(kept.lines) != QLatin1String("FAM")) continue;
+        const GedcomRecord lines = ReadKept(kept.lines);
+        KeptFamily family{r, kept.id, lines.at(0).xref, kept.partner, 0, {}};
+        for (const int c : lines.children(0)) {
+            const GedcomLine& l = lines.at(c);
+            if (l.tag == QLatin1String("HUSB") && !family.role) family.role = 'H';
+            if (l.tag == QLatin1String("WIFE") && !family.role) family.role = 'W';
+            if (l.tag == QLatin1String("CHIL") && l.pointer) {
+                if (const int child = personOfXref(l.value); child != NoOne) family.children.push_back(child);
+            }
+        }
+        m_keptFamilies.push_back(std::move(family));
     }
+}
+
+void Exporter::moveChildren(int from, int to, const std::vector<int>& children)
+{
+    std::vector<int>& mine = m_families[static_cast<size_t>(from)].children;
+    for (const int child : children) {
+        const auto it = std::find(mine.begin(), mine.end(), child);
+        if (it == mine.end()) continue;
+        mine.erase(it);
+        if (const auto large = m_largeFamilies.find(from); large != m_largeFamilies.end()) large->remove(child);
+        if (isRecord(child) && m_parentsFamily[static_cast<size_t>(child)] == from)
+            m_parentsFamily[static_cast<size_t>(child)] = to;
+        addChild(to, child);
+    }
+}
+
+// Each kept family goes to the family the columns give for its partners, or its brothers and sisters
+// without parents; a second one of the same partners, or of one partner alone, becomes a family of its
+// own with its own children. One whose partner is no longer a spouse goes with that spouse.
+void Exporter::claimKeptFamilies()
+{
+    for (const KeptFamily& kept : m_keptFamilies) {
+        int f = NoOne;
+        if (!kept.role) {
+            f = m_noParents.value(kept.with, NoOne);
+            if (f == NoOne) {
+                f = static_cast<int>(m_families.size());
+                m_families.emplace_back();
+                m_noParents.insert(kept.with, f);
+                addChild(f, kept.with);
+            }
+        } else if (!kept.partner) {
+            f = coupleFamily(kept.with, NoOne, false);
+            Family& fam = m_families[static_cast<size_t>(f)];
+            if (!fam.rolesFromParents) {
+                fam.husband = kept.role == 'H' ? kept.with : NoOne;
+                fam.wife = kept.role == 'H' ? NoOne : kept.with;
+            }
+        } else {
+            const int partner = m_byName.value(*kept.partner, NoOne);
+            if (partner != NoOne && m_spouses.indexOf(kept.with, partner) >= 0)
+                f = m_couples.value(qMakePair(std::min(kept.with, partner), std::max(kept.with, partner)), NoOne);
+            if (f == NoOne) {
+                notCarried(kept.with, QStringLiteral("the family @%1@ kept from the GEDCOM import, with its "
+                                                     "marriage, was left out: %2 is no longer a spouse")
+                                          .arg(kept.xref, *kept.partner));
+                m_familyOfKept.insert(kept.id, NoOne);
+                continue;
+            }
+        }
+        if (m_families[static_cast<size_t>(f)].kept) {
+            const Family& taken = m_families[static_cast<size_t>(f)];
+            Family second;
+            second.husband = taken.husband;
+            second.wife = taken.wife;
+            second.rolesFromParents = taken.rolesFromParents;
+            m_families.push_back(std::move(second));
+            const int g = static_cast<int>(m_families.size()) - 1;
+            moveChildren(f, g, kept.children);
+            f = g;
+        }
+        Family& fam = m_families[static_cast<size_t>(f)];
+        fam.xref = kept.xref;
+        fam.kept = true;
+        m_familyOfKept.insert(kept.id, f);
+        // A child whose Father and Mother name another family is this family's child beyond the limits.
+        for (const int child : kept.children) {
+            const int first = isRecord(child) ? m_parentsFamily[static_cast<size_t>(child)] : NoOne;
+            if (first != NoOne && first != f) addChild(f, child);
+        }
+    }
+    m_keptFamilies = {};
 }
 
 // Children in the order a parent's record lists them, so the lists come back as they were.
@@ -243,7 +515,7 @@ std::vector<int> Exporter::orderedChildren(const Family& f) const
     auto rank = [&](int child) -> qsizetype {
         for (const int parent : {f.husband, f.wife}) {
             if (isRecord(parent)) {
-                if (const qsizetype i = m_records[parent].children.indexOf(m_names[child]); i >= 0) return i;
+                if (const qsizetype i = m_children.indexOf(parent, child); i >= 0) return i;
             }
         }
         return 1 << 20;
@@ -270,23 +542,6 @@ QString lineBreaks(QString text)
     return text;
 }
 
-QString xrefOfPerson(int p)
-{
-    return QStringLiteral("I%1").arg(p + 1);
-}
-QString xrefOfFamily(int f)
-{
-    return QStringLiteral("F%1").arg(f + 1);
-}
-
-// The words that follow a surname in a name ("John Kennedy Jr."), not part of it.
-bool isSuffix(const QString& word)
-{
-    static const QRegularExpression suffix(
-        QStringLiteral("\\A(?:(?:Jr|JR|jr|Sr|SR|sr|Esq)\\.?|[IVX]{2,})\\z"));
-    return suffix.match(word).hasMatch();
-}
-
 // A name an import made distinct ("Patrick Kennedy (1823)") without the part in parentheses, when another
 // individual bears the name without it or it is "Unknown": the distinction is needed only in a family file.
 QString Exporter::nameAsGiven(int p) const
@@ -302,106 +557,338 @@ QString Exporter::nameAsGiven(int p) const
 // slashes and kept exactly in the GIVN and SURN parts, which an import prefers when they agree.
 void Exporter::writeName(GedcomWriter& out, int p)
 {
-    const QString flat = oneLine(nameAsGiven(p)).simplified();
-    QStringList words = flat.split(QLatin1Char(' '));
-    QString suffix;
-    if (words.size() > 2 && isSuffix(words.back())) suffix = words.takeLast();
-    const QString surname = words.takeLast();
-    const QString given = words.join(QLatin1Char(' '));
-    auto plain = [](QString part) { return part.replace(QLatin1Char('/'), QLatin1Char(' ')).simplified(); };
-    QString name = (plain(given).isEmpty() ? QString() : plain(given) + QLatin1Char(' ')) + QLatin1Char('/') +
-                   plain(surname) + QLatin1Char('/');
-    if (!suffix.isEmpty()) name += QLatin1Char(' ') + plain(suffix);
-    out.text(1, QStringLiteral("NAME"), name);
-    if (!flat.contains(QLatin1Char('/'))) return;
-    if (!given.isEmpty()) out.text(2, QStringLiteral("GIVN"), given);
-    out.text(2, QStringLiteral("SURN"), surname);
-    if (!suffix.isEmpty()) out.text(2, QStringLiteral("NSFX"), suffix);
+    const GedcomName name = SplitName(oneLine(nameAsGiven(p)));
+    out.text(1, QStringLiteral("NAME"), name.value);
+    if (!name.slashed) return;
+    if (!name.given.isEmpty()) out.text(2, QStringLiteral("GIVN"), name.given);
+    out.text(2, QStringLiteral("SURN"), name.surname);
+    if (!name.suffix.isEmpty()) out.text(2, QStringLiteral("NSFX"), name.suffix);
     notCarried(p, QStringLiteral("the name holds \"/\", which marks the surname in GEDCOM; written as "
                                  "NAME %1, the exact name in GIVN and SURN")
-                      .arg(name));
+                      .arg(name.value));
 }
 
-void Exporter::writeEvent(GedcomWriter& out, int r, const QString& tag, const FieldValue& date,
-                          const FieldValue& place, const QString& label, QStringList& notes)
+void Exporter::writeSex(GedcomWriter& out, int p, const FieldValue& sex, QStringList& notes)
+{
+    const QString text = sex.value_or(QString());
+    out.text(1, QStringLiteral("SEX"),
+             text == QLatin1String("Male")     ? QStringLiteral("M")
+             : text == QLatin1String("Female") ? QStringLiteral("F")
+                                               : QStringLiteral("U"));
+    if (sex && text != QLatin1String("Male") && text != QLatin1String("Female")) {
+        notes << QStringLiteral("Sex: ") + text;
+        notCarried(p, QStringLiteral("sex \"%1\" is neither Male nor Female; written as SEX U with a note")
+                          .arg(text));
+    }
+}
+
+// The day a date column holds; a text that is no date goes into a note.
+std::optional<QDate> Exporter::dayOf(int r, const FieldValue& date, const QString& label, QStringList& notes)
 {
     const auto day = date ? ParseDate(*date) : std::nullopt;
-    const bool hasPlace = place && !place->trimmed().isEmpty();
     if (date && !day) {
         notes << label + QStringLiteral(": ") + *date;
         notCarried(r, QStringLiteral("\"%1\" in the %2 date is not a date; written into a note")
                           .arg(*date, label.toLower()));
     }
+    return day;
+}
+
+void Exporter::writeEvent(GedcomWriter& out, int r, const QString& tag, const FieldValue& date,
+                          const FieldValue& place, const QString& label, QStringList& notes)
+{
+    const auto day = dayOf(r, date, label, notes);
+    const bool hasPlace = place && !place->trimmed().isEmpty();
     if (!day && !hasPlace) return;
     out.text(1, tag);
     if (day) out.text(2, QStringLiteral("DATE"), GedcomDate(*day));
     if (hasPlace) out.text(2, QStringLiteral("PLAC"), oneLine(*place));
 }
 
-void Exporter::writeIndividual(GedcomWriter& out, int p, const std::vector<int>& famc,
-                               const std::vector<int>& fams)
+// A kept event with the column's date and place where they say something else: a typed day replaces a
+// kept inexact date, an emptied column drops a kept exact one, and a date no column holds stays. Only an
+// individual's events have a place column (place given, Null or not).
+void Exporter::writeKeptEvent(GedcomWriter& out, const GedcomRecord& kept, int event, std::optional<QDate> day,
+                              bool columnHolds, const std::optional<FieldValue>& place)
+{
+    WriteLine(out, kept.at(event));
+    const int level = kept.at(event).level + 1;
+    const bool hasPlace = place && *place && !(*place)->trimmed().isEmpty();
+    bool dated = false, placed = false;
+    for (const int c : kept.children(event)) {
+        const GedcomLine& l = kept.at(c);
+        if (l.tag == QLatin1String("DATE") && !dated) {
+            dated = true;
+            const auto keptDay = ExactGedcomDate(l.value.simplified());
+            if (!columnHolds || (day ? keptDay == day : !keptDay))
+                WriteSubtree(out, kept, c);
+            else if (day)
+                out.text(level, QStringLiteral("DATE"), GedcomDate(*day));
+        } else if (l.tag == QLatin1String("PLAC") && !placed && place) {
+            placed = true;
+            if (hasPlace && **place == l.value.simplified())
+                WriteSubtree(out, kept, c);
+            else if (hasPlace)
+                out.text(level, QStringLiteral("PLAC"), oneLine(**place));
+        } else {
+            WriteSubtree(out, kept, c);
+        }
+    }
+    if (!dated && day && columnHolds) out.text(level, QStringLiteral("DATE"), GedcomDate(*day));
+    if (!placed && hasPlace) out.text(level, QStringLiteral("PLAC"), oneLine(**place));
+}
+
+void Exporter::writeLinks(GedcomWriter& out, int p, const Lists& famc, const Lists& fams, const QSet<int>& written)
+{
+    for (int k = famc.start[static_cast<size_t>(p)]; k < famc.start[static_cast<size_t>(p) + 1]; ++k) {
+        const int f = famc.items[static_cast<size_t>(k)];
+        if (!written.contains(f)) out.pointer(1, QStringLiteral("FAMC"), xrefOfFamily(f));
+    }
+    for (int k = fams.start[static_cast<size_t>(p)]; k < fams.start[static_cast<size_t>(p) + 1]; ++k) {
+        const int f = fams.items[static_cast<size_t>(k)];
+        if (!written.contains(~f)) out.pointer(1, QStringLiteral("FAMS"), xrefOfFamily(f));
+    }
+}
+
+void Exporter::writeIndividual(GedcomWriter& out, int p, const IndividualRecord* record, const Lists& famc,
+                               const Lists& fams)
 {
     out.record(xrefOfPerson(p), QStringLiteral("INDI"));
     writeName(out, p);
-    if (isRecord(p)) {
-        const IndividualRecord& r = m_records[p];
+    if (record) {
+        const IndividualRecord& r = *record;
         QStringList notes;
-        const QString sex = r.sex.value_or(QString());
-        out.text(1, QStringLiteral("SEX"),
-                 sex == QLatin1String("Male")     ? QStringLiteral("M")
-                 : sex == QLatin1String("Female") ? QStringLiteral("F")
-                                                  : QStringLiteral("U"));
-        if (r.sex && sex != QLatin1String("Male") && sex != QLatin1String("Female")) {
-            notes << QStringLiteral("Sex: ") + sex;
-            notCarried(p,
-                       QStringLiteral("sex \"%1\" is neither Male nor Female; written as SEX U with a note")
-                           .arg(sex));
-        }
+        writeSex(out, p, r.sex, notes);
         writeEvent(out, p, QStringLiteral("BIRT"), r.birthDay, r.bornPlace, QStringLiteral("Born"), notes);
         writeEvent(out, p, QStringLiteral("DEAT"), r.deathDay, r.deadPlace, QStringLiteral("Died"), notes);
         if (r.remark) out.text(1, QStringLiteral("NOTE"), lineBreaks(*r.remark));
         for (const QString& note : notes)
             out.text(1, QStringLiteral("NOTE"), lineBreaks(note));
     }
-    for (const int f : famc)
-        out.pointer(1, QStringLiteral("FAMC"), xrefOfFamily(f));
-    for (const int f : fams)
-        out.pointer(1, QStringLiteral("FAMS"), xrefOfFamily(f));
+    writeLinks(out, p, famc, fams);
 }
 
-QByteArray Exporter::write(QDate today, Progress* progress)
+// The remark without the lines the import added to it, which the kept record says in its own way.
+QString userRemark(const FieldValue& remark, const QString& added)
+{
+    QStringList lines = remark.value_or(QString()).split(QLatin1Char('\n'));
+    for (const QString& line : added.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        lines.removeOne(line);
+    return lines.join(QLatin1Char('\n')).trimmed();
+}
+
+// The kept record line by line, each line the columns hold taken from them where the user changed it;
+// the links to families come after, as the families were built.
+void Exporter::writeKeptIndividual(GedcomWriter& out, int p, const IndividualRecord& r, const KeptRecord& kept,
+                                   const Lists& famc, const Lists& fams)
+{
+    const GedcomRecord lines = ReadKept(kept.lines);
+    out.record(xrefOfPerson(p), QStringLiteral("INDI"));
+    QStringList notes;
+    const bool remarkAsImported = r.remark == kept.remark;
+    const QString remark = remarkAsImported ? QString() : userRemark(r.remark, kept.added);
+    bool named = false, sexed = false, noted = false;
+    int born = NoOne, died = NoOne;
+    const auto birthDay = dayOf(p, r.birthDay, QStringLiteral("Born"), notes);
+    const auto deathDay = dayOf(p, r.deathDay, QStringLiteral("Died"), notes);
+    QSet<int> written; // families as child, and as partner complemented
+    for (const int c : lines.children(0)) {
+        const GedcomLine& l = lines.at(c);
+        if (l.tag == QLatin1String("NAME") && !named) {
+            named = true;
+            const QString given = PersonalName(lines, c);
+            if (given == nameAsGiven(p) || given == m_names[static_cast<size_t>(p)])
+                WriteSubtree(out, lines, c);
+            else
+                writeName(out, p);
+        } else if (l.tag == QLatin1String("SEX") && !sexed) {
+            sexed = true;
+            if (r.sex)
+                writeSex(out, p, r.sex, notes);
+            else
+                WriteSubtree(out, lines, c);
+        } else if (l.tag == QLatin1String("BIRT") && born == NoOne) {
+            born = c;
+            writeKeptEvent(out, lines, c, birthDay, true, r.bornPlace);
+        } else if (l.tag == QLatin1String("DEAT") && died == NoOne) {
+            died = c;
+            writeKeptEvent(out, lines, c, deathDay, true, r.deadPlace);
+        } else if (l.tag == QLatin1String("NOTE")) {
+            if (remarkAsImported)
+                WriteSubtree(out, lines, c);
+            else if (!noted && !remark.isEmpty())
+                out.text(1, QStringLiteral("NOTE"), lineBreaks(remark));
+            noted = true;
+        } else if ((l.tag == QLatin1String("FAMC") || l.tag == QLatin1String("FAMS")) && l.pointer) {
+            // A link with lines of its own goes back when the family does.
+            const bool child = l.tag == QLatin1String("FAMC");
+            const Lists& links = child ? famc : fams;
+            for (int k = links.start[static_cast<size_t>(p)]; k < links.start[static_cast<size_t>(p) + 1]; ++k) {
+                const int f = links.items[static_cast<size_t>(k)];
+                if (xrefOfFamily(f) != l.value || written.contains(child ? f : ~f)) continue;
+                written.insert(child ? f : ~f);
+                WriteSubtree(out, lines, c);
+                break;
+            }
+        } else {
+            WriteSubtree(out, lines, c);
+        }
+    }
+    if (!named) writeName(out, p);
+    if (!sexed && r.sex) writeSex(out, p, r.sex, notes);
+    if (born == NoOne)
+        writeEvent(out, p, QStringLiteral("BIRT"), r.birthDay, r.bornPlace, QStringLiteral("Born"), notes);
+    if (died == NoOne)
+        writeEvent(out, p, QStringLiteral("DEAT"), r.deathDay, r.deadPlace, QStringLiteral("Died"), notes);
+    if (!noted && !remark.isEmpty()) out.text(1, QStringLiteral("NOTE"), lineBreaks(remark));
+    notes.removeDuplicates();
+    for (const QString& note : notes)
+        out.text(1, QStringLiteral("NOTE"), lineBreaks(note));
+    writeLinks(out, p, famc, fams, written);
+}
+
+void Exporter::writePartners(GedcomWriter& out, const Family& fam)
+{
+    if (fam.husband != NoOne) out.pointer(1, QStringLiteral("HUSB"), xrefOfPerson(fam.husband));
+    if (fam.wife != NoOne) out.pointer(1, QStringLiteral("WIFE"), xrefOfPerson(fam.wife));
+}
+
+// The children of a kept record first, in its order.
+void Exporter::writeChildren(GedcomWriter& out, const Family& fam, const GedcomRecord* kept)
+{
+    std::vector<int> children;
+    if (kept) {
+        for (const int c : kept->children(0)) {
+            const GedcomLine& l = kept->at(c);
+            if (l.tag != QLatin1String("CHIL") || !l.pointer) continue;
+            const int child = personOfXref(l.value);
+            if (std::find(fam.children.begin(), fam.children.end(), child) != fam.children.end() &&
+                std::find(children.begin(), children.end(), child) == children.end())
+                children.push_back(child);
+        }
+    }
+    for (const int child : orderedChildren(fam)) {
+        if (std::find(children.begin(), children.end(), child) == children.end()) children.push_back(child);
+    }
+    for (const int child : children)
+        out.pointer(1, QStringLiteral("CHIL"), xrefOfPerson(child));
+}
+
+void Exporter::writeFamily(GedcomWriter& out, int f)
+{
+    const Family& fam = m_families[static_cast<size_t>(f)];
+    out.record(xrefOfFamily(f), QStringLiteral("FAM"));
+    writePartners(out, fam);
+    if (const auto start = fam.start ? ParseDate(*fam.start) : std::nullopt) {
+        out.text(1, QStringLiteral("MARR"));
+        out.text(2, QStringLiteral("DATE"), GedcomDate(*start));
+    }
+    // The end of a marriage need not be a divorce.
+    if (const auto end = fam.end ? ParseDate(*fam.end) : std::nullopt) {
+        out.text(1, QStringLiteral("EVEN"));
+        out.text(2, QStringLiteral("TYPE"), QStringLiteral("Marriage ended"));
+        out.text(2, QStringLiteral("DATE"), GedcomDate(*end));
+    }
+    writeChildren(out, fam, nullptr);
+}
+
+// The kept record with the members the columns give, in the place of its first, and the marriage
+// dates of the spouses' periods where a couple has them.
+void Exporter::writeKeptFamily(GedcomWriter& out, int f, const GedcomRecord& kept)
+{
+    const Family& fam = m_families[static_cast<size_t>(f)];
+    out.record(xrefOfFamily(f), QStringLiteral("FAM"));
+    const bool couple = fam.husband != NoOne && fam.wife != NoOne;
+    const auto start = fam.start ? ParseDate(*fam.start) : std::nullopt;
+    const auto end = fam.end ? ParseDate(*fam.end) : std::nullopt;
+    bool members = false, married = false, ended = false;
+    for (const int c : kept.children(0)) {
+        const QString& tag = kept.at(c).tag;
+        if (tag == QLatin1String("HUSB") || tag == QLatin1String("WIFE") || tag == QLatin1String("CHIL")) {
+            if (!members) {
+                writePartners(out, fam);
+                writeChildren(out, fam, &kept);
+            }
+            members = true;
+        } else if (tag == QLatin1String("MARR") && !married) {
+            married = true;
+            writeKeptEvent(out, kept, c, start, couple, std::nullopt);
+        } else if (IsMarriageEnd(kept, c) && !ended) {
+            ended = true;
+            writeKeptEvent(out, kept, c, end, couple, std::nullopt);
+        } else {
+            WriteSubtree(out, kept, c);
+        }
+    }
+    if (!members) {
+        writePartners(out, fam);
+        writeChildren(out, fam, &kept);
+    }
+    if (!married && start && couple) {
+        out.text(1, QStringLiteral("MARR"));
+        out.text(2, QStringLiteral("DATE"), GedcomDate(*start));
+    }
+    if (!ended && end && couple) {
+        out.text(1, QStringLiteral("EVEN"));
+        out.text(2, QStringLiteral("TYPE"), QStringLiteral("Marriage ended"));
+        out.text(2, QStringLiteral("DATE"), GedcomDate(*end));
+    }
+}
+
+// Each person's families as child and as partner: the parents' family first, spouses in the order of
+// the record's list, a family without a partner after them.
+void Exporter::write(QIODevice& device, QDate today, Progress* progress)
 {
     const int people = static_cast<int>(m_names.size());
-    std::vector<std::vector<int>> famc(people), fams(people);
-    for (int f = 0; f < static_cast<int>(m_families.size()); ++f) {
-        for (const int partner : {m_families[f].husband, m_families[f].wife}) {
-            if (partner != NoOne) fams[partner].push_back(f);
+    std::vector<int> famcCount(static_cast<size_t>(people) + 1, 0),
+        famsCount(static_cast<size_t>(people) + 1, 0);
+    for (const Family& f : m_families) {
+        for (const int partner : {f.husband, f.wife}) {
+            if (partner != NoOne) ++famsCount[static_cast<size_t>(partner) + 1];
         }
-        for (const int child : m_families[f].children)
-            famc[child].push_back(f);
+        for (const int child : f.children)
+            ++famcCount[static_cast<size_t>(child) + 1];
+    }
+    Lists famc, fams;
+    famc.start.resize(static_cast<size_t>(people) + 1);
+    fams.start.resize(static_cast<size_t>(people) + 1);
+    for (size_t p = 1; p <= static_cast<size_t>(people); ++p) {
+        famc.start[p] = famc.start[p - 1] + famcCount[p];
+        fams.start[p] = fams.start[p - 1] + famsCount[p];
+    }
+    famc.items.resize(static_cast<size_t>(famc.start.back()));
+    fams.items.resize(static_cast<size_t>(fams.start.back()));
+    std::vector<int> famcFill(famc.start.begin(), famc.start.end() - 1),
+        famsFill(fams.start.begin(), fams.start.end() - 1);
+    for (int f = 0; f < static_cast<int>(m_families.size()); ++f) {
+        for (const int partner :
+             {m_families[static_cast<size_t>(f)].husband, m_families[static_cast<size_t>(f)].wife}) {
+            if (partner != NoOne)
+                fams.items[static_cast<size_t>(famsFill[static_cast<size_t>(partner)]++)] = f;
+        }
+        for (const int child : m_families[static_cast<size_t>(f)].children)
+            famc.items[static_cast<size_t>(famcFill[static_cast<size_t>(child)]++)] = f;
     }
     for (int p = 0; p < people; ++p) {
-        // Spouses in the order of the record's list, a family without a partner after them.
         auto rank = [&](int f) -> qsizetype {
-            const Family& fam = m_families[f];
+            const Family& fam = m_families[static_cast<size_t>(f)];
             const int partner = fam.husband == p ? fam.wife : fam.husband;
             if (partner == NoOne) return 1 << 21;
             if (isRecord(p)) {
-                const auto& spouses = m_records[p].spouses;
-                for (size_t i = 0; i < spouses.size(); ++i) {
-                    if (spouses[i].name == m_names[partner]) return static_cast<qsizetype>(i);
-                }
+                if (const qsizetype i = m_spouses.indexOf(p, partner); i >= 0) return i;
             }
             return 1 << 20;
         };
-        std::stable_sort(fams[p].begin(), fams[p].end(), [&](int a, int b) { return rank(a) < rank(b); });
-        if (isRecord(p) && m_parentsFamily[p] != NoOne) {
-            auto& list = famc[p];
-            std::stable_partition(list.begin(), list.end(), [&](int f) { return f == m_parentsFamily[p]; });
-        }
+        const auto first = fams.items.begin() + fams.start[static_cast<size_t>(p)];
+        const auto last = fams.items.begin() + fams.start[static_cast<size_t>(p) + 1];
+        std::stable_sort(first, last, [&](int a, int b) { return rank(a) < rank(b); });
+        if (isRecord(p) && m_parentsFamily[static_cast<size_t>(p)] != NoOne)
+            std::stable_partition(famc.items.begin() + famc.start[static_cast<size_t>(p)],
+                                  famc.items.begin() + famc.start[static_cast<size_t>(p) + 1],
+                                  [&](int f) { return f == m_parentsFamily[static_cast<size_t>(p)]; });
     }
 
-    GedcomWriter out;
+    GedcomWriter out(device);
     out.text(0, QStringLiteral("HEAD"));
     out.text(1, QStringLiteral("SOUR"), QStringLiteral("QUENDRY"));
     out.text(2, QStringLiteral("VERS"), QStringLiteral(QUENDRY_VERSION));
@@ -416,44 +903,95 @@ QByteArray Exporter::write(QDate today, Progress* progress)
     out.text(1, QStringLiteral("NAME"), QStringLiteral("Quendry"));
 
     if (progress) progress->begin(QStringLiteral("Writing GEDCOM"), people);
-    for (int p = 0; p < people; ++p) {
-        writeIndividual(out, p, famc[p], fams[p]);
+    // The kept records go out in the order they were kept, so that importing the export keeps them in
+    // that order again: the others of them (families, sources, notes) between the individuals' own.
+    const KeptRows rows = m_keptRows ? m_keptRows() : KeptRows([] { return std::optional<KeptRecord>(); });
+    std::optional<KeptRecord> next = rows();
+    auto writeKeptBefore = [&](long long id) {
+        for (; next && next->id < id; next = rows()) {
+            const QString tag = keptTag(next->lines);
+            if (tag == QLatin1String("INDI")) continue;
+            const auto family = m_familyOfKept.constFind(next->id);
+            if (family == m_familyOfKept.cend())
+                WriteSubtree(out, ReadKept(next->lines), 0);
+            else if (*family != NoOne)
+                writeKeptFamily(out, *family, ReadKept(next->lines));
+        }
+    };
+    int p = 0;
+    m_scan([&](const IndividualRecord& record) {
+        const auto own = std::find_if(record.kept.begin(), record.kept.end(), [](const KeptRecord& kept) {
+            return keptTag(kept.lines) == QLatin1String("INDI");
+        });
+        if (own == record.kept.end()) {
+            writeIndividual(out, p, &record, famc, fams);
+        } else {
+            writeKeptBefore(own->id);
+            writeKeptIndividual(out, p, record, *own, famc, fams);
+        }
+        Advance(progress, ++p);
+    });
+    writeKeptBefore(std::numeric_limits<long long>::max());
+    for (; p < people; ++p) {
+        writeIndividual(out, p, nullptr, famc, fams);
         Advance(progress, p + 1);
     }
     for (int f = 0; f < static_cast<int>(m_families.size()); ++f) {
-        const Family& fam = m_families[f];
-        out.record(xrefOfFamily(f), QStringLiteral("FAM"));
-        if (fam.husband != NoOne) out.pointer(1, QStringLiteral("HUSB"), xrefOfPerson(fam.husband));
-        if (fam.wife != NoOne) out.pointer(1, QStringLiteral("WIFE"), xrefOfPerson(fam.wife));
-        if (const auto start = fam.start ? ParseDate(*fam.start) : std::nullopt) {
-            out.text(1, QStringLiteral("MARR"));
-            out.text(2, QStringLiteral("DATE"), GedcomDate(*start));
-        }
-        // The end of a marriage need not be a divorce.
-        if (const auto end = fam.end ? ParseDate(*fam.end) : std::nullopt) {
-            out.text(1, QStringLiteral("EVEN"));
-            out.text(2, QStringLiteral("TYPE"), QStringLiteral("Marriage ended"));
-            out.text(2, QStringLiteral("DATE"), GedcomDate(*end));
-        }
-        for (const int child : orderedChildren(fam))
-            out.pointer(1, QStringLiteral("CHIL"), xrefOfPerson(child));
+        if (!m_families[static_cast<size_t>(f)].kept) writeFamily(out, f);
     }
     out.text(0, QStringLiteral("TRLR"));
+    out.flush();
     if (progress) progress->end();
 
     m_report.individuals = people;
-    m_report.relativesOnly = people - static_cast<long long>(m_records.size());
+    m_report.relativesOnly = people - m_recordCount;
     m_report.families = static_cast<long long>(m_families.size());
-    return out.bytes();
 }
 
 } // namespace
 
-ExportResult ExportGedcom(const std::vector<IndividualRecord>& records, Progress* progress, QDate today)
+Report ExportGedcom(const RecordScan& scan, const KeptScan& keptRows, QIODevice& out, Progress* progress,
+                    QDate today)
 {
-    ExportResult result;
-    Exporter exporter(records, result.report);
+    Report report;
+    Exporter exporter(scan, keptRows, report);
+    exporter.readNames();
+    exporter.readParents();
     exporter.buildFamilies();
-    result.gedcom = exporter.write(today, progress);
+    exporter.write(out, today, progress);
+    return report;
+}
+
+ExportResult ExportGedcom(const std::vector<IndividualRecord>& records, Progress* progress, QDate today,
+                          const std::vector<KeptRecord>& fileKept)
+{
+    // Every kept record in the order of their numbers.
+    std::vector<const KeptRecord*> kept;
+    for (const KeptRecord& k : fileKept)
+        kept.push_back(&k);
+    for (const IndividualRecord& r : records) {
+        for (const KeptRecord& k : r.kept)
+            kept.push_back(&k);
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const KeptRecord* a, const KeptRecord* b) { return a->id < b->id; });
+    ExportResult result;
+    QBuffer buffer(&result.gedcom);
+    buffer.open(QIODevice::WriteOnly);
+    result.report = ExportGedcom(
+        [&](const std::function<void(const IndividualRecord&)>& each) {
+            for (const IndividualRecord& r : records)
+                each(r);
+        },
+        [&] {
+            return KeptRows([&kept, at = size_t(0)]() mutable {
+                return at < kept.size() ? std::optional(*kept[at++]) : std::nullopt;
+            });
+        },
+        buffer, progress, today);
     return result;
+}
+
+ExportResult ExportGedcom(const ImportResult& imported, QDate today)
+{
+    return ExportGedcom(imported.records, nullptr, today, imported.fileKept);
 }

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "familyrecords.h"
+#include "importer.h"
 #include "report.h"
 
 #include <QByteArray>
 #include <QDate>
+#include <QIODevice>
+#include <functional>
+#include <optional>
 #include <vector>
 
 class Progress;
@@ -14,7 +18,23 @@ struct ExportResult {
     Report report;
 };
 
+// Gives every record to the function, in file order, with what an import kept of it; an export asks for
+// them several times.
+using RecordScan = std::function<void(const std::function<void(const IndividualRecord&)>&)>;
+// Gives every kept record in order, one by one, then nothing; each call starts a pass of its own.
+using KeptRows = std::function<std::optional<KeptRecord>()>;
+using KeptScan = std::function<KeptRows()>;
+
 // Each record becomes an INDI; a name that only a relation holds becomes an INDI with just that name.
 // Couples, parents and brothers and sisters become FAM records, one per couple, with matching back-links.
+// What an import kept goes back where it came from, but what the columns hold wins where the user
+// changed it. It writes as it goes, holding the names and the families but no record; a device that
+// fails keeps its error.
+Report ExportGedcom(const RecordScan& scan, const KeptScan& fileKept, QIODevice& out,
+                    Progress* progress = nullptr, QDate today = QDate::currentDate());
+
+// The same for records held in memory, into bytes.
 ExportResult ExportGedcom(const std::vector<IndividualRecord>& records, Progress* progress = nullptr,
-                          QDate today = QDate::currentDate());
+                          QDate today = QDate::currentDate(), const std::vector<KeptRecord>& fileKept = {});
+// What an import gave, with the file's kept records.
+ExportResult ExportGedcom(const ImportResult& imported, QDate today = QDate::currentDate());

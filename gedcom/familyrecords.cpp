@@ -2,12 +2,17 @@
 
 #include "errors.h"
 #include "filelock.h"
+#include "gedcomkept.h"
 #include "progress.h"
 #include "recordlayout.h"
 #include "relations.h"
+#include "storage.h"
 #include "transaction.h"
 
 #include <QScopeGuard>
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <iterator>
+#include <type_traits>
 
 bool operator==(const IndividualRecord::Spouse& a, const IndividualRecord::Spouse& b)
 {
@@ -37,6 +42,20 @@ IndividualRecord readCurrent(const Recordset& rs)
     return r;
 }
 
+FieldValue valueOf(const SQLite::Column& c)
+{
+    if (c.isNull()) return std::nullopt;
+    return QString::fromUtf8(c.getText(), c.getBytes());
+}
+
+// The columns rowid, Lines, Partner, Remark, Added from the first on.
+KeptRecord keptOf(const SQLite::Statement& row, int first)
+{
+    return {valueOf(row.getColumn(first + 1)).value_or(QString()), valueOf(row.getColumn(first + 2)),
+            valueOf(row.getColumn(first + 3)), valueOf(row.getColumn(first + 4)).value_or(QString()),
+            row.getColumn(first).getInt64()};
+}
+
 void writeSlots(Recordset& rs, Relation relation, const QStringList& names)
 {
     const int base = slotRange(relation).base;
@@ -44,25 +63,29 @@ void writeSlots(Recordset& rs, Relation relation, const QStringList& names)
         rs.SetValue(base + i, names[i]);
 }
 
+// The named fields besides Name and the parents, in the order addRecord gives their values.
+constexpr NamedField OwnFields[] = {SexField,      BirthDayField,  BornPlaceField,
+                                    DeathDayField, DeadPlaceField, RemarkField};
+
 // Where the named fields sit in this file, looked up once for a whole import.
 struct NamedPositions {
-    explicit NamedPositions(const Recordset& rs)
+    explicit NamedPositions(const Recordset& rs) : name(rs.Position(QLatin1String(NameField.name)))
     {
-        const NamedField fields[] = {NameField,     SexField,       BirthDayField, BornPlaceField,
-                                     DeathDayField, DeadPlaceField, RemarkField};
-        for (int k = 0; k < 7; ++k)
-            at[k] = rs.Position(QLatin1String(fields[k].name));
+        for (std::size_t k = 0; k < std::size(OwnFields); ++k)
+            own[k] = rs.Position(QLatin1String(OwnFields[k].name));
     }
-    int at[7];
+    int name;
+    int own[std::size(OwnFields)];
 };
 
 void addRecord(Recordset& rs, const NamedPositions& positions, const IndividualRecord& r)
 {
     rs.AddNew();
-    rs.SetValue(positions.at[0], r.name);
-    const FieldValue* named[] = {&r.sex, &r.birthDay, &r.bornPlace, &r.deathDay, &r.deadPlace, &r.remark};
-    for (int k = 0; k < 6; ++k) {
-        if (*named[k]) rs.SetValue(positions.at[k + 1], *named[k]);
+    rs.SetValue(positions.name, r.name);
+    const FieldValue* values[] = {&r.sex, &r.birthDay, &r.bornPlace, &r.deathDay, &r.deadPlace, &r.remark};
+    static_assert(std::extent_v<decltype(values)> == std::size(OwnFields));
+    for (std::size_t k = 0; k < std::size(values); ++k) {
+        if (*values[k]) rs.SetValue(positions.own[k], *values[k]);
     }
     if (r.father || r.mother) {
         rs.SetValue(FatherPosition, r.father);
@@ -90,44 +113,149 @@ FamilyNotEmpty::FamilyNotEmpty(const QString& path, long long held)
 {
 }
 
+FamilyFileReader::FamilyFileReader(const QString& path) : m_db(Database::OpenDatabase(path))
+{
+    // One read transaction for every pass instead of one per step.
+    m_read = std::make_unique<Transaction>(*m_db, Transaction::Kind::Read);
+    m_rs = m_db->OpenRecordset();
+    m_kept = HasKeptTable(*m_db);
+}
+
+FamilyFileReader::~FamilyFileReader() = default;
+
+// The kept rows, in the order of their records, are read beside the records in one pass.
+void FamilyFileReader::scan(const std::function<void(const IndividualRecord&)>& each) const
+{
+    std::optional<SQLite::Statement> kept;
+    bool more = storage([&] {
+        if (!m_kept) return false;
+        kept.emplace(m_db->sql(), "SELECT Individual, rowid, Lines, Partner, Remark, Added FROM GedcomKept "
+                                  "WHERE Individual IS NOT NULL ORDER BY Individual, rowid");
+        return kept->executeStep();
+    });
+    for (m_rs->MoveFirst(); !m_rs->Eof(); m_rs->MoveNext()) {
+        IndividualRecord r = readCurrent(*m_rs);
+        const long long rowid = m_rs->Bookmark();
+        storage([&] {
+            while (more && kept->getColumn(0).getInt64() < rowid)
+                more = kept->executeStep();
+            for (; more && kept->getColumn(0).getInt64() == rowid; more = kept->executeStep())
+                r.kept.push_back(keptOf(*kept, 1));
+            return 0;
+        });
+        each(r);
+    }
+}
+
+std::function<std::optional<KeptRecord>()> FamilyFileReader::keptRows() const
+{
+    if (!m_kept) return [] { return std::optional<KeptRecord>(); };
+    auto rows = std::make_shared<SQLite::Statement>(
+        m_db->sql(), "SELECT rowid, Lines, Partner, Remark, Added FROM GedcomKept ORDER BY rowid");
+    return [rows] {
+        return storage([&] { return rows->executeStep() ? std::optional(keptOf(*rows, 0)) : std::nullopt; });
+    };
+}
+
 std::vector<IndividualRecord> ReadFamilyFile(const QString& path, Progress* progress)
 {
-    const auto db = Database::OpenDatabase(path);
-    // One read transaction for the whole pass instead of one per step; it writes nothing, so a
-    // read-only file exports too.
-    const Transaction read(*db, Transaction::Kind::Read);
-    const auto rs = db->OpenRecordset();
+    const FamilyFileReader reader(path);
     std::vector<IndividualRecord> records;
-    const long long total = rs->RecordCount();
-    records.reserve(static_cast<size_t>(total));
-    if (progress) progress->begin(QStringLiteral("Reading the family file"), total);
-    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
-        records.push_back(readCurrent(*rs));
+    if (progress) progress->begin(QStringLiteral("Reading the family file"), 0);
+    reader.scan([&](const IndividualRecord& r) {
+        records.push_back(r);
         Advance(progress, static_cast<long long>(records.size()));
-    }
+    });
     if (progress) progress->end();
     return records;
 }
 
+struct FamilyFileWriter::State {
+    // Released after the file is closed, so that SQLite's own locks stay as they are.
+    FamilyFileLock lock;
+    std::unique_ptr<Database> db;
+    std::unique_ptr<Recordset> rs;
+    std::optional<NamedPositions> positions;
+    std::optional<Transaction> write;
+    std::optional<long long> firstRowid;
+    std::unique_ptr<SQLite::Statement> insertKept;
+};
+
+FamilyFileWriter::FamilyFileWriter(const QString& path)
+    : m_state(new State{LockFamilyFile(path), Database::OpenDatabase(path), nullptr, std::nullopt, std::nullopt,
+                        std::nullopt, nullptr})
+{
+    m_state->rs = m_state->db->OpenRecordset();
+    m_state->write.emplace(*m_state->db);
+    if (const long long held = m_state->rs->RecordCount(); held > 0) throw FamilyNotEmpty(path, held);
+    m_state->positions.emplace(*m_state->rs);
+    // What was kept for individuals no longer there goes too.
+    ForgetKept(*m_state->db);
+}
+
+// The transaction, if still open, rolls back as the state goes, before the file and then its lock.
+FamilyFileWriter::~FamilyFileWriter() = default;
+
+void FamilyFileWriter::add(const IndividualRecord& record)
+{
+    addRecord(*m_state->rs, *m_state->positions, record);
+    if (!m_state->firstRowid) m_state->firstRowid = m_state->rs->LastModified();
+    for (const KeptRecord& kept : record.kept)
+        addKept(m_written, kept);
+    ++m_written;
+}
+
+// The table is made with the first row it holds. Rows added to a table without rows take the rowids
+// that follow the first one, so a record's rowid is known from its place.
+void FamilyFileWriter::addKept(long long record, const KeptRecord& kept)
+{
+    storage([&] {
+        if (!m_state->insertKept) {
+            m_state->db->sql().exec(KeptSchema);
+            m_state->insertKept = std::make_unique<SQLite::Statement>(
+                m_state->db->sql(),
+                "INSERT INTO GedcomKept (Individual, Lines, Partner, Remark, Added) VALUES (?, ?, ?, ?, ?)");
+        }
+        SQLite::Statement& insert = *m_state->insertKept;
+        if (record >= 0 && m_state->firstRowid)
+            insert.bind(1, static_cast<int64_t>(*m_state->firstRowid + record));
+        else
+            insert.bind(1);
+        insert.bind(2, kept.lines.toStdString());
+        const FieldValue* optional[] = {&kept.partner, &kept.remark};
+        for (int k = 0; k < 2; ++k) {
+            if (*optional[k])
+                insert.bind(k + 3, (*optional[k])->toStdString());
+            else
+                insert.bind(k + 3);
+        }
+        if (kept.added.isEmpty())
+            insert.bind(5);
+        else
+            insert.bind(5, kept.added.toStdString());
+        insert.exec();
+        insert.reset();
+        return 0;
+    });
+}
+
+void FamilyFileWriter::commit()
+{
+    m_state->write->commit();
+}
+
 void WriteFamilyFile(const QString& path, const std::vector<IndividualRecord>& records, Progress* progress)
 {
-    // Released after the file is closed, so that SQLite's own locks stay as they are.
-    const FamilyFileLock lock = LockFamilyFile(path);
-    const auto db = Database::OpenDatabase(path);
-    const auto rs = db->OpenRecordset();
-    Transaction write(*db);
-    if (const long long held = rs->RecordCount(); held > 0) throw FamilyNotEmpty(path, held);
+    FamilyFileWriter writer(path);
     if (progress)
         progress->begin(QStringLiteral("Writing the family file"), static_cast<long long>(records.size()));
     // The progress ends however the writing ends.
     const auto endProgress = qScopeGuard([progress] {
         if (progress) progress->end();
     });
-    long long done = 0;
-    const NamedPositions positions(*rs);
     for (const IndividualRecord& r : records) {
-        addRecord(*rs, positions, r);
-        Advance(progress, ++done);
+        writer.add(r);
+        Advance(progress, writer.written());
     }
-    write.commit();
+    writer.commit();
 }

@@ -2,12 +2,27 @@
 
 #include "errors.h"
 #include "recordset.h"
+#include "transaction.h"
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
 #include <vector>
 
 class Progress;
+
+// One GEDCOM record as an import read it, kept for the export to write back what the columns of a
+// family file cannot hold (table GedcomKept).
+struct KeptRecord {
+    QString lines;      // GEDCOM lines, level 0 first, as GedcomWriter writes them
+    FieldValue partner; // a family's other partner, Null for none
+    FieldValue remark;  // an individual's Remark as the import wrote it
+    QString added;      // the lines of that remark the import made, one a line
+    long long id = 0;   // its place among the kept records, which an export keeps to
+
+    bool operator==(const KeptRecord&) const = default;
+};
 
 // One individual as the family file holds it, its relation lists read by the reading rule.
 struct IndividualRecord {
@@ -21,13 +36,35 @@ struct IndividualRecord {
     std::vector<Spouse> spouses;
     QStringList children;
     QStringList siblings;
+    std::vector<KeptRecord> kept; // its own INDI record and families, when the import kept them
 
     bool operator==(const IndividualRecord&) const = default;
 };
 
 bool operator==(const IndividualRecord::Spouse& a, const IndividualRecord::Spouse& b);
 
-// Every record in file order. Reads only.
+// A family file's records in file order, as often as asked, all in one read transaction so that every
+// pass sees the same file. Reads only, so a read-only file is read too. Throws EngineError.
+class FamilyFileReader
+{
+public:
+    explicit FamilyFileReader(const QString& path);
+    ~FamilyFileReader();
+    FamilyFileReader(const FamilyFileReader&) = delete;
+    FamilyFileReader& operator=(const FamilyFileReader&) = delete;
+    // Each record with what is kept with it.
+    void scan(const std::function<void(const IndividualRecord&)>& each) const;
+    // Every kept record in order, one by one, then nothing; each call starts a pass of its own.
+    std::function<std::optional<KeptRecord>()> keptRows() const;
+
+private:
+    std::unique_ptr<Database> m_db;
+    std::unique_ptr<Transaction> m_read;
+    std::unique_ptr<Recordset> m_rs;
+    bool m_kept = false;
+};
+
+// Every record in file order, held in memory.
 std::vector<IndividualRecord> ReadFamilyFile(const QString& path, Progress* progress = nullptr);
 
 // The refusal to import into a family file that already holds individuals.
@@ -37,8 +74,29 @@ public:
     FamilyNotEmpty(const QString& path, long long held);
 };
 
-// Writes the records into a family file that holds no individuals, all in one transaction: either
-// every record arrives or none does. Throws EngineError; a file with individuals is refused unchanged
-// with FamilyNotEmpty.
+// Writes records one by one into a family file that holds no individuals, all in one transaction that
+// commit() ends: either every record arrives or none does. It holds the file's one-writer lock from the
+// start; a file with individuals is refused unchanged at once with FamilyNotEmpty. Throws EngineError.
+class FamilyFileWriter
+{
+public:
+    explicit FamilyFileWriter(const QString& path);
+    ~FamilyFileWriter(); // rolls back what commit() did not end
+    FamilyFileWriter(const FamilyFileWriter&) = delete;
+    FamilyFileWriter& operator=(const FamilyFileWriter&) = delete;
+    // The record and what is kept with it.
+    void add(const IndividualRecord& record);
+    // Kept with the record added as the given one, counted from 0, or with the whole file for -1.
+    void addKept(long long record, const KeptRecord& kept);
+    void commit();
+    long long written() const { return m_written; }
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+    long long m_written = 0;
+};
+
+// The same for records held in memory.
 void WriteFamilyFile(const QString& path, const std::vector<IndividualRecord>& records,
                      Progress* progress = nullptr);

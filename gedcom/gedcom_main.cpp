@@ -4,6 +4,7 @@
 #include "exporter.h"
 #include "familyrecords.h"
 #include "gedcomerror.h"
+#include "gedcomreader.h"
 #include "importer.h"
 #include "progress.h"
 
@@ -58,17 +59,18 @@ int exportFamily(const QString& family, const QString& out)
 {
     if (sameFile(family, out)) return badUsage("the GEDCOM file would overwrite the family file");
     TerminalProgress progress;
-    ExportResult result;
+    QSaveFile file(out);
+    Report report;
     try {
-        result = ExportGedcom(ReadFamilyFile(family, &progress), &progress);
+        const FamilyFileReader reader(family);
+        if (!file.open(QIODevice::WriteOnly)) return fail(out, file.errorString());
+        report = ExportGedcom([&](const auto& each) { reader.scan(each); },
+                              [&] { return reader.keptRows(); }, file, &progress);
     } catch (const EngineError& e) {
         return fail(family, e.description());
     }
-    QSaveFile file(out);
-    if (!file.open(QIODevice::WriteOnly) || file.write(result.gedcom) != result.gedcom.size() ||
-        !file.commit())
-        return fail(out, file.errorString());
-    say(result.report.exportText(family, out));
+    if (!file.commit()) return fail(out, file.errorString());
+    say(report.exportText(family, out));
     return Ok;
 }
 
@@ -77,22 +79,31 @@ int importFamily(const QString& in, const QString& family)
     if (sameFile(in, family)) return badUsage("the GEDCOM file and the family file are the same file");
     QFile file(in);
     if (!file.open(QIODevice::ReadOnly)) return fail(in, file.errorString());
-    const QByteArray bytes = file.readAll();
-    file.close();
     TerminalProgress progress;
-    ImportResult result;
+    const QString nothing = QStringLiteral("; nothing was imported");
     try {
-        result = ImportGedcom(bytes, &progress);
+        if (file.isSequential()) {
+            // The import reads its file twice; what is no GEDCOM is still told so.
+            GedcomReader(file).next();
+            return fail(in,
+                        QStringLiteral("the import reads a GEDCOM file twice, so it must be a file on disk") +
+                            nothing);
+        }
+        // The family file is locked and checked first, so a refusal comes before any reading.
+        FamilyFileWriter writer(family);
+        const Report report = ImportGedcom(
+            file, [&](IndividualRecord&& r) { writer.add(r); },
+            [&](long long with, KeptRecord&& kept) { writer.addKept(with, kept); }, &progress);
+        writer.commit();
+        say(report.importText(in, family));
+        return Ok;
     } catch (const GedcomError& e) {
-        return fail(in, QString::fromUtf8(e.what()) + QStringLiteral("; nothing was imported"));
-    }
-    try {
-        WriteFamilyFile(family, result.records, &progress);
+        return fail(in, QString::fromUtf8(e.what()) + nothing);
     } catch (const EngineError& e) {
-        return fail(family, e.description() + QStringLiteral("; nothing was imported"));
+        return fail(family, e.description() + nothing);
+    } catch (const std::bad_alloc&) {
+        return fail(in, QStringLiteral("there is not enough memory to read it") + nothing);
     }
-    say(result.report.importText(in, family));
-    return Ok;
 }
 
 } // namespace
@@ -111,8 +122,12 @@ int main(int argc, char** argv)
     try {
         if (args[0] == QLatin1String("export")) return exportFamily(args[1], args[2]);
         if (args[0] == QLatin1String("import")) return importFamily(args[1], args[2]);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr,
+                     "quendry-gedcom: there is not enough memory for this work; nothing was changed\n");
+        return Failed;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "quendry-gedcom: %s\n", e.what());
+        std::fprintf(stderr, "quendry-gedcom: the work failed (%s); nothing was changed\n", e.what());
         return Failed;
     }
     return badUsage("the command must be export or import");

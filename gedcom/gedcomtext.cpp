@@ -8,11 +8,11 @@ namespace
 
 constexpr char16_t Replacement = QChar::ReplacementCharacter;
 
-// Windows-1252 differs from Latin-1 only in 0x80 to 0x9F; the five unassigned bytes keep their C1 code.
+// Windows-1252 differs from Latin-1 only in 0x80 to 0x9F; five of those bytes are no character (0).
 constexpr std::array<char16_t, 32> Cp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 // Code page 437, the DOS set, from 0x80 to 0xFF.
 constexpr std::array<char16_t, 128> Cp437High = {
@@ -39,33 +39,6 @@ constexpr std::array<char16_t, 31> AnselCombining = {
     0x0309, 0x0300, 0x0301, 0x0302, 0x0303, 0x0304, 0x0306, 0x0307, 0x0308, 0x030C, 0x030A,
     0xFE20, 0xFE21, 0x0315, 0x030B, 0x0310, 0x0327, 0x0328, 0x0323, 0x0324, 0x0325, 0x0333,
     0x0332, 0x0326, 0x031C, 0x032E, 0xFE22, 0xFE23, 0,      0,      0x0313};
-
-// Counts lines while a decoder walks the file, and notes each line that held an invalid byte once.
-class LineCounter
-{
-public:
-    // Called for each unit in order: a byte, or a UTF-16 code unit.
-    void step(char16_t unit)
-    {
-        if (unit == u'\n') {
-            if (!m_afterCr) ++m_line;
-            m_afterCr = false;
-        } else {
-            m_afterCr = unit == u'\r';
-            if (m_afterCr) ++m_line;
-        }
-    }
-    void bad()
-    {
-        if (m_bad.empty() || m_bad.back() != m_line) m_bad.push_back(m_line);
-    }
-    std::vector<int> take() { return std::move(m_bad); }
-
-private:
-    int m_line = 1;
-    bool m_afterCr = false;
-    std::vector<int> m_bad;
-};
 
 // The length of the well-formed UTF-8 sequence at p[i], or 0 when the byte there does not begin one.
 int utf8Length(const unsigned char* p, qsizetype i, qsizetype n)
@@ -98,104 +71,81 @@ int utf8Length(const unsigned char* p, qsizetype i, qsizetype n)
     return more + 1;
 }
 
-bool isUtf8(const QByteArray& bytes)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-    for (qsizetype i = 0, n = bytes.size(); i < n;) {
-        const int length = utf8Length(p, i, n);
-        if (length == 0) return false;
-        i += length;
-    }
-    return true;
-}
+using Text = LineDecoder::Text;
 
-DecodedGedcom decodeUtf8(const QByteArray& bytes)
+Text decodeUtf8(QByteArrayView bytes)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const qsizetype n = bytes.size();
-    LineCounter lines;
-    QString text;
-    text.reserve(n);
+    Text out;
     qsizetype run = 0; // where the current stretch of valid text began
     for (qsizetype i = 0; i < n;) {
         const int length = utf8Length(p, i, n);
-        if (length == 0) {
-            text += QString::fromUtf8(bytes.constData() + run, i - run);
-            text += QChar(Replacement);
-            lines.bad();
-            run = ++i;
+        if (length > 0) {
+            i += length;
             continue;
         }
-        if (length == 1) lines.step(p[i]);
-        i += length;
+        out.text += QString::fromUtf8(bytes.sliced(run, i - run));
+        out.text += QChar(Replacement);
+        out.bad = true;
+        run = ++i;
     }
-    text += QString::fromUtf8(bytes.constData() + run, n - run);
-    return {std::move(text), QStringLiteral("UTF-8"), {}, 0, lines.take()};
+    if (run == 0) return {QString::fromUtf8(bytes), false};
+    out.text += QString::fromUtf8(bytes.sliced(run));
+    return out;
 }
 
-DecodedGedcom decodeUtf16(const QByteArray& bytes, bool littleEndian)
+Text decodeUtf16(QByteArrayView bytes, bool littleEndian)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const qsizetype units = bytes.size() / 2;
     auto unit = [&](qsizetype i) -> char16_t {
         return littleEndian ? char16_t(p[2 * i] | p[2 * i + 1] << 8) : char16_t(p[2 * i] << 8 | p[2 * i + 1]);
     };
-    LineCounter lines;
-    QString text(units, Qt::Uninitialized);
-    QChar* out = text.data();
+    Text out;
+    out.text.resize(units);
+    QChar* to = out.text.data();
     for (qsizetype i = 0; i < units; ++i) {
         const char16_t u = unit(i);
-        lines.step(u);
         if (QChar::isHighSurrogate(u) && i + 1 < units && QChar::isLowSurrogate(unit(i + 1))) {
-            *out++ = QChar(u);
-            *out++ = QChar(unit(++i));
+            *to++ = QChar(u);
+            *to++ = QChar(unit(++i));
         } else if (QChar::isSurrogate(u)) {
-            lines.bad();
-            *out++ = QChar(Replacement);
+            out.bad = true;
+            *to++ = QChar(Replacement);
         } else {
-            *out++ = QChar(u);
+            *to++ = QChar(u);
         }
     }
-    if (bytes.size() % 2 != 0) lines.bad(); // a last byte without its pair
-    return {std::move(text),
-            littleEndian ? QStringLiteral("UTF-16LE") : QStringLiteral("UTF-16BE"),
-            {},
-            0,
-            lines.take()};
+    out.bad = out.bad || bytes.size() % 2 != 0; // a last byte without its pair
+    return out;
 }
 
-QString decodeCp437(const QByteArray& bytes)
+// A single-byte set that is ASCII below 0x80: the bytes from 0x80 on that the table holds are read
+// through it, the rest are Latin-1; a byte the table leaves unassigned becomes U+FFFD.
+template <std::size_t N> Text decodeSingleByte(QByteArrayView bytes, const std::array<char16_t, N>& fromX80)
 {
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar* out = text.data();
+    Text out{QString(bytes.size(), Qt::Uninitialized), false};
+    QChar* at = out.text.data();
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
-        *out++ = QChar(b >= 0x80 ? Cp437High[b - 0x80] : char16_t(b));
+        char16_t u = b >= 0x80 && b < 0x80 + N ? fromX80[b - 0x80] : char16_t(b);
+        if (u == 0 && b != 0) {
+            u = Replacement;
+            out.bad = true;
+        }
+        *at++ = QChar(u);
     }
-    return text;
+    return out;
 }
 
-// Windows-1252 is Latin-1 apart from 0x80 to 0x9F.
-QString decodeWindows1252(const QByteArray& bytes)
+Text decodeAnsel(QByteArrayView bytes)
 {
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar* out = text.data();
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        *out++ = QChar(b >= 0x80 && b < 0xA0 ? Cp1252High[b - 0x80] : char16_t(b));
-    }
-    return text;
-}
-
-DecodedGedcom decodeAnsel(const QByteArray& bytes)
-{
-    QString text;
-    text.reserve(bytes.size());
+    Text out;
+    out.text.reserve(bytes.size());
     QString marks;
-    LineCounter lines;
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
-        lines.step(b);
         char16_t u = 0;
         if (b < 0x80) {
             u = b;
@@ -209,61 +159,14 @@ DecodedGedcom decodeAnsel(const QByteArray& bytes)
         } else if (b == 0x88 || b == 0x89 || b == 0x8D || b == 0x8E) {
             continue; // sorting and joining controls carry nothing here
         }
-        if (!u) lines.bad();
-        text += QChar(u ? u : Replacement);
-        if (b != '\r' && b != '\n') {
-            text += marks;
-            marks.clear();
-        }
+        out.bad = out.bad || !u;
+        out.text += QChar(u ? u : Replacement);
+        out.text += marks;
+        marks.clear();
     }
-    text += marks;
-    return {text.normalized(QString::NormalizationForm_C), QStringLiteral("ANSEL"), {}, 0, lines.take()};
-}
-
-// A set Qt's converters know by name, read line by line so that a line with an invalid byte is known.
-DecodedGedcom decodeNamed(const QByteArray& bytes, const QString& name)
-{
-    DecodedGedcom decoded{{}, name, {}, 0, {}};
-    int line = 1;
-    for (qsizetype start = 0; start < bytes.size(); ++line) {
-        qsizetype end = bytes.indexOf('\n', start);
-        end = end < 0 ? bytes.size() : end + 1;
-        QStringDecoder decoder(name.toLatin1().constData(), QStringConverter::Flag::Stateless);
-        decoded.text += decoder(QByteArrayView(bytes).sliced(start, end - start));
-        if (decoder.hasError()) decoded.badLines.push_back(line);
-        start = end;
-    }
-    return decoded;
-}
-
-// The value of the header's CHAR line, read from the ASCII bytes of the header, and its line.
-struct Declared {
-    QString name;
-    int line = 0;
-};
-
-Declared declaredCharset(const QByteArray& bytes)
-{
-    int lineNo = 0;
-    qsizetype start = 0;
-    const qsizetype limit = std::min<qsizetype>(bytes.size(), 1 << 16);
-    while (start < limit) {
-        qsizetype end = start;
-        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
-            ++end;
-        ++lineNo;
-        const QByteArray text = bytes.mid(start, end - start).trimmed();
-        if (lineNo > 1 && text.startsWith("0 ")) break;
-        if (text.startsWith("1 CHAR")) return {QString::fromLatin1(text.mid(6).trimmed()).toUpper(), lineNo};
-        start = end + (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n' ? 2 : 1);
-    }
-    return {};
-}
-
-// Text from a set in which every byte is a character.
-DecodedGedcom whole(QString text, const QString& charset)
-{
-    return {std::move(text), charset, {}, 0, {}};
+    out.text += marks;
+    out.text = out.text.normalized(QString::NormalizationForm_C);
+    return out;
 }
 
 bool oneOf(const QString& name, std::initializer_list<const char*> names)
@@ -274,43 +177,100 @@ bool oneOf(const QString& name, std::initializer_list<const char*> names)
     return false;
 }
 
-DecodedGedcom decodeDeclared(const QByteArray& bytes, const QString& declared)
-{
-    if (declared == QLatin1String("ANSEL")) return decodeAnsel(bytes);
-    // ASCII files often carry a stray 8-bit letter; Windows-1252 reads it as their writers meant.
-    if (oneOf(declared, {"ASCII", "US-ASCII"}))
-        return whole(decodeWindows1252(bytes), QStringLiteral("ASCII"));
-    if (oneOf(declared, {"ANSI", "WINDOWS-1252", "CP1252", "WINDOWS", "IBM WINDOWS", "ISO-8859-1", "LATIN1"}))
-        return whole(decodeWindows1252(bytes), QStringLiteral("ANSI"));
-    if (oneOf(declared, {"IBMPC", "IBM PC", "IBM DOS", "IBM-PC", "CP437", "IBM437", "MSDOS", "MS-DOS"}))
-        return whole(decodeCp437(bytes), QStringLiteral("IBM PC (code page 437)"));
-    // UTF-8 and UNICODE without zero bytes are UTF-8.
-    if (oneOf(declared, {"UTF-8", "UTF8", "UNICODE"})) return decodeUtf8(bytes);
-    if (!declared.isEmpty() && QStringDecoder(declared.toLatin1().constData()).isValid())
-        return decodeNamed(bytes, declared);
-    // No CHAR line, or one naming a set not known here: UTF-8 when the bytes are, else Windows-1252.
-    DecodedGedcom guessed =
-        isUtf8(bytes) ? decodeUtf8(bytes) : whole(decodeWindows1252(bytes), QStringLiteral("ANSI"));
-    guessed.unknownCharset = declared.isEmpty() ? QStringLiteral("(none)") : declared;
-    return guessed;
-}
-
 } // namespace
 
-DecodedGedcom DecodeGedcom(const QByteArray& raw)
+LineDecoder::LineDecoder(QByteArrayView head)
 {
-    QByteArray bytes = raw;
-    // Old DOS files end with Ctrl-Z.
-    while (bytes.endsWith('\x1a'))
-        bytes.chop(1);
-    if (bytes.startsWith("\xEF\xBB\xBF")) return decodeUtf8(bytes.mid(3));
-    if (bytes.startsWith("\xFF\xFE")) return decodeUtf16(bytes.mid(2), true);
-    if (bytes.startsWith("\xFE\xFF")) return decodeUtf16(bytes.mid(2), false);
-    if (bytes.size() >= 2 && bytes[0] == '0' && bytes[1] == 0) return decodeUtf16(bytes, true);
-    if (bytes.size() >= 2 && bytes[0] == 0 && bytes[1] == '0') return decodeUtf16(bytes, false);
+    choose(head);
+}
 
-    const Declared declared = declaredCharset(bytes);
-    DecodedGedcom decoded = decodeDeclared(bytes, declared.name);
-    decoded.charLine = declared.line;
-    return decoded;
+// The CHAR line is read from the ASCII bytes of the header.
+void LineDecoder::choose(QByteArrayView head)
+{
+    if (head.startsWith("\xEF\xBB\xBF")) {
+        m_bomLength = 3;
+        m_charset = QStringLiteral("UTF-8");
+        return;
+    }
+    const bool le = head.startsWith("\xFF\xFE") || (head.size() >= 2 && head[0] == '0' && head[1] == 0);
+    const bool be = head.startsWith("\xFE\xFF") || (head.size() >= 2 && head[0] == 0 && head[1] == '0');
+    if (le || be) {
+        m_kind = le ? Kind::Utf16LE : Kind::Utf16BE;
+        m_bomLength = head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF") ? 2 : 0;
+        m_charset = le ? QStringLiteral("UTF-16LE") : QStringLiteral("UTF-16BE");
+        return;
+    }
+    QString declared;
+    for (qsizetype start = 0, lineNo = 1; start < head.size(); ++lineNo) {
+        qsizetype end = start;
+        while (end < head.size() && head[end] != '\r' && head[end] != '\n')
+            ++end;
+        const QByteArray text = head.sliced(start, end - start).toByteArray().trimmed();
+        if (lineNo > 1 && text.startsWith("0 ")) break;
+        if (text.startsWith("1 CHAR")) {
+            declared = QString::fromLatin1(text.mid(6).trimmed()).toUpper();
+            m_charLine = static_cast<int>(lineNo);
+            break;
+        }
+        start = end + (end + 1 < head.size() && head[end] == '\r' && head[end + 1] == '\n' ? 2 : 1);
+    }
+    if (declared == QLatin1String("ANSEL")) {
+        m_kind = Kind::Ansel;
+        m_charset = declared;
+    } else if (oneOf(declared, {"ASCII", "US-ASCII"})) {
+        // ASCII files often carry a stray 8-bit letter; Windows-1252 reads it as their writers meant.
+        m_kind = Kind::Windows1252;
+        m_charset = QStringLiteral("ASCII");
+    } else if (oneOf(declared,
+                     {"ANSI", "WINDOWS-1252", "CP1252", "WINDOWS", "IBM WINDOWS", "ISO-8859-1", "LATIN1"})) {
+        m_kind = Kind::Windows1252;
+        m_charset = QStringLiteral("ANSI");
+    } else if (oneOf(declared,
+                     {"IBMPC", "IBM PC", "IBM DOS", "IBM-PC", "CP437", "IBM437", "MSDOS", "MS-DOS"})) {
+        m_kind = Kind::Cp437;
+        m_charset = QStringLiteral("IBM PC (code page 437)");
+    } else if (oneOf(declared, {"UTF-8", "UTF8", "UNICODE"})) {
+        // UNICODE without zero bytes is UTF-8.
+        m_charset = QStringLiteral("UTF-8");
+    } else if (!declared.isEmpty() && QStringDecoder(declared.toLatin1().constData()).isValid()) {
+        m_kind = Kind::Named;
+        m_named = declared.toLatin1();
+        m_charset = declared;
+    } else {
+        // No CHAR line, or one naming a set not known here: UTF-8 when the header is, else Windows-1252.
+        bool utf8 = true;
+        const auto* p = reinterpret_cast<const unsigned char*>(head.data());
+        for (qsizetype i = 0; utf8 && i < head.size();) {
+            const int length = utf8Length(p, i, head.size());
+            // A sequence cut off at the end of the head may go on after it.
+            utf8 = length > 0 || head.size() - i < 4;
+            i += std::max(length, 1);
+        }
+        m_kind = utf8 ? Kind::Utf8 : Kind::Windows1252;
+        m_charset = utf8 ? QStringLiteral("UTF-8") : QStringLiteral("ANSI");
+        m_unknown = declared.isEmpty() ? QStringLiteral("(none)") : declared;
+    }
+}
+
+LineDecoder::Text LineDecoder::decode(QByteArrayView line) const
+{
+    switch (m_kind) {
+    case Kind::Utf8:
+        return decodeUtf8(line);
+    case Kind::Utf16LE:
+    case Kind::Utf16BE:
+        return decodeUtf16(line, m_kind == Kind::Utf16LE);
+    case Kind::Windows1252:
+        return decodeSingleByte(line, Cp1252High);
+    case Kind::Cp437:
+        return decodeSingleByte(line, Cp437High);
+    case Kind::Ansel:
+        return decodeAnsel(line);
+    case Kind::Named:
+        break;
+    }
+    QStringDecoder decoder(m_named.constData(), QStringConverter::Flag::Stateless);
+    Text out{decoder(line), false};
+    out.bad = decoder.hasError();
+    return out;
 }

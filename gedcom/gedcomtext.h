@@ -1,20 +1,40 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
-#include <vector>
 
-// The file's bytes as text, in the character set other programs wrote them in.
-struct DecodedGedcom {
-    QString text;
-    QString charset; // the set read, as the report names it
-    // The CHAR value when it named a set this reader does not know and the text was read as another.
-    QString unknownCharset;
-    int charLine = 0;
-    // The lines (counted from 1, ascending, each once) holding bytes that are no character in the set
-    // read; each such byte sequence became U+FFFD.
-    std::vector<int> badLines;
+// Turns the bytes of one line into text, in the character set other programs wrote the file in.
+class LineDecoder
+{
+public:
+    // Decides the set from the file's first bytes: a byte-order mark or the zero bytes of UTF-16 first,
+    // otherwise the header's CHAR line.
+    explicit LineDecoder(QByteArrayView head);
+
+    struct Text {
+        QString text;
+        bool bad = false; // bytes that are no character in the set became U+FFFD
+    };
+    // A line without its end.
+    Text decode(QByteArrayView line) const;
+
+    qsizetype bomLength() const { return m_bomLength; }
+    int unitWidth() const { return m_kind == Kind::Utf16LE || m_kind == Kind::Utf16BE ? 2 : 1; }
+    bool bigEndian() const { return m_kind == Kind::Utf16BE; }
+    // The set read, as the report names it.
+    const QString& charset() const { return m_charset; }
+    // The CHAR value when it named a set this reader does not know and the text is read as another.
+    const QString& unknownCharset() const { return m_unknown; }
+    int charLine() const { return m_charLine; }
+
+private:
+    enum class Kind { Utf8, Utf16LE, Utf16BE, Windows1252, Cp437, Ansel, Named };
+    void choose(QByteArrayView head);
+    Kind m_kind = Kind::Utf8;
+    qsizetype m_bomLength = 0;
+    QString m_charset;
+    QString m_unknown;
+    int m_charLine = 0;
+    QByteArray m_named; // the name for Qt's converter
 };
-
-// A byte-order mark or the zero bytes of UTF-16 decide first; otherwise the header's CHAR line.
-DecodedGedcom DecodeGedcom(const QByteArray& bytes);

@@ -6,6 +6,7 @@ namespace
 {
 
 constexpr int MaxLineBytes = 253; // 255 with CR LF
+constexpr qsizetype FlushAt = 1 << 20;
 
 int utf8Length(QChar c)
 {
@@ -35,6 +36,14 @@ void GedcomWriter::put(int level, const QString& tag, const QByteArray& value)
         m_out += value;
     }
     m_out += "\r\n";
+    if (m_out.size() >= FlushAt) flush();
+}
+
+void GedcomWriter::flush()
+{
+    if (m_out.isEmpty()) return;
+    m_device.write(m_out);
+    m_out.clear();
 }
 
 void GedcomWriter::record(const QString& xref, const QString& tag)

@@ -1,21 +1,28 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
-// Writes GEDCOM lines in UTF-8: no line longer than 255 bytes with its CR LF, line breaks as CONT,
-// long values continued by CONC at a place that is not beside a blank.
+// Writes GEDCOM lines in UTF-8 to a device as it goes: no line longer than 255 bytes with its CR LF,
+// line breaks as CONT, long values continued by CONC at a place that is not beside a blank. A device
+// that fails to take the bytes keeps its error for the caller to see.
 class GedcomWriter
 {
 public:
+    explicit GedcomWriter(QIODevice& out) : m_device(out) {}
+    ~GedcomWriter() { flush(); }
+    GedcomWriter(const GedcomWriter&) = delete;
+    GedcomWriter& operator=(const GedcomWriter&) = delete;
+    void flush();
     void pointer(int level, const QString& tag, const QString& xref);
     void record(const QString& xref, const QString& tag);
     // A text value; @ is doubled as GEDCOM asks, line breaks become CONT lines.
     void text(int level, const QString& tag, const QString& value = {});
-    const QByteArray& bytes() const { return m_out; }
 
 private:
     void put(int level, const QString& tag, const QByteArray& value);
     void emitLong(int level, const QString& tag, const QString& piece, int concLevel);
-    QByteArray m_out;
+    QIODevice& m_device;
+    QByteArray m_out; // what the device has not been given yet
 };

@@ -3,13 +3,18 @@
 #include "calendar.h"
 #include "gedcomdate.h"
 #include "gedcomerror.h"
-#include "gedcomtree.h"
+#include "gedcomname.h"
+#include "gedcomreader.h"
+#include "keptlines.h"
 #include "progress.h"
 #include "recordlayout.h"
-#include "relations.h"
 
+#include <QBuffer>
 #include <QHash>
+#include <QMultiHash>
 #include <QSet>
+#include <algorithm>
+#include <deque>
 #include <optional>
 
 namespace
@@ -22,6 +27,72 @@ constexpr int MaxSpouses = SpouseSlots.capacity();
 constexpr int MaxChildren = ChildSlots.capacity();
 constexpr int MaxSiblings = SiblingSlots.capacity();
 constexpr int NoOne = -1;
+// Orders a link that one side forgot after every link the side itself gives.
+constexpr int BackLink = 1 << 30;
+
+enum class Kind : char { None, Person, Family, Note, Other };
+
+// Every id the file defines or points to gets a number; short ids, nearly all of them, cost one word.
+class IdTable
+{
+public:
+    int number(const QString& xref)
+    {
+        if (const auto key = packed(xref)) return insert(m_short, *key);
+        return insert(m_long, xref);
+    }
+    struct Target {
+        Kind kind = Kind::None;
+        int index = 0;
+        int line = 0;
+    };
+    Target& operator[](int number) { return m_targets[static_cast<size_t>(number)]; }
+    // The id of a number, as the file wrote it; rarely asked, so the reverse table is made when first
+    // needed.
+    QString text(int number)
+    {
+        if (m_text.isEmpty()) {
+            for (auto it = m_short.cbegin(); it != m_short.cend(); ++it) {
+                QString id;
+                for (quint64 key = it.key(); key != 0; key >>= 8)
+                    id.prepend(QChar(static_cast<char16_t>(key & 0xFF)));
+                m_text.insert(*it, id);
+            }
+            for (auto it = m_long.cbegin(); it != m_long.cend(); ++it)
+                m_text.insert(*it, it.key());
+        }
+        return m_text.value(number);
+    }
+    bool defined(const QString& xref) const
+    {
+        const auto key = packed(xref);
+        const int n = key ? m_short.value(*key, -1) : m_long.value(xref, -1);
+        return n >= 0 && m_targets[static_cast<size_t>(n)].kind != Kind::None;
+    }
+
+private:
+    static std::optional<quint64> packed(const QString& xref)
+    {
+        if (xref.size() > 8) return std::nullopt;
+        quint64 key = 0;
+        for (const QChar c : xref) {
+            if (c.unicode() > 0xFF) return std::nullopt;
+            key = key << 8 | c.unicode();
+        }
+        return key;
+    }
+    template <typename Map, typename Key> int insert(Map& map, const Key& key)
+    {
+        if (const auto it = map.constFind(key); it != map.cend()) return *it;
+        m_targets.emplace_back();
+        map.insert(key, static_cast<int>(m_targets.size()) - 1);
+        return static_cast<int>(m_targets.size()) - 1;
+    }
+    QHash<quint64, int> m_short;
+    QHash<QString, int> m_long;
+    std::deque<Target> m_targets;
+    QHash<int, QString> m_text;
+};
 
 struct Event {
     QString date;
@@ -29,345 +100,543 @@ struct Event {
     std::optional<QString> place;
 };
 
+// What links need of an individual, held for the whole file.
 struct Person {
-    int index = 0; // line index of the INDI record
-    QString name;
-    QStringList notes;
-    QString sex;
-    int sexLine = 0;
-    QString sexNote; // a "Sex: " note, as an export writes a sex GEDCOM has no letter for
-    int sexNoteLine = 0;
-    std::optional<Event> birth, death;
-    std::vector<int> famc, fams; // families, each once
+    qsizetype xrefAt = 0; // in the name store, UTF-8, the id this record is known by
+    qsizetype nameAt = 0; // in the name store, UTF-8
+    int line = 0;
+    int xrefSize = 0;
+    int nameSize = 0;
+    short birthYear = 0;
+    char sex = 0; // the SEX letter, M or F
 };
 
 struct FamilyRecord {
-    int index = 0; // line index of the FAM record
+    qsizetype xrefAt = 0; // in the name store, UTF-8
+    int xrefSize = 0;
+    int line = 0;
     int husband = NoOne, wife = NoOne;
-    std::vector<int> children; // each once
-    std::optional<Event> marriage, ended;
-    bool siblingsReported = false;
+    int marriage = NoOne, ended = NoOne; // events, in their own store
+    bool keep = false; // holds what the columns cannot, so its record is kept
 };
 
-// One record being built, with the remark lines gathered for it.
+// A pointer from a record to another, resolved when every record has been seen.
+struct Link {
+    enum Tag : char { Famc, Fams, Husb, Wife, Chil };
+    int target;
+    int line;
+    int from : 28; // the person or the family whose record holds it
+    unsigned tag : 3;
+    unsigned detailed : 1; // lines below it, which the export cannot write from the columns
+};
+
+struct ChildEdge {
+    int family, person;
+    int familySeq, personSeq; // orders the family's children and the person's families
+};
+
+struct PartnerEdge {
+    int person, family;
+    int seq;
+};
+
+// Lists of ints by owner, stored flat.
+struct Lists {
+    std::vector<int> start{0};
+    std::vector<int> items;
+    int size(int owner) const
+    {
+        return start[static_cast<size_t>(owner) + 1] - start[static_cast<size_t>(owner)];
+    }
+    const int* begin(int owner) const { return items.data() + start[static_cast<size_t>(owner)]; }
+    const int* end(int owner) const { return items.data() + start[static_cast<size_t>(owner) + 1]; }
+};
+
+template <typename Edge, typename Owner, typename Item>
+Lists listsOf(const std::vector<Edge>& edges, int owners, Owner owner, Item item)
+{
+    Lists lists;
+    lists.start.assign(static_cast<size_t>(owners) + 1, 0);
+    for (const Edge& e : edges)
+        ++lists.start[static_cast<size_t>(owner(e)) + 1];
+    for (size_t k = 1; k < lists.start.size(); ++k)
+        lists.start[k] += lists.start[k - 1];
+    lists.items.resize(edges.size());
+    std::vector<int> fill(lists.start.begin(), lists.start.end() - 1);
+    for (const Edge& e : edges)
+        lists.items[static_cast<size_t>(fill[static_cast<size_t>(owner(e))]++)] = item(e);
+    return lists;
+}
+
+// One record being built: its notes, and the lines the import adds to its remark so that the user sees
+// what the columns cannot show.
 struct Building {
     IndividualRecord record;
-    QStringList remark;
+    QStringList notes;
+    QStringList added;
 };
+
+bool isLeaf(const GedcomRecord& record, int i)
+{
+    return record.at(i).end == i + 1;
+}
+
+// A date as the export writes one, so that writing it from the column gives it back unchanged.
+bool isWrittenDate(const GedcomRecord& record, int i)
+{
+    const auto day = ExactGedcomDate(record.at(i).value);
+    return isLeaf(record, i) && day && GedcomDate(*day) == record.at(i).value;
+}
+
+// An event the export writes from the columns as it stands: a date as it writes one, a place, nothing more.
+bool isPlainEvent(const GedcomRecord& record, int i, bool withPlace)
+{
+    if (!record.at(i).value.isEmpty() || isLeaf(record, i)) return false;
+    bool dated = false, placed = false;
+    for (const int c : record.children(i)) {
+        const GedcomLine& l = record.at(c);
+        if (l.tag == QLatin1String("DATE") && !dated && isWrittenDate(record, c)) {
+            dated = true;
+        } else if (withPlace && l.tag == QLatin1String("PLAC") && !placed && isLeaf(record, c) &&
+                   !l.value.isEmpty() && l.value == l.value.simplified()) {
+            placed = true;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// An end of a marriage as the export writes one.
+bool isPlainEnd(const GedcomRecord& record, int i)
+{
+    const GedcomLine& l = record.at(i);
+    if (l.tag != QLatin1String("EVEN") || !l.value.isEmpty()) return false;
+    int typed = 0, dated = 0;
+    for (const int c : record.children(i)) {
+        if (record.at(c).tag == QLatin1String("TYPE") && isLeaf(record, c) &&
+            record.at(c).value == QLatin1String("Marriage ended"))
+            ++typed;
+        else if (record.at(c).tag == QLatin1String("DATE") && isWrittenDate(record, c))
+            ++dated;
+        else
+            return false;
+    }
+    return typed == 1 && dated == 1;
+}
+
+bool isMember(const QString& tag)
+{
+    return tag == QLatin1String("HUSB") || tag == QLatin1String("WIFE") || tag == QLatin1String("CHIL");
+}
 
 class Importer
 {
 public:
-    explicit Importer(const GedcomTree& tree, Report& report) : m_tree(tree), m_report(report) {}
-    std::vector<IndividualRecord> run(Progress* progress);
+    Importer(QIODevice& in, Report& report) : m_in(in), m_start(in.pos()), m_report(report) {}
+    void run(const std::function<void(IndividualRecord&&)>& sink, const KeptSink& keptSink, Progress* progress);
 
 private:
-    // The phases of run, in order.
-    void indexRecords();
-    void readFamilies();
-    void readPeople();
-    void joinBackLinks();
+    // The phases of run, in order: the first reading keeps what links need, the second builds each
+    // record from its own lines and the links.
+    void readLinks(Progress* progress);
+    void resolveLinks();
+    void joinFamilies();
+    void markKeptFamilies();
     void giveNames();
-    std::vector<IndividualRecord> buildRecords(Progress* progress);
+    void buildRecords(const std::function<void(IndividualRecord&&)>& sink, const KeptSink& keptSink,
+                      Progress* progress);
 
-    const GedcomLine& line(int i) const { return m_tree.at(i); }
-    void skip(int i, const QString& path) { m_report.skipped[path + line(i).tag].push_back(line(i).line); }
-    void readPast(const char* kind, int i, const QString& text)
+    // First reading.
+    // Gives the record's id its target; the id the record is known by, its own when an earlier record
+    // has the same.
+    QString define(const GedcomRecord& r, Kind kind, int index);
+    void linkPerson(const GedcomRecord& r, int pi);
+    void readFamily(const GedcomRecord& r, int fi);
+    void addLink(const GedcomRecord& r, int i, Link::Tag tag, int from);
+    Event event(const GedcomRecord& r, int i, const QString& path, bool withPlace);
+    void skip(const GedcomRecord& r, int i, const QString& path)
     {
-        m_report.readPast[QString::fromLatin1(kind)].push_back({line(i).line, text});
+        m_report.skipped[path + r.at(i).tag].push_back(r.at(i).line);
     }
-    // The record a pointer line names, when it exists and is of the kind asked for; else the fault is
-    // reported and the link dropped.
-    std::optional<int> target(int i, const QString& kind);
-    std::optional<int> person(int i);
-    std::optional<int> family(int i);
-    std::optional<QString> noteText(int i);
-    Event event(int i, const QString& path, bool withPlace);
-    void readPerson(int pi);
-    void readFamily(int fi);
-    // Each joins once, however often the file says it.
-    void joinChild(int family, int child);
-    void addFamc(int person, int family);
-    void addFams(int person, int family);
+    void readPast(const char* kind, int line, const QString& text)
+    {
+        m_report.readPast[QString::fromLatin1(kind)].push_back({line, text});
+    }
 
-    IndividualRecord build(int p);
-    void buildSex(const Person& p, Building& b);
-    void buildDates(const Person& p, Building& b);
+    QString name(int p) const
+    {
+        const Person& person = m_people[static_cast<size_t>(p)];
+        return QString::fromUtf8(m_names.constData() + person.nameAt, person.nameSize);
+    }
+    void setName(Person& p, const QString& name);
+    bool taken(const QString& name) const;
+    QString partnerName(int p) const { return p == NoOne ? UnknownPartner : name(p); }
+    std::optional<Event> familyEvent(int event) const
+    {
+        return event == NoOne ? std::nullopt : std::optional(m_events[static_cast<size_t>(event)]);
+    }
+
+    // Second reading.
+    IndividualRecord build(const GedcomRecord& r, int index);
+    QString xref(int p) const
+    {
+        const Person& person = m_people[static_cast<size_t>(p)];
+        return QString::fromUtf8(m_names.constData() + person.xrefAt, person.xrefSize);
+    }
+    bool plainIndividual(const GedcomRecord& r, int index, const Building& b) const;
+    QString keptIndividual(const GedcomRecord& r, int index) const;
+    KeptRecord keptFamily(const GedcomRecord& r, int fi, long long& with) const;
+    void readNotesAndEvents(const GedcomRecord& r, const QString& name, Building& b);
+    void buildSex(const GedcomRecord& r, const QString& name, Building& b);
     void buildParents(int index, Building& b);
     void buildCouples(int index, Building& b);
-    QString partnerName(int p) const { return p == NoOne ? UnknownPartner : m_people[p].name; }
     FieldValue dateField(const std::optional<Event>& e, const QString& owner, const QString& label,
                          QStringList& remark);
     // The first names up to the capacity; the rest go into the remark and the report.
-    QStringList withinLimit(const Person& p, const QStringList& names, int capacity, const QString& what,
+    QStringList withinLimit(int p, const QStringList& names, int capacity, const QString& what,
                             QStringList& remark);
 
-    const GedcomTree& m_tree;
+    QIODevice& m_in;
+    const qint64 m_start;
     Report& m_report;
-    std::vector<Person> m_people;
-    std::vector<FamilyRecord> m_families;
-    QHash<int, int> m_personOfLine, m_familyOfLine;
-    // (family, person) pairs: the person is among the family's children, the family among the person's
-    // FAMC families, among the person's FAMS families.
-    QSet<QPair<int, int>> m_childOf, m_famcOf, m_famsOf;
+    // Deques grow without copying what they hold, so the peak stays near what is held.
+    IdTable m_ids;
+    std::deque<Person> m_people;
+    QByteArray m_names;
+    std::deque<FamilyRecord> m_families;
+    std::deque<Event> m_events;      // of families
+    QHash<QString, QString> m_notes; // NOTE records by id
+    std::deque<Link> m_links;
+    std::vector<ChildEdge> m_childEdges;
+    std::vector<PartnerEdge> m_partnerEdges;
+    Lists m_children, m_famc, m_fams;
+    QMultiHash<size_t, int> m_taken; // the hash of a given name, the individual who has it
+    std::vector<bool> m_siblingsReported;
+    int m_seq = 0;
 };
 
-std::optional<int> Importer::target(int i, const QString& kind)
+// ---- The first reading ---------------------------------------------------------------------------
+
+QString Importer::define(const GedcomRecord& r, Kind kind, int index)
 {
-    const GedcomLine& l = line(i);
+    const GedcomLine& head = r.at(0);
+    if (head.xref.isEmpty()) return {};
+    QString xref = head.xref;
+    if (m_ids.defined(xref)) {
+        const int first = m_ids[m_ids.number(xref)].line;
+        xref = QStringLiteral("%1-%2").arg(head.xref).arg(head.line);
+        for (int n = 2; m_ids.defined(xref); ++n)
+            xref = QStringLiteral("%1-%2-%3").arg(head.xref).arg(head.line).arg(n);
+        readPast(Fault::DuplicateId, head.line,
+                 QStringLiteral("@%1@ is already the id of line %2; this %3 record is kept as @%4@")
+                     .arg(head.xref)
+                     .arg(first)
+                     .arg(head.tag, xref));
+    }
+    m_ids[m_ids.number(xref)] = {kind, index, head.line};
+    return xref;
+}
+
+void Importer::addLink(const GedcomRecord& r, int i, Link::Tag tag, int from)
+{
+    const GedcomLine& l = r.at(i);
     if (!l.pointer) {
-        readPast(Fault::NotPointer, i, QStringLiteral("%1 %2").arg(l.tag, l.value));
-        return std::nullopt;
+        readPast(Fault::NotPointer, l.line, QStringLiteral("%1 %2").arg(l.tag, l.value));
+        return;
     }
-    const int record = m_tree.record(l.value);
-    if (record < 0) {
-        readPast(Fault::DanglingPointer, i, QStringLiteral("%1 @%2@").arg(l.tag, l.value));
-        return std::nullopt;
+    m_links.push_back(
+        {m_ids.number(l.value), l.line, from, static_cast<unsigned>(tag), static_cast<unsigned>(l.end > i + 1)});
+}
+
+void Importer::linkPerson(const GedcomRecord& r, int pi)
+{
+    Person& p = m_people[static_cast<size_t>(pi)];
+    QString personName;
+    bool born = false;
+    for (const int c : r.children(0)) {
+        const QString& tag = r.at(c).tag;
+        if (tag == QLatin1String("NAME") && personName.isEmpty()) {
+            personName = PersonalName(r, c);
+        } else if (tag == QLatin1String("SEX")) {
+            const QString sex = r.at(c).value.trimmed().toUpper();
+            p.sex = sex == QLatin1String("M") ? 'M' : sex == QLatin1String("F") ? 'F' : 0;
+        } else if (tag == QLatin1String("BIRT") && !born) {
+            born = true;
+            if (const int date = r.child(c, QStringLiteral("DATE")); date >= 0)
+                p.birthYear = static_cast<short>(std::min(YearOfGedcomDate(r.at(date).value), 9999));
+        } else if (tag == QLatin1String("FAMC")) {
+            addLink(r, c, Link::Famc, pi);
+        } else if (tag == QLatin1String("FAMS")) {
+            addLink(r, c, Link::Fams, pi);
+        }
     }
-    if (line(record).tag != kind) {
-        readPast(Fault::WrongKind, i,
-                 QStringLiteral("%1 @%2@ is a %3 record, not a %4 record")
-                     .arg(l.tag, l.value, line(record).tag, kind));
-        return std::nullopt;
-    }
-    return record;
+    setName(p, personName);
 }
 
-std::optional<int> Importer::person(int i)
-{
-    const auto record = target(i, QStringLiteral("INDI"));
-    return record ? std::optional(m_personOfLine.value(*record)) : std::nullopt;
-}
-
-std::optional<int> Importer::family(int i)
-{
-    const auto record = target(i, QStringLiteral("FAM"));
-    return record ? std::optional(m_familyOfLine.value(*record)) : std::nullopt;
-}
-
-std::optional<QString> Importer::noteText(int i)
-{
-    if (!line(i).pointer) return line(i).value;
-    const auto record = target(i, QStringLiteral("NOTE"));
-    return record ? std::optional(line(*record).value) : std::nullopt;
-}
-
-Event Importer::event(int i, const QString& path, bool withPlace)
+Event Importer::event(const GedcomRecord& r, int i, const QString& path, bool withPlace)
 {
     Event e;
-    e.line = line(i).line;
+    e.line = r.at(i).line;
     bool dated = false;
-    for (const int c : m_tree.children(i)) {
-        if (line(c).tag == QLatin1String("DATE") && !dated) {
-            e.date = line(c).value.simplified();
-            e.line = line(c).line;
+    for (const int c : r.children(i)) {
+        const GedcomLine& l = r.at(c);
+        if (l.tag == QLatin1String("DATE") && !dated) {
+            e.date = l.value.simplified();
+            e.line = l.line;
             dated = !e.date.isEmpty();
-        } else if (withPlace && line(c).tag == QLatin1String("PLAC") && !e.place) {
-            e.place = line(c).value.simplified();
-        } else if (line(c).tag != QLatin1String("TYPE")) {
-            skip(c, path + line(i).tag + QLatin1Char('.'));
+        } else if (withPlace && l.tag == QLatin1String("PLAC") && !e.place) {
+            e.place = l.value.simplified();
+        } else if (l.tag != QLatin1String("TYPE")) {
+            skip(r, c, path + r.at(i).tag + QLatin1Char('.'));
         }
     }
     return e;
 }
 
-QString withoutSlashes(QString text)
-{
-    return text.replace(QLatin1Char('/'), QLatin1Char(' ')).simplified();
-}
-
-// "Given /Surname/ suffix" becomes "Given Surname suffix", each slash a break between words; without a
-// NAME value, its parts. Parts that hold a "/", which the NAME value cannot, give the name when they agree
-// with it apart from the slashes.
-QString personalName(const GedcomTree& tree, int nameLine)
-{
-    QStringList parts;
-    for (const char* tag : {"NPFX", "GIVN", "SPFX", "SURN", "NSFX"}) {
-        if (const int c = tree.child(nameLine, QString::fromLatin1(tag)); c >= 0) parts << tree.at(c).value;
-    }
-    const QString fromParts = parts.join(QLatin1Char(' ')).simplified();
-    const QString value = withoutSlashes(tree.at(nameLine).value);
-    if (value.isEmpty()) return fromParts;
-    if (fromParts.contains(QLatin1Char('/')) && withoutSlashes(fromParts) == value) return fromParts;
-    return value;
-}
-
-bool saysNo(const QString& value)
-{
-    const QString v = value.trimmed().toUpper();
-    return v == QLatin1String("N") || v == QLatin1String("NO");
-}
-
-void Importer::readPerson(int pi)
-{
-    Person& p = m_people[pi];
-    const QString path = QStringLiteral("INDI.");
-    for (const int c : m_tree.children(p.index)) {
-        const QString& tag = line(c).tag;
-        if (tag == QLatin1String("NAME")) {
-            const QString name = personalName(m_tree, c);
-            if (p.name.isEmpty())
-                p.name = name;
-            else if (!name.isEmpty())
-                p.notes << QStringLiteral("Also known as: ") + name;
-            for (const int part : m_tree.children(c)) {
-                static const QSet<QString> parts = {QStringLiteral("NPFX"), QStringLiteral("GIVN"),
-                                                    QStringLiteral("SPFX"), QStringLiteral("SURN"),
-                                                    QStringLiteral("NSFX")};
-                if (!parts.contains(line(part).tag)) skip(part, QStringLiteral("INDI.NAME."));
-            }
-        } else if (tag == QLatin1String("SEX")) {
-            p.sex = line(c).value.trimmed().toUpper();
-            p.sexLine = line(c).line;
-        } else if (tag == QLatin1String("BIRT") && !p.birth) {
-            p.birth = event(c, path, true);
-        } else if (tag == QLatin1String("DEAT") && !p.death) {
-            p.death = event(c, path, true);
-        } else if (tag == QLatin1String("NOTE")) {
-            const QString note = noteText(c).value_or(QString());
-            if (!note.trimmed().isEmpty()) p.notes << note;
-            if (note.startsWith(QLatin1String("Sex: ")) && p.sexNote.isEmpty()) {
-                p.sexNote = note.section(QLatin1Char('\n'), 0, 0);
-                p.sexNoteLine = line(c).line;
-            }
-        } else if (tag == QLatin1String("FAMC")) {
-            if (const auto f = family(c)) addFamc(pi, *f);
-        } else if (tag == QLatin1String("FAMS")) {
-            if (const auto f = family(c)) addFams(pi, *f);
-        } else {
-            skip(c, path);
-        }
-    }
-}
-
-bool isMarriageEnd(const GedcomTree& tree, int i)
-{
-    const GedcomLine& l = tree.at(i);
-    if (l.tag == QLatin1String("DIV")) return !saysNo(l.value);
-    if (l.tag != QLatin1String("EVEN")) return false;
-    const int type = tree.child(i, QStringLiteral("TYPE"));
-    return type >= 0 &&
-           tree.at(type).value.trimmed().compare(QLatin1String("Marriage ended"), Qt::CaseInsensitive) == 0;
-}
-
-void Importer::readFamily(int fi)
+void Importer::readFamily(const GedcomRecord& r, int fi)
 {
     const QString path = QStringLiteral("FAM.");
-    FamilyRecord& f = m_families[fi];
-    for (const int c : m_tree.children(f.index)) {
-        const QString& tag = line(c).tag;
-        if (tag == QLatin1String("HUSB") && f.husband == NoOne) {
-            f.husband = person(c).value_or(NoOne);
-        } else if (tag == QLatin1String("WIFE") && f.wife == NoOne) {
-            f.wife = person(c).value_or(NoOne);
+    FamilyRecord& f = m_families[static_cast<size_t>(fi)];
+    for (const int c : r.children(0)) {
+        const QString& tag = r.at(c).tag;
+        if (isMember(tag) && !isLeaf(r, c)) f.keep = true;
+        if (tag == QLatin1String("HUSB")) {
+            addLink(r, c, Link::Husb, fi);
+        } else if (tag == QLatin1String("WIFE")) {
+            addLink(r, c, Link::Wife, fi);
         } else if (tag == QLatin1String("CHIL")) {
-            if (const auto child = person(c)) joinChild(fi, *child);
-        } else if (tag == QLatin1String("MARR") && !f.marriage) {
-            f.marriage = event(c, path, false);
-        } else if (tag == QLatin1String("DIV") && saysNo(line(c).value)) {
-            continue; // "not divorced"
-        } else if (isMarriageEnd(m_tree, c) && !f.ended) {
-            f.ended = event(c, path, false);
+            addLink(r, c, Link::Chil, fi);
+        } else if (tag == QLatin1String("MARR") && f.marriage == NoOne) {
+            f.marriage = static_cast<int>(m_events.size());
+            m_events.push_back(event(r, c, path, false));
+            f.keep = f.keep || !isPlainEvent(r, c, false);
+        } else if (tag == QLatin1String("DIV") && SaysNo(r.at(c).value)) {
+            f.keep = true; // "not divorced"
+        } else if (IsMarriageEnd(r, c) && f.ended == NoOne) {
+            f.ended = static_cast<int>(m_events.size());
+            m_events.push_back(event(r, c, path, false));
+            f.keep = f.keep || !isPlainEnd(r, c);
         } else {
-            skip(c, path);
+            skip(r, c, path);
+            f.keep = true;
         }
     }
 }
 
-void Importer::joinChild(int family, int child)
+void Importer::readLinks(Progress* progress)
 {
-    if (m_childOf.contains({family, child})) return;
-    m_childOf.insert({family, child});
-    m_families[family].children.push_back(child);
-}
-
-void Importer::indexRecords()
-{
-    const auto& lines = m_tree.lines();
-    for (int i = 0; i < static_cast<int>(lines.size()); i = lines[i].end) {
-        const QString& tag = lines[i].tag;
+    GedcomReader reader(m_in);
+    if (progress) progress->begin(QStringLiteral("Reading GEDCOM"), m_in.size() - m_start);
+    long long records = 0;
+    while (const GedcomRecord* r = reader.next()) {
+        const QString& tag = r->at(0).tag;
         if (tag == QLatin1String("INDI")) {
-            m_personOfLine.insert(i, static_cast<int>(m_people.size()));
+            const int pi = static_cast<int>(m_people.size());
             m_people.push_back({});
-            m_people.back().index = i;
+            Person& p = m_people.back();
+            p.line = r->at(0).line;
+            const QByteArray xref = define(*r, Kind::Person, pi).toUtf8();
+            p.xrefAt = m_names.size();
+            p.xrefSize = static_cast<int>(xref.size());
+            m_names += xref;
+            linkPerson(*r, pi);
         } else if (tag == QLatin1String("FAM")) {
-            m_familyOfLine.insert(i, static_cast<int>(m_families.size()));
+            const int fi = static_cast<int>(m_families.size());
             m_families.push_back({});
-            m_families.back().index = i;
-        } else if (tag != QLatin1String("HEAD") && tag != QLatin1String("TRLR") &&
-                   tag != QLatin1String("SUBM") && tag != QLatin1String("SUBN") &&
-                   tag != QLatin1String("NOTE")) {
-            skip(i, {});
+            m_families.back().line = r->at(0).line;
+            const QByteArray xref = define(*r, Kind::Family, fi).toUtf8();
+            m_families.back().xrefAt = m_names.size();
+            m_families.back().xrefSize = static_cast<int>(xref.size());
+            m_names += xref;
+            readFamily(*r, fi);
+        } else if (tag == QLatin1String("NOTE")) {
+            if (const QString id = define(*r, Kind::Note, 0); !id.isEmpty())
+                m_notes.insert(id, r->at(0).value);
+        } else {
+            define(*r, Kind::Other, 0);
+            if (tag != QLatin1String("HEAD") && tag != QLatin1String("SUBM") && tag != QLatin1String("SUBN"))
+                skip(*r, 0, {});
+        }
+        if (progress && ++records % 1024 == 0) progress->advance(reader.position() - m_start);
+    }
+    if (progress) progress->end();
+    if (!reader.unknownCharset().isEmpty())
+        m_report.notCarried.push_back({reader.charLine() > 0 ? reader.charLine() : 1,
+                                       QStringLiteral("character set %1 is not known here; read as %2")
+                                           .arg(reader.unknownCharset(), reader.charset())});
+    for (const int bad : reader.badLines())
+        readPast(Fault::BadBytes, bad,
+                 QStringLiteral("a byte that is no character in %1").arg(reader.charset()));
+}
+
+// Each pointer to a record of its kind becomes a link; the others are reported and dropped.
+void Importer::resolveLinks()
+{
+    std::vector<int> chilCount(m_families.size(), 0);
+    for (const Link& link : m_links) {
+        const IdTable::Target& t = m_ids[link.target];
+        const auto linkTag = static_cast<Link::Tag>(link.tag);
+        const bool toPerson = linkTag == Link::Husb || linkTag == Link::Wife || linkTag == Link::Chil;
+        const Kind wanted = toPerson ? Kind::Person : Kind::Family;
+        const char* tagName[] = {"FAMC", "FAMS", "HUSB", "WIFE", "CHIL"};
+        const QString tag = QString::fromLatin1(tagName[link.tag]);
+        if (t.kind == Kind::None) {
+            readPast(Fault::DanglingPointer, link.line,
+                     QStringLiteral("%1 @%2@").arg(tag, m_ids.text(link.target)));
+            continue;
+        }
+        if (t.kind != wanted) {
+            readPast(Fault::WrongKind, link.line,
+                     QStringLiteral("%1 @%2@ is the record of line %3, not a %4 record")
+                         .arg(tag, m_ids.text(link.target))
+                         .arg(t.line)
+                         .arg(toPerson ? QStringLiteral("INDI") : QStringLiteral("FAM")));
+            continue;
+        }
+        if (link.detailed && !toPerson) m_families[static_cast<size_t>(t.index)].keep = true;
+        switch (linkTag) {
+        case Link::Famc:
+            m_childEdges.push_back({t.index, link.from, BackLink + link.from, m_seq++});
+            break;
+        case Link::Fams:
+            m_partnerEdges.push_back({link.from, t.index, m_seq++});
+            break;
+        case Link::Husb:
+        case Link::Wife: {
+            int& partner = linkTag == Link::Husb ? m_families[static_cast<size_t>(link.from)].husband
+                                                 : m_families[static_cast<size_t>(link.from)].wife;
+            if (partner == NoOne)
+                partner = t.index;
+            else
+                m_report.skipped[QStringLiteral("FAM.") + tag].push_back(link.line);
+            break;
+        }
+        case Link::Chil:
+            m_childEdges.push_back(
+                {link.from, t.index, chilCount[static_cast<size_t>(link.from)]++, BackLink + link.from});
+            break;
         }
     }
-    if (!m_tree.unknownCharset().isEmpty())
-        m_report.notCarried.push_back({m_tree.charLine() > 0 ? m_tree.charLine() : 1,
-                                       QStringLiteral("character set %1 is not known here; read as %2")
-                                           .arg(m_tree.unknownCharset(), m_tree.charset())});
+    m_links = {};
+    m_ids = {};
 }
 
-void Importer::readFamilies()
-{
-    for (int fi = 0; fi < static_cast<int>(m_families.size()); ++fi)
-        readFamily(fi);
-}
-
-void Importer::readPeople()
-{
-    for (int pi = 0; pi < static_cast<int>(m_people.size()); ++pi)
-        readPerson(pi);
-}
-
-void Importer::addFamc(int person, int family)
-{
-    if (m_famcOf.contains({family, person})) return;
-    m_famcOf.insert({family, person});
-    m_people[person].famc.push_back(family);
-}
-
-void Importer::addFams(int person, int family)
-{
-    if (m_famsOf.contains({family, person})) return;
-    m_famsOf.insert({family, person});
-    m_people[person].fams.push_back(family);
-}
-
-// Back-links that one side forgot still join the person to the family.
-void Importer::joinBackLinks()
+// Back-links that one side forgot still join the person to the family; each join counts once however
+// often the file says it, and a partner the family has no place for is dropped.
+void Importer::joinFamilies()
 {
     for (int fi = 0; fi < static_cast<int>(m_families.size()); ++fi) {
-        const FamilyRecord& f = m_families[fi];
-        for (const int partner : {f.husband, f.wife}) {
-            if (partner != NoOne) addFams(partner, fi);
+        for (const int partner :
+             {m_families[static_cast<size_t>(fi)].husband, m_families[static_cast<size_t>(fi)].wife}) {
+            if (partner != NoOne) m_partnerEdges.push_back({partner, fi, BackLink + fi});
         }
-        for (const int c : f.children)
-            addFamc(c, fi);
     }
-    for (int pi = 0; pi < static_cast<int>(m_people.size()); ++pi) {
-        Person& p = m_people[pi];
-        for (const int fi : p.famc)
-            joinChild(fi, pi);
-        for (auto it = p.fams.begin(); it != p.fams.end();) {
-            FamilyRecord& f = m_families[*it];
-            if (f.husband == pi || f.wife == pi) {
-                ++it;
-                continue;
-            }
-            if (f.wife == NoOne && (p.sex == QLatin1String("F") || f.husband != NoOne)) {
-                f.wife = pi;
+    // One edge for each family and child, each order from the link that came first.
+    std::sort(m_childEdges.begin(), m_childEdges.end(), [](const ChildEdge& a, const ChildEdge& b) {
+        return std::tie(a.family, a.person) < std::tie(b.family, b.person);
+    });
+    std::vector<ChildEdge> children;
+    for (const ChildEdge& e : m_childEdges) {
+        if (!children.empty() && children.back().family == e.family && children.back().person == e.person) {
+            children.back().familySeq = std::min(children.back().familySeq, e.familySeq);
+            children.back().personSeq = std::min(children.back().personSeq, e.personSeq);
+        } else {
+            children.push_back(e);
+        }
+    }
+    m_childEdges = {};
+    std::stable_sort(children.begin(), children.end(), [](const ChildEdge& a, const ChildEdge& b) {
+        return std::tie(a.family, a.familySeq) < std::tie(b.family, b.familySeq);
+    });
+    m_children = listsOf(
+        children, static_cast<int>(m_families.size()), [](const ChildEdge& e) { return e.family; },
+        [](const ChildEdge& e) { return e.person; });
+    std::stable_sort(children.begin(), children.end(), [](const ChildEdge& a, const ChildEdge& b) {
+        return std::tie(a.person, a.personSeq) < std::tie(b.person, b.personSeq);
+    });
+    m_famc = listsOf(
+        children, static_cast<int>(m_people.size()), [](const ChildEdge& e) { return e.person; },
+        [](const ChildEdge& e) { return e.family; });
+    children = {};
+
+    std::sort(m_partnerEdges.begin(), m_partnerEdges.end(), [](const PartnerEdge& a, const PartnerEdge& b) {
+        return std::tie(a.person, a.family, a.seq) < std::tie(b.person, b.family, b.seq);
+    });
+    m_partnerEdges.erase(std::unique(m_partnerEdges.begin(), m_partnerEdges.end(),
+                                     [](const PartnerEdge& a, const PartnerEdge& b) {
+                                         return a.person == b.person && a.family == b.family;
+                                     }),
+                         m_partnerEdges.end());
+    std::stable_sort(m_partnerEdges.begin(), m_partnerEdges.end(),
+                     [](const PartnerEdge& a, const PartnerEdge& b) {
+                         return std::tie(a.person, a.seq) < std::tie(b.person, b.seq);
+                     });
+    // A person whose FAMS the family does not name takes a free place in it, else the link is dropped.
+    std::vector<PartnerEdge> kept;
+    kept.reserve(m_partnerEdges.size());
+    for (const PartnerEdge& e : m_partnerEdges) {
+        FamilyRecord& f = m_families[static_cast<size_t>(e.family)];
+        const Person& p = m_people[static_cast<size_t>(e.person)];
+        if (f.husband != e.person && f.wife != e.person) {
+            if (f.wife == NoOne && (p.sex == 'F' || f.husband != NoOne)) {
+                f.wife = e.person;
             } else if (f.husband == NoOne) {
-                f.husband = pi;
+                f.husband = e.person;
             } else {
-                m_report.readPast[QString::fromLatin1(Fault::CrowdedFamily)].push_back(
-                    {line(p.index).line,
-                     QStringLiteral("FAMS of %1 points to a family that has two other partners")
-                         .arg(p.name)});
-                it = p.fams.erase(it);
+                readPast(Fault::CrowdedFamily, p.line,
+                         QStringLiteral("FAMS of %1 points to a family that has two other partners")
+                             .arg(name(e.person)));
                 continue;
             }
-            ++it;
+        }
+        kept.push_back(e);
+    }
+    m_partnerEdges = {};
+    m_fams = listsOf(
+        kept, static_cast<int>(m_people.size()), [](const PartnerEdge& e) { return e.person; },
+        [](const PartnerEdge& e) { return e.family; });
+    m_siblingsReported.assign(m_families.size(), false);
+    markKeptFamilies();
+}
+
+// Families the columns cannot give back as they stand keep their record too: one a child is in beside
+// its first, and each of several families of one person with no partner or with the same partner.
+void Importer::markKeptFamilies()
+{
+    std::vector<int> partners;
+    for (int p = 0; p < static_cast<int>(m_people.size()); ++p) {
+        for (int k = 1; k < m_famc.size(p); ++k)
+            m_families[static_cast<size_t>(m_famc.begin(p)[k])].keep = true;
+        partners.clear();
+        for (const int* fi = m_fams.begin(p); fi != m_fams.end(p); ++fi) {
+            const FamilyRecord& f = m_families[static_cast<size_t>(*fi)];
+            partners.push_back(f.husband == p ? f.wife : f.husband);
+            const auto first = std::find(partners.begin(), partners.end() - 1, partners.back());
+            if (first == partners.end() - 1) continue;
+            m_families[static_cast<size_t>(*fi)].keep = true;
+            m_families[static_cast<size_t>(m_fams.begin(p)[first - partners.begin()])].keep = true;
         }
     }
+}
+
+void Importer::setName(Person& p, const QString& name)
+{
+    const QByteArray utf8 = name.toUtf8();
+    p.nameAt = m_names.size();
+    p.nameSize = static_cast<int>(utf8.size());
+    m_names += utf8;
+}
+
+bool Importer::taken(const QString& candidate) const
+{
+    if (candidate == UnknownPartner) return true;
+    const QByteArray utf8 = candidate.toUtf8();
+    for (auto it = m_taken.constFind(qHash(utf8)); it != m_taken.cend() && it.key() == qHash(utf8); ++it) {
+        const Person& p = m_people[static_cast<size_t>(*it)];
+        if (QByteArrayView(m_names.constData() + p.nameAt, p.nameSize) == utf8) return true;
+    }
+    return false;
 }
 
 // A family file tells individuals apart by name: the second and later of one name get their birth
@@ -375,28 +644,34 @@ void Importer::joinBackLinks()
 // or partner not known.
 void Importer::giveNames()
 {
-    QSet<QString> taken = {UnknownPartner};
-    for (Person& p : m_people) {
-        const QString id = line(p.index).xref;
-        QString base = p.name.isEmpty() ? QStringLiteral("Unnamed") : p.name;
-        if (p.name.isEmpty())
+    m_taken.reserve(static_cast<qsizetype>(m_people.size()));
+    for (int pi = 0; pi < static_cast<int>(m_people.size()); ++pi) {
+        Person& p = m_people[static_cast<size_t>(pi)];
+        QString base = name(pi);
+        const QString fileId = QString::fromUtf8(m_names.constData() + p.xrefAt, p.xrefSize);
+        if (base.isEmpty()) {
+            base = QStringLiteral("Unnamed");
             m_report.notCarried.push_back(
-                {line(p.index).line, QStringLiteral("@%1@ has no name; named %2").arg(id, base)});
-        QString name = base;
-        if (taken.contains(name)) {
-            const int year = p.birth ? YearOfGedcomDate(p.birth->date) : 0;
-            if (year > 0 && !taken.contains(QStringLiteral("%1 (%2)").arg(base).arg(year)))
-                name = QStringLiteral("%1 (%2)").arg(base).arg(year);
-            else
-                name = QStringLiteral("%1 (%2)").arg(base, id);
-            for (int n = 2; taken.contains(name); ++n)
-                name = QStringLiteral("%1 (%2 %3)").arg(base, id).arg(n);
-            m_report.renamed.push_back({line(p.index).line, QStringLiteral("%1 becomes %2").arg(base, name)});
+                {p.line, QStringLiteral("@%1@ has no name; named %2").arg(fileId, base)});
         }
-        taken.insert(name);
-        p.name = name;
+        QString given = base;
+        if (taken(given)) {
+            if (p.birthYear > 0 && !taken(QStringLiteral("%1 (%2)").arg(base).arg(p.birthYear)))
+                given = QStringLiteral("%1 (%2)").arg(base).arg(p.birthYear);
+            else
+                given = QStringLiteral("%1 (%2)").arg(base, fileId);
+            for (int n = 2; taken(given); ++n)
+                given = QStringLiteral("%1 (%2 %3)").arg(base, fileId).arg(n);
+            m_report.renamed.push_back({p.line, QStringLiteral("%1 becomes %2").arg(base, given)});
+        }
+        if (given != name(pi)) setName(p, given);
+        m_taken.insert(qHash(given.toUtf8()), pi);
     }
+    m_taken = {};
+    m_names.squeeze();
 }
+
+// ---- The second reading --------------------------------------------------------------------------
 
 FieldValue Importer::dateField(const std::optional<Event>& e, const QString& owner, const QString& label,
                                QStringList& remark)
@@ -408,166 +683,392 @@ FieldValue Importer::dateField(const std::optional<Event>& e, const QString& own
     return {};
 }
 
-QStringList Importer::withinLimit(const Person& p, const QStringList& names, int capacity,
-                                  const QString& what, QStringList& remark)
+QStringList Importer::withinLimit(int p, const QStringList& names, int capacity, const QString& what,
+                                  QStringList& remark)
 {
     if (names.size() <= capacity) return names;
     const QStringList rest = names.mid(capacity);
     remark << QStringLiteral("Further %1: %2").arg(what, rest.join(QStringLiteral(", ")));
     m_report.overLimit.push_back(
-        {line(p.index).line, QStringLiteral("%1 has %2 %3; %4 kept in the remark: %5")
-                                 .arg(p.name)
-                                 .arg(names.size())
-                                 .arg(what)
-                                 .arg(rest.size())
-                                 .arg(rest.join(QStringLiteral(", ")))});
+        {m_people[static_cast<size_t>(p)].line, QStringLiteral("%1 has %2 %3; %4 kept in the remark: %5")
+                                                    .arg(name(p))
+                                                    .arg(names.size())
+                                                    .arg(what)
+                                                    .arg(rest.size())
+                                                    .arg(rest.join(QStringLiteral(", ")))});
     return names.mid(0, capacity);
 }
 
-void Importer::buildSex(const Person& p, Building& b)
+void Importer::buildSex(const GedcomRecord& r, const QString& name, Building& b)
 {
-    if (p.sex == QLatin1String("M"))
-        b.record.sex = QStringLiteral("Male");
-    else if (p.sex == QLatin1String("F"))
-        b.record.sex = QStringLiteral("Female");
-    else if (!p.sex.isEmpty() && p.sex != QLatin1String("U")) {
-        b.remark << QStringLiteral("Sex: ") + p.sex;
-        m_report.notCarried.push_back(
-            {p.sexLine, QStringLiteral("%1: SEX %2 is neither M nor F; Sex left empty, kept in the remark")
-                            .arg(p.name, p.sex)});
+    QString sex, sexNote;
+    int sexLine = 0, sexNoteLine = 0;
+    for (const int c : r.children(0)) {
+        const GedcomLine& l = r.at(c);
+        if (l.tag == QLatin1String("SEX")) {
+            sex = l.value.trimmed().toUpper();
+            sexLine = l.line;
+        } else if (l.tag == QLatin1String("NOTE") && !l.pointer &&
+                   l.value.startsWith(QLatin1String("Sex: ")) && sexNote.isEmpty()) {
+            // A "Sex: " note, as an export writes a sex GEDCOM has no letter for.
+            sexNote = l.value.section(QLatin1Char('\n'), 0, 0);
+            sexNoteLine = l.line;
+        }
     }
-    if (!b.record.sex && !p.sexNote.isEmpty())
+    if (sex == QLatin1String("M"))
+        b.record.sex = QStringLiteral("Male");
+    else if (sex == QLatin1String("F"))
+        b.record.sex = QStringLiteral("Female");
+    else if (!sex.isEmpty() && sex != QLatin1String("U")) {
+        b.added << QStringLiteral("Sex: ") + sex;
         m_report.notCarried.push_back(
-            {p.sexNoteLine, QStringLiteral("%1: the note \"%2\" names a sex other than Male or Female; Sex "
-                                           "left empty, the note kept in the remark")
-                                .arg(p.name, p.sexNote)});
+            {sexLine, QStringLiteral("%1: SEX %2 is neither M nor F; Sex left empty, kept in the remark")
+                          .arg(name, sex)});
+    }
+    if (!b.record.sex && !sexNote.isEmpty())
+        m_report.notCarried.push_back(
+            {sexNoteLine, QStringLiteral("%1: the note \"%2\" names a sex other than Male or Female; Sex "
+                                         "left empty, the note kept in the remark")
+                              .arg(name, sexNote)});
 }
 
-void Importer::buildDates(const Person& p, Building& b)
+void Importer::readNotesAndEvents(const GedcomRecord& r, const QString& name, Building& b)
 {
-    b.record.birthDay = dateField(p.birth, p.name, QStringLiteral("Born"), b.remark);
-    if (p.birth && p.birth->place) b.record.bornPlace = p.birth->place;
-    b.record.deathDay = dateField(p.death, p.name, QStringLiteral("Died"), b.remark);
-    if (p.death && p.death->place) b.record.deadPlace = p.death->place;
+    const QString path = QStringLiteral("INDI.");
+    std::optional<Event> birth, death;
+    bool named = false;
+    for (const int c : r.children(0)) {
+        const GedcomLine& l = r.at(c);
+        if (l.tag == QLatin1String("NAME")) {
+            const QString other = PersonalName(r, c);
+            if (named && !other.isEmpty()) b.added << QStringLiteral("Also known as: ") + other;
+            named = named || !other.isEmpty();
+            for (const int part : r.children(c)) {
+                static const QSet<QString> parts = {QStringLiteral("NPFX"), QStringLiteral("GIVN"),
+                                                    QStringLiteral("SPFX"), QStringLiteral("SURN"),
+                                                    QStringLiteral("NSFX")};
+                if (!parts.contains(r.at(part).tag)) skip(r, part, QStringLiteral("INDI.NAME."));
+            }
+        } else if (l.tag == QLatin1String("BIRT") && !birth) {
+            birth = event(r, c, path, true);
+        } else if (l.tag == QLatin1String("DEAT") && !death) {
+            death = event(r, c, path, true);
+        } else if (l.tag == QLatin1String("NOTE")) {
+            std::optional<QString> note = l.value;
+            if (l.pointer) {
+                const auto it = m_notes.constFind(l.value);
+                note = it == m_notes.cend() ? std::nullopt : std::optional(*it);
+                if (!note) readPast(Fault::DanglingPointer, l.line, QStringLiteral("NOTE @%1@").arg(l.value));
+            }
+            if (note && !note->trimmed().isEmpty()) b.notes << *note;
+        } else if (l.tag != QLatin1String("SEX") && l.tag != QLatin1String("FAMC") &&
+                   l.tag != QLatin1String("FAMS")) {
+            skip(r, c, path);
+        }
+    }
+    b.record.birthDay = dateField(birth, name, QStringLiteral("Born"), b.added);
+    if (birth && birth->place) b.record.bornPlace = birth->place;
+    b.record.deathDay = dateField(death, name, QStringLiteral("Died"), b.added);
+    if (death && death->place) b.record.deadPlace = death->place;
 }
 
 // Father and Mother come from the first family the person is a child of, brothers and sisters too; a
 // family's children past the limit are reported once for the family, not in every child's remark.
 void Importer::buildParents(int index, Building& b)
 {
-    const Person& p = m_people[index];
-    for (size_t k = 0; k < p.famc.size(); ++k) {
-        FamilyRecord& f = m_families[p.famc[k]];
+    bool first = true;
+    for (const int* fi = m_famc.begin(index); fi != m_famc.end(index); ++fi) {
+        const FamilyRecord& f = m_families[static_cast<size_t>(*fi)];
         const bool parents = f.husband != NoOne || f.wife != NoOne;
-        if (k > 0) {
+        if (!first) {
             if (!parents) continue;
             const QString both = QStringLiteral("%1 and %2").arg(partnerName(f.husband), partnerName(f.wife));
-            b.remark << QStringLiteral("Also the child of ") + both;
+            b.added << QStringLiteral("Also the child of ") + both;
             m_report.overLimit.push_back(
-                {line(p.index).line,
-                 QStringLiteral("%1 has further parents, kept in the remark: %2").arg(p.name, both)});
+                {m_people[static_cast<size_t>(index)].line,
+                 QStringLiteral("%1 has further parents, kept in the remark: %2").arg(name(index), both)});
             continue;
         }
+        first = false;
         // Father and Mother are set together: a partner the file does not know is "Unknown".
         if (parents) {
             b.record.father = partnerName(f.husband);
             b.record.mother = partnerName(f.wife);
         }
-        for (const int c : f.children) {
+        for (const int* c = m_children.begin(*fi); c != m_children.end(*fi); ++c) {
             if (b.record.siblings.size() == MaxSiblings) break;
-            if (c != index) b.record.siblings << m_people[c].name;
+            if (*c != index) b.record.siblings << name(*c);
         }
-        if (static_cast<int>(f.children.size()) > MaxSiblings + 1 && !f.siblingsReported) {
-            f.siblingsReported = true;
+        if (m_children.size(*fi) > MaxSiblings + 1 && !m_siblingsReported[static_cast<size_t>(*fi)]) {
+            m_siblingsReported[static_cast<size_t>(*fi)] = true;
             m_report.overLimit.push_back(
-                {line(f.index).line, QStringLiteral("this family has %1 children; each keeps the first %2 of "
-                                                    "them as brothers and sisters")
-                                         .arg(f.children.size())
-                                         .arg(MaxSiblings)});
+                {f.line, QStringLiteral("this family has %1 children; each keeps the first %2 of them as "
+                                        "brothers and sisters")
+                             .arg(m_children.size(*fi))
+                             .arg(MaxSiblings)});
         }
     }
 }
 
 void Importer::buildCouples(int index, Building& b)
 {
-    const Person& p = m_people[index];
+    const QString own = name(index);
     QStringList spouses, children;
     std::vector<IndividualRecord::Spouse> periods;
     QSet<int> seenChildren;
-    for (const int fi : p.fams) {
-        const FamilyRecord& f = m_families[fi];
+    for (const int* fi = m_fams.begin(index); fi != m_fams.end(index); ++fi) {
+        const FamilyRecord& f = m_families[static_cast<size_t>(*fi)];
         const int partner = f.husband == index ? f.wife : f.husband;
         if (partner != NoOne && partner != index) {
-            const QString& name = m_people[partner].name;
-            spouses << name;
+            const QString partnerName = name(partner);
+            spouses << partnerName;
             periods.push_back(
-                {name, dateField(f.marriage, p.name, QStringLiteral("Married ") + name, b.remark),
-                 dateField(f.ended, p.name, QStringLiteral("Marriage to %1 ended").arg(name), b.remark)});
+                {partnerName,
+                 dateField(familyEvent(f.marriage), own, QStringLiteral("Married ") + partnerName, b.added),
+                 dateField(familyEvent(f.ended), own, QStringLiteral("Marriage to %1 ended").arg(partnerName),
+                           b.added)});
             // A divorce without a date has no end date to hold, but it is said in the remark.
-            if (f.ended && f.ended->date.isEmpty())
-                b.remark << QStringLiteral("Marriage to %1 ended").arg(name);
+            if (f.ended != NoOne && m_events[static_cast<size_t>(f.ended)].date.isEmpty())
+                b.added << QStringLiteral("Marriage to %1 ended").arg(partnerName);
         }
-        for (const int c : f.children) {
-            if (c != index && !seenChildren.contains(c)) {
-                seenChildren.insert(c);
-                children << m_people[c].name;
+        // Only so many children can be kept, and a parent of thousands is not read thousands of times.
+        for (const int* c = m_children.begin(*fi); c != m_children.end(*fi); ++c) {
+            if (*c != index && !seenChildren.contains(*c)) {
+                seenChildren.insert(*c);
+                children << name(*c);
             }
         }
     }
-    const QStringList kept = withinLimit(p, spouses, MaxSpouses, QStringLiteral("spouses"), b.remark);
+    const QStringList kept = withinLimit(index, spouses, MaxSpouses, QStringLiteral("spouses"), b.added);
     periods.resize(static_cast<size_t>(kept.size()));
     b.record.spouses = std::move(periods);
-    b.record.children = withinLimit(p, children, MaxChildren, QStringLiteral("children"), b.remark);
+    b.record.children = withinLimit(index, children, MaxChildren, QStringLiteral("children"), b.added);
 }
 
-IndividualRecord Importer::build(int index)
+IndividualRecord Importer::build(const GedcomRecord& r, int index)
 {
-    const Person& p = m_people[index];
     Building b;
-    b.record.name = p.name;
-    b.remark = p.notes;
-    buildSex(p, b);
-    buildDates(p, b);
+    b.record.name = name(index);
+    readNotesAndEvents(r, b.record.name, b);
+    buildSex(r, b.record.name, b);
     buildParents(index, b);
     buildCouples(index, b);
-    if (!b.remark.isEmpty()) b.record.remark = b.remark.join(QLatin1Char('\n'));
+    // A line the notes already hold, as a second import of our own export finds them, is not added again.
+    QSet<QString> noteLines;
+    for (const QString& note : std::as_const(b.notes)) {
+        for (const QString& line : note.split(QLatin1Char('\n')))
+            noteLines.insert(line);
+    }
+    QStringList added;
+    for (const QString& line : std::as_const(b.added)) {
+        if (!noteLines.contains(line)) added << line;
+        noteLines.insert(line);
+    }
+    if (!b.notes.isEmpty() || !added.isEmpty()) b.record.remark = (b.notes + added).join(QLatin1Char('\n'));
+    if (!plainIndividual(r, index, b)) {
+        b.record.kept.push_back(
+            {keptIndividual(r, index), {}, b.record.remark, added.join(QLatin1Char('\n'))});
+    }
     return std::move(b.record);
 }
 
-std::vector<IndividualRecord> Importer::buildRecords(Progress* progress)
+// A record the export gives back from the columns alone: its own id and only what the columns hold, as
+// the export writes it.
+bool Importer::plainIndividual(const GedcomRecord& r, int index, const Building& b) const
 {
-    if (progress) progress->begin(QStringLiteral("Reading GEDCOM"), static_cast<long long>(m_people.size()));
-    std::vector<IndividualRecord> records;
-    records.reserve(m_people.size());
-    for (int pi = 0; pi < static_cast<int>(m_people.size()); ++pi) {
-        records.push_back(build(pi));
-        Advance(progress, pi + 1);
+    if (!b.added.isEmpty() || b.notes.size() > 1 || xref(index) !=
+                                                         QStringLiteral("I%1").arg(index + 1))
+        return false;
+    bool named = false, sexed = false, born = false, died = false, noted = false;
+    for (const int c : r.children(0)) {
+        const GedcomLine& l = r.at(c);
+        const bool leaf = isLeaf(r, c);
+        bool* once = nullptr;
+        if (l.tag == QLatin1String("NAME")) {
+            const QString given = PersonalName(r, c);
+            if (!leaf || given.isEmpty() || given.contains(QLatin1Char('/')) ||
+                SplitName(given).value != SpacedName(l.value))
+                return false;
+            once = &named;
+        } else if (l.tag == QLatin1String("SEX")) {
+            if (!leaf || (l.value != QLatin1String("M") && l.value != QLatin1String("F") &&
+                          l.value != QLatin1String("U")))
+                return false;
+            once = &sexed;
+        } else if (l.tag == QLatin1String("BIRT") || l.tag == QLatin1String("DEAT")) {
+            if (!isPlainEvent(r, c, true)) return false;
+            once = l.tag == QLatin1String("BIRT") ? &born : &died;
+        } else if (l.tag == QLatin1String("NOTE")) {
+            if (!leaf || l.pointer || l.value.trimmed().isEmpty() || l.value.startsWith(QLatin1String("Sex: ")))
+                return false;
+            once = &noted;
+        } else if (l.tag != QLatin1String("FAMC") && l.tag != QLatin1String("FAMS")) {
+            return false;
+        } else if (!leaf) {
+            return false;
+        }
+        if (once && *once) return false;
+        if (once) *once = true;
     }
-    if (progress) progress->end();
-    return records;
+    return named;
 }
 
-std::vector<IndividualRecord> Importer::run(Progress* progress)
+// The record as read, known by the id the import gave it, without the links the export writes anyway.
+QString Importer::keptIndividual(const GedcomRecord& r, int index) const
 {
-    m_report.readPast = m_tree.faults();
-    indexRecords();
-    readFamilies();
-    readPeople();
-    joinBackLinks();
+    return KeptText([&](GedcomWriter& out) {
+        GedcomLine head = r.at(0);
+        head.xref = xref(index);
+        WriteLine(out, head);
+        for (const int c : r.children(0)) {
+            const GedcomLine& l = r.at(c);
+            if ((l.tag == QLatin1String("FAMC") || l.tag == QLatin1String("FAMS")) && isLeaf(r, c)) continue;
+            if (l.tag != QLatin1String("NAME")) {
+                WriteSubtree(out, r, c);
+                continue;
+            }
+            GedcomLine name = l;
+            name.value = SpacedName(l.value);
+            WriteLine(out, name);
+            for (const int part : r.children(c))
+                WriteSubtree(out, r, part);
+        }
+    });
+}
+
+// The family's record with its members as the links joined them, in one place, so that the export
+// writes the record back the way it was kept.
+KeptRecord Importer::keptFamily(const GedcomRecord& r, int fi, long long& with) const
+{
+    const FamilyRecord& f = m_families[static_cast<size_t>(fi)];
+    const QString lines = KeptText([&](GedcomWriter& out) {
+        GedcomLine head = r.at(0);
+        head.xref = QString::fromUtf8(m_names.constData() + f.xrefAt, f.xrefSize);
+        WriteLine(out, head);
+        bool members = false;
+        auto writeMembers = [&] {
+            members = true;
+            if (f.husband != NoOne) out.pointer(1, QStringLiteral("HUSB"), xref(f.husband));
+            if (f.wife != NoOne) out.pointer(1, QStringLiteral("WIFE"), xref(f.wife));
+            for (const int* c = m_children.begin(fi); c != m_children.end(fi); ++c)
+                out.pointer(1, QStringLiteral("CHIL"), xref(*c));
+        };
+        for (const int c : r.children(0)) {
+            if (!isMember(r.at(c).tag))
+                WriteSubtree(out, r, c);
+            else if (!members)
+                writeMembers();
+        }
+        if (!members) writeMembers();
+    });
+    // Kept with the partner whose spouses list the other, so that removing that spouse drops it.
+    const auto lists = [&](int p, int other) {
+        int place = 0;
+        for (const int* g = m_fams.begin(p); g != m_fams.end(p) && place < MaxSpouses; ++g) {
+            const FamilyRecord& family = m_families[static_cast<size_t>(*g)];
+            const int partner = family.husband == p ? family.wife : family.husband;
+            if (partner == NoOne || partner == p) continue;
+            if (*g == fi) return partner == other;
+            ++place;
+        }
+        return false;
+    };
+    if (f.husband != NoOne && f.wife != NoOne) {
+        const bool byWife = !lists(f.husband, f.wife) && lists(f.wife, f.husband);
+        with = byWife ? f.wife : f.husband;
+        return {lines, name(byWife ? f.husband : f.wife), {}, {}};
+    }
+    with = f.husband != NoOne ? f.husband : f.wife != NoOne ? f.wife
+           : m_children.size(fi) > 0 ? *m_children.begin(fi) : NoOne;
+    return {lines, {}, {}, {}};
+}
+
+// The second reading writes each record as it comes, and what is kept of the family records and the
+// file's other records beside them. A family kept with an individual not yet written waits for it.
+void Importer::buildRecords(const std::function<void(IndividualRecord&&)>& sink, const KeptSink& keptSink,
+                            Progress* progress)
+{
+    if (!m_in.seek(m_start)) throw GedcomError(1, QStringLiteral("the file cannot be read a second time"));
+    GedcomReader reader(m_in);
+    if (progress)
+        progress->begin(QStringLiteral("Writing the family file"), static_cast<long long>(m_people.size()));
+    QHash<long long, std::vector<KeptRecord>> waiting;
+    int pi = 0, fi = 0;
+    while (const GedcomRecord* r = reader.next()) {
+        const QString& tag = r->at(0).tag;
+        if (tag == QLatin1String("INDI")) {
+            IndividualRecord record = build(*r, pi);
+            if (const auto it = waiting.find(pi); it != waiting.end()) {
+                for (KeptRecord& kept : *it)
+                    record.kept.push_back(std::move(kept));
+                waiting.erase(it);
+            }
+            sink(std::move(record));
+            Advance(progress, ++pi);
+        } else if (tag == QLatin1String("FAM")) {
+            if (m_families[static_cast<size_t>(fi)].keep) {
+                long long with = NoOne;
+                KeptRecord kept = keptFamily(*r, fi, with);
+                if (with >= pi)
+                    waiting[with].push_back(std::move(kept));
+                else
+                    keptSink(with, std::move(kept));
+            }
+            ++fi;
+        } else if (tag != QLatin1String("HEAD") && tag != QLatin1String("SUBM") && tag != QLatin1String("SUBN")) {
+            keptSink(NoOne, {KeptText([&](GedcomWriter& out) { WriteSubtree(out, *r, 0); }), {}, {}, {}});
+        }
+    }
+    if (progress) progress->end();
+}
+
+void Importer::run(const std::function<void(IndividualRecord&&)>& sink, const KeptSink& keptSink,
+                   Progress* progress)
+{
+    readLinks(progress);
+    resolveLinks();
+    joinFamilies();
     giveNames();
-    std::vector<IndividualRecord> records = buildRecords(progress);
+    buildRecords(sink, keptSink, progress);
     m_report.individuals = static_cast<long long>(m_people.size());
     m_report.families = static_cast<long long>(m_families.size());
-    return records;
+    for (auto& items : m_report.readPast)
+        std::stable_sort(items.begin(), items.end(),
+                         [](const ReportItem& a, const ReportItem& b) { return a.line < b.line; });
 }
 
 } // namespace
 
+Report ImportGedcom(QIODevice& in, const std::function<void(IndividualRecord&&)>& sink, const KeptSink& keptSink,
+                    Progress* progress)
+{
+    Report report;
+    Importer(in, report).run(sink, keptSink, progress);
+    return report;
+}
+
 ImportResult ImportGedcom(const QByteArray& bytes, Progress* progress)
 {
-    const GedcomTree tree = GedcomTree::parse(bytes);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
     ImportResult result;
-    Importer importer(tree, result.report);
-    result.records = importer.run(progress);
+    // Kept records are numbered as a family file's table numbers its rows.
+    long long kept = 0;
+    result.report = ImportGedcom(
+        buffer,
+        [&](IndividualRecord&& r) {
+            for (KeptRecord& own : r.kept)
+                own.id = ++kept;
+            result.records.push_back(std::move(r));
+        },
+        [&](long long with, KeptRecord&& family) {
+            family.id = ++kept;
+            if (with < 0)
+                result.fileKept.push_back(std::move(family));
+            else
+                result.records[static_cast<size_t>(with)].kept.push_back(std::move(family));
+        },
+        progress);
     return result;
 }

@@ -56,7 +56,8 @@ QString Report::importText(const QString& from, const QString& into) const
         long long count = 0;
         for (const auto& lines : skipped)
             count += static_cast<long long>(lines.size());
-        out << QStringLiteral("Data a family file has no place for, not carried (%1):").arg(count);
+        out << QStringLiteral("Data the columns have no place for, kept beside them for the export (%1):")
+                   .arg(count);
         for (auto it = skipped.cbegin(); it != skipped.cend(); ++it)
             out << QStringLiteral("  %1: %2 (%3)")
                        .arg(it.key())

@@ -31,7 +31,7 @@ std::string errorKindOf(const std::function<void()>& action)
 
 } // namespace
 
-TEST_F(FamilyTest, WithoutACurrentRecordEveryRecordOperationRaises3021)
+TEST_F(FamilyTest, WithoutACurrentRecordEveryRecordOperationRaisesNoCurrentRecord)
 {
     open();
     Recordset& rs = *IndividualSet;

@@ -19,6 +19,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -163,6 +164,84 @@ QString pdfPageSize(const QString& path)
     return QString();
 }
 
+// The smallest height, in points, of the words of the page that start with `prefix`, and how many
+// there are.
+std::pair<qreal, int> smallestWords(const QString& path, const QString& prefix)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(30000)) return {0, 0};
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="[^"]*" yMin="([^"]*)" xMax="[^"]*" yMax="([^"]*)">([^<]*)</word>)re"));
+    qreal smallest = std::numeric_limits<qreal>::max();
+    int count = 0;
+    for (const auto& match : word.globalMatch(QString::fromUtf8(pdftotext.readAllStandardOutput()))) {
+        if (!match.captured(3).startsWith(prefix)) continue;
+        smallest = std::min(smallest, match.captured(2).toDouble() - match.captured(1).toDouble());
+        ++count;
+    }
+    return {smallest, count};
+}
+
+// The centre first, so that the main window shows it. Three generations of ancestors, every one
+// recorded, the widest row; below them a spouse, a child of the centre alone, two of the couple and
+// two grandchildren.
+void addFullTree(const FamilyFile& file)
+{
+    const auto ancestor = [](int slot) { return QStringLiteral("Ancestor %1").arg(slot); };
+    const Person centre{.name = "Centre",
+                        .sex = QString("Male"),
+                        .born = QString("1900-01-01"),
+                        .father = ancestor(2),
+                        .mother = ancestor(3),
+                        .spouses = {"Spouse"},
+                        .children = {"Child 1", "Child 2", "Child 3"}};
+    file.addPerson(centre);
+    for (int slot = 2; slot < FamilyTree::AncestorSlots; ++slot) {
+        Person p{.name = ancestor(slot), .sex = QString(slot % 2 ? "Female" : "Male")};
+        p.children << (slot / 2 == 1 ? centre.name : ancestor(slot / 2));
+        if (slot < FamilyTree::AncestorSlots / 2) {
+            p.father = ancestor(2 * slot);
+            p.mother = ancestor(2 * slot + 1);
+        }
+        file.addPerson(p);
+    }
+    file.addPerson({.name = "Spouse", .sex = QString("Female"), .spouses = {centre.name}});
+    file.addPerson({.name = "Child 1", .father = centre.name, .mother = QString("")});
+    file.addPerson({.name = "Child 2",
+                    .father = centre.name,
+                    .mother = QString("Spouse"),
+                    .children = {"Grandchild 1", "Grandchild 2"}});
+    file.addPerson({.name = "Child 3", .father = centre.name, .mother = QString("Spouse")});
+    for (const char* name : {"Grandchild 1", "Grandchild 2"})
+        file.addPerson({.name = name, .father = QString("Child 2"), .mother = QString("")});
+}
+
+// The centre first, so that the main window shows it, with five spouses, a child with each and one of
+// no spouse, each child with a child of their own.
+void addFiveSpouses(const FamilyFile& file)
+{
+    const auto spouse = [](int s) { return QStringLiteral("Spouse %1").arg(s); };
+    const auto child = [](int s) { return QStringLiteral("Child %1").arg(s); };
+    Person centre{.name = "Centre", .sex = QString("Female")};
+    for (int s = 0; s <= 5; ++s) {
+        if (s > 0) {
+            centre.spouses << spouse(s);
+            centre.periods.push_back({QString("1900-01-01"), QString("1901-01-01")});
+        }
+        centre.children << child(s);
+    }
+    file.addPerson(centre);
+    for (int s = 0; s <= 5; ++s) {
+        if (s > 0) file.addPerson({.name = spouse(s), .spouses = {centre.name}});
+        file.addPerson({.name = child(s),
+                        .father = s > 0 ? spouse(s) : QString(),
+                        .mother = centre.name,
+                        .children = {"Grandchild " + child(s)}});
+        file.addPerson({.name = "Grandchild " + child(s), .father = child(s), .mother = QString("")});
+    }
+}
+
 const QStringList HartleyNames{"Anna Field",   "Anne Hartley",  "Grace Moss", "Jane Ross",   "John Hartley",
                                "Kate Bell",    "Lost Hartley",  "Mary Lowe",  "Old Hartley", "Otto Lowe",
                                "Paul Hartley", "Peter Hartley", "Tom Hartley"};
@@ -175,9 +254,11 @@ class FamilyTreeTest : public QObject
 private slots:
     void drawsEachPersonAsABox();
     void generationsInRowsSpousesBesideChildrenUnder();
+    void linesNeverCrossABox_data();
     void linesNeverCrossABox();
     void longNameEndsInAnEllipsis();
     void markedBoxSaysWhatDisagrees();
+    void ownParentIsDrawnOnceAndMarked_data();
     void ownParentIsDrawnOnceAndMarked();
     void clickMakesTheCentre();
     void arrowKeysMoveBetweenBoxes();
@@ -190,12 +271,15 @@ private slots:
     void menuSavesTheFocusedBoxFirst();
     void menuStopsWhenADateBoxRefuses();
     void zoomKeysAndWheel();
+    void smallTreeNeedsNoScrollBars();
     void fifteenByFifteenStillDrawsWithScrollBars();
     void savesPictures_data();
     void savesPictures();
     void pictureThatCannotBeWrittenSaysSo_data();
     void pictureThatCannotBeWrittenSaysSo();
     void printsOnOneLandscapePage();
+    void fullTreeIsReadableOnOnePage_data();
+    void fullTreeIsReadableOnOnePage();
 };
 
 void FamilyTreeTest::drawsEachPersonAsABox()
@@ -274,9 +358,23 @@ void FamilyTreeTest::generationsInRowsSpousesBesideChildrenUnder()
     QCOMPARE(at("Grace Moss").x(), at("Anne Hartley").x());
 }
 
+void FamilyTreeTest::linesNeverCrossABox_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("fewestLines");
+    // Parents to children (couples and single parents), spouses to the centre, children to the bars.
+    QTest::newRow("Hartley") << "Hartley" << 12;
+    QTest::newRow("every ancestor") << "every ancestor" << 20;
+    QTest::newRow("five spouses, each with children") << "five spouses" << 40;
+}
+
 void FamilyTreeTest::linesNeverCrossABox()
 {
-    TreeFixture f;
+    QFETCH(QString, family);
+    QFETCH(int, fewestLines);
+    const std::map<QString, std::function<void(const FamilyFile&)>> families{
+        {"Hartley", addTreeFamily}, {"every ancestor", addFullTree}, {"five spouses", addFiveSpouses}};
+    TreeFixture f(families.at(family));
     const auto window = f.tree();
     int lines = 0;
     for (QGraphicsItem* item : window->viewTree->scene()->items()) {
@@ -286,8 +384,7 @@ void FamilyTreeTest::linesNeverCrossABox()
         for (const TreeBox* b : window->viewTree->boxes())
             QVERIFY2(!crosses(line->line(), outline(b).adjusted(1, 1, -1, -1)), qPrintable(b->person().name));
     }
-    // Parents to children (couples and single parents), spouses to the centre, children to the bars.
-    QVERIFY(lines >= 12);
+    QVERIFY(lines >= fewestLines);
 }
 
 void FamilyTreeTest::longNameEndsInAnEllipsis()
@@ -314,17 +411,30 @@ void FamilyTreeTest::markedBoxSaysWhatDisagrees()
     QVERIFY(!box(*window, "Ada")->marked());
 }
 
+void FamilyTreeTest::ownParentIsDrawnOnceAndMarked_data()
+{
+    QTest::addColumn<QString>("carlsFather");
+    QTest::addColumn<QString>("mark");
+    QTest::newRow("own father") << "Carl"
+                                << "Carl's record names Carl as their own father.";
+    QTest::newRow("own grandfather")
+        << "Ada"
+        << "Carl's record names Ada as father, who is also a descendant of Carl.";
+}
+
+// Ada's father Carl names a father who is already drawn: no loop, each drawn once, Carl marked.
 void FamilyTreeTest::ownParentIsDrawnOnceAndMarked()
 {
-    TreeFixture f([](const FamilyFile& file) {
+    QFETCH(QString, carlsFather);
+    QFETCH(QString, mark);
+    TreeFixture f([&](const FamilyFile& file) {
         file.addPerson({.name = "Ada", .father = QString("Carl"), .mother = QString("")});
-        file.addPerson(
-            {.name = "Carl", .father = QString("Ada"), .mother = QString(""), .children = {"Ada"}});
+        file.addPerson({.name = "Carl", .father = carlsFather, .mother = QString(""), .children = {"Ada"}});
     });
     const auto window = f.tree();
     QCOMPARE(names(*window), QStringList({"Ada", "Carl"}));
-    QVERIFY(box(*window, "Carl")->marked());
-    QVERIFY(box(*window, "Carl")->toolTip().contains("Carl's record names Ada as father"));
+    QVERIFY(!box(*window, "Ada")->marked());
+    QCOMPARE(box(*window, "Carl")->toolTip(), "Carl\n" + mark);
 }
 
 void FamilyTreeTest::clickMakesTheCentre()
@@ -426,22 +536,27 @@ void FamilyTreeTest::nameWithoutRecordAsksToCreateIt()
 
 void FamilyTreeTest::escapeAndCloseLeaveTheMainWindowAsItWas_data()
 {
-    QTest::addColumn<bool>("escape");
-    QTest::newRow("Esc") << true;
-    QTest::newRow("Close") << false;
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Esc") << "Esc";
+    QTest::newRow("Close clicked") << "click";
+    QTest::newRow("Enter on Close") << "Enter";
 }
 
 void FamilyTreeTest::escapeAndCloseLeaveTheMainWindowAsItWas()
 {
-    QFETCH(bool, escape);
+    QFETCH(QString, how);
     TreeFixture f;
     bool closed = false;
     QVERIFY(onTreeWindow(f.w(), [&](frmFamilyTree& window) {
         click(window.viewTree, box(window, "Peter Hartley"));
-        if (escape)
+        if (how == "Esc") {
             QTest::keyClick(window.viewTree, Qt::Key_Escape);
-        else
+        } else if (how == "click") {
             QTest::mouseClick(window.cClose, Qt::LeftButton);
+        } else {
+            window.cClose->setFocus();
+            QTest::keyClick(window.cClose, Qt::Key_Return);
+        }
         closed = !window.isVisible();
     }));
     QVERIFY(closed);
@@ -497,6 +612,17 @@ void FamilyTreeTest::zoomKeysAndWheel()
     QCOMPARE(view->zoom(), zoomed);
 }
 
+void FamilyTreeTest::smallTreeNeedsNoScrollBars()
+{
+    TreeFixture f([](const FamilyFile& file) {
+        file.addPerson({.name = "Ada", .spouses = {"Ben"}, .children = {"Cleo"}});
+    });
+    const auto window = f.tree();
+    // The view shows or hides its scroll bars a moment after its size changes.
+    QTRY_VERIFY(!window->viewTree->horizontalScrollBar()->isVisible());
+    QTRY_VERIFY(!window->viewTree->verticalScrollBar()->isVisible());
+}
+
 void FamilyTreeTest::fifteenByFifteenStillDrawsWithScrollBars()
 {
     TreeFixture f([](const FamilyFile& file) {
@@ -521,7 +647,7 @@ void FamilyTreeTest::fifteenByFifteenStillDrawsWithScrollBars()
             QVERIFY(!outline(boxes[i]).intersects(outline(boxes[j])));
     QVERIFY(box(*window, "Grandchild 14.14")->shownName() == QStringLiteral("Grandchild 14.14"));
     QCOMPARE(view->zoom(), 1.0);
-    QVERIFY(view->horizontalScrollBar()->isVisible());
+    QTRY_VERIFY(view->horizontalScrollBar()->isVisible());
     QVERIFY(window->width() <= window->screen()->availableSize().width());
 }
 
@@ -546,7 +672,32 @@ void FamilyTreeTest::savesPictures()
     if (suffix == "png") {
         const QImage picture(path);
         QVERIFY(!picture.isNull());
-        QVERIFY(picture.width() >= window->viewTree->sceneRect().width());
+        const QRectF scene = window->viewTree->sceneRect();
+        QVERIFY(picture.width() >= scene.width());
+        const qreal scale = picture.width() / scene.width();
+        const auto pixel = [&](const QPointF& at) {
+            return picture.pixelColor(((at - scene.topLeft()) * scale).toPoint());
+        };
+        // Each box in its kind's colours, seen just inside its left edge; a dashed edge has gaps.
+        const auto fill = [&](const char* name) {
+            return pixel(outline(box(*window, name)).topLeft() + QPointF(4, TreeBox::Height / 2));
+        };
+        const auto gapsInTopEdge = [&](const char* name) {
+            const QRectF edge = outline(box(*window, name));
+            int gaps = 0;
+            for (qreal x = edge.left() + 10; x < edge.right() - 10; x += 0.5)
+                gaps += pixel({x, edge.top()}) == Qt::white ? 1 : 0;
+            return gaps;
+        };
+        const QColor male = fill("John Hartley");
+        const QColor female = fill("Mary Lowe");
+        const QColor neutral = fill("Paul Hartley");
+        QVERIFY(male.blue() > male.red() + 20);
+        QVERIFY(female.red() > female.blue() + 20);
+        QVERIFY(neutral.red() == neutral.blue() && neutral != Qt::white);
+        QCOMPARE(fill("Old Hartley"), QColor(Qt::white));
+        QCOMPARE(gapsInTopEdge("Paul Hartley"), 0);
+        QVERIFY(gapsInTopEdge("Old Hartley") > 10);
         return;
     }
     QString text;
@@ -601,6 +752,36 @@ void FamilyTreeTest::printsOnOneLandscapePage()
     const QString text = pdfText(path);
     for (const QString& name : HartleyNames)
         QVERIFY2(text.contains(name), qPrintable(name));
+}
+
+void FamilyTreeTest::fullTreeIsReadableOnOnePage_data()
+{
+    QTest::addColumn<bool>("printed");
+    QTest::newRow("printed") << true;
+    QTest::newRow("saved as PDF") << false;
+}
+
+// Readable: every name at least 6 points high on paper.
+void FamilyTreeTest::fullTreeIsReadableOnOnePage()
+{
+    QFETCH(bool, printed);
+    TreeFixture f(addFullTree);
+    const auto window = f.tree();
+    QCOMPARE(window->viewTree->boxes().size(), 15 + 1 + 3 + 2);
+    const QString path = f.file.folder() + "/tree.pdf";
+    (printed ? f.pictures.printTo : f.pictures.path) = path;
+    QTest::mouseClick(printed ? window->cPrint : window->cSave, Qt::LeftButton);
+    QVERIFY(f.messages.shown.isEmpty());
+    QCOMPARE(pdfPageSize(path), QStringLiteral("Page size: 842 x 595 pts (A4)"));
+    // pdftotext gives each word's box from ascent to descent, 1.16 times the size for the sans-serif.
+    const qreal sixPoints = 6 * 1.16;
+    const std::pair<const char*, int> words[] = {
+        {"Ancestor", 14}, {"Centre", 1}, {"Spouse", 1}, {"Child", 3}, {"Grandchild", 2}};
+    for (const auto& [word, count] : words) {
+        const auto [height, found] = smallestWords(path, word);
+        QVERIFY2(found == count, word);
+        QVERIFY2(height >= sixPoints, qPrintable(QStringLiteral("%1: %2 pt").arg(word).arg(height)));
+    }
 }
 
 QTEST_MAIN(FamilyTreeTest)

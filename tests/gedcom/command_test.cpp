@@ -5,25 +5,10 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace
 {
-
-struct Outcome {
-    int status;
-    QString out, err;
-};
-
-Outcome runCommand(const QStringList& args)
-{
-    QProcess process;
-    process.start(QStringLiteral(QUENDRY_GEDCOM_COMMAND), args);
-    process.waitForFinished(60000);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
 
 QByteArray digest(const QString& path)
 {
@@ -47,7 +32,7 @@ TEST_P(UsageTest, StatusAndMessage)
     QStringList args;
     for (const char* a : GetParam().args)
         args << QString::fromLatin1(a);
-    const Outcome run = runCommand(args);
+    const CommandRun run = RunGedcomCommand(args);
     EXPECT_EQ(run.status, GetParam().status) << run.err.toStdString();
     EXPECT_TRUE((run.status == 0 ? run.out : run.err).contains(QString::fromLatin1(GetParam().says)))
         << run.out.toStdString() << run.err.toStdString();
@@ -70,27 +55,27 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GedcomCommand, ImportThenExport)
 {
     FamilyFile family;
-    const Outcome imported =
-        runCommand({QStringLiteral("import"), SamplePath(QStringLiteral("basic.ged")), family.path()});
+    const CommandRun imported =
+        RunGedcomCommand({QStringLiteral("import"), SamplePath(QStringLiteral("basic.ged")), family.path()});
     ASSERT_EQ(imported.status, 0) << imported.err.toStdString();
     EXPECT_TRUE(imported.out.contains(QStringLiteral("Imported 5 individuals and 2 families")));
     EXPECT_TRUE(imported.out.contains(QStringLiteral("line 120: John Smith: Married Mary Jones: 1945")));
     EXPECT_EQ(family.count(), 5);
 
     const QByteArray before = digest(family.path());
-    const Outcome again =
-        runCommand({QStringLiteral("import"), SamplePath(QStringLiteral("basic.ged")), family.path()});
+    const CommandRun again =
+        RunGedcomCommand({QStringLiteral("import"), SamplePath(QStringLiteral("basic.ged")), family.path()});
     EXPECT_EQ(again.status, 1);
     EXPECT_TRUE(again.err.contains(QStringLiteral("already holds 5 individuals")));
     EXPECT_EQ(digest(family.path()), before);
 
     const QString out = family.folder() + QStringLiteral("/out.ged");
-    const Outcome exported = runCommand({QStringLiteral("export"), family.path(), out});
+    const CommandRun exported = RunGedcomCommand({QStringLiteral("export"), family.path(), out});
     ASSERT_EQ(exported.status, 0) << exported.err.toStdString();
     EXPECT_TRUE(exported.out.contains(QStringLiteral("Exported 5 individuals and 2 families")));
     EXPECT_EQ(digest(family.path()), before);
     EXPECT_TRUE(QFile::exists(out));
-    EXPECT_EQ(runCommand({QStringLiteral("export"), family.path(), family.path()}).status, 2);
+    EXPECT_EQ(RunGedcomCommand({QStringLiteral("export"), family.path(), family.path()}).status, 2);
     EXPECT_EQ(digest(family.path()), before);
 }
 
@@ -101,16 +86,16 @@ TEST(GedcomCommand, ImportWaitsForTheWindowThatHasTheFileOpenExportDoesNot)
     ASSERT_TRUE(window.opened());
     const QStringList import = {QStringLiteral("import"), SamplePath(QStringLiteral("basic.ged")),
                                 family.path()};
-    const Outcome refused = runCommand(import);
+    const CommandRun refused = RunGedcomCommand(import);
     EXPECT_EQ(refused.status, 1);
     EXPECT_TRUE(refused.err.contains(QStringLiteral("open in another Quendry window")))
         << refused.err.toStdString();
     EXPECT_EQ(family.count(), 0);
     const QString out = family.folder() + QStringLiteral("/out.ged");
-    EXPECT_EQ(runCommand({QStringLiteral("export"), family.path(), out}).status, 0);
+    EXPECT_EQ(RunGedcomCommand({QStringLiteral("export"), family.path(), out}).status, 0);
 
     window.killHard();
-    EXPECT_EQ(runCommand(import).status, 0);
+    EXPECT_EQ(RunGedcomCommand(import).status, 0);
     EXPECT_EQ(family.count(), 5);
 }
 
@@ -118,8 +103,8 @@ TEST(GedcomCommand, ImportNeverCreatesTheFamilyFile)
 {
     FamilyFile family;
     const QString missing = family.folder() + QStringLiteral("/missing.mdb");
-    const Outcome run =
-        runCommand({QStringLiteral("import"), SamplePath(QStringLiteral("basic.ged")), missing});
+    const CommandRun run =
+        RunGedcomCommand({QStringLiteral("import"), SamplePath(QStringLiteral("basic.ged")), missing});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains(QStringLiteral("missing.mdb")));
     EXPECT_FALSE(QFile::exists(missing));
@@ -133,11 +118,57 @@ TEST(GedcomCommand, BadGedcomNamesTheLineAndImportsNothing)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("0 HEAD\n0 @I1@ INDI\n2 FAMC @F1@\n0 TRLR\n");
     file.close();
-    const Outcome run = runCommand({QStringLiteral("import"), bad, family.path()});
+    const CommandRun run = RunGedcomCommand({QStringLiteral("import"), bad, family.path()});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains(QStringLiteral("line 3: level 2 cannot follow level 0 of line 2")))
         << run.err.toStdString();
     EXPECT_EQ(family.count(), 0);
 }
+
+// Input that is no GEDCOM file, however long, is refused at once with the reason: endless zeros, a file
+// of 2 GB of zeros (sparse, so it costs no disk), the same after a true first line, and a run of blank
+// lines where 0 HEAD should be.
+struct NoGedcomCase {
+    const char* label;
+    QByteArray head;    // the file's first bytes; the rest up to its size are zeros
+    qint64 size;        // 0: /dev/zero itself
+    bool blank = false; // the bytes after the head are line ends, not zeros
+    const char* says;
+};
+
+class NoGedcomTest : public testing::TestWithParam<NoGedcomCase>
+{
+};
+
+TEST_P(NoGedcomTest, IsRefusedAtOnceWithTheReason)
+{
+    const NoGedcomCase& c = GetParam();
+    FamilyFile family;
+    QString input = QStringLiteral("/dev/zero");
+    if (c.size > 0) {
+        input = family.folder() + QStringLiteral("/input.ged");
+        QFile file(input);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.head);
+        if (c.blank) file.write(QByteArray(c.size - c.head.size(), '\n'));
+        ASSERT_TRUE(file.resize(c.size));
+    }
+    const CommandRun run = RunGedcomCommand({QStringLiteral("import"), input, family.path()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains(input + QStringLiteral(": ") + QString::fromLatin1(c.says)))
+        << run.err.toStdString();
+    EXPECT_EQ(family.count(), 0);
+}
+
+constexpr qint64 TwoGigabytes = qint64(2) << 30;
+
+INSTANTIATE_TEST_SUITE_P(
+    Gedcom, NoGedcomTest,
+    testing::Values(NoGedcomCase{"devZero", {}, 0, false, "line 1: this is not a GEDCOM file"},
+                    NoGedcomCase{"zeros", {}, TwoGigabytes, false, "line 1: this is not a GEDCOM file"},
+                    NoGedcomCase{"zerosAfterHead", "0 HEAD\n1 CHAR UTF-8\n", TwoGigabytes, false,
+                                 "line 3: the line is longer than 16 MB"},
+                    NoGedcomCase{"blankLines", {}, 1 << 20, true, "line 4097: this is not a GEDCOM file"}),
+    [](const auto& p) { return std::string(p.param.label); });
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "exporter.h"
-#include "gedcomtree.h"
+#include "gedcomfixture.h"
 
 #include <QMap>
 #include <gtest/gtest.h>
@@ -58,7 +58,7 @@ protected:
     void SetUp() override
     {
         result = ExportGedcom(fixture(), nullptr, QDate(2026, 1, 2));
-        tree = GedcomTree::parse(result.gedcom);
+        tree = GedcomFile::read(result.gedcom);
         for (const GedcomLine& l : tree.lines()) {
             if (l.level == 0) records[l.tag] << l.xref;
         }
@@ -84,7 +84,7 @@ protected:
     int family(const QString& id) const { return tree.record(id); }
 
     ExportResult result;
-    GedcomTree tree;
+    GedcomFile tree;
     QMap<QString, QStringList> records;
     QMap<QString, int> byName;
 };

@@ -1,6 +1,8 @@
 #include "gedcomfixture.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -35,4 +37,30 @@ QByteArray Sample(const QString& fileName)
     QFile file(SamplePath(fileName));
     if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("missing sample");
     return file.readAll();
+}
+
+CommandRun RunGedcomCommand(const QStringList& args)
+{
+    QProcess process;
+    process.start(QStringLiteral(QUENDRY_GEDCOM_COMMAND), args);
+    process.waitForFinished(60000);
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+GedcomFile GedcomFile::read(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    GedcomReader reader(buffer);
+    GedcomFile file;
+    while (const GedcomRecord* r = reader.next()) {
+        if (!r->at(0).xref.isEmpty())
+            file.m_records.insert(r->at(0).xref, static_cast<int>(file.lines().size()));
+        for (const GedcomLine& line : r->lines())
+            file.m_lines.append(line);
+    }
+    file.m_lines.close();
+    return file;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "familyrecords.h"
+#include "gedcomreader.h"
 #include "importer.h"
+
+#include <QHash>
 
 #include <QByteArray>
 #include <QString>
@@ -14,3 +17,28 @@ ImportResult ImportText(const QString& records);
 const IndividualRecord& Named(const ImportResult& result, const QString& name);
 QByteArray Sample(const QString& fileName);
 QString SamplePath(const QString& fileName);
+
+// quendry-gedcom run with these arguments.
+struct CommandRun {
+    int status;
+    QString out, err;
+};
+CommandRun RunGedcomCommand(const QStringList& args);
+
+// A whole GEDCOM file as one list of lines, each record's lines after its level-0 line, for looking at
+// what an export wrote.
+class GedcomFile
+{
+public:
+    static GedcomFile read(const QByteArray& bytes);
+    const std::vector<GedcomLine>& lines() const { return m_lines.lines(); }
+    const GedcomLine& at(int index) const { return m_lines.at(index); }
+    GedcomRecord::Children children(int index) const { return m_lines.children(index); }
+    int child(int index, const QString& tag) const { return m_lines.child(index, tag); }
+    // The index of the level-0 record with this id, or -1.
+    int record(const QString& xref) const { return m_records.value(xref, -1); }
+
+private:
+    GedcomRecord m_lines;
+    QHash<QString, int> m_records;
+};

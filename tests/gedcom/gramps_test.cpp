@@ -1,15 +1,45 @@
 #include "exporter.h"
+#include "familyfile.h"
 #include "gedcomfixture.h"
 #include "generatedfamily.h"
+#include "grampsreading.h"
 
+#include <QDir>
 #include <QFile>
-#include <QProcess>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace
 {
+
+bool grampsMissing()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("gramps")).isEmpty();
+}
+
+// The lines of the first list that the second lacks, each as often as it is missing there.
+QStringList lacking(const QStringList& lines, const QStringList& in)
+{
+    QMap<QString, int> balance;
+    for (const QString& line : lines)
+        ++balance[line];
+    for (const QString& line : in)
+        --balance[line];
+    QStringList missing;
+    for (auto it = balance.cbegin(); it != balance.cend(); ++it) {
+        for (int n = it.value(); n > 0; --n)
+            missing << it.key();
+    }
+    return missing;
+}
+
+std::string listed(const char* label, const QStringList& lines)
+{
+    return lines.isEmpty() ? std::string()
+                           : (label + lines.join(QLatin1Char('\n') + label) + '\n').toStdString();
+}
 
 // The reference reader: Gramps's command line imports our export into a new tree and must find
 // nothing to complain about.
@@ -19,30 +49,35 @@ class GrampsTest : public testing::TestWithParam<const char*>
 
 TEST_P(GrampsTest, ReadsOurExportWithoutErrors)
 {
-    const QString gramps = QStandardPaths::findExecutable(QStringLiteral("gramps"));
-    if (gramps.isEmpty()) GTEST_SKIP() << "gramps is not installed";
+    if (grampsMissing()) GTEST_SKIP() << "gramps is not installed";
     const QString source = QString::fromLatin1(GetParam());
-    const std::vector<IndividualRecord> records =
-        source.isEmpty() ? GenerateFamily(300, 7).records : ImportGedcom(Sample(source)).records;
+    ImportResult imported;
+    if (source.isEmpty())
+        imported.records = GenerateFamily(300, 7).records;
+    else
+        imported = ImportGedcom(Sample(source));
     QTemporaryDir home;
     const QString path = home.filePath(QStringLiteral("export.ged"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(ExportGedcom(records).gedcom);
+    const QByteArray gedcom = ExportGedcom(imported).gedcom;
+    file.write(gedcom);
     file.close();
+    // The media files a sample links to, which it does not ship, stand empty beside the export, so that
+    // Gramps finds every file the export links to as it would beside the user's own file.
+    for (const QByteArray& line : gedcom.split('\n')) {
+        const QString media = QString::fromUtf8(line).trimmed().section(QLatin1Char(' '), 2);
+        if (!line.contains(" FILE ") || media.startsWith(QLatin1Char('/')) || media.contains(QLatin1String("..")))
+            continue;
+        QDir(home.path()).mkpath(QFileInfo(home.filePath(media)).path());
+        QFile(home.filePath(media)).open(QIODevice::WriteOnly);
+    }
 
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("GRAMPSHOME"), home.path());
-    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    process.setProcessEnvironment(env);
-    process.start(gramps, {QStringLiteral("-y"), QStringLiteral("-C"), QStringLiteral("check"),
-                           QStringLiteral("-i"), path});
-    ASSERT_TRUE(process.waitForFinished(180000));
-    const QString out = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
-    EXPECT_EQ(process.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("GEDCOM import report: No errors detected")))
-        << out.toStdString();
+    const GrampsRun run = RunGramps(home.path(), {QStringLiteral("-y"), QStringLiteral("-C"),
+                                                  QStringLiteral("check"), QStringLiteral("-i"), path});
+    EXPECT_EQ(run.status, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("GEDCOM import report: No errors detected")))
+        << run.output.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -50,5 +85,38 @@ INSTANTIATE_TEST_SUITE_P(
         return p.param[0] ? QString::fromLatin1(p.param).section(QLatin1Char('.'), 0, 0).toStdString()
                           : std::string("generated");
     });
+
+// The round trip as a user makes it: the GEDCOM file imported into a new family file and exported
+// again, for the invented family and for files of other programs. Gramps reads the same people, families,
+// events, sources, citations, notes and places, with the same dates, in the export as in the original, and
+// finds nothing wrong in the export that it did not find in the original.
+class GrampsRoundTripTest : public testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(GrampsRoundTripTest, ReadsTheExportAsTheOriginal)
+{
+    if (grampsMissing()) GTEST_SKIP() << "gramps is not installed";
+    const QString original = SamplePath(QString::fromLatin1(GetParam()));
+    FamilyFile family;
+    const CommandRun imported = RunGedcomCommand({QStringLiteral("import"), original, family.path()});
+    ASSERT_EQ(imported.status, 0) << imported.err.toStdString();
+    const QString exported = family.folder() + QStringLiteral("/export.ged");
+    const CommandRun run = RunGedcomCommand({QStringLiteral("export"), family.path(), exported});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+
+    const GrampsReading before = ReadWithGramps(original);
+    const GrampsReading after = ReadWithGramps(exported);
+    const QStringList lost = lacking(before.lines, after.lines);
+    const QStringList added = lacking(after.lines, before.lines);
+    EXPECT_TRUE(lost.isEmpty() && added.isEmpty()) << listed("lost:  ", lost) << listed("added: ", added);
+    const QStringList complaints = lacking(after.complaints, before.complaints);
+    EXPECT_TRUE(complaints.isEmpty()) << listed("Gramps on the export: ", complaints);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gedcom, GrampsRoundTripTest,
+    testing::Values("thorncombe.ged", "names.ged", "bronte.ged", "shakespeare.ged", "bach.ged"),
+    [](const auto& p) { return QString::fromLatin1(p.param).section(QLatin1Char('.'), 0, 0).toStdString(); });
 
 } // namespace

@@ -341,6 +341,31 @@ TEST(GedcomFamilies, SiblingsBeyondFifteen)
     EXPECT_EQ(result.report.overLimit[0].line, 6 + 3 * 17);
 }
 
+// A family of ten thousand children: each child keeps fifteen brothers and sisters, the parents fifteen
+// children, and the rest is said once for the family and once in each parent's remark.
+TEST(GedcomFamilies, TenThousandChildren)
+{
+    constexpr int Children = 10000;
+    QString text =
+        QStringLiteral("0 @H@ INDI\n1 NAME Hal /Roe/\n1 SEX M\n0 @W@ INDI\n1 NAME Wyn /Roe/\n1 SEX F\n");
+    QString family = QStringLiteral("0 @F@ FAM\n1 HUSB @H@\n1 WIFE @W@\n");
+    for (int c = 0; c < Children; ++c) {
+        text += QStringLiteral("0 @C%1@ INDI\n1 NAME Kid%1 /Roe/\n1 FAMC @F@\n").arg(c);
+        family += QStringLiteral("1 CHIL @C%1@\n").arg(c);
+    }
+    const ImportResult result = ImportText(text + family);
+    ASSERT_EQ(result.records.size(), static_cast<size_t>(Children + 2));
+    EXPECT_EQ(result.records[0].children.size(), 15u);
+    EXPECT_TRUE(
+        result.records[0].remark->startsWith(QStringLiteral("Further children: Kid15 Roe, Kid16 Roe")));
+    for (size_t k = 2; k < result.records.size(); ++k) {
+        EXPECT_EQ(result.records[k].siblings.size(), 15u);
+        EXPECT_FALSE(result.records[k].remark.has_value());
+        EXPECT_EQ(result.records[k].father, QStringLiteral("Hal Roe"));
+    }
+    EXPECT_EQ(result.report.overLimit.size(), 3u);
+}
+
 // Faults that real files carry are read past, each reported with its line under its kind.
 TEST(GedcomFaults, ReadPastAndReportedByKind)
 {
@@ -363,7 +388,7 @@ TEST(GedcomFaults, ReadPastAndReportedByKind)
             lines[it.key().toStdString()].push_back(item.line);
     EXPECT_EQ(lines, (std::map<std::string, std::vector<int>>{{Fault::BadBytes, {23}},
                                                               {Fault::DuplicateId, {17}},
-                                                              {Fault::DanglingPointer, {30, 10, 11}},
+                                                              {Fault::DanglingPointer, {10, 11, 30}},
                                                               {Fault::WrongKind, {16}},
                                                               {Fault::NotPointer, {29}}}));
     const QString text = result.report.importText(QStringLiteral("in.ged"), QStringLiteral("out.mdb"));
@@ -381,7 +406,8 @@ TEST(GedcomFaults, BytesThatAreNoCharacter)
                            static_cast<qsizetype>(units.size() * 2));
     for (const QByteArray& bytes :
          {QByteArray("0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME A\xC3n\n0 TRLR\n"),
-          QByteArray("0 HEAD\n1 CHAR ANSEL\n0 @I1@ INDI\n1 NAME A\xAFn\n0 TRLR\n"), utf16}) {
+          QByteArray("0 HEAD\n1 CHAR ANSEL\n0 @I1@ INDI\n1 NAME A\xAFn\n0 TRLR\n"),
+          QByteArray("0 HEAD\n1 CHAR ANSI\n0 @I1@ INDI\n1 NAME A\x81n\n0 TRLR\n"), utf16}) {
         const ImportResult result = ImportGedcom(bytes);
         EXPECT_EQ(result.records.at(0).name, QStringLiteral("A\uFFFDn"));
         const auto bad = result.report.readPast.value(QString::fromLatin1(Fault::BadBytes));
@@ -455,6 +481,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{"tooDeep", Head + "0 @I1@ INDI\n100 NAME Ann\n0 TRLR\n", 4, "100 is too deep"},
                     BadCase{"noLevel", Head + "0 @I1@ INDI\nNAME Ann\n0 TRLR\n", 4, "level"},
                     BadCase{"zeros", QByteArray(4096, '\0'), 1, "control character"},
+                    BadCase{"blankLines", QByteArray(5000, '\n'), 4097, "0 HEAD"},
                     BadCase{"nul", Head + "0 @I1@ INDI\n1 NAME A\x01n\n0 TRLR\n", 4, "control character"},
                     BadCase{"contAtZero", Head + "0 CONT x\n0 TRLR\n", 3, "CONT"}),
     [](const auto& p) { return std::string(p.param.label); });

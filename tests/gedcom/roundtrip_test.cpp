@@ -5,6 +5,8 @@
 #include "generatedfamily.h"
 #include "importer.h"
 
+#include <QFile>
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 
 namespace
@@ -137,6 +139,69 @@ TEST(GedcomExport, ARecordNamedUnknownIsNoMissingParent)
     ASSERT_EQ(exported.report.notCarried.size(), 1u);
     EXPECT_TRUE(exported.report.notCarried[0].text.startsWith(QStringLiteral("Unknown: is written")));
 }
+
+// Every row of every table of a family file, in rowid order, one a line.
+std::string everyRow(const QString& path)
+{
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement tables(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+    std::string rows;
+    while (tables.executeStep()) {
+        const std::string table = tables.getColumn(0).getString();
+        SQLite::Statement all(db, "SELECT * FROM \"" + table + "\" ORDER BY rowid");
+        while (all.executeStep()) {
+            rows += table + ":";
+            for (int c = 0; c < all.getColumnCount(); ++c)
+                rows += all.getColumn(c).isNull() ? " NULL" : " '" + all.getColumn(c).getString() + "'";
+            rows += '\n';
+        }
+    }
+    return rows;
+}
+
+// A GEDCOM file without the header's date, which is the day of the export.
+std::string withoutExportDate(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return "cannot read " + path.toStdString();
+    std::string text;
+    int records = 0;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        records += line.startsWith("0 ");
+        if (records > 1 || !line.startsWith("1 DATE ")) text += line.toStdString() + '\n';
+    }
+    return text;
+}
+
+// As a user makes it with the command, through family files: import -> export -> import gives a family
+// file equal to the first, and export -> import -> export the same GEDCOM file, for an invented family
+// that holds much a family file has no column for, and for the files of other programs.
+class IdempotentTest : public testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(IdempotentTest, ASecondRoundTripChangesNothing)
+{
+    const FamilyFile first, second;
+    const QString once = first.folder() + QStringLiteral("/once.ged");
+    const QString twice = second.folder() + QStringLiteral("/twice.ged");
+    for (const QStringList& step :
+         {QStringList{"import", SamplePath(QString::fromLatin1(GetParam())), first.path()},
+          QStringList{"export", first.path(), once}, QStringList{"import", once, second.path()},
+          QStringList{"export", second.path(), twice}}) {
+        const CommandRun run = RunGedcomCommand(step);
+        ASSERT_EQ(run.status, 0) << step.join(' ').toStdString() << ": " << run.err.toStdString();
+    }
+    EXPECT_EQ(everyRow(second.path()), everyRow(first.path()));
+    EXPECT_EQ(withoutExportDate(twice), withoutExportDate(once));
+}
+
+INSTANTIATE_TEST_SUITE_P(Gedcom, IdempotentTest,
+                         testing::Values("thorncombe.ged", "names.ged", "basic.ged", "bronte.ged",
+                                         "shakespeare.ged", "bach.ged", "kennedy.ged"),
+                         [](const auto& p) {
+                             return QString::fromLatin1(p.param).section('.', 0, 0).toStdString();
+                         });
 
 TEST(GedcomImportFile, RefusesAFileWithIndividualsUnchanged)
 {

@@ -4,8 +4,10 @@
 // must succeed once the cause is gone.
 #include "errors.h"
 #include "family.h"
+#include "familycheckmend.h"
 #include "familyfile.h"
 #include "faultvfs.h"
+#include "rename.h"
 #include "snapshot.h"
 #include "writes.h"
 
@@ -51,6 +53,9 @@ const NamedWrite Writes[] = {
     {"create", [] { CreateIndividual(QStringLiteral("Dora Smith")); }},
     {"delete", [] { IndividualSet->Delete(); }},
     {"delete all", [] { DeleteAllRecords(); }},
+    // Old B and Sib 1 get Ann Smith into their lists; Old A keeps a contradiction, which is not mended.
+    {"mend all", [] { MendAll(*FamilyDb, QDate(2026, 6, 15), true); }},
+    {"rename", [] { RenameIndividual(*FamilyDb, IndividualSet->Bookmark(), QStringLiteral("Ann Smyth")); }},
 };
 
 const QString Target = QStringLiteral("Ann Smith");
@@ -67,6 +72,9 @@ void fillFamily(const FamilyFile& file)
                  {27, QStringLiteral("Kid 1")},
                  {43, QStringLiteral("Sib 1")},
                  {44, QStringLiteral("Sib 2")}});
+    file.addRow({{0, QStringLiteral("Old A")}, {11, Target}});
+    file.addRow({{0, QStringLiteral("Old B")}});
+    file.addRow({{0, QStringLiteral("Sib 1")}});
     for (int i = 0; i < 40; ++i)
         file.addRow({{0, QStringLiteral("Person %1").arg(i)}, {6, QString(200, QLatin1Char('r'))}});
 }

@@ -3,24 +3,23 @@
 // a single-line box refuses whole a paste longer than it holds.
 #include "entryfixture.h"
 #include "family.h"
-#include "frminput.h"
-#include "frminputparent.h"
-#include "frmspouseinput.h"
+#include "familyviews.h"
 #include "textbox.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QComboBox>
 #include <QDropEvent>
 #include <QFile>
 #include <QImage>
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QUrl>
 
 namespace
@@ -64,16 +63,24 @@ bool ownedByOther(QClipboard::Mode mode, const QString& selection, bool& answer)
     return true;
 }
 
-bool waitForOwner(QClipboard::Mode mode, const QString& selection, bool expected)
+// Waits for the owner, letting this process hear of the change too unless told not to.
+bool waitForOwner(QClipboard::Mode mode, const QString& selection, bool expected, bool heard = true)
 {
-    return QTest::qWaitFor([&] {
+    const auto answered = [&] {
         bool owned = false;
         return ownedByOther(mode, selection, owned) && owned == expected;
-    });
+    };
+    if (heard) return QTest::qWaitFor(answered);
+    for (int tries = 0; tries < 500; ++tries) {
+        if (answered()) return true;
+        QThread::msleep(10);
+    }
+    return false;
 }
 
 // xclip owns the selection until another client takes it; the exited program is one killed after
-// taking it.
+// taking it. Its text was seen on offer before it went, and Qt is not let hear that it went: the offer
+// Qt holds then names text that no one can give.
 void offer(Offer what, QClipboard::Mode mode, Clipboards& files)
 {
     const QString selection =
@@ -102,7 +109,7 @@ void offer(Offer what, QClipboard::Mode mode, Clipboards& files)
         break;
     case Offer::HugeText:
         input = files.file(QStringLiteral("huge"),
-                           QByteArray(HugeSize / 64, 'y').append('\n').repeated(64).left(HugeSize));
+                           QByteArray(79, 'y').append('\n').repeated(HugeSize / 80 + 1).left(HugeSize));
         break;
     }
     args << QStringLiteral("-i") << input;
@@ -111,19 +118,43 @@ void offer(Offer what, QClipboard::Mode mode, Clipboards& files)
         owner.start(QStringLiteral("xclip"), QStringList(args) << QStringLiteral("-quiet"));
         QVERIFY(owner.waitForStarted());
         QVERIFY(waitForOwner(mode, selection, true));
+        const bool exited = what == Offer::TextOfAnExitedProgram;
+        if (exited) QVERIFY(QGuiApplication::clipboard()->mimeData(mode)->hasText());
         owner.kill();
         owner.waitForFinished();
-        QVERIFY(waitForOwner(mode, selection, false));
+        QVERIFY(waitForOwner(mode, selection, false, !exited));
         return;
     }
     QCOMPARE(QProcess::execute(QStringLiteral("xclip"), args), 0);
     QVERIFY(waitForOwner(mode, selection, true));
 }
 
+// The clipboard last, so that nothing Qt hears while the selection is offered brings it news of the
+// clipboard before Ctrl+V.
 void offerBoth(Offer what, Clipboards& files)
 {
-    offer(what, QClipboard::Clipboard, files);
     offer(what, QClipboard::Selection, files);
+    offer(what, QClipboard::Clipboard, files);
+}
+
+// Every text box of the window: found, not listed, so that a box added later is swept too.
+QList<QWidget*> textBoxesOf(QWidget* window)
+{
+    QList<QWidget*> boxes;
+    for (QLineEdit* line : window->findChildren<QLineEdit*>())
+        boxes << line;
+    for (QPlainTextEdit* plain : window->findChildren<QPlainTextEdit*>())
+        boxes << plain;
+    for (QTextEdit* rich : window->findChildren<QTextEdit*>())
+        boxes << rich;
+    return boxes;
+}
+
+// Whether every way of pasting into the box goes through our checks: Qt's own crash comes only now
+// and then, so a sweep alone could miss a box without them.
+bool guarded(QWidget* box)
+{
+    return dynamic_cast<LineBox*>(box) || dynamic_cast<PlainTextBox*>(box);
 }
 
 // The widget that takes the mouse and drops: the viewport of a multi-line box.
@@ -211,6 +242,9 @@ void everyMenuItem(QWidget* box)
 // checked, the rest only survived.
 void sweep(QWidget* box, Offer what, Clipboards& files)
 {
+    QVERIFY2(guarded(box), qPrintable(box->objectName()));
+    // A box shown only at times (the family check's changes) is swept too.
+    box->show();
     const bool editable = !readOnly(box);
     const QString original = textOf(box);
     box->setFocus();
@@ -283,40 +317,29 @@ void PasteTest::everyBoxOfEveryWindow()
     Clipboards files;
     EntryFixture f;
     f.file.addRow({{0, QStringLiteral("John Smith")}});
+    ConnectFamilyViews(*f.window);
     f.open();
     f.w().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&f.w()));
     offerBoth(offer, files);
     frmMain& w = f.w();
-    for (QWidget* box : std::initializer_list<QWidget*>{w.tName, w.cboSex->lineEdit(), w.tBornDate,
-                                                        w.tBornPlace, w.tDeadDate, w.tDeadPlace, w.tNote})
+    for (QWidget* box : textBoxesOf(&w))
         sweep(box, offer, files);
 
-    const auto sweepDialog = [&](QPushButton* opener, const std::function<QList<QWidget*>(QDialog*)>& boxes) {
+    const auto sweepWindow = [&](const std::function<void()>& open) {
         OnNextModal script([&](QDialog* dialog) {
             QVERIFY(QTest::qWaitForWindowActive(dialog));
-            for (QWidget* box : boxes(dialog))
+            for (QWidget* box : textBoxesOf(dialog))
                 sweep(box, offer, files);
             dialog->reject();
         });
-        clickOn(opener);
+        open();
         QVERIFY(script.ran());
     };
-    sweepDialog(w.cChild, [](QDialog* d) { return QList<QWidget*>{as<frmInput>(d)->tInputName}; });
-    sweepDialog(w.cParents, [](QDialog* d) {
-        return QList<QWidget*>{as<frmInputParent>(d)->tFather, as<frmInputParent>(d)->tMother};
-    });
-    sweepDialog(w.cSpouse, [](QDialog* d) {
-        auto* spouse = as<frmSpouseInput>(d);
-        return QList<QWidget*>{spouse->tInputName, spouse->tStartDate, spouse->tEndDate};
-    });
-    OnNextModal help([&](QDialog* dialog) {
-        QVERIFY(QTest::qWaitForWindowActive(dialog));
-        sweep(dialog->findChild<QPlainTextEdit*>(QStringLiteral("Text1")), offer, files);
-        dialog->reject();
-    });
-    w.mnuHelp1->trigger();
-    QVERIFY(help.ran());
+    for (QPushButton* opener : {w.cChild, w.cParents, w.cSpouse})
+        sweepWindow([opener] { clickOn(opener); });
+    for (QAction* opener : {w.mnuHelp1, w.mnuAbout, w.mnuFamilyTree, w.mnuFamilyCheck, w.mnuRename})
+        sweepWindow([opener] { opener->trigger(); });
     QVERIFY(IsDBOpen());
 }
 

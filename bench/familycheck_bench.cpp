@@ -1,0 +1,143 @@
+// The family check and Rename against bare SQLite on the same file. The check's twin reads the same
+// columns of every row in the same order and does nothing with them, so the ratio is what finding the
+// faults costs on top of reading the family. Rename's twin runs the same statements in one transaction.
+
+#include "benchfiles.h"
+
+#include "family.h"
+#include "familycheck.h"
+#include "recordlayout.h"
+#include "rename.h"
+
+#include <QDate>
+
+namespace
+{
+
+const QDate Today(2026, 6, 15);
+
+// The columns the check reads, in its order: Name, Sex, the two dates, the parents, each spouse with
+// the period, the children, the brothers and sisters.
+std::string checkedColumns()
+{
+    std::string columns = "rowid, Name, Sex, BirthDay, DeathDay, Father, Mother";
+    for (int i = 1; i <= SpouseSlots.capacity(); ++i)
+        columns += ", Spouse" + std::to_string(i) + ", Spouse" + std::to_string(i) + "Start, Spouse" +
+                   std::to_string(i) + "End";
+    for (int i = 1; i <= ChildSlots.capacity(); ++i)
+        columns += ", Child" + std::to_string(i);
+    for (int i = 1; i <= SiblingSlots.capacity(); ++i)
+        columns += ", Sibling" + std::to_string(i);
+    return columns;
+}
+
+void BM_FamilyCheck(benchmark::State& state)
+{
+    const std::string path = familyFile(state);
+    if (path.empty()) return;
+    const auto db = Database::OpenDatabase(QString::fromStdString(path));
+    resetPeakMemory();
+    for (auto _ : state) {
+        const FamilyCheck check(*db, Today);
+        state.counters["findings"] = static_cast<double>(check.findings().size());
+    }
+    // The whole process at its largest while checking: the open file and the check together.
+    state.counters["peak_MB"] = peakMegabytes();
+}
+
+void BM_BareFamilyCheck(benchmark::State& state)
+{
+    const std::string path = familyFile(state);
+    if (path.empty()) return;
+    BareDb db(path);
+    const std::string sql = "SELECT " + checkedColumns() + " FROM Individual ORDER BY rowid";
+    BareStatement scan(db, sql.c_str());
+    for (auto _ : state) {
+        std::size_t bytes = 0;
+        while (scan.step()) {
+            for (int c = 0; c < sqlite3_column_count(scan.get()); ++c) {
+                benchmark::DoNotOptimize(sqlite3_column_text(scan.get(), c));
+                bytes += static_cast<std::size_t>(sqlite3_column_bytes(scan.get(), c));
+            }
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+
+// Each iteration renames one individual there or back again, so every rename changes the file.
+struct RenameTarget {
+    long long rowid;
+    std::string names[2];
+};
+
+RenameTarget renameTarget(const std::string& path)
+{
+    const std::vector<std::string> sample = sampleNames(path, 1);
+    BareDb db(path);
+    BareStatement find(db, "SELECT rowid FROM Individual WHERE Name = ? ORDER BY rowid LIMIT 1");
+    find.bind(1, sample.front());
+    find.step();
+    const long long rowid = sqlite3_column_int64(find.get(), 0);
+    find.reset();
+    return {rowid, {sample.front(), sample.front() + " Renamed"}};
+}
+
+void BM_Rename(benchmark::State& state)
+{
+    const std::string path = scratchFile(state);
+    if (path.empty()) return;
+    const RenameTarget target = renameTarget(path);
+    const auto db = Database::OpenDatabase(QString::fromStdString(path));
+    int turn = 0;
+    for (auto _ : state)
+        RenameIndividual(*db, target.rowid, QString::fromStdString(target.names[++turn % 2]));
+}
+
+void BM_BareRename(benchmark::State& state)
+{
+    const std::string path = scratchFile(state);
+    if (path.empty()) return;
+    const RenameTarget target = renameTarget(path);
+    BareDb db(path);
+    std::string sets;
+    // Each relation tested up to its first Null slot.
+    std::string holds = "Father = ?1 OR Mother = ?1";
+    std::vector<std::string> columns{"Father", "Mother"};
+    for (const auto& [relation, range] :
+         {std::pair("Spouse", SpouseSlots), {"Child", ChildSlots}, {"Sibling", SiblingSlots}}) {
+        const int count = range.capacity();
+        std::string test = relation + std::to_string(count) + " = ?1";
+        for (int i = count - 1; i >= 1; --i) {
+            const std::string c = relation + std::to_string(i);
+            test = "(" + c + " IS NOT NULL AND (" + c + " = ?1 OR " + test + "))";
+        }
+        holds += " OR " + test;
+        for (int i = 1; i <= count; ++i)
+            columns.push_back(relation + std::to_string(i));
+    }
+    for (const std::string& c : columns)
+        sets += (sets.empty() ? "" : ", ") + c + " = CASE " + c + " WHEN ?1 THEN ?2 ELSE " + c + " END";
+    const std::string replace = "UPDATE Individual SET " + sets + " WHERE " + holds;
+    BareStatement rename(db, "UPDATE Individual SET Name = ? WHERE rowid = ?");
+    BareStatement mentions(db, replace.c_str());
+    int turn = 0;
+    for (auto _ : state) {
+        const std::string& from = target.names[turn % 2];
+        const std::string& to = target.names[++turn % 2];
+        db.exec("BEGIN IMMEDIATE");
+        rename.bind(1, to);
+        rename.bind(2, static_cast<sqlite3_int64>(target.rowid));
+        rename.step();
+        mentions.bind(1, from);
+        mentions.bind(2, to);
+        mentions.step();
+        db.exec("COMMIT");
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_FamilyCheck)->Apply(FamilySizes);
+BENCHMARK(BM_BareFamilyCheck)->Apply(FamilySizes);
+BENCHMARK(BM_Rename)->Apply(FamilySizes);
+BENCHMARK(BM_BareRename)->Apply(FamilySizes);

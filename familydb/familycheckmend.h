@@ -1,0 +1,17 @@
+#pragma once
+
+#include "familycheck.h"
+
+#include <QDate>
+#include <QStringList>
+#include <vector>
+
+// Makes the changes in one transaction: all of them reach the file, or none. A step that no longer
+// fits the record (the parents were set meanwhile, the list is full, the name is listed already) is
+// left out. Gives a line for each change made.
+QStringList ApplyMends(Database& db, const std::vector<MendStep>& steps);
+
+// Every mend the check offers, then the check again on what they changed and its mends, until none is
+// left -- a child given its parents can then be listed by the second parent and list its brothers and
+// sisters -- all in one transaction. Names alike are replaced only when asked for, in the first round.
+QStringList MendAll(Database& db, QDate today, bool replaceNames);

@@ -1,0 +1,290 @@
+#include "familycheckwindow.h"
+
+#include "family.h"
+#include "familycheckmend.h"
+#include "frmmain.h"
+#include "textbox.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace
+{
+
+const QString Title = QStringLiteral("Family check");
+// A mend of a large family can change millions of records; the window lists the first of them.
+constexpr int ListedChanges = 1000;
+
+// A wait cursor while the family is read.
+struct Busy {
+    Busy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Busy() { QApplication::restoreOverrideCursor(); }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+};
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    // Enter belongs to the list: it shows the individual of the line.
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+void FindingsModel::setCheck(const FamilyCheck* check)
+{
+    beginResetModel();
+    m_check = check;
+    m_groups.clear();
+    if (check) {
+        const std::vector<Finding>& all = check->findings();
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const FindingGroup g = groupOf(all[i].kind);
+            if (m_groups.empty() || m_groups.back().group != g) m_groups.push_back({g, i, 0});
+            ++m_groups.back().count;
+        }
+    }
+    endResetModel();
+}
+
+const Finding* FindingsModel::finding(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.internalId() == 0) return nullptr;
+    const Group& g = m_groups[index.internalId() - 1];
+    return &m_check->findings()[g.begin + static_cast<std::size_t>(index.row())];
+}
+
+QModelIndex FindingsModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (!hasIndex(row, column, parent)) return {};
+    if (!parent.isValid()) return createIndex(row, column, quintptr(0));
+    return createIndex(row, column, quintptr(parent.row() + 1));
+}
+
+QModelIndex FindingsModel::parent(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.internalId() == 0) return {};
+    return createIndex(static_cast<int>(index.internalId() - 1), 0, quintptr(0));
+}
+
+int FindingsModel::rowCount(const QModelIndex& parent) const
+{
+    if (!parent.isValid()) return static_cast<int>(m_groups.size());
+    if (parent.internalId() != 0 || parent.column() != 0) return 0;
+    return static_cast<int>(m_groups[static_cast<std::size_t>(parent.row())].count);
+}
+
+int FindingsModel::columnCount(const QModelIndex&) const
+{
+    return 2;
+}
+
+QVariant FindingsModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
+    if (const Finding* f = finding(index))
+        return index.column() == 0 ? m_check->text(*f) : m_check->mendText(*f);
+    if (index.column() != 0) return {};
+    const Group& g = m_groups[static_cast<std::size_t>(index.row())];
+    return QStringLiteral("%1 (%2)").arg(groupTitle(g.group)).arg(g.count);
+}
+
+QVariant FindingsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    return section == 0 ? QStringLiteral("Finding") : QStringLiteral("Mend");
+}
+
+frmFamilyCheck::frmFamilyCheck(frmMain& main) : QDialog(&main), m_main(main)
+{
+    setObjectName(QStringLiteral("frmFamilyCheck"));
+    setWindowTitle(Title);
+    setSizeGripEnabled(true);
+    resize(900, 520);
+
+    labSummary = new QLabel(this);
+    labSummary->setObjectName(QStringLiteral("labSummary"));
+    labSummary->setWordWrap(true);
+    treeFindings = new QTreeView(this);
+    treeFindings->setObjectName(QStringLiteral("treeFindings"));
+    treeFindings->setModel(&m_model);
+    treeFindings->setUniformRowHeights(true);
+    treeFindings->setSelectionBehavior(QAbstractItemView::SelectRows);
+    treeFindings->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    treeFindings->header()->setStretchLastSection(false);
+    treeFindings->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    treeFindings->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    treeFindings->installEventFilter(this);
+    tChanges = new PlainTextBox(this);
+    tChanges->setObjectName(QStringLiteral("tChanges"));
+    tChanges->setReadOnly(true);
+    tChanges->setMaximumHeight(140);
+    tChanges->hide();
+
+    cShow = button(this, "cShow", QStringLiteral("&Show"));
+    cMend = button(this, "cMend", QStringLiteral("&Mend"));
+    cMendAll = button(this, "cMendAll", QStringLiteral("Mend &all"));
+    cClose = button(this, "cClose", QStringLiteral("Close"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cShow);
+    buttons->addWidget(cMend);
+    buttons->addWidget(cMendAll);
+    buttons->addStretch();
+    buttons->addWidget(cClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(labSummary);
+    layout->addWidget(treeFindings, 1);
+    layout->addWidget(tChanges);
+    layout->addLayout(buttons);
+
+    const auto guard = [this](void (frmFamilyCheck::*handler)()) {
+        return [this, handler] { m_main.runGuarded([this, handler] { (this->*handler)(); }); };
+    };
+    connect(cShow, &QPushButton::clicked, this, guard(&frmFamilyCheck::cShow_Click));
+    connect(cMend, &QPushButton::clicked, this, guard(&frmFamilyCheck::cMend_Click));
+    connect(cMendAll, &QPushButton::clicked, this, guard(&frmFamilyCheck::cMendAll_Click));
+    connect(cClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(treeFindings, &QTreeView::doubleClicked, this, guard(&frmFamilyCheck::cShow_Click));
+    connect(treeFindings->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { updateButtons(); });
+    runCheck();
+}
+
+frmFamilyCheck::~frmFamilyCheck()
+{
+    treeFindings->removeEventFilter(this);
+}
+
+bool frmFamilyCheck::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == treeFindings && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_main.runGuarded([this] { cShow_Click(); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmFamilyCheck::runCheck()
+{
+    m_model.setCheck(nullptr);
+    {
+        const Busy busy;
+        m_check = std::make_unique<FamilyCheck>(*FamilyDb, m_main.seams().clock.today());
+    }
+    m_model.setCheck(m_check.get());
+    m_anyMend = std::any_of(m_check->findings().begin(), m_check->findings().end(),
+                            [](const Finding& f) { return f.mend == Mendable::Yes; });
+    const std::size_t found = m_check->findings().size();
+    labSummary->setText(
+        found == 0 ? QStringLiteral("Nothing found: the %1 records agree with each other.")
+                         .arg(m_check->recordCount())
+                   : QStringLiteral("%1 findings in %2 records.").arg(found).arg(m_check->recordCount()));
+    treeFindings->expandAll();
+    const QModelIndex first = m_model.index(0, 0, m_model.index(0, 0));
+    if (first.isValid()) treeFindings->setCurrentIndex(first);
+    treeFindings->setFocus();
+    updateButtons();
+}
+
+void frmFamilyCheck::updateButtons()
+{
+    const Finding* f = m_model.finding(treeFindings->currentIndex());
+    cShow->setEnabled(f && m_check->rowidToShow(*f) != 0);
+    cMend->setEnabled(f && f->mend == Mendable::Yes);
+    cMendAll->setEnabled(m_anyMend);
+}
+
+void frmFamilyCheck::showChanges(const QString& heading, const QStringList& changes)
+{
+    QStringList text{heading};
+    text << changes.mid(0, ListedChanges);
+    if (changes.size() > ListedChanges)
+        text << QStringLiteral("... and %1 more").arg(changes.size() - ListedChanges);
+    tChanges->setPlainText(text.join(u'\n'));
+    tChanges->show();
+}
+
+void frmFamilyCheck::cShow_Click()
+{
+    const Finding* f = m_model.finding(treeFindings->currentIndex());
+    if (!f || m_check->rowidToShow(*f) == 0) return;
+    m_chosen = m_check->rowidToShow(*f);
+    accept();
+}
+
+bool frmFamilyCheck::confirmReplacements(const std::vector<MendStep>& steps)
+{
+    QStringList pairs;
+    for (const MendStep& step : steps) {
+        if (step.kind == MendStep::Kind::ReplaceName)
+            pairs << QStringLiteral("\"%1\" by \"%2\"").arg(step.name, step.other);
+    }
+    if (pairs.isEmpty()) return false;
+    return m_main.seams().messages.question(
+        QStringLiteral("Replace %1 everywhere it appears?").arg(pairs.join(QStringLiteral(", "))), Title);
+}
+
+void frmFamilyCheck::cMend_Click()
+{
+    const Finding* f = m_model.finding(treeFindings->currentIndex());
+    if (!f || f->mend != Mendable::Yes) return;
+    const std::vector<MendStep> steps = m_check->mendSteps(*f);
+    if (f->kind == FindingKind::NamesAlike && !confirmReplacements(steps)) return;
+    const QStringList changes = ApplyMends(*FamilyDb, steps);
+    ShowRecordAgain(m_main);
+    runCheck();
+    showChanges(QStringLiteral("Mended:"), changes);
+}
+
+void frmFamilyCheck::cMendAll_Click()
+{
+    std::vector<MendStep> replacements;
+    for (const Finding& f : m_check->findings()) {
+        if (f.kind == FindingKind::NamesAlike && f.mend == Mendable::Yes) {
+            for (MendStep& step : m_check->mendSteps(f))
+                replacements.push_back(std::move(step));
+        }
+    }
+    const bool replaceNames = confirmReplacements(replacements);
+    QStringList changes;
+    {
+        const Busy busy;
+        changes = MendAll(*FamilyDb, m_main.seams().clock.today(), replaceNames);
+    }
+    ShowRecordAgain(m_main);
+    runCheck();
+    showChanges(changes.isEmpty() ? QStringLiteral("Mend all changed nothing.")
+                                  : QStringLiteral("Mend all made %1 changes:").arg(changes.size()),
+                changes);
+}
+
+void ShowRecordAgain(frmMain& main)
+{
+    if (!IndividualSet->HasCurrentRecord()) return;
+    IndividualSet->SetBookmark(IndividualSet->Bookmark());
+    main.ClearRecordView();
+    main.ShowRecord();
+}
+
+void ShowFamilyCheck(frmMain& main)
+{
+    frmFamilyCheck window(main);
+    window.exec();
+    const long long rowid = window.chosenRowid();
+    if (rowid == 0) return;
+    IndividualSet->SetBookmark(rowid);
+    ShowRecordAgain(main);
+}

@@ -1,0 +1,68 @@
+#include "gedcomname.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace
+{
+
+// The words that follow a surname in a name ("John Kennedy Jr."), not part of it.
+bool isSuffix(const QString& word)
+{
+    static const QRegularExpression suffix(
+        QStringLiteral("\\A(?:(?:Jr|JR|jr|Sr|SR|sr|Esq)\\.?|[IVX]{2,})\\z"));
+    return suffix.match(word).hasMatch();
+}
+
+QString plain(QString part)
+{
+    return part.replace(QLatin1Char('/'), QLatin1Char(' ')).simplified();
+}
+
+QString withoutSlashes(QString text)
+{
+    return text.replace(QLatin1Char('/'), QLatin1Char(' ')).simplified();
+}
+
+} // namespace
+
+GedcomName SplitName(const QString& name)
+{
+    GedcomName n;
+    const QString flat = name.simplified();
+    QStringList words = flat.split(QLatin1Char(' '));
+    if (words.size() > 2 && isSuffix(words.back())) n.suffix = words.takeLast();
+    n.surname = words.takeLast();
+    n.given = words.join(QLatin1Char(' '));
+    n.value = (plain(n.given).isEmpty() ? QString() : plain(n.given) + QLatin1Char(' ')) + QLatin1Char('/') +
+              plain(n.surname) + QLatin1Char('/');
+    if (!n.suffix.isEmpty()) n.value += QLatin1Char(' ') + plain(n.suffix);
+    n.slashed = flat.contains(QLatin1Char('/'));
+    return n;
+}
+
+QString PersonalName(const GedcomRecord& record, int nameLine)
+{
+    QStringList parts;
+    for (const char* tag : {"NPFX", "GIVN", "SPFX", "SURN", "NSFX"}) {
+        if (const int c = record.child(nameLine, QString::fromLatin1(tag)); c >= 0)
+            parts << record.at(c).value;
+    }
+    const QString fromParts = parts.join(QLatin1Char(' ')).simplified();
+    const QString value = withoutSlashes(record.at(nameLine).value);
+    if (value.isEmpty()) return fromParts;
+    if (fromParts.contains(QLatin1Char('/')) && withoutSlashes(fromParts) == value) return fromParts;
+    return value;
+}
+
+QString SpacedName(const QString& value)
+{
+    QString spaced = value;
+    const qsizetype open = spaced.indexOf(QLatin1Char('/'));
+    if (open < 0) return spaced;
+    const qsizetype close = spaced.indexOf(QLatin1Char('/'), open + 1);
+    if (close >= 0 && close + 1 < spaced.size() && spaced[close + 1] != QLatin1Char(' '))
+        spaced.insert(close + 1, QLatin1Char(' '));
+    if (open > 0 && spaced[open - 1] != QLatin1Char(' ')) spaced.insert(open, QLatin1Char(' '));
+    return spaced;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "gedcomreader.h"
+
+#include <QString>
+
+// A name as a GEDCOM NAME line gives it: "Given /Surname/ suffix", a "/" of the name itself a blank. When
+// the name holds a "/", its exact parts go into GIVN, SURN and NSFX as well.
+struct GedcomName {
+    QString value;
+    QString given, surname, suffix;
+    bool slashed = false;
+};
+GedcomName SplitName(const QString& name);
+
+// "Given /Surname/ suffix" becomes "Given Surname suffix", each slash a break between words; without a
+// NAME value, its parts. Parts that hold a "/", which the NAME value cannot, give the name when they agree
+// with it apart from the slashes.
+QString PersonalName(const GedcomRecord& record, int nameLine);
+// A NAME value with a blank on each side of its surname where it had none ("Bernice/Pauahi/"), as the
+// export writes one; the name it gives stays the same.
+QString SpacedName(const QString& value);

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "gedcomtext.h"
+#include "report.h"
+
+#include <QIODevice>
+#include <QString>
+#include <optional>
+#include <vector>
+
+// One GEDCOM line with its CONT and CONC lines folded into its value.
+struct GedcomLine {
+    int level = 0;
+    int line = 0; // in the file, counted from 1
+    int end = 0;  // index just past this line's subtree
+    QString xref; // without the @ signs
+    QString tag;
+    QString value;
+    bool pointer = false; // the value is @XREF@, held without the @ signs
+};
+
+// Lines in file order, each line's subordinate lines following it up to its end index: one level-0
+// record as the reader gives it.
+class GedcomRecord
+{
+public:
+    const std::vector<GedcomLine>& lines() const { return m_lines; }
+    const GedcomLine& at(int index) const { return m_lines[static_cast<size_t>(index)]; }
+    GedcomLine& at(int index) { return m_lines[static_cast<size_t>(index)]; }
+    // The indices of the lines directly below a line, for a range-for; it allocates nothing.
+    class Children
+    {
+    public:
+        class Iterator
+        {
+        public:
+            Iterator(const std::vector<GedcomLine>& lines, int at) : m_lines(&lines), m_at(at) {}
+            int operator*() const { return m_at; }
+            Iterator& operator++()
+            {
+                m_at = (*m_lines)[static_cast<size_t>(m_at)].end;
+                return *this;
+            }
+            bool operator!=(const Iterator& other) const { return m_at != other.m_at; }
+
+        private:
+            const std::vector<GedcomLine>* m_lines;
+            int m_at;
+        };
+        Children(const std::vector<GedcomLine>& lines, int index) : m_lines(lines), m_index(index) {}
+        Iterator begin() const { return {m_lines, m_index + 1}; }
+        Iterator end() const { return {m_lines, m_lines[static_cast<size_t>(m_index)].end}; }
+
+    private:
+        const std::vector<GedcomLine>& m_lines;
+        int m_index;
+    };
+    Children children(int index) const { return {m_lines, index}; }
+    // The first child with this tag, or -1.
+    int child(int index, const QString& tag) const;
+
+    void clear() { m_lines.clear(); }
+    void append(GedcomLine line) { m_lines.push_back(std::move(line)); }
+    // Sets each line's end from the levels.
+    void close();
+
+private:
+    std::vector<GedcomLine> m_lines;
+};
+
+// Reads a GEDCOM file record by record, holding one record at a time. The device is read from where it
+// stands; a reader of the same device started at the same place reads the same records.
+class GedcomReader
+{
+public:
+    // Throws GedcomError at once when the file does not begin as GEDCOM does.
+    explicit GedcomReader(QIODevice& in);
+    // The next level-0 record, the header first; nullptr after the trailer. Throws GedcomError naming
+    // the line of a fault that leaves the file unreadable: broken levels, a control character, a line of
+    // no GEDCOM form, an end without the trailer.
+    const GedcomRecord* next();
+
+    const QString& charset() const { return m_decoder.charset(); }
+    const QString& unknownCharset() const { return m_decoder.unknownCharset(); }
+    int charLine() const { return m_decoder.charLine(); }
+    // The lines read so far that held bytes that are no character, each once.
+    const std::vector<int>& badLines() const { return m_badLines; }
+    // How far into the device reading has come, for progress.
+    qint64 position() const { return m_in.pos() - (m_buffer.size() - m_at); }
+
+private:
+    // The bytes of the next line without its end, or nothing at the end of the device.
+    std::optional<QByteArray> rawLine();
+    bool fill();
+    std::optional<GedcomLine> nextLine();
+
+    QIODevice& m_in;
+    LineDecoder m_decoder;
+    QByteArray m_buffer;
+    qsizetype m_at = 0;
+    bool m_afterCr = false;
+    int m_lineNo = 0;
+    std::vector<int> m_badLines;
+    std::optional<GedcomLine> m_pending; // the level-0 line that begins the next record
+    std::vector<int> m_open;             // index of the last line at each level in the record
+    std::vector<int> m_openLines;        // its line in the file
+    GedcomRecord m_record;
+    bool m_started = false;
+    bool m_done = false;
+};

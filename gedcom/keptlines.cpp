@@ -1,0 +1,62 @@
+#include "keptlines.h"
+
+#include <QBuffer>
+
+QString KeptText(const std::function<void(GedcomWriter&)>& write)
+{
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        GedcomWriter out(buffer);
+        write(out);
+    }
+    return QString::fromUtf8(bytes);
+}
+
+GedcomRecord ReadKept(const QString& lines)
+{
+    QByteArray bytes = "0 HEAD\r\n1 CHAR UTF-8\r\n" + lines.toUtf8() + "0 TRLR\r\n";
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    GedcomReader reader(buffer);
+    reader.next();
+    const GedcomRecord* record = reader.next();
+    return record ? *record : GedcomRecord();
+}
+
+void WriteLine(GedcomWriter& out, const GedcomLine& line)
+{
+    const QString tag = line.level == 0 && !line.xref.isEmpty()
+                            ? QStringLiteral("@%1@ %2").arg(line.xref, line.tag)
+                            : line.tag;
+    if (line.pointer)
+        out.pointer(line.level, tag, line.value);
+    else
+        out.text(line.level, tag, line.value);
+}
+
+void WriteSubtree(GedcomWriter& out, const GedcomRecord& record, int index)
+{
+    for (int i = index; i < record.at(index).end; ++i) {
+        const GedcomLine& l = record.at(i);
+        if (l.tag == QLatin1String("NOTE") && l.end == i + 1 && l.value.trimmed().isEmpty()) continue;
+        WriteLine(out, l);
+    }
+}
+
+bool SaysNo(const QString& value)
+{
+    const QString v = value.trimmed().toUpper();
+    return v == QLatin1String("N") || v == QLatin1String("NO");
+}
+
+bool IsMarriageEnd(const GedcomRecord& record, int i)
+{
+    const GedcomLine& l = record.at(i);
+    if (l.tag == QLatin1String("DIV")) return !SaysNo(l.value);
+    if (l.tag != QLatin1String("EVEN")) return false;
+    const int type = record.child(i, QStringLiteral("TYPE"));
+    return type >= 0 &&
+           record.at(type).value.trimmed().compare(QLatin1String("Marriage ended"), Qt::CaseInsensitive) == 0;
+}

@@ -1,0 +1,437 @@
+// The family check on small families: what it finds and how it words each line, what each mend writes,
+// and Mend all's rounds. Every change is read back from the file with SQL.
+#include "familycheck.h"
+#include "familycheckmend.h"
+#include "fileoracle.h"
+#include "fixture.h"
+
+namespace
+{
+
+using Fields = std::vector<std::pair<int, FieldValue>>;
+const QDate Today(2026, 6, 15);
+
+constexpr int Sex = 1, Born = 2, Died = 4, Father = 7, Mother = 8, Spouse = 11, Start = 16, End = 17,
+              Child = 27, Sibling = 43;
+
+struct CheckCase {
+    const char* name;
+    std::vector<Fields> rows;
+    QStringList lines; // "text [mend]"
+};
+
+std::string caseName(const testing::TestParamInfo<CheckCase>& info)
+{
+    return info.param.name;
+}
+
+// One line each, so that a failure shows the texts.
+std::string joined(const QStringList& lines)
+{
+    return lines.join(u'\n').toStdString();
+}
+
+QStringList lines(const FamilyCheck& check)
+{
+    QStringList out;
+    for (const Finding& f : check.findings()) {
+        const QString mend = check.mendText(f);
+        out << check.text(f) +
+                   (mend.isEmpty() ? QString() : QStringLiteral(" [") + mend + QStringLiteral("]"));
+    }
+    return out;
+}
+
+const Fields Walter{{0, "Walter Hill"}, {Sex, "Male"}, {Spouse, "Ruth Hill"}, {Child, "Arthur Hill"}};
+const Fields Ruth{{0, "Ruth Hill"}, {Sex, "Female"}, {Spouse, "Walter Hill"}, {Child, "Arthur Hill"}};
+const Fields Arthur{{0, "Arthur Hill"}, {Father, "Walter Hill"}, {Mother, "Ruth Hill"}};
+
+Fields with(Fields fields, const Fields& more)
+{
+    fields.insert(fields.end(), more.begin(), more.end());
+    return fields;
+}
+
+Fields fifteenChildren(Fields fields)
+{
+    for (int i = 0; i < 15; ++i)
+        fields.push_back({Child + i, QStringLiteral("Kid %1").arg(i)});
+    return fields;
+}
+
+class FamilyCheckTest : public FamilyTest
+{
+protected:
+    void fillAndOpen(const std::vector<Fields>& rows)
+    {
+        for (const Fields& row : rows)
+            file.addRow(row);
+        open();
+    }
+    // The rows of these names, as the file holds them after a change.
+    FieldValue stored(const char* name, int position)
+    {
+        const std::vector<FieldValue> row = file.row(rowidOf(name));
+        return row.at(position);
+    }
+    long long rowidOf(const char* name)
+    {
+        EXPECT_TRUE(FindIndividual(QString::fromUtf8(name))) << name;
+        return IndividualSet->Bookmark();
+    }
+};
+
+class FindingsTest : public FamilyCheckTest, public testing::WithParamInterface<CheckCase>
+{
+};
+
+TEST_P(FindingsTest, ListsEachFindingByKind)
+{
+    fillAndOpen(GetParam().rows);
+    EXPECT_EQ(joined(lines(FamilyCheck(*FamilyDb, Today))), joined(GetParam().lines));
+}
+
+const CheckCase CheckCases[] = {
+    {"ConsistentFamily", {Walter, Ruth, Arthur}, {}},
+    {"ChildWithoutParents",
+     {Walter, with({{0, "Ruth Hill"}}, {{Spouse, "Walter Hill"}}), {{0, "Arthur Hill"}}},
+     {"Walter Hill lists Arthur Hill as a child; Arthur Hill's record names no parents [can be mended]"}},
+    {"OtherParentUnknownWithoutSex",
+     {{{0, "Walter Hill"}, {Spouse, "Ruth Hill"}, {Child, "Arthur Hill"}}, {{0, "Arthur Hill"}}},
+     {"Walter Hill lists Arthur Hill as a child; Arthur Hill's record names no parents [not mended: the "
+      "other "
+      "parent cannot be known]",
+      "Ruth Hill, named by Walter Hill"}},
+    {"OtherParentUnknownWithTwoSpouses",
+     {{{0, "Walter Hill"},
+       {Sex, "Male"},
+       {Spouse, "Ann Hill"},
+       {Spouse + 1, "Bea Hill"},
+       {Child, "Arthur Hill"}},
+      {{0, "Ann Hill"}, {Spouse, "Walter Hill"}},
+      {{0, "Bea Hill"}, {Spouse, "Walter Hill"}},
+      {{0, "Arthur Hill"}}},
+     {"Walter Hill lists Arthur Hill as a child; Arthur Hill's record names no parents [not mended: the "
+      "other "
+      "parent cannot be known]"}},
+    {"ParentsOfTwoCouples",
+     {{{0, "Walter Hill"}, {Sex, "Male"}, {Spouse, "Ann Hill"}, {Child, "Arthur Hill"}},
+      {{0, "Tom Ash"}, {Sex, "Male"}, {Spouse, "Ann Hill"}, {Child, "Arthur Hill"}},
+      {{0, "Ann Hill"}, {Spouse, "Walter Hill"}, {Spouse + 1, "Tom Ash"}},
+      {{0, "Arthur Hill"}}},
+     {"Walter Hill lists Arthur Hill as a child; Arthur Hill's record names no parents [not mended: listed "
+      "by "
+      "parents of two couples]",
+      "Tom Ash lists Arthur Hill as a child; Arthur Hill's record names no parents [not mended: listed by "
+      "parents "
+      "of two couples]"}},
+    {"ChildNamesOtherParents",
+     {Walter,
+      Ruth,
+      {{0, "Arthur Hill"}, {Father, "Tom Ash"}, {Mother, "Ann Ash"}},
+      {{0, "Tom Ash"}, {Child, "Arthur Hill"}},
+      {{0, "Ann Ash"}, {Child, "Arthur Hill"}}},
+     {"Walter Hill lists Arthur Hill as a child; Arthur Hill's record names Tom Ash and Ann Ash as parents",
+      "Ruth Hill lists Arthur Hill as a child; Arthur Hill's record names Tom Ash and Ann Ash as parents"}},
+    {"ParentWithoutChild",
+     {{{0, "Walter Hill"}, {Spouse, "Ruth Hill"}}, {{0, "Ruth Hill"}, {Spouse, "Walter Hill"}}, Arthur},
+     {"Arthur Hill names Walter Hill as father; Walter Hill does not list Arthur Hill as a child [can be "
+      "mended]",
+      "Arthur Hill names Ruth Hill as mother; Ruth Hill does not list Arthur Hill as a child [can be "
+      "mended]"}},
+    {"ParentWithFullChildList",
+     {fifteenChildren({{0, "Walter Hill"}}),
+      {{0, "Arthur Hill"}, {Father, "Walter Hill"}, {Mother, "Walter Hill"}}},
+     {"Arthur Hill names Walter Hill as father; Walter Hill does not list Arthur Hill as a child [not "
+      "mended: "
+      "Walter Hill's list is full]",
+      "Kid 0, named by Walter Hill", "Kid 1, named by Walter Hill", "Kid 2, named by Walter Hill",
+      "Kid 3, named by Walter Hill", "Kid 4, named by Walter Hill", "Kid 5, named by Walter Hill",
+      "Kid 6, named by Walter Hill", "Kid 7, named by Walter Hill", "Kid 8, named by Walter Hill",
+      "Kid 9, named by Walter Hill", "Kid 10, named by Walter Hill", "Kid 11, named by Walter Hill",
+      "Kid 12, named by Walter Hill", "Kid 13, named by Walter Hill", "Kid 14, named by Walter Hill"}},
+    {"SpouseOnOneSide",
+     {{{0, "Walter Hill"}, {Spouse, "Ruth Hill"}, {Start, "1950-05-01"}}, {{0, "Ruth Hill"}}},
+     {"Walter Hill lists Ruth Hill as a spouse; Ruth Hill does not list Walter Hill [can be mended]"}},
+    {"SpousePeriodsDiffer",
+     {{{0, "Walter Hill"}, {Spouse, "Ruth Hill"}, {Start, "1950-05-01"}},
+      {{0, "Ruth Hill"}, {Spouse, "Walter Hill"}, {Start, "1950-05-01"}, {End, "1980-01-02"}}},
+     {"Walter Hill and Ruth Hill list each other as spouses with different periods: 05/01/1950 to ? and "
+      "05/01/1950 to 01/02/1980"}},
+    {"SiblingOnOneSide",
+     {{{0, "Ann Hill"}, {Sibling, "Bob Hill"}},
+      {{0, "Bob Hill"}, {Sibling, "Cy Hill"}},
+      {{0, "Cy Hill"}, {Sibling, "Bob Hill"}}},
+     {"Ann Hill lists Bob Hill as a brother or sister; Bob Hill does not list Ann Hill [can be mended]"}},
+    {"ChildrenOfOneCoupleUnlisted",
+     {{{0, "Ann Hill"}, {Father, "Tom Hill"}, {Mother, "Eve Hill"}},
+      {{0, "Bob Hill"}, {Father, "Tom Hill"}, {Mother, "Eve Hill"}},
+      {{0, "Cy Hill"}, {Father, "Tom Hill"}, {Mother, "Ada Hill"}}},
+     {"Ann Hill and Bob Hill, both children of Tom Hill and Eve Hill, do not list each other as brothers and "
+      "sisters [can be mended]",
+      "Tom Hill, named by Ann Hill, Bob Hill, Cy Hill", "Eve Hill, named by Ann Hill, Bob Hill",
+      "Ada Hill, named by Cy Hill"}},
+    {"NamesAlike",
+     {{{0, "William John  Brennan"}},
+      {{0, "Ann Brennan"}, {Father, "william john brennan"}, {Mother, "Zoë Brontë"}},
+      {{0, "Zoe Bronte"}},
+      {{0, "Cy Brennan"}, {Sibling, " William John Brennan"}}},
+     {"william john brennan, named by Ann Brennan", "Zoë Brontë, named by Ann Brennan",
+      " William John Brennan, named by Cy Brennan",
+      "\"William John  Brennan\", \"william john brennan\", \" William John Brennan\": likely one person "
+      "[can be "
+      "mended]",
+      "\"Zoë Brontë\", \"Zoe Bronte\": likely one person [can be mended]"}},
+    {"AlikeNamesBothBorne",
+     {{{0, "Ann Lee"}}, {{0, "ann  lee"}}},
+     {"\"Ann Lee\", \"ann  lee\": likely one person"}},
+    {"SameNameTwice",
+     {{{0, "Ann Lee"}}, {{0, "Bob Lee"}}, {{0, "Ann Lee"}}, {{0, "ann lee"}}},
+     {"\"Ann Lee\", \"ann lee\": likely one person",
+      "Ann Lee is the name of 2 records; only the first can be reached by name"}},
+    {"Dates",
+     {{{0, "Tom Hill"},
+       {Born, "1900-01-01"},
+       {Died, "1940-01-01"},
+       {Spouse, "Eve Hill"},
+       {Start, "1911-06-01"}},
+      {{0, "Eve Hill"},
+       {Born, "1905-01-01"},
+       {Died, "1930-01-01"},
+       {Spouse, "Tom Hill"},
+       {Start, "1911-06-01"}},
+      {{0, "Kid Hill"}, {Born, "1941-02-01"}, {Father, "Tom Hill"}, {Mother, "Eve Hill"}},
+      {{0, "Young Hill"},
+       {Born, "1914-01-01"},
+       {Died, "1913-01-01"},
+       {Father, "Tom Hill"},
+       {Mother, "Eve Hill"}},
+      {{0, "Old Hill"}, {Born, "1905-01-01"}, {Spouse, "Nobody"}, {Start, "1960-01-01"}}},
+     {"Kid Hill names Tom Hill as father; Tom Hill does not list Kid Hill as a child [can be mended]",
+      "Kid Hill names Eve Hill as mother; Eve Hill does not list Kid Hill as a child [can be mended]",
+      "Young Hill names Tom Hill as father; Tom Hill does not list Young Hill as a child [can be mended]",
+      "Young Hill names Eve Hill as mother; Eve Hill does not list Young Hill as a child [can be mended]",
+      "Kid Hill and Young Hill, both children of Tom Hill and Eve Hill, do not list each other as brothers "
+      "and "
+      "sisters [can be mended]",
+      "Nobody, named by Old Hill",
+      "The marriage of Tom Hill and Eve Hill starts on 06/01/1911, before Tom Hill (born 01/01/1900) was 12",
+      "The marriage of Tom Hill and Eve Hill starts on 06/01/1911, before Eve Hill (born 01/01/1905) was 12",
+      "Kid Hill was born on 02/01/1941, more than a year after the father Tom Hill died on 01/01/1940",
+      "Kid Hill was born on 02/01/1941, after the mother Eve Hill died on 01/01/1930",
+      "Young Hill died on 01/01/1913, before being born on 01/01/1914",
+      "Young Hill was born on 01/01/1914, before Eve Hill (born 01/01/1905) was 12",
+      "Old Hill, born on 01/01/1905, has no death date: 121 years old"}},
+    // Each date on the very day its rule allows: a child born a year to the day after the father died and
+    // on the day the mother died, when she was 12; a marriage on the day both were 12 and on the day one
+    // died; an age of 120 without a death; a birth today.
+    {"DatesAtTheirLimits",
+     {{{0, "Tom Hill"},
+       {Sex, "Male"},
+       {Born, "1900-01-01"},
+       {Died, "1940-01-01"},
+       {Spouse, "Eve Hill"},
+       {Child, "Kid Hill"}},
+      {{0, "Eve Hill"},
+       {Sex, "Female"},
+       {Born, "1929-01-01"},
+       {Died, "1941-01-01"},
+       {Spouse, "Tom Hill"},
+       {Child, "Kid Hill"}},
+      {{0, "Kid Hill"}, {Born, "1941-01-01"}, {Father, "Tom Hill"}, {Mother, "Eve Hill"}},
+      {{0, "Sam Ash"}, {Born, "1906-06-15"}, {Spouse, "Ann Ash"}, {Start, "1918-06-15"}},
+      {{0, "Ann Ash"},
+       {Born, "1906-06-15"},
+       {Died, "1918-06-15"},
+       {Spouse, "Sam Ash"},
+       {Start, "1918-06-15"}},
+      {{0, "Baby Ash"}, {Born, "2026-06-15"}}},
+     {}},
+    // The record view would show this age as a negative number.
+    {"BornAfterToday",
+     {{{0, "Baby Ash"}, {Born, "2026-06-16"}}, {{0, "Old Ash"}, {Born, "2027-01-01"}, {Died, "2090-01-01"}}},
+     {"Baby Ash was born on 06/16/2026, a day still to come",
+      "Old Ash was born on 01/01/2027, a day still to come"}},
+    {"MarriageAfterDeath",
+     {{{0, "Tom Hill"},
+       {Born, "1900-01-01"},
+       {Died, "1940-01-01"},
+       {Spouse, "Eve Hill"},
+       {Start, "1941-06-01"}},
+      {{0, "Eve Hill"}, {Spouse, "Tom Hill"}, {Start, "1941-06-01"}}},
+     {"The marriage of Tom Hill and Eve Hill starts on 06/01/1941, after Tom Hill died on 01/01/1940"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Family, FindingsTest, testing::ValuesIn(CheckCases), caseName);
+
+// One finding mended, then what the file holds and what the check says afterwards.
+struct MendCase {
+    const char* name;
+    std::vector<Fields> rows;
+    FindingKind kind;
+    // name, position, value expected in the file after the mend
+    std::vector<std::tuple<const char*, int, FieldValue>> after;
+};
+
+std::string mendCaseName(const testing::TestParamInfo<MendCase>& info)
+{
+    return info.param.name;
+}
+
+class MendTest : public FamilyCheckTest, public testing::WithParamInterface<MendCase>
+{
+};
+
+TEST_P(MendTest, WritesTheMissingSideAndTheCheckNoLongerFindsIt)
+{
+    fillAndOpen(GetParam().rows);
+    const FamilyCheck before(*FamilyDb, Today);
+    const auto found = std::find_if(before.findings().begin(), before.findings().end(),
+                                    [](const Finding& f) { return f.kind == GetParam().kind; });
+    ASSERT_NE(found, before.findings().end());
+    const QString line = before.text(*found);
+    EXPECT_FALSE(ApplyMends(*FamilyDb, before.mendSteps(*found)).isEmpty());
+    for (const auto& [name, position, value] : GetParam().after)
+        EXPECT_EQ(stored(name, position), value) << name << " " << position;
+    EXPECT_EQ(joined(fileOracle(file.path())), "");
+    EXPECT_FALSE(lines(FamilyCheck(*FamilyDb, Today)).join(u'\n').contains(line));
+}
+
+const MendCase MendCases[] = {
+    {"FatherAndMotherFromTheFathersOnlySpouse",
+     {Walter, with({{0, "Ruth Hill"}}, {{Spouse, "Walter Hill"}}), {{0, "Arthur Hill"}}},
+     FindingKind::ChildWithoutParents,
+     {{"Arthur Hill", Father, "Walter Hill"}, {"Arthur Hill", Mother, "Ruth Hill"}}},
+    {"FatherAndMotherFromTheMothersOnlySpouse",
+     {{{0, "Ruth Hill"}, {Sex, "female"}, {Spouse, "Walter Hill"}, {Child, "Arthur Hill"}},
+      {{0, "Arthur Hill"}}},
+     FindingKind::ChildWithoutParents,
+     {{"Arthur Hill", Father, "Walter Hill"}, {"Arthur Hill", Mother, "Ruth Hill"}}},
+    {"ChildAfterTheLastChild",
+     {{{0, "Walter Hill"}, {Child, "Bea Hill"}}, Arthur},
+     FindingKind::ParentWithoutChild,
+     {{"Walter Hill", Child, "Bea Hill"},
+      {"Walter Hill", Child + 1, "Arthur Hill"},
+      {"Walter Hill", Child + 2, {}}}},
+    {"SpouseWithTheSamePeriod",
+     {{{0, "Walter Hill"}, {Spouse, "Ruth Hill"}, {Start, "1950-05-01"}, {End, "1960-02-03"}},
+      {{0, "Ruth Hill"}, {Spouse, "Sam Ash"}, {Start, "1940-01-01"}}},
+     FindingKind::SpouseOneSided,
+     {{"Ruth Hill", Spouse, "Sam Ash"},
+      {"Ruth Hill", Spouse + 1, "Walter Hill"},
+      {"Ruth Hill", Start + 2, "1950-05-01"},
+      {"Ruth Hill", End + 2, "1960-02-03"},
+      {"Ruth Hill", Start, "1940-01-01"}}},
+    {"SpouseWithoutDates",
+     {{{0, "Walter Hill"}, {Spouse, "Ruth Hill"}}, {{0, "Ruth Hill"}}},
+     FindingKind::SpouseOneSided,
+     {{"Ruth Hill", Spouse, "Walter Hill"}, {"Ruth Hill", Start, {}}, {"Ruth Hill", End, {}}}},
+    {"SiblingBack",
+     {{{0, "Ann Hill"}, {Sibling, "Bob Hill"}}, {{0, "Bob Hill"}}},
+     FindingKind::SiblingOneSided,
+     {{"Bob Hill", Sibling, "Ann Hill"}}},
+    {"SiblingsBothWays",
+     {{{0, "Ann Hill"}, {Father, "Tom Hill"}, {Mother, "Eve Hill"}},
+      {{0, "Bob Hill"}, {Father, "Tom Hill"}, {Mother, "Eve Hill"}, {Sibling, "Cy Hill"}}},
+     FindingKind::SiblingsUnlisted,
+     {{"Ann Hill", Sibling, "Bob Hill"},
+      {"Bob Hill", Sibling, "Cy Hill"},
+      {"Bob Hill", Sibling + 1, "Ann Hill"}}},
+    {"NameAlikeReplacedEverywhere",
+     {{{0, "William John  Brennan"}},
+      {{0, "Ann Brennan"},
+       {Father, "william john brennan"},
+       {Mother, "Eve Brennan"},
+       {Sibling, "william john brennan"}}},
+     FindingKind::NamesAlike,
+     {{"Ann Brennan", Father, "William John  Brennan"},
+      {"Ann Brennan", Mother, "Eve Brennan"},
+      {"Ann Brennan", Sibling, "William John  Brennan"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Family, MendTest, testing::ValuesIn(MendCases), mendCaseName);
+
+TEST_F(FamilyCheckTest, MendAllCompletesAFamilyEnteredFromOneSide)
+{
+    // Walter's record lists everything; the others were created by name only.
+    fillAndOpen({{{0, "Walter Hill"},
+                  {Sex, "Male"},
+                  {Spouse, "Ruth Hill"},
+                  {Start, "1950-05-01"},
+                  {Child, "Arthur Hill"},
+                  {Child + 1, "Bea Hill"}},
+                 {{0, "Ruth Hill"}},
+                 {{0, "Arthur Hill"}},
+                 {{0, "Bea Hill"}}});
+    const QStringList changes = MendAll(*FamilyDb, Today, false);
+    EXPECT_EQ(joined(changes),
+              joined({"Ruth Hill: spouse Walter Hill added", "Arthur Hill: parents Walter Hill and Ruth Hill",
+                      "Bea Hill: parents Walter Hill and Ruth Hill", "Ruth Hill: child Arthur Hill added",
+                      "Ruth Hill: child Bea Hill added", "Arthur Hill: brother or sister Bea Hill added",
+                      "Bea Hill: brother or sister Arthur Hill added"}));
+    EXPECT_EQ(joined(lines(FamilyCheck(*FamilyDb, Today))), "");
+    EXPECT_EQ(stored("Ruth Hill", Start), "1950-05-01");
+    EXPECT_EQ(joined(fileOracle(file.path())), "");
+}
+
+TEST_F(FamilyCheckTest, MendAllLeavesContradictionsAndFullListsAlone)
+{
+    fillAndOpen({fifteenChildren({{0, "Walter Hill"}, {Spouse, "Ruth Hill"}, {Start, "1950-01-01"}}),
+                 {{0, "Ruth Hill"}, {Spouse, "Walter Hill"}, {Start, "1951-01-01"}},
+                 {{0, "Arthur Hill"}, {Father, "Walter Hill"}, {Mother, "Ruth Hill"}},
+                 {{0, "Kid 0"}, {Father, "Tom Ash"}, {Mother, "Ann Ash"}}});
+    EXPECT_EQ(joined(MendAll(*FamilyDb, Today, true)), "Ruth Hill: child Arthur Hill added");
+    const QStringList left = lines(FamilyCheck(*FamilyDb, Today));
+    EXPECT_TRUE(left.contains(
+        "Walter Hill lists Kid 0 as a child; Kid 0's record names Tom Ash and Ann Ash as parents"));
+    EXPECT_TRUE(left.contains(
+        "Walter Hill and Ruth Hill list each other as spouses with different periods: 01/01/1950 "
+        "to ? and 01/01/1951 to ?"));
+    EXPECT_TRUE(
+        left.contains("Arthur Hill names Walter Hill as father; Walter Hill does not list Arthur Hill as a "
+                      "child [not mended: Walter Hill's list is full]"));
+}
+
+// A list that is full takes no more names: the line says whose, and Mend all leaves the family as it is.
+TEST_F(FamilyCheckTest, FullListsAreReportedNotMended)
+{
+    Fields ruth{{0, "Ruth Hill"}}, bob{{0, "Bob Hill"}},
+        kidA{{0, "Kid A"}, {Father, "Tom Ash"}, {Mother, "Eve Ash"}};
+    for (int i = 0; i < 5; ++i)
+        ruth.push_back({Spouse + i, QStringLiteral("Wed %1").arg(i)});
+    for (int i = 0; i < 15; ++i) {
+        bob.push_back({Sibling + i, QStringLiteral("Sib %1").arg(i)});
+        kidA.push_back({Sibling + i, QStringLiteral("Sib %1").arg(i)});
+    }
+    fillAndOpen({{{0, "Walter Hill"}, {Spouse, "Ruth Hill"}},
+                 ruth,
+                 {{0, "Ann Hill"}, {Sibling, "Bob Hill"}},
+                 bob,
+                 kidA,
+                 {{0, "Kid B"}, {Father, "Tom Ash"}, {Mother, "Eve Ash"}}});
+    const auto notMended = [&] {
+        return lines(FamilyCheck(*FamilyDb, Today)).filter(QStringLiteral("[not mended"));
+    };
+    const QStringList expected{
+        "Walter Hill lists Ruth Hill as a spouse; Ruth Hill does not list Walter Hill [not mended: Ruth "
+        "Hill's list is full]",
+        "Ann Hill lists Bob Hill as a brother or sister; Bob Hill does not list Ann Hill [not mended: Bob "
+        "Hill's list is full]",
+        "Kid A and Kid B, both children of Tom Ash and Eve Ash, do not list each other as brothers and "
+        "sisters [not mended: Kid A's list is full]"};
+    EXPECT_EQ(joined(notMended()), joined(expected));
+    const std::vector<FieldValue> before = file.row(rowidOf("Kid B"));
+    EXPECT_EQ(joined(MendAll(*FamilyDb, Today, true)), "");
+    EXPECT_EQ(joined(notMended()), joined(expected));
+    EXPECT_EQ(file.row(rowidOf("Kid B")), before);
+    EXPECT_EQ(stored("Ruth Hill", Spouse + 4), "Wed 4");
+}
+
+TEST(NameKeyTest, FoldsCaseAccentsAndBlanks)
+{
+    EXPECT_EQ(NameKey("  William John  Brennan "), "william john brennan");
+    EXPECT_EQ(NameKey("Zoë\tBRONTË"), "zoe bronte");
+    EXPECT_NE(NameKey("Ann Lee"), NameKey("Anne Lee"));
+}
+
+} // namespace

@@ -1,0 +1,303 @@
+// The family check window and the rename dialog, driven through the Family menu.
+#include "entryfixture.h"
+#include "family.h"
+#include "familycheckwindow.h"
+#include "familyviews.h"
+#include "fileoracle.h"
+#include "renamedialog.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+
+namespace
+{
+
+constexpr int Sex = 1, Father = 7, Mother = 8, Spouse = 11, Child = 27;
+
+// Opens the family with the Family menu connected, the first record shown.
+void openWith(EntryFixture& f, const std::vector<std::vector<std::pair<int, FieldValue>>>& rows)
+{
+    for (const auto& row : rows)
+        f.file.addRow(row);
+    ConnectFamilyViews(*f.window);
+    f.open();
+}
+
+// The texts of the window's lines, each group's title followed by its findings.
+QStringList shownLines(frmFamilyCheck* d)
+{
+    QStringList lines;
+    FindingsModel* m = d->model();
+    for (int g = 0; g < m->rowCount(); ++g) {
+        const QModelIndex group = m->index(g, 0);
+        lines << m->data(group, Qt::DisplayRole).toString();
+        for (int r = 0; r < m->rowCount(group); ++r)
+            lines << QStringLiteral("  ") + m->data(m->index(r, 0, group), Qt::DisplayRole).toString() +
+                         QStringLiteral(" | ") + m->data(m->index(r, 1, group), Qt::DisplayRole).toString();
+    }
+    return lines;
+}
+
+void checkFamily(EntryFixture& f, const std::function<void(frmFamilyCheck*)>& script)
+{
+    OnNextModal window([&](QDialog* dialog) {
+        auto* d = as<frmFamilyCheck>(dialog);
+        QVERIFY(d);
+        script(d);
+    });
+    f.window->mnuFamilyCheck->trigger();
+    QVERIFY(window.ran());
+}
+
+void rename(EntryFixture& f, const std::function<void(frmRename*)>& script)
+{
+    OnNextModal dialog([&](QDialog* d) {
+        QVERIFY(as<frmRename>(d));
+        script(as<frmRename>(d));
+    });
+    f.window->mnuRename->trigger();
+    QVERIFY(dialog.ran());
+}
+
+const std::vector<std::pair<int, FieldValue>> Zed{{0, "Zed Ash"}};
+const std::vector<std::pair<int, FieldValue>> Walter{
+    {0, "Walter Hill"}, {Sex, "Male"}, {Spouse, "Ruth Hill"}, {Child, "Arthur Hill"}};
+const std::vector<std::pair<int, FieldValue>> Ruth{{0, "Ruth Hill"}, {Sex, "Female"}};
+const std::vector<std::pair<int, FieldValue>> Arthur{{0, "Arthur Hill"}};
+
+} // namespace
+
+class FamilyCheckWindowTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void listsFindingsByGroup();
+    void lineShowsItsIndividual_data();
+    void lineShowsItsIndividual();
+    void mendAllWritesAndSaysWhatChanged();
+    void mendOneFinding();
+    void replacingANameAsksFirst_data();
+    void replacingANameAsksFirst();
+    void renameRefusesOrRenames_data();
+    void renameRefusesOrRenames();
+    void renameEscapeChangesNothing();
+    void menuSavesTheFocusedBoxFirst_data();
+    void menuSavesTheFocusedBoxFirst();
+};
+
+void FamilyCheckWindowTest::listsFindingsByGroup()
+{
+    EntryFixture f;
+    openWith(f, {Zed, Walter, Ruth, Arthur, {{0, "Ann Lee"}}, {{0, "Ann Lee"}}});
+    checkFamily(f, [](frmFamilyCheck* d) {
+        QCOMPARE(d->labSummary->text(), QStringLiteral("3 findings in 6 records."));
+        QCOMPARE(
+            shownLines(d),
+            (QStringList{
+                "Relations listed on one side only (2)",
+                "  Walter Hill lists Ruth Hill as a spouse; Ruth Hill does not list Walter Hill | can be "
+                "mended",
+                "  Walter Hill lists Arthur Hill as a child; Arthur Hill's record names no parents | can "
+                "be mended",
+                "Records of the same name (1)",
+                "  Ann Lee is the name of 2 records; only the first can be reached by name | "}));
+        QVERIFY(d->isModal());
+        QVERIFY(d->isSizeGripEnabled());
+        QVERIFY(d->cMend->isEnabled());
+        QVERIFY(d->cMendAll->isEnabled());
+    });
+}
+
+void FamilyCheckWindowTest::lineShowsItsIndividual_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("Enter") << true;
+    QTest::newRow("double-click") << false;
+}
+
+void FamilyCheckWindowTest::lineShowsItsIndividual()
+{
+    QFETCH(bool, byKey);
+    EntryFixture f;
+    openWith(f, {Zed, Walter, Ruth, Arthur});
+    QCOMPARE(f.window->tName->text(), QStringLiteral("Zed Ash"));
+    checkFamily(f, [&](frmFamilyCheck* d) {
+        const QModelIndex line = d->model()->index(1, 0, d->model()->index(0, 0));
+        d->treeFindings->setCurrentIndex(line);
+        if (byKey)
+            QTest::keyClick(d->treeFindings, Qt::Key_Return);
+        else
+            doubleClick(d->treeFindings, line);
+        QVERIFY(!d->isVisible());
+    });
+    QCOMPARE(f.window->tName->text(), QStringLiteral("Walter Hill"));
+    QCOMPARE(entries(f.window->listChild), QStringList{"Arthur Hill"});
+}
+
+void FamilyCheckWindowTest::mendAllWritesAndSaysWhatChanged()
+{
+    EntryFixture f;
+    openWith(f, {Ruth, Walter, Arthur});
+    checkFamily(f, [&](frmFamilyCheck* d) {
+        clickOn(d->cMendAll);
+        QCOMPARE(d->labSummary->text(),
+                 QStringLiteral("Nothing found: the 3 records agree with each other."));
+        QCOMPARE(d->tChanges->toPlainText(), QStringLiteral("Mend all made 3 changes:\n"
+                                                            "Ruth Hill: spouse Walter Hill added\n"
+                                                            "Arthur Hill: parents Walter Hill and Ruth Hill\n"
+                                                            "Ruth Hill: child Arthur Hill added"));
+        QVERIFY(!d->cMendAll->isEnabled());
+        // The record shown behind the window is shown as the file now holds it.
+        QCOMPARE(entries(f.window->listSpouse), QStringList{"Walter Hill"});
+        QCOMPARE(entries(f.window->listChild), QStringList{"Arthur Hill"});
+    });
+    QCOMPARE(fileOracle(f.file.path()), QStringList());
+}
+
+void FamilyCheckWindowTest::mendOneFinding()
+{
+    EntryFixture f;
+    openWith(f, {Zed, Walter, Ruth, Arthur});
+    checkFamily(f, [&](frmFamilyCheck* d) {
+        d->treeFindings->setCurrentIndex(d->model()->index(1, 0, d->model()->index(0, 0)));
+        clickOn(d->cMend);
+        QCOMPARE(d->tChanges->toPlainText(),
+                 QStringLiteral("Mended:\nArthur Hill: parents Walter Hill and Ruth Hill"));
+        QVERIFY(shownLines(d).join(u'\n').contains("Arthur Hill names Ruth Hill as mother"));
+    });
+    QCOMPARE(f.file.field(4, Father), FieldValue("Walter Hill"));
+    QCOMPARE(f.file.field(4, Mother), FieldValue("Ruth Hill"));
+}
+
+void FamilyCheckWindowTest::replacingANameAsksFirst_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QString>("father");
+    QTest::newRow("yes") << true << "William John  Brennan";
+    QTest::newRow("no") << false << "william john brennan";
+}
+
+void FamilyCheckWindowTest::replacingANameAsksFirst()
+{
+    QFETCH(bool, answer);
+    QFETCH(QString, father);
+    EntryFixture f;
+    openWith(f, {{{0, "William John  Brennan"}},
+                 {{0, "Ann Brennan"}, {Father, "william john brennan"}, {Mother, "Eve"}}});
+    checkFamily(f, [&](frmFamilyCheck* d) {
+        const QModelIndex alike = d->model()->index(0, 0, d->model()->index(1, 0));
+        QCOMPARE(d->model()->data(alike, Qt::DisplayRole).toString(),
+                 QStringLiteral("\"William John  Brennan\", \"william john brennan\": likely one person"));
+        d->treeFindings->setCurrentIndex(alike);
+        f.messages.answers = {answer};
+        clickOn(d->cMend);
+    });
+    QCOMPARE(f.messages.shown.size(), qsizetype(1));
+    QCOMPARE(f.messages.shown[0].text,
+             QStringLiteral(
+                 "Replace \"william john brennan\" by \"William John  Brennan\" everywhere it appears?"));
+    QCOMPARE(f.file.field(2, Father), FieldValue(father));
+}
+
+void FamilyCheckWindowTest::renameRefusesOrRenames_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("empty") << "   "
+                           << "An individual's name cannot be empty."
+                           << "Walter Hill";
+    QTest::newRow("borne by another") << "Ruth Hill"
+                                      << "Another individual is already named Ruth Hill. Names tell "
+                                         "individuals apart, so choose another name."
+                                      << "Walter Hill";
+    QTest::newRow("new name, trimmed") << "  Walter James Hill "
+                                       << ""
+                                       << "Walter James Hill";
+}
+
+void FamilyCheckWindowTest::renameRefusesOrRenames()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(QString, name);
+    EntryFixture f;
+    openWith(f, {Walter, {{0, "Ruth Hill"}, {Spouse, "Walter Hill"}}});
+    rename(f, [&](frmRename* d) {
+        QCOMPARE(d->tNewName->text(), QStringLiteral("Walter Hill"));
+        typeInto(d->tNewName, typed);
+        QTest::keyClick(d->tNewName, Qt::Key_Return);
+        QCOMPARE(d->isVisible(), !message.isEmpty());
+    });
+    QCOMPARE(f.messages.shown.size(), qsizetype(message.isEmpty() ? 0 : 1));
+    if (!message.isEmpty()) QCOMPARE(f.messages.shown[0].text, message);
+    QCOMPARE(f.window->tName->text(), name);
+    QCOMPARE(f.file.field(1, 0), FieldValue(name));
+    QCOMPARE(f.file.field(2, Spouse), FieldValue(name));
+    QCOMPARE(fileOracle(f.file.path()), QStringList());
+    // The record shown is the one the file holds, so the next field write goes through.
+    QApplication::setActiveWindow(f.window.get());
+    f.type(f.window->tBornPlace, "York");
+    f.tabOut();
+    QCOMPARE(f.file.field(1, 3), FieldValue("York"));
+    QCOMPARE(f.messages.shown.size(), qsizetype(message.isEmpty() ? 0 : 1));
+}
+
+void FamilyCheckWindowTest::renameEscapeChangesNothing()
+{
+    EntryFixture f;
+    openWith(f, {Walter});
+    rename(f, [&](frmRename* d) {
+        typeInto(d->tNewName, "Someone Else");
+        QTest::keyClick(d->tNewName, Qt::Key_Escape);
+        QVERIFY(!d->isVisible());
+    });
+    QCOMPARE(f.file.field(1, 0), FieldValue("Walter Hill"));
+}
+
+void FamilyCheckWindowTest::menuSavesTheFocusedBoxFirst_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("check") << int(Qt::Key_K) << "01/02/2030" << true;
+    QTest::newRow("rename") << int(Qt::Key_R) << "01/02/2030" << true;
+    QTest::newRow("check, date refused") << int(Qt::Key_K) << "not a date" << false;
+    QTest::newRow("rename, date refused") << int(Qt::Key_R) << "not a date" << false;
+}
+
+// The shortcut typed in a date box: the box is saved before the window opens, and a date it refuses
+// stops the command after the one message.
+void FamilyCheckWindowTest::menuSavesTheFocusedBoxFirst()
+{
+    QFETCH(int, key);
+    QFETCH(QString, typed);
+    QFETCH(bool, opens);
+    EntryFixture f;
+    openWith(f, {Walter});
+    QApplication::setActiveWindow(f.window.get());
+    f.type(f.window->tBornDate, typed);
+    FieldValue birthWhenOpened;
+    QStringList shown;
+    OnNextModal modal([&](QDialog* d) {
+        birthWhenOpened = f.file.field(1, 2);
+        if (auto* check = as<frmFamilyCheck>(d)) shown = shownLines(check);
+        d->reject();
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::ControlModifier);
+    QCOMPARE(modal.ran(), opens);
+    QCOMPARE(f.messages.shown.size(), qsizetype(opens ? 0 : 1));
+    if (!opens) return;
+    QCOMPARE(birthWhenOpened, FieldValue("2030-01-02"));
+    if (key == Qt::Key_K)
+        QVERIFY(shown.contains("  Walter Hill was born on 01/02/2030, a day still to come | "));
+}
+
+QTEST_MAIN(FamilyCheckWindowTest)
+#include "familycheck_test.moc"
