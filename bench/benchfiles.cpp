@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <stdexcept>
 
@@ -103,6 +104,21 @@ std::vector<std::string> sampleNames(const std::string& path, int count)
         nth.reset();
     }
     return names;
+}
+
+void resetPeakMemory()
+{
+    // Writing 5 sets the high-water mark back to what the process holds now.
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double peakMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+    }
+    return 0;
 }
 
 // ---- BareDb ---------------------------------------------------------------------------------------

@@ -30,6 +30,11 @@ std::string freshCopy(const std::string& source);
 // The names of `count` records spread evenly over the file, in rowid order.
 std::vector<std::string> sampleNames(const std::string& path, int count);
 
+// The most memory the process has held since resetPeakMemory(), in MB, from the kernel's high-water
+// mark; 0 where the system does not keep one. Large work gives it as a counter.
+void resetPeakMemory();
+double peakMegabytes();
+
 // A connection with the engine's open flags, defensive settings and durability pragmas.
 class BareDb
 {

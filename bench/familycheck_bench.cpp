@@ -36,10 +36,13 @@ void BM_FamilyCheck(benchmark::State& state)
     const std::string path = familyFile(state);
     if (path.empty()) return;
     const auto db = Database::OpenDatabase(QString::fromStdString(path));
+    resetPeakMemory();
     for (auto _ : state) {
         const FamilyCheck check(*db, Today);
         state.counters["findings"] = static_cast<double>(check.findings().size());
     }
+    // The whole process at its largest while checking: the open file and the check together.
+    state.counters["peak_MB"] = peakMegabytes();
 }
 
 void BM_BareFamilyCheck(benchmark::State& state)

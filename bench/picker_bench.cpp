@@ -7,11 +7,15 @@
 
 #include "family.h"
 #include "frmlistindividual.h"
+#include "nameprefix.h"
 #include "namerows.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include <random>
@@ -35,8 +39,8 @@ double residentMegabytes()
     return fields.size() > 1 ? fields[1].toDouble() * 4096 / (1024 * 1024) : 0;
 }
 
-// Notes the first paint of the list's viewport.
-class FirstPaint : public QObject
+// Notes the next paint of a widget.
+class Painted : public QObject
 {
 public:
     bool painted = false;
@@ -47,36 +51,43 @@ public:
     }
 };
 
+// Does what is asked and returns once the widget has been painted on the screen after it.
+template <class F> void untilPainted(QWidget* widget, F&& action)
+{
+    Painted paint;
+    widget->installEventFilter(&paint);
+    action();
+    while (!paint.painted)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    widget->removeEventFilter(&paint);
+}
+
 // Makes the picker over the dialog and returns once its list has been painted on the screen.
 std::unique_ptr<frmListIndividual> openPicker(QWidget& dialogBelow)
 {
     auto picker = std::make_unique<frmListIndividual>(&dialogBelow, PickerTargets{});
-    FirstPaint paint;
-    picker->listIndividual->viewport()->installEventFilter(&paint);
-    picker->show();
-    while (!paint.painted)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    picker->listIndividual->viewport()->removeEventFilter(&paint);
+    untilPainted(picker->listIndividual->viewport(), [&] { picker->show(); });
     return picker;
 }
 
-// From the click on "Select from list" to the list drawn on the screen; then closed. The counters give
-// the memory the open picker adds and what stays once it is gone.
-void BM_PickerOpen(benchmark::State& state)
+// At each iteration `use` opens a picker over the dialog and uses it, timed, returning the picker, or
+// null after a failure; then it is closed. The counters give the memory a picker adds at most and what
+// stays once it is gone. What Qt and SQLite keep after the first window of its kind (fonts, style, pages
+// read) is no cost of the picker's: the levels are taken after one picker has come and gone.
+template <class Use> void eachPicker(benchmark::State& state, Use&& use)
 {
     benchApplication();
     if (!openFamily(state)) return;
     CloseOnReturn close;
     QWidget dialogBelow;
     dialogBelow.show();
-    // What Qt and SQLite keep after the first window of its kind (fonts, style, pages read) is no cost
-    // of the picker's: the levels are taken after one picker has come and gone.
     openPicker(dialogBelow).reset();
     QCoreApplication::processEvents();
     const double before = residentMegabytes();
     double extra = 0;
     for (auto _ : state) {
-        auto picker = openPicker(dialogBelow);
+        std::unique_ptr<frmListIndividual> picker = use(dialogBelow);
+        if (!picker) break;
         state.PauseTiming();
         extra = std::max(extra, residentMegabytes() - before);
         picker.reset();
@@ -85,6 +96,38 @@ void BM_PickerOpen(benchmark::State& state)
     }
     state.counters["extra_MB"] = extra;
     state.counters["kept_MB"] = residentMegabytes() - before;
+}
+
+// From the click on "Select from list" to the list drawn on the screen.
+void BM_PickerOpen(benchmark::State& state)
+{
+    eachPicker(state, [](QWidget& dialogBelow) { return openPicker(dialogBelow); });
+}
+
+// The picker as it is used: left open while it counts the file, then End, timed from the key to the
+// last name drawn on the screen.
+void BM_PickerToEnd(benchmark::State& state)
+{
+    eachPicker(state, [&state](QWidget& dialogBelow) {
+        state.PauseTiming();
+        auto picker = openPicker(dialogBelow);
+        QAbstractItemView* list = picker->listIndividual;
+        // Counting starts a moment after opening: the moment a user takes to read the first names.
+        QEventLoop reading;
+        QTimer::singleShot(300, &reading, &QEventLoop::quit);
+        reading.exec();
+        state.ResumeTiming();
+        untilPainted(list->viewport(), [list] {
+            QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+            QCoreApplication::sendEvent(list, &end);
+        });
+        const int rows = list->model()->rowCount();
+        if (rows != state.range(0) || list->currentIndex().row() != rows - 1) {
+            state.SkipWithError("End did not reach the last name");
+            picker.reset();
+        }
+        return picker;
+    });
 }
 
 // What the picker reads when it opens: the first and last rowid and the first names.
@@ -179,12 +222,99 @@ void BM_BareNameRowsPage(benchmark::State& state)
     }
 }
 
+// Type-ahead once the file is counted: a name three quarters into the file typed in small letters,
+// letter by letter, each letter searching on from the name found before as the list's keyboard search
+// does; then one letter more, which no name has.
+void BM_NameRowsFind(benchmark::State& state)
+{
+    if (!openFamily(state)) return;
+    CloseOnReturn close;
+    const QString typed = QString::fromStdString(sampleNames(familyFile(state), 4).back()).toLower();
+    NameRows rows(*FamilyDb);
+    while (!rows.countSome(1 << 20)) {
+    }
+    for (auto _ : state) {
+        long long at = 0;
+        for (qsizetype letters = 1; letters <= typed.size(); ++letters) {
+            const std::optional<long long> found = rows.findPrefix(typed.left(letters), at, true);
+            if (!found) {
+                state.SkipWithError("a typed name was not found");
+                return;
+            }
+            at = *found;
+        }
+        benchmark::DoNotOptimize(rows.findPrefix(typed + QLatin1Char('q'), at, true));
+    }
+    state.counters["letters"] = static_cast<double>(typed.size() + 1);
+}
+
+void BM_BareNameRowsFind(benchmark::State& state)
+{
+    const std::string path = familyFile(state);
+    if (path.empty()) return;
+    BareDb db(path);
+    const QString typed = QString::fromStdString(sampleNames(path, 4).back()).toLower();
+    // The rows near the start first, as NameRows searches them, then the name index.
+    constexpr sqlite3_int64 NearRows = 4096;
+    BareStatement near(db, "SELECT rowid FROM Individual WHERE rowid >= ? AND rowid < ? AND Name LIKE ? "
+                           "ESCAPE '\\' ORDER BY rowid LIMIT 1");
+    BareStatement indexed(db, "SELECT min(rowid) FROM Individual WHERE Name >= ? AND Name < ? AND "
+                              "+rowid >= ? AND +rowid < ? AND Name LIKE ? ESCAPE '\\'");
+    const auto find = [&](const QString& prefix, sqlite3_int64 from) -> std::optional<sqlite3_int64> {
+        const PrefixSearch search = prefixSearch(prefix);
+        near.bind(1, from);
+        near.bind(2, from + NearRows);
+        near.bind(3, search.pattern);
+        if (near.step()) {
+            const sqlite3_int64 found = sqlite3_column_int64(near.get(), 0);
+            near.reset();
+            return found;
+        }
+        const auto firstIn = [&](sqlite3_int64 low, sqlite3_int64 high) {
+            std::optional<sqlite3_int64> first;
+            for (const NameRange& range : search.ranges) {
+                indexed.bind(1, range.low);
+                if (range.high)
+                    indexed.bind(2, *range.high);
+                else
+                    sqlite3_bind_blob(indexed.get(), 2, "", 0, SQLITE_STATIC);
+                indexed.bind(3, low);
+                indexed.bind(4, high);
+                indexed.bind(5, search.pattern);
+                if (indexed.step() && sqlite3_column_type(indexed.get(), 0) != SQLITE_NULL)
+                    first = std::min(first.value_or(high), sqlite3_column_int64(indexed.get(), 0));
+                indexed.reset();
+            }
+            return first;
+        };
+        std::optional<sqlite3_int64> found = firstIn(from + NearRows, state.range(0) + 1);
+        return found ? found : firstIn(1, from);
+    };
+    for (auto _ : state) {
+        sqlite3_int64 at = 1;
+        for (qsizetype letters = 1; letters <= typed.size(); ++letters) {
+            const std::optional<sqlite3_int64> found = find(typed.left(letters), at);
+            if (!found) {
+                state.SkipWithError("a typed name was not found");
+                return;
+            }
+            at = *found;
+        }
+        benchmark::DoNotOptimize(find(typed + QLatin1Char('q'), at));
+    }
+    state.counters["letters"] = static_cast<double>(typed.size() + 1);
+}
+
 } // namespace
 
 BENCHMARK(BM_PickerOpen)->Apply(PickerSizes);
+// Each iteration waits for counting: a few of them give a steady median.
+BENCHMARK(BM_PickerToEnd)->Apply(PickerSizes)->Iterations(3);
 BENCHMARK(BM_NameRowsOpen)->Apply(PickerSizes);
 BENCHMARK(BM_BareNameRowsOpen)->Apply(PickerSizes);
 BENCHMARK(BM_NameRowsCount)->Apply(PickerSizes);
 BENCHMARK(BM_BareNameRowsCount)->Apply(PickerSizes);
 BENCHMARK(BM_NameRowsPage)->Apply(PickerSizes);
+BENCHMARK(BM_NameRowsFind)->Apply(PickerSizes);
+BENCHMARK(BM_BareNameRowsFind)->Apply(PickerSizes);
 BENCHMARK(BM_BareNameRowsPage)->Apply(PickerSizes);

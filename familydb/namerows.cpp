@@ -1,5 +1,6 @@
 #include "namerows.h"
 
+#include "nameprefix.h"
 #include "recordset.h"
 #include "storage.h"
 
@@ -19,17 +20,9 @@ std::optional<long long> firstRowid(SQLite::Database& sql, const char* query)
     return statement.getColumn(0).getInt64();
 }
 
-// A LIKE pattern that matches the text as it is, followed by anything.
-QString prefixPattern(const QString& prefix)
-{
-    QString pattern;
-    for (const QChar c : prefix) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            pattern += QLatin1Char('\\');
-        pattern += c;
-    }
-    return pattern + QLatin1Char('%');
-}
+// Rows searched in file order before the name index is asked: a prefix that many names share is met
+// among them, and one they miss has few entries in the index to go through.
+constexpr long long NearRows = 4096;
 
 } // namespace
 
@@ -98,11 +91,16 @@ NameRows::Place NameRows::place(long long position) const
     const long long skip = position - mark.position;
     // Beyond the rows counted, the rowid is taken to follow on without a gap.
     if (position >= estimatedFrom()) return {mark.rowid + skip, 0, true};
-    // Between two marks as many rowids apart as rows, every rowid is there: no row to skip over.
-    const Mark next = after != m_marks.end() ? *after : Mark{m_count, m_last + 1};
-    if ((after != m_marks.end() || m_counted) && next.rowid - mark.rowid == next.position - mark.position)
-        return {mark.rowid + skip, 0, false};
+    if (gaplessBefore(after)) return {mark.rowid + skip, 0, false};
     return {mark.rowid, skip, false};
+}
+
+bool NameRows::gaplessBefore(std::vector<Mark>::const_iterator after) const
+{
+    // Between two marks as many rowids apart as rows, every rowid is there.
+    const Mark& mark = *(after - 1);
+    const Mark next = after != m_marks.end() ? *after : Mark{m_count, m_last + 1};
+    return (after != m_marks.end() || m_counted) && next.rowid - mark.rowid == next.position - mark.position;
 }
 
 long long NameRows::estimatedFrom() const
@@ -166,19 +164,37 @@ std::optional<long long> NameRows::findPrefix(const QString& prefix, long long f
         startRow.bind(2, static_cast<int64_t>(start.skip));
         if (!startRow.executeStep()) return std::nullopt;
         const long long startRowid = startRow.getColumn(0).getInt64();
+        const PrefixSearch search = prefixSearch(prefix);
         // LIKE leaves the case of ASCII letters aside.
-        SQLite::Statement match(m_db.sql(), "SELECT rowid FROM Individual WHERE rowid >= ? AND rowid < ? AND "
-                                            "Name LIKE ? ESCAPE '\\' ORDER BY rowid LIMIT 1");
-        const std::string pattern = prefixPattern(prefix).toStdString();
-        const auto firstIn = [&](long long low, long long high) -> std::optional<long long> {
-            match.reset();
-            match.bind(1, static_cast<int64_t>(low));
-            match.bind(2, static_cast<int64_t>(high));
-            match.bind(3, pattern);
-            if (!match.executeStep()) return std::nullopt;
-            return match.getColumn(0).getInt64();
+        SQLite::Statement near(m_db.sql(), "SELECT rowid FROM Individual WHERE rowid >= ? AND rowid < ? AND "
+                                           "Name LIKE ? ESCAPE '\\' ORDER BY rowid LIMIT 1");
+        near.bind(1, static_cast<int64_t>(startRowid));
+        near.bind(2, static_cast<int64_t>(startRowid + NearRows));
+        near.bind(3, search.pattern);
+        if (near.executeStep()) return positionOf(near.getColumn(0).getInt64());
+        // The unary plus keeps the rowid from being the way in, so that the name index is.
+        SQLite::Statement indexed(m_db.sql(),
+                                  "SELECT min(rowid) FROM Individual WHERE Name >= ? AND Name < ? AND "
+                                  "+rowid >= ? AND +rowid < ? AND Name LIKE ? ESCAPE '\\'");
+        const auto firstIn = [&](long long low, long long high) {
+            std::optional<long long> first;
+            for (const NameRange& range : search.ranges) {
+                indexed.reset();
+                indexed.bind(1, range.low);
+                // Unbounded: every text sorts below a blob, the empty one too.
+                if (range.high)
+                    indexed.bind(2, *range.high);
+                else
+                    indexed.bind(2, "", 0);
+                indexed.bind(3, static_cast<int64_t>(low));
+                indexed.bind(4, static_cast<int64_t>(high));
+                indexed.bind(5, search.pattern);
+                if (indexed.executeStep() && !indexed.getColumn(0).isNull())
+                    first = std::min<long long>(first.value_or(high), indexed.getColumn(0).getInt64());
+            }
+            return first;
         };
-        std::optional<long long> found = firstIn(startRowid, m_last + 1);
+        std::optional<long long> found = firstIn(startRowid + NearRows, m_last + 1);
         if (!found && wrap) found = firstIn(m_marks.front().rowid, startRowid);
         if (!found) return std::nullopt;
         return positionOf(*found);
@@ -190,6 +206,7 @@ long long NameRows::positionOf(long long rowid) const
     const auto after = std::upper_bound(m_marks.begin(), m_marks.end(), rowid,
                                         [](long long r, const Mark& m) { return r < m.rowid; });
     const Mark& mark = *(after - 1);
+    if (gaplessBefore(after)) return mark.position + (rowid - mark.rowid);
     // The rows between the mark and the rowid, up to a mark's step: as far as read() counts rows too.
     SQLite::Statement between(m_db.sql(),
                               "SELECT count(*) FROM (SELECT 1 FROM Individual WHERE rowid > ? AND "

@@ -54,6 +54,9 @@ private:
     // The first position taken as if no rowid were missing; count() when none is.
     long long estimatedFrom() const;
     Place place(long long position) const;
+    // Whether no rowid is missing between the mark before `after` and the next one (or the end, once
+    // counted): positions and rowids then go in step.
+    bool gaplessBefore(std::vector<Mark>::const_iterator after) const;
     // The inverse of place(): the position read() shows the record at.
     long long positionOf(long long rowid) const;
 

@@ -8,11 +8,11 @@ namespace
 
 constexpr char16_t Replacement = QChar::ReplacementCharacter;
 
-// Windows-1252 differs from Latin-1 only in 0x80 to 0x9F; the five unassigned bytes keep their C1 code.
+// Windows-1252 differs from Latin-1 only in 0x80 to 0x9F; five of those bytes are no character (0).
 constexpr std::array<char16_t, 32> Cp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 // Code page 437, the DOS set, from 0x80 to 0xFF.
 constexpr std::array<char16_t, 128> Cp437High = {
@@ -122,17 +122,21 @@ Text decodeUtf16(QByteArrayView bytes, bool littleEndian)
 }
 
 // A single-byte set that is ASCII below 0x80: the bytes from 0x80 on that the table holds are read
-// through it, the rest are Latin-1.
-template <std::size_t N>
-QString decodeSingleByte(QByteArrayView bytes, const std::array<char16_t, N>& fromX80)
+// through it, the rest are Latin-1; a byte the table leaves unassigned becomes U+FFFD.
+template <std::size_t N> Text decodeSingleByte(QByteArrayView bytes, const std::array<char16_t, N>& fromX80)
 {
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar* out = text.data();
+    Text out{QString(bytes.size(), Qt::Uninitialized), false};
+    QChar* at = out.text.data();
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
-        *out++ = QChar(b >= 0x80 && b < 0x80 + N ? fromX80[b - 0x80] : char16_t(b));
+        char16_t u = b >= 0x80 && b < 0x80 + N ? fromX80[b - 0x80] : char16_t(b);
+        if (u == 0 && b != 0) {
+            u = Replacement;
+            out.bad = true;
+        }
+        *at++ = QChar(u);
     }
-    return text;
+    return out;
 }
 
 Text decodeAnsel(QByteArrayView bytes)
@@ -257,9 +261,9 @@ LineDecoder::Text LineDecoder::decode(QByteArrayView line) const
     case Kind::Utf16BE:
         return decodeUtf16(line, m_kind == Kind::Utf16LE);
     case Kind::Windows1252:
-        return {decodeSingleByte(line, Cp1252High), false};
+        return decodeSingleByte(line, Cp1252High);
     case Kind::Cp437:
-        return {decodeSingleByte(line, Cp437High), false};
+        return decodeSingleByte(line, Cp437High);
     case Kind::Ansel:
         return decodeAnsel(line);
     case Kind::Named:

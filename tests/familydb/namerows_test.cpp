@@ -72,6 +72,8 @@ TEST_F(NameRowsTest, FindsTheNextNameByItsFirstLetters)
     file.addNamed(QStringLiteral("50%_off"));
     file.addNamed(QStringLiteral("50xyoff"));
     file.addNamed(QStringLiteral("Zoë"));
+    file.addNamed(QStringLiteral("abcdefgh first"));
+    file.addNamed(QStringLiteral("ABCDEFGHIJ Long"));
     NameRows rows(*FamilyDb);
     for (bool counted : {false, true}) {
         SCOPED_TRACE(counted ? "counted" : "not counted");
@@ -89,6 +91,18 @@ TEST_F(NameRowsTest, FindsTheNextNameByItsFirstLetters)
         ASSERT_TRUE(found);
         EXPECT_EQ(at(*found), QStringLiteral("50%_off"));
         EXPECT_FALSE(rows.findPrefix(QStringLiteral("50_"), 0, false));
+        // None in the rows near the start: what follows them, and what comes before the start only
+        // when wrapping.
+        const std::optional<long long> next = rows.findPrefix(QStringLiteral("P00121"), 0, false);
+        ASSERT_TRUE(next);
+        EXPECT_FALSE(rows.findPrefix(QStringLiteral("p00120"), *next, false));
+        found = rows.findPrefix(QStringLiteral("p00120"), *next, true);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(at(*found), QStringLiteral("P00120"));
+        // Beyond its first six letters, in whichever case, a prefix still counts whole.
+        found = rows.findPrefix(QStringLiteral("abcdefghij l"), 0, false);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(at(*found), QStringLiteral("ABCDEFGHIJ Long"));
         // From the end, only wrapping comes back to the start.
         EXPECT_FALSE(rows.findPrefix(QStringLiteral("P00001"), rows.count() - 1, false));
         found = rows.findPrefix(QStringLiteral("P00001"), rows.count() - 1, true);
@@ -114,6 +128,7 @@ TEST(NameRowsGapless, IsCountedInOneStep)
         EXPECT_EQ(rows.count(), 3000);
         EXPECT_EQ(rows.read(2998, 5),
                   (std::vector<QString>{QStringLiteral("P02999"), QStringLiteral("P03000")}));
+        EXPECT_EQ(rows.findPrefix(QStringLiteral("p02999"), 0, false), 2998);
     }
     CloseDB();
 }

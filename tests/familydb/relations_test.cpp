@@ -23,8 +23,8 @@ Slots names(int from, int count, const char* prefix)
 Slots fiveSpouses()
 {
     Slots s;
-    for (int i = 0; i < 5; ++i) {
-        s[11 + i] = QString(1, QChar(u'P' + i));
+    for (int i = 0; i < SpouseSlots.capacity(); ++i) {
+        s[SpouseSlots.base + i] = QString(1, QChar(u'P' + i));
         s[periodStartPosition(i)] = QStringLiteral("1970-01-0%1").arg(i + 1);
         s[periodEndPosition(i)] = QStringLiteral("1980-12-0%1").arg(i + 1);
     }
@@ -156,17 +156,17 @@ Slots without(Slots s, std::initializer_list<int> positions)
     return s;
 }
 
+// Q, the second of fiveSpouses, removed: the spouses after it move up a slot, each with its period.
 Slots fiveSpousesWithoutQ()
 {
-    Slots s = fiveSpouses();
+    const Slots s = fiveSpouses();
     Slots after;
-    after[11] = s[11];
-    after[16] = s[16];
-    after[17] = s[17];
-    for (int k = 12; k <= 14; ++k) {
-        after[k] = s[k + 1];
-        after[2 * k - 6] = s[2 * k - 4];
-        after[2 * k - 5] = s[2 * k - 3];
+    for (int from = 0, to = 0; from < SpouseSlots.capacity(); ++from) {
+        if (from == 1) continue;
+        after[SpouseSlots.base + to] = s.at(SpouseSlots.base + from);
+        after[periodStartPosition(to)] = s.at(periodStartPosition(from));
+        after[periodEndPosition(to)] = s.at(periodEndPosition(from));
+        ++to;
     }
     return after;
 }

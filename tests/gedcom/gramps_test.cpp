@@ -19,22 +19,26 @@ bool grampsMissing()
     return QStandardPaths::findExecutable(QStringLiteral("gramps")).isEmpty();
 }
 
-// The lines of one reading that the other lacks, each as often as it is missing.
-QString differences(const QStringList& original, const QStringList& exported)
+// The lines of the first list that the second lacks, each as often as it is missing there.
+QStringList lacking(const QStringList& lines, const QStringList& in)
 {
     QMap<QString, int> balance;
-    for (const QString& line : original)
+    for (const QString& line : lines)
         ++balance[line];
-    for (const QString& line : exported)
+    for (const QString& line : in)
         --balance[line];
-    QString text;
+    QStringList missing;
     for (auto it = balance.cbegin(); it != balance.cend(); ++it) {
         for (int n = it.value(); n > 0; --n)
-            text += QStringLiteral("lost:  ") + it.key() + QLatin1Char('\n');
-        for (int n = it.value(); n < 0; ++n)
-            text += QStringLiteral("added: ") + it.key() + QLatin1Char('\n');
+            missing << it.key();
     }
-    return text;
+    return missing;
+}
+
+std::string listed(const char* label, const QStringList& lines)
+{
+    return lines.isEmpty() ? std::string()
+                           : (label + lines.join(QLatin1Char('\n') + label) + '\n').toStdString();
 }
 
 // The reference reader: Gramps's command line imports our export into a new tree and must find
@@ -83,8 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // The round trip as a user makes it: the GEDCOM file imported into a new family file and exported
-// again. Gramps reads the same people, families, events, sources, citations, notes and places, with the
-// same dates, in the export as in the original, and has nothing to complain about in the export.
+// again, for the invented family and for files of other programs. Gramps reads the same people, families,
+// events, sources, citations, notes and places, with the same dates, in the export as in the original, and
+// finds nothing wrong in the export that it did not find in the original.
 class GrampsRoundTripTest : public testing::TestWithParam<const char*>
 {
 };
@@ -100,17 +105,18 @@ TEST_P(GrampsRoundTripTest, ReadsTheExportAsTheOriginal)
     const CommandRun run = RunGedcomCommand({QStringLiteral("export"), family.path(), exported});
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
 
-    const QString changed = differences(GrampsReading(original), GrampsReading(exported));
-    EXPECT_TRUE(changed.isEmpty()) << changed.toStdString();
-    QTemporaryDir home;
-    const GrampsRun check = RunGramps(home.path(), {QStringLiteral("-y"), QStringLiteral("-C"),
-                                                    QStringLiteral("check"), QStringLiteral("-i"), exported});
-    EXPECT_TRUE(check.output.contains(QStringLiteral("GEDCOM import report: No errors detected")))
-        << check.output.toStdString();
+    const GrampsReading before = ReadWithGramps(original);
+    const GrampsReading after = ReadWithGramps(exported);
+    const QStringList lost = lacking(before.lines, after.lines);
+    const QStringList added = lacking(after.lines, before.lines);
+    EXPECT_TRUE(lost.isEmpty() && added.isEmpty()) << listed("lost:  ", lost) << listed("added: ", added);
+    const QStringList complaints = lacking(after.complaints, before.complaints);
+    EXPECT_TRUE(complaints.isEmpty()) << listed("Gramps on the export: ", complaints);
 }
 
-INSTANTIATE_TEST_SUITE_P(Gedcom, GrampsRoundTripTest, testing::Values("thorncombe.ged"), [](const auto& p) {
-    return QString::fromLatin1(p.param).section(QLatin1Char('.'), 0, 0).toStdString();
-});
+INSTANTIATE_TEST_SUITE_P(
+    Gedcom, GrampsRoundTripTest,
+    testing::Values("thorncombe.ged", "names.ged", "bronte.ged", "shakespeare.ged", "bach.ged"),
+    [](const auto& p) { return QString::fromLatin1(p.param).section(QLatin1Char('.'), 0, 0).toStdString(); });
 
 } // namespace

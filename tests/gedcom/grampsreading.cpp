@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -176,12 +177,22 @@ private:
         return text;
     }
 
-    // A note's type says where Gramps found it (a NOTE record or a note in place), not what it holds.
+    // A note's type says where Gramps found it (a NOTE record or a note in place) and its style how
+    // Gramps shows it, not what it holds; the notes in which Gramps lists the lines it could not take name
+    // those lines by their numbers and its own ids, which differ from file to file.
     QString describeObject(const Element& object) const
     {
         if (object.name != QLatin1String("note")) return describe(object);
         Element note = object;
         std::erase_if(note.attributes, [](const auto& a) { return a.first == QLatin1String("type"); });
+        std::erase_if(note.children, [](const Element& part) { return part.name == QLatin1String("style"); });
+        for (Element& part : note.children) {
+            if (part.name == QLatin1String("text") &&
+                part.text.startsWith(QLatin1String("Records not imported"))) {
+                static const QRegularExpression numbers(QStringLiteral("Gramps ID \\S+:|Line +\\d+:"));
+                part.text.replace(numbers, QString());
+            }
+        }
         return describe(note);
     }
 
@@ -215,7 +226,7 @@ GrampsRun RunGramps(const QString& home, const QStringList& arguments)
             QString::fromUtf8(process.readAll())};
 }
 
-QStringList GrampsReading(const QString& gedcomPath)
+GrampsReading ReadWithGramps(const QString& gedcomPath)
 {
     QTemporaryDir home;
     const QString xml = home.filePath(QStringLiteral("reading.gramps"));
@@ -223,5 +234,15 @@ QStringList GrampsReading(const QString& gedcomPath)
         RunGramps(home.path(), {QStringLiteral("-y"), QStringLiteral("-q"), QStringLiteral("-i"), gedcomPath,
                                 QStringLiteral("-e"), xml});
     if (run.status != 0) throw std::runtime_error("gramps failed: " + run.output.toStdString());
-    return Reading(parse(gunzip(xml))).lines();
+    // "Line ignored as not understood      Line   101: 2 _HTITL Husband", one a line, the first after
+    // the report's heading.
+    static const QRegularExpression heading(QStringLiteral("GEDCOM import report: \\d+ errors? detected"));
+    static const QRegularExpression complaint(QStringLiteral("^(\\S[^\\n]*?) +Line +\\d+: ([^\\n]*)"),
+                                              QRegularExpression::MultilineOption);
+    QStringList complaints;
+    for (const QRegularExpressionMatch& m :
+         complaint.globalMatch(QString(run.output).replace(heading, QStringLiteral("\n"))))
+        complaints << m.captured(1) + QStringLiteral(": ") + m.captured(2).trimmed();
+    complaints.sort();
+    return {Reading(parse(gunzip(xml))).lines(), complaints};
 }

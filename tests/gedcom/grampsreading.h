@@ -7,8 +7,14 @@
 // file into a tree of its own and exports it as Gramps XML, and each part of each person, family and
 // source of that (a name, an event with its date, place, citations and notes, a child, an attribute)
 // becomes a line, people and families named by their names rather than their handles, beside the count
-// of each kind of object; sorted. Throws std::runtime_error when Gramps fails.
-QStringList GrampsReading(const QString& gedcomPath);
+// of each kind of object; sorted. Beside it, what Gramps's import report finds wrong in the file, each
+// complaint with the line it names but not that line's number; sorted. Throws std::runtime_error when
+// Gramps fails.
+struct GrampsReading {
+    QStringList lines;
+    QStringList complaints;
+};
+GrampsReading ReadWithGramps(const QString& gedcomPath);
 
 // Gramps's command line with its home in a scratch folder; stdout and stderr together. Throws
 // std::runtime_error when it does not finish.

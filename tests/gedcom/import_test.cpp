@@ -406,7 +406,8 @@ TEST(GedcomFaults, BytesThatAreNoCharacter)
                            static_cast<qsizetype>(units.size() * 2));
     for (const QByteArray& bytes :
          {QByteArray("0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME A\xC3n\n0 TRLR\n"),
-          QByteArray("0 HEAD\n1 CHAR ANSEL\n0 @I1@ INDI\n1 NAME A\xAFn\n0 TRLR\n"), utf16}) {
+          QByteArray("0 HEAD\n1 CHAR ANSEL\n0 @I1@ INDI\n1 NAME A\xAFn\n0 TRLR\n"),
+          QByteArray("0 HEAD\n1 CHAR ANSI\n0 @I1@ INDI\n1 NAME A\x81n\n0 TRLR\n"), utf16}) {
         const ImportResult result = ImportGedcom(bytes);
         EXPECT_EQ(result.records.at(0).name, QStringLiteral("A\uFFFDn"));
         const auto bad = result.report.readPast.value(QString::fromLatin1(Fault::BadBytes));

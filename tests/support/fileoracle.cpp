@@ -1,5 +1,7 @@
 #include "fileoracle.h"
 
+#include "recordlayout.h"
+
 #include <SQLiteCpp/SQLiteCpp.h>
 
 namespace
@@ -7,10 +9,9 @@ namespace
 
 struct Range {
     const char* relation;
-    int base;
-    int last;
+    SlotRange range;
 };
-constexpr Range Ranges[] = {{"spouse", 11, 15}, {"child", 27, 41}, {"sibling", 43, 57}};
+constexpr Range Ranges[] = {{"spouse", SpouseSlots}, {"child", ChildSlots}, {"sibling", SiblingSlots}};
 
 } // namespace
 
@@ -30,14 +31,15 @@ QStringList fileOracle(const QString& path)
         const auto text = [&](int position) {
             return QString::fromStdString(rows.getColumn(position + 1).getString());
         };
-        if (isNull(0)) faults << at + QStringLiteral("no Name");
-        if (isNull(7) != isNull(8)) faults << at + QStringLiteral("only one of Father and Mother");
-        for (const int p : {7, 8}) {
+        if (isNull(NameField.position)) faults << at + QStringLiteral("no Name");
+        if (isNull(FatherPosition) != isNull(MotherPosition))
+            faults << at + QStringLiteral("only one of Father and Mother");
+        for (const int p : {FatherPosition, MotherPosition}) {
             if (!isNull(p) && text(p).trimmed().isEmpty()) faults << at + QStringLiteral("blank parent");
         }
         for (const Range& r : Ranges) {
             bool ended = false;
-            for (int slot = r.base; slot <= r.last; ++slot) {
+            for (int slot = r.range.base; slot <= r.range.last; ++slot) {
                 if (isNull(slot)) {
                     ended = true;
                     continue;
@@ -47,8 +49,9 @@ QStringList fileOracle(const QString& path)
                     faults << at + QStringLiteral("blank %1 slot %2").arg(r.relation).arg(slot);
             }
         }
-        for (int i = 0; i < 5; ++i) {
-            if (isNull(11 + i) && (!isNull(16 + 2 * i) || !isNull(17 + 2 * i)))
+        for (int i = 0; i < SpouseSlots.capacity(); ++i) {
+            if (isNull(SpouseSlots.base + i) &&
+                (!isNull(periodStartPosition(i)) || !isNull(periodEndPosition(i))))
                 faults << at + QStringLiteral("period beside no spouse %1").arg(i);
         }
     }
