@@ -134,9 +134,12 @@ void BM_BareFindIndividual_Miss(benchmark::State& state)
 
 // ---- The first find after opening ---------------------------------------------------------------------
 
-// Each iteration opens the file afresh, untimed, so the find pays what the first one after Open pays:
-// preparing its statement and reading through an empty page cache.
-void BM_FirstFind(benchmark::State& state)
+// Each iteration opens the file afresh, so the find pays what the first one after Open pays: preparing
+// its statement and reading through an empty page cache. With `open` Timed the opening is measured too,
+// as the user waits for both; closing never is.
+enum class Open { Untimed, Timed };
+
+void firstFind(benchmark::State& state, Open open)
 {
     const std::string path = familyFile(state);
     if (path.empty()) return;
@@ -144,12 +147,12 @@ void BM_FirstFind(benchmark::State& state)
     const QStringList names = toQt(sampleNames(path, HitNames));
     int i = 0;
     for (auto _ : state) {
-        state.PauseTiming();
+        if (open == Open::Untimed) state.PauseTiming();
         if (!OpenDB(file)) {
             state.SkipWithError("OpenDB failed");
             break;
         }
-        state.ResumeTiming();
+        if (open == Open::Untimed) state.ResumeTiming();
         if (!FindIndividual(names[i++ % names.size()])) {
             state.SkipWithError("a name of the file was not found");
             break;
@@ -162,7 +165,8 @@ void BM_FirstFind(benchmark::State& state)
     CloseDB();
 }
 
-void BM_BareFirstFind(benchmark::State& state)
+// Opening as OpenDB does it, the first record read as it shows it, then the find prepared and run.
+void bareFirstFind(benchmark::State& state, Open open)
 {
     const std::string path = familyFile(state);
     if (path.empty()) return;
@@ -170,10 +174,13 @@ void BM_BareFirstFind(benchmark::State& state)
     BareRow row;
     std::size_t i = 0;
     for (auto _ : state) {
-        state.PauseTiming();
+        if (open == Open::Untimed) state.PauseTiming();
         auto db = std::make_unique<BareDb>(path);
-        BareStatement(*db, "SELECT * FROM Individual ORDER BY rowid LIMIT 1").step();
-        state.ResumeTiming();
+        {
+            BareStatement first(*db, "SELECT * FROM Individual ORDER BY rowid LIMIT 1");
+            if (first.step()) readRow(first, row);
+        }
+        if (open == Open::Untimed) state.ResumeTiming();
         auto find = std::make_unique<BareStatement>(
             *db, "SELECT * FROM Individual WHERE Name = ? ORDER BY rowid LIMIT 1");
         find->bind(1, names[i++ % names.size()]);
@@ -188,6 +195,26 @@ void BM_BareFirstFind(benchmark::State& state)
         db.reset();
         state.ResumeTiming();
     }
+}
+
+void BM_FirstFind(benchmark::State& state)
+{
+    firstFind(state, Open::Untimed);
+}
+
+void BM_BareFirstFind(benchmark::State& state)
+{
+    bareFirstFind(state, Open::Untimed);
+}
+
+void BM_OpenAndFirstFind(benchmark::State& state)
+{
+    firstFind(state, Open::Timed);
+}
+
+void BM_BareOpenAndFirstFind(benchmark::State& state)
+{
+    bareFirstFind(state, Open::Timed);
 }
 
 // ---- Every name, in recordset order -------------------------------------------------------------------
@@ -333,6 +360,8 @@ BENCHMARK(BM_FindIndividual_Miss)->Apply(FamilySizes);
 BENCHMARK(BM_BareFindIndividual_Miss)->Apply(FamilySizes);
 BENCHMARK(BM_FirstFind)->Apply(FamilySizes);
 BENCHMARK(BM_BareFirstFind)->Apply(FamilySizes);
+BENCHMARK(BM_OpenAndFirstFind)->Apply(FamilySizes);
+BENCHMARK(BM_BareOpenAndFirstFind)->Apply(FamilySizes);
 BENCHMARK(BM_GetAllNames)->Apply(FamilySizes);
 BENCHMARK(BM_BareGetAllNames)->Apply(FamilySizes);
 BENCHMARK(BM_CreateIndividual)->Apply(DurableWrites);

@@ -32,7 +32,6 @@ std::unique_ptr<Database> Database::OpenDatabase(const QString& path)
         sqlite3_db_config(h, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
         sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
         // The first read: a file that is not a database fails here.
-        db->m_sql->exec("PRAGMA trusted_schema=OFF");
         db->m_sql->exec("PRAGMA synchronous=FULL");
         return 0;
     });
@@ -63,15 +62,19 @@ SQLite::Database& Database::sql()
 std::unique_ptr<Recordset> Database::OpenRecordset()
 {
     return storage([&] {
-        SQLite::Statement kind(sql(),
-                               "SELECT type FROM sqlite_schema WHERE name = 'Individual' COLLATE NOCASE");
-        if (!kind.executeStep() || kind.getColumn(0).getString() != "table")
-            throw NotAFamilyFile(QStringLiteral("The file has no table Individual."));
-        // The row statement's columns are the table's, in order, so the layout needs no query of its own.
-        auto selectRow =
-            std::make_unique<SQLite::Statement>(sql(), "SELECT * FROM Individual WHERE rowid = ?");
+        // A table, not a view, looked up in the schema that opening read, without a statement of its own.
+        sqlite3* h = sql().getHandle();
+        const int table = sqlite3_table_column_metadata(h, "main", "Individual", nullptr, nullptr, nullptr,
+                                                        nullptr, nullptr, nullptr);
+        if (table == SQLITE_ERROR) throw NotAFamilyFile(QStringLiteral("The file has no table Individual."));
+        // The schema could not be read at all: a locked or damaged file says so.
+        if (table != SQLITE_OK) throw StorageError(table, QString::fromUtf8(sqlite3_errmsg(h)));
+        // After the rowid, the row statement's columns are the table's, in order, so the layout needs no
+        // query of its own.
+        auto selectRow = std::make_unique<SQLite::Statement>(
+            sql(), "SELECT rowid, * FROM Individual WHERE rowid >= ? ORDER BY rowid LIMIT 1");
         QStringList columns;
-        for (int i = 0; i < selectRow->getColumnCount(); ++i)
+        for (int i = 1; i < selectRow->getColumnCount(); ++i)
             columns << QString::fromUtf8(selectRow->getColumnName(i));
         const auto notLaidOut = [] {
             return NotAFamilyFile(QStringLiteral("The table Individual does not have the family layout."));

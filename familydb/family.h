@@ -11,10 +11,10 @@
 extern std::unique_ptr<Database> FamilyDb;
 extern std::unique_ptr<Recordset> IndividualSet;
 
-// Closes what is open, takes the writer's lock on the file (held until CloseDB), then opens the file
-// and its recordset, first record current. Throws FamilyFileInUse when another Quendry holds the file.
-// On any other failure nothing stays open and the result is false; the caller tells the user "Can't
-// open database." and may add OpenDBFailure().
+// Closes what is open, takes the writer's lock on the file (held until CloseDB; none for a file that
+// opens read-only), then opens the file and its recordset, first record current. Throws FamilyFileInUse
+// when another Quendry holds the file. On any other failure nothing stays open and the result is false;
+// the caller tells the user "Can't open database." and may add OpenDBFailure().
 bool OpenDB(const QString& DBName);
 // Why the last OpenDB failed, a sentence for the user ("The file is not a family file. (...)");
 // empty after one that succeeded.

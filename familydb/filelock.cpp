@@ -38,11 +38,15 @@ FamilyFileInUse::FamilyFileInUse()
 
 FamilyFileLock LockFamilyFile(const QString& path)
 {
-    // Read-only is enough for the lock, and lets a read-only family file be browsed.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    // Opened as SQLite opens it. A file that this process may not write SQLite opens read-only, and
+    // nothing of ours can write it then: it needs no writer's lock, and any number of windows and users
+    // read it at once.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == EACCES || errno == EPERM || errno == EROFS || errno == EISDIR) return {};
         throw FamilyFileUnreachable(QStringLiteral("The family file could not be opened (%1).")
                                         .arg(QString::fromLocal8Bit(strerror(errno))));
+    }
     FamilyFileLock lock(fd);
     int result;
     do {

@@ -42,7 +42,9 @@ public:
 };
 
 // Takes the writer's lock on the family file at path, without waiting. Throws FamilyFileInUse when
-// another process holds it, FamilyFileUnreachable when the file cannot be opened at all. Release it only
-// after the file's Database is closed: closing the lock's descriptor drops every fcntl lock that this process
-// holds on the file, SQLite's included.
+// another process holds it, FamilyFileUnreachable when the file cannot be opened at all. A file that
+// this process may not write (its permissions, a read-only medium) opens for reading only and takes no
+// lock: the result is not held(), and one that may write the file still takes the lock. Release a lock only
+// after the file's Database is closed: closing the lock's descriptor drops every fcntl lock that this
+// process holds on the file, SQLite's included.
 FamilyFileLock LockFamilyFile(const QString& path);

@@ -12,6 +12,9 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <limits>
+
 namespace
 {
 
@@ -30,38 +33,29 @@ void bindValue(SQLite::Statement& statement, int index, const FieldValue& value)
         statement.bind(index);
 }
 
-// A statement whose last step failed repeats that failure from reset(), even once the cause is gone;
-// every reuse therefore starts with tryReset(), which clears it.
-std::optional<BookmarkValue> firstRowid(SQLite::Statement& statement)
-{
-    statement.tryReset();
-    std::optional<BookmarkValue> rowid;
-    if (statement.executeStep()) rowid = statement.getColumn(0).getInt64();
-    statement.reset();
-    return rowid;
-}
-
 } // namespace
 
 Recordset::Recordset(Database& db, QStringList columns, std::unique_ptr<SQLite::Statement> selectRow)
     : m_db(db), m_columns(std::move(columns)), m_selectRow(std::move(selectRow))
 {
-    for (int i = 0; i < m_columns.size(); ++i) {
-        m_positions.insert(m_columns[i].toLower(), i);
-        m_quotedColumns << quoted(m_columns[i]);
-    }
-    m_columnList = m_quotedColumns.join(QLatin1Char(','));
-    m_namePosition = m_positions.value(QStringLiteral("name"));
+    m_namePosition = std::max(findPosition(QLatin1String(NameField.name)), 0);
     m_dateField.assign(m_columns.size(), false);
     for (int p = FirstPeriodPosition; p <= LastPeriodPosition; ++p)
         m_dateField[p] = true;
     for (const NamedField& field : NamedDateFields) {
-        if (const auto it = m_positions.constFind(QString::fromLatin1(field.name).toLower());
-            it != m_positions.cend())
-            m_dateField[*it] = true;
+        if (const int position = findPosition(QLatin1String(field.name)); position >= 0)
+            m_dateField[position] = true;
     }
-    m_selectFirst = std::make_unique<SQLite::Statement>(
-        m_db.sql(), "SELECT rowid FROM Individual ORDER BY rowid LIMIT 1");
+}
+
+int Recordset::findPosition(QAnyStringView name) const noexcept
+{
+    // A search rather than a table built at open: the named fields come first, and SQLite allows no
+    // two columns whose names differ only in case.
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (QAnyStringView::compare(m_columns[i], name, Qt::CaseInsensitive) == 0) return i;
+    }
+    return -1;
 }
 
 Recordset::~Recordset()
@@ -74,7 +68,6 @@ void Recordset::Close() noexcept
     m_inserts.clear();
     m_find.reset();
     m_selectNext.reset();
-    m_selectFirst.reset();
     m_selectRow.reset();
     m_open = false;
     m_current.reset();
@@ -97,12 +90,23 @@ bool Recordset::isDateField(int position) const
     return m_dateField[position];
 }
 
+std::optional<BookmarkValue> Recordset::stepFrom(BookmarkValue from)
+{
+    // A statement whose last step failed repeats that failure from reset(), even once the cause is gone;
+    // every reuse therefore starts with tryReset(), which clears it.
+    m_selectRow->tryReset();
+    m_selectRow->bind(1, static_cast<int64_t>(from));
+    if (!m_selectRow->executeStep()) {
+        m_selectRow->reset();
+        return std::nullopt;
+    }
+    return m_selectRow->getColumn(0).getInt64();
+}
+
 void Recordset::loadCurrent()
 {
     storage([&] {
-        m_selectRow->tryReset();
-        m_selectRow->bind(1, static_cast<int64_t>(*m_current));
-        if (!m_selectRow->executeStep()) {
+        if (stepFrom(*m_current) != m_current) {
             m_selectRow->reset();
             // A row that was there a moment ago: deleted by another program, or lost to a damaged page.
             if (m_db.sql().execAndGet("PRAGMA quick_check(1)").getString() != "ok") {
@@ -111,7 +115,7 @@ void Recordset::loadCurrent()
             }
             currentGone();
         }
-        readRow(*m_selectRow, 0);
+        readRow(*m_selectRow, 1);
         m_selectRow->reset();
         return 0;
     });
@@ -129,7 +133,7 @@ void Recordset::verifyCurrent()
 {
     // Compared in place: the check runs before every write and must cost next to nothing beside it.
     const auto same = [this](int i) {
-        const SQLite::Column column = m_selectRow->getColumn(i);
+        const SQLite::Column column = m_selectRow->getColumn(i + 1);
         if (column.isNull()) return !m_row[i].has_value();
         if (!m_row[i]) return false;
         const char* text = column.getText();
@@ -141,15 +145,13 @@ void Recordset::verifyCurrent()
     bool unchanged = true;
     bool sameIndividual = true;
     storage([&] {
-        m_selectRow->tryReset();
-        m_selectRow->bind(1, static_cast<int64_t>(*m_current));
-        found = m_selectRow->executeStep();
+        found = stepFrom(*m_current) == m_current;
         if (found) {
             // Names tell individuals apart: another name under the same rowid is another individual.
             sameIndividual = same(m_namePosition);
             for (int i = 0; i < m_columns.size() && unchanged; ++i)
                 unchanged = same(i);
-            if (sameIndividual && !unchanged) readRow(*m_selectRow, 0);
+            if (sameIndividual && !unchanged) readRow(*m_selectRow, 1);
         }
         m_selectRow->reset();
         return 0;
@@ -191,7 +193,14 @@ void Recordset::moveTo(std::optional<BookmarkValue> rowid)
 void Recordset::MoveFirst()
 {
     requireOpen();
-    moveTo(storage([&] { return firstRowid(*m_selectFirst); }));
+    // The first row read in the same step that finds it: opening a file pays for one statement.
+    storage([&] {
+        const std::optional<BookmarkValue> first = stepFrom(std::numeric_limits<BookmarkValue>::min());
+        setCurrent(first);
+        if (first) readRow(*m_selectRow, 1);
+        m_selectRow->reset();
+        return 0;
+    });
 }
 
 void Recordset::MoveNext()
@@ -208,11 +217,16 @@ void Recordset::MoveNext()
     const std::optional<BookmarkValue> next = storage([&] {
         m_selectNext->tryReset();
         m_selectNext->bind(1, static_cast<int64_t>(*from));
-        return firstRowid(*m_selectNext);
+        std::optional<BookmarkValue> rowid;
+        if (m_selectNext->executeStep()) rowid = m_selectNext->getColumn(0).getInt64();
+        m_selectNext->reset();
+        return rowid;
     });
     // A damaged table can answer with a rowid that does not move forward; walking on would never end.
     if (next && *next <= *from)
         throw StorageError(SQLITE_CORRUPT, QStringLiteral("database disk image is malformed"));
+    // Read by a lookup of its own rather than in the step that found it: on a damaged page the two
+    // disagree, and that is how the damage shows.
     moveTo(next);
 }
 
@@ -234,8 +248,7 @@ void Recordset::FindFirst(const QString& name)
         // Prepared on first use, so that opening a file pays only for showing its first record.
         if (!m_find)
             m_find = std::make_unique<SQLite::Statement>(
-                m_db.sql(), "SELECT rowid," + m_columnList.toStdString() +
-                                " FROM Individual WHERE Name = ? ORDER BY rowid LIMIT 1");
+                m_db.sql(), "SELECT rowid, * FROM Individual WHERE Name = ? ORDER BY rowid LIMIT 1");
         m_find->tryReset();
         m_find->bind(1, name.toStdString());
         const bool found = m_find->executeStep();
@@ -284,7 +297,7 @@ QStringList Recordset::quotedNames(const std::vector<int>& fields) const
 {
     QStringList names;
     for (const int field : fields)
-        names << m_quotedColumns[field];
+        names << quoted(m_columns[field]);
     return names;
 }
 
@@ -411,9 +424,9 @@ BookmarkValue Recordset::LastModified() const
 
 int Recordset::Position(const QString& name) const
 {
-    const auto it = m_positions.constFind(name.toLower());
-    if (it == m_positions.cend()) throw NoSuchField();
-    return *it;
+    const int position = findPosition(name);
+    if (position < 0) throw NoSuchField();
+    return position;
 }
 
 FieldValue Recordset::Value(int position) const

@@ -2,7 +2,7 @@
 
 #include "recordlayout.h"
 
-#include <QHash>
+#include <QAnyStringView>
 #include <QString>
 #include <QStringList>
 #include <map>
@@ -97,6 +97,9 @@ private:
     Recordset(Database& db, QStringList columns, std::unique_ptr<SQLite::Statement> selectRow);
     void setCurrent(std::optional<BookmarkValue> rowid);
     void moveTo(std::optional<BookmarkValue> rowid);
+    // Steps m_selectRow to the first row from rowid `from` on and gives its rowid, the statement left on
+    // that row for reading; none, the statement reset, past the last.
+    std::optional<BookmarkValue> stepFrom(BookmarkValue from);
     void loadCurrent();
     // The check of Recheck, inside the caller's transaction when it has one.
     void verifyCurrent();
@@ -113,20 +116,20 @@ private:
     void requireOpen() const;
     void requireCurrent() const;
     bool isDateField(int position) const;
+    // The position of the field of that name, without regard to case; -1 when there is none.
+    int findPosition(QAnyStringView name) const noexcept;
 
     Database& m_db;
     QStringList m_columns;
-    QStringList m_quotedColumns;     // as they go into statements
-    QHash<QString, int> m_positions; // lower-case name -> position
     int m_namePosition = 0;
     std::vector<bool> m_dateField;
+    // The rowid and every field of the first row from a rowid on: reading a record by its bookmark and
+    // the first record take this one statement, prepared when the file opens.
     std::unique_ptr<SQLite::Statement> m_selectRow;
-    std::unique_ptr<SQLite::Statement> m_selectFirst;
     std::unique_ptr<SQLite::Statement> m_selectNext;
     std::unique_ptr<SQLite::Statement> m_find;
     // Prepared inserts by the set of fields written.
     std::map<std::vector<bool>, std::unique_ptr<SQLite::Statement>> m_inserts;
-    QString m_columnList;
     bool m_open = true;
     std::optional<BookmarkValue> m_current;
     std::vector<FieldValue> m_row;

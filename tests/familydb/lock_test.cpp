@@ -41,3 +41,19 @@ TEST_F(WriterLockTest, TheLockIsHeldUntilTheFileIsClosed)
     next.finish();
     EXPECT_TRUE(LockFamilyFile(file.path()).held());
 }
+
+TEST_F(WriterLockTest, AFileThatCannotBeWrittenIsReadByEveryProgramAtOnce)
+{
+    file.addNamed(QStringLiteral("Ann Smith"));
+    const ReadOnlyFile readOnly(file.path());
+    if (!readOnly.made) GTEST_SKIP() << "this file system cannot make a file read-only for root";
+    FamilyHolder first(file.path());
+    ASSERT_TRUE(first.opened()) << first.said().toStdString();
+    FamilyHolder second(file.path());
+    EXPECT_TRUE(second.opened()) << second.said().toStdString();
+
+    ASSERT_TRUE(OpenDB(file.path()));
+    EXPECT_TRUE(FamilyDb->ReadOnly());
+    EXPECT_EQ(IndividualSet->Value(QStringLiteral("Name")), QStringLiteral("Ann Smith"));
+    EXPECT_FALSE(LockFamilyFile(file.path()).held());
+}

@@ -2,6 +2,7 @@
 #include "windowfixture.h"
 
 #include "family.h"
+#include "familyholder.h"
 
 #include <QAction>
 #include <QFile>
@@ -31,20 +32,26 @@ void GivenFileTest::readOnlyFile_data()
 {
     QTest::addColumn<bool>("given");       // named on the command line, or chosen with Database > Open
     QTest::addColumn<bool>("individuals"); // the file holds one
+    QTest::addColumn<bool>("elsewhere");   // also open in another Quendry
     QTest::addColumn<QString>("answer");   // to the save dialog: "copy", "cancel", or "unwritable"
     QTest::addColumn<bool>("offered");
     QTest::addColumn<bool>("copyOpened");
-    QTest::newRow("copy accepted") << true << false << "copy" << true << true;
-    QTest::newRow("copy declined") << true << false << "cancel" << true << false;
-    QTest::newRow("copy cannot be written") << true << false << "unwritable" << true << false;
-    QTest::newRow("file with individuals") << true << true << "copy" << false << false;
-    QTest::newRow("Database > Open") << false << false << "copy" << false << false;
+    QTest::newRow("copy accepted") << true << false << false << "copy" << true << true;
+    QTest::newRow("copy declined") << true << false << false << "cancel" << true << false;
+    QTest::newRow("copy cannot be written") << true << false << false << "unwritable" << true << false;
+    QTest::newRow("file with individuals") << true << true << false << "copy" << false << false;
+    QTest::newRow("Database > Open") << false << false << false << "copy" << false << false;
+    // Reading takes no writer's lock, so a file that none may write opens in any number of windows.
+    QTest::newRow("open in another window") << true << false << true << "copy" << true << true;
+    QTest::newRow("with individuals, open in another window")
+        << true << true << true << "copy" << false << false;
 }
 
 void GivenFileTest::readOnlyFile()
 {
     QFETCH(bool, given);
     QFETCH(bool, individuals);
+    QFETCH(bool, elsewhere);
     QFETCH(QString, answer);
     QFETCH(bool, offered);
     QFETCH(bool, copyOpened);
@@ -56,6 +63,11 @@ void GivenFileTest::readOnlyFile()
     }();
     ReadOnlyFile readOnly(f.file.path());
     if (!readOnly.made) QSKIP("this file system cannot make a file read-only for root");
+    std::optional<FamilyHolder> otherWindow;
+    if (elsewhere) {
+        otherWindow.emplace(f.file.path());
+        QVERIFY(otherWindow->opened());
+    }
     const QString copy = f.file.folder() + (answer == QLatin1String("unwritable")
                                                 ? QStringLiteral("/no such folder/family.mdb")
                                                 : QStringLiteral("/Our family.mdb"));
