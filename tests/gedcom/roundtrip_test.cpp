@@ -222,7 +222,7 @@ TEST(GedcomRoundTrip, AFamilyFileExportedTwiceGivesTheSameFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Gedcom, IdempotentTest,
-                         testing::Values("thorncombe.ged", "names.ged", "basic.ged", "bronte.ged",
+                         testing::Values("thorncombe.ged", "kept.ged", "names.ged", "basic.ged", "bronte.ged",
                                          "shakespeare.ged", "bach.ged", "kennedy.ged"),
                          [](const auto& p) {
                              return QString::fromLatin1(p.param).section('.', 0, 0).toStdString();
