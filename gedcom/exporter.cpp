@@ -853,22 +853,21 @@ void Exporter::writePartners(GedcomWriter& out, const Family& fam)
 // The children of a kept record first, in its order.
 void Exporter::writeChildren(GedcomWriter& out, const Family& fam, const GedcomRecord* kept)
 {
-    std::vector<int> children;
+    QSet<int> written;
     if (kept) {
+        const QSet<int> members(fam.children.begin(), fam.children.end());
         for (const int c : kept->children(0)) {
             const GedcomLine& l = kept->at(c);
             if (l.tag != QLatin1String("CHIL") || !l.pointer) continue;
             const int child = personOfXref(l.value);
-            if (std::find(fam.children.begin(), fam.children.end(), child) != fam.children.end() &&
-                std::find(children.begin(), children.end(), child) == children.end())
-                children.push_back(child);
+            if (!members.contains(child) || written.contains(child)) continue;
+            written.insert(child);
+            out.pointer(1, QStringLiteral("CHIL"), xrefOfPerson(child));
         }
     }
     for (const int child : orderedChildren(fam)) {
-        if (std::find(children.begin(), children.end(), child) == children.end()) children.push_back(child);
+        if (!written.contains(child)) out.pointer(1, QStringLiteral("CHIL"), xrefOfPerson(child));
     }
-    for (const int child : children)
-        out.pointer(1, QStringLiteral("CHIL"), xrefOfPerson(child));
 }
 
 void Exporter::writeFamily(GedcomWriter& out, int f)
