@@ -151,7 +151,7 @@ void BM_MendAll(benchmark::State& state)
         state.PauseTiming();
         const auto db = Database::OpenDatabase(QString::fromStdString(freshCopy(source)));
         state.ResumeTiming();
-        state.counters["changes"] = static_cast<double>(MendAll(*db, Today, false).size());
+        state.counters["changes"] = static_cast<double>(MendAll(*db, Today, false)->size());
     }
 }
 

@@ -363,7 +363,7 @@ TEST_F(FamilyCheckTest, MendAllCompletesAFamilyEnteredFromOneSide)
                  {{0, "Ruth Hill"}},
                  {{0, "Arthur Hill"}},
                  {{0, "Bea Hill"}}});
-    const QStringList changes = MendAll(*FamilyDb, Today, false);
+    const QStringList changes = MendAll(*FamilyDb, Today, false).value();
     EXPECT_EQ(joined(changes),
               joined({"Ruth Hill: spouse Walter Hill added", "Arthur Hill: parents Walter Hill and Ruth Hill",
                       "Bea Hill: parents Walter Hill and Ruth Hill", "Ruth Hill: child Arthur Hill added",
@@ -380,7 +380,7 @@ TEST_F(FamilyCheckTest, MendAllLeavesContradictionsAndFullListsAlone)
                  {{0, "Ruth Hill"}, {Spouse, "Walter Hill"}, {Start, "1951-01-01"}},
                  {{0, "Arthur Hill"}, {Father, "Walter Hill"}, {Mother, "Ruth Hill"}},
                  {{0, "Kid 0"}, {Father, "Tom Ash"}, {Mother, "Ann Ash"}}});
-    EXPECT_EQ(joined(MendAll(*FamilyDb, Today, true)), "Ruth Hill: child Arthur Hill added");
+    EXPECT_EQ(joined(MendAll(*FamilyDb, Today, true).value()), "Ruth Hill: child Arthur Hill added");
     const QStringList left = lines(FamilyCheck(*FamilyDb, Today));
     EXPECT_TRUE(left.contains(
         "Walter Hill lists Kid 0 as a child; Kid 0's record names Tom Ash and Ann Ash as parents"));
@@ -421,7 +421,7 @@ TEST_F(FamilyCheckTest, FullListsAreReportedNotMended)
         "sisters [not mended: Kid A's list is full]"};
     EXPECT_EQ(joined(notMended()), joined(expected));
     const std::vector<FieldValue> before = file.row(rowidOf("Kid B"));
-    EXPECT_EQ(joined(MendAll(*FamilyDb, Today, true)), "");
+    EXPECT_EQ(joined(MendAll(*FamilyDb, Today, true).value()), "");
     EXPECT_EQ(joined(notMended()), joined(expected));
     EXPECT_EQ(file.row(rowidOf("Kid B")), before);
     EXPECT_EQ(stored("Ruth Hill", Spouse + 4), "Wed 4");
