@@ -291,8 +291,7 @@ void FamilyCheck::read(Database& db, const std::function<void(int)>& progress)
         m_relatives.resize(m_relatives.size() + r.children + r.siblings);
         m_records.push_back(r);
         if (ends.size() >= 4096) intern();
-        if ((m_records.size() & 0x3fff) == 0)
-            progress(static_cast<int>(r.rowid * 1000 / lastRowid));
+        if ((m_records.size() & 0x3fff) == 0) progress(static_cast<int>(r.rowid * 1000 / lastRowid));
     }
     intern();
     view.commit();

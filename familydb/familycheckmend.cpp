@@ -19,7 +19,8 @@ namespace
 {
 
 // The positions a step reads: the parents and the name slots of the three relations.
-constexpr std::array<SlotRange, 4> ReadRanges{{{FatherPosition, MotherPosition}, SpouseSlots, ChildSlots, SiblingSlots}};
+constexpr std::array<SlotRange, 4> ReadRanges{
+    {{FatherPosition, MotherPosition}, SpouseSlots, ChildSlots, SiblingSlots}};
 
 // Progress is told every so many steps, a small share of the work of writing them.
 constexpr std::size_t StepsPerTick = 4096;
@@ -36,7 +37,9 @@ std::optional<std::string> utf8(const FieldValue& value)
 class RowWriter
 {
 public:
-    explicit RowWriter(Database& db) : m_db(db), m_columns(ColumnNames(db)), m_select(db.sql(), selectSql()) {}
+    explicit RowWriter(Database& db) : m_db(db), m_columns(ColumnNames(db)), m_select(db.sql(), selectSql())
+    {
+    }
 
     // The steps, all on one record, in their order; each one's line, or the empty text when it did
     // not fit.
@@ -61,7 +64,9 @@ private:
             for (int p = range.base; p <= range.last; ++p)
                 columns << quoted(m_columns[p]);
         }
-        return QStringLiteral("SELECT %1 FROM Individual WHERE rowid = ?").arg(columns.join(u',')).toStdString();
+        return QStringLiteral("SELECT %1 FROM Individual WHERE rowid = ?")
+            .arg(columns.join(u','))
+            .toStdString();
     }
 
     bool read(long long rowid)
@@ -150,8 +155,9 @@ private:
                 if (m_changed >> p & 1) sets << quoted(m_columns[p]) + QStringLiteral(" = ?");
             }
             update = std::make_unique<SQLite::Statement>(
-                m_db.sql(),
-                QStringLiteral("UPDATE Individual SET %1 WHERE rowid = ?").arg(sets.join(u',')).toStdString());
+                m_db.sql(), QStringLiteral("UPDATE Individual SET %1 WHERE rowid = ?")
+                                .arg(sets.join(u','))
+                                .toStdString());
         }
         update->reset();
         int k = 1;
@@ -206,8 +212,9 @@ void applyRecords(RowWriter& writer, const std::vector<MendStep>& steps, std::si
 
 // Every step, a name replacement where it stands: it changes the whole family, so the steps before
 // it are all made first.
-QStringList applyAll(Database& db, const std::vector<MendStep>& steps,
-                     const std::function<void(std::size_t)>& done = [](std::size_t) {})
+QStringList applyAll(
+    Database& db, const std::vector<MendStep>& steps,
+    const std::function<void(std::size_t)>& done = [](std::size_t) {})
 {
     RowWriter writer(db);
     std::vector<QString> lines(steps.size());
@@ -217,7 +224,8 @@ QStringList applyAll(Database& db, const std::vector<MendStep>& steps,
             ++to;
         applyRecords(writer, steps, from, to, lines, done);
         if (to < steps.size() && ReplaceName(db, steps[to].name, steps[to].other, nullptr) > 0)
-            lines[to] = QStringLiteral("\"%1\" replaced by \"%2\" everywhere").arg(steps[to].name, steps[to].other);
+            lines[to] =
+                QStringLiteral("\"%1\" replaced by \"%2\" everywhere").arg(steps[to].name, steps[to].other);
         from = to + 1;
     }
     QStringList changes;
@@ -235,13 +243,13 @@ public:
     explicit LargerCache(Database& db) : m_db(db)
     {
         m_kept = m_db.sql().execAndGet("PRAGMA cache_size").getInt();
-        m_db.sql().exec("PRAGMA cache_size = -131072"); // in KiB: 128 MB
+        m_db.sql().exec("PRAGMA cache_size = -65536"); // in KiB: 64 MB
     }
     ~LargerCache()
     {
-        // A statement cannot fail to set the cache size; a failure here would leave only a larger cache.
-        sqlite3_exec(m_db.sql().getHandle(), ("PRAGMA cache_size = " + std::to_string(m_kept)).c_str(), nullptr,
-                     nullptr, nullptr);
+        // Not a statement that fails in practice, and at worst the cache stays larger.
+        sqlite3_exec(m_db.sql().getHandle(), ("PRAGMA cache_size = " + std::to_string(m_kept)).c_str(),
+                     nullptr, nullptr, nullptr);
     }
     LargerCache(const LargerCache&) = delete;
     LargerCache& operator=(const LargerCache&) = delete;
@@ -282,13 +290,14 @@ std::optional<QStringList> MendAll(Database& db, QDate today, bool replaceNames,
             QStringList changes;
             for (int round = 0; round < MaxRounds; ++round) {
                 tell(MendStage::Checking, round, 0);
-                const std::vector<MendStep> steps =
-                    FamilyCheck(db, today, [&](int permille) { tell(MendStage::Checking, round, permille); })
-                        .allMendSteps(replaceNames && round == 0);
+                const std::vector<MendStep> steps = FamilyCheck(db, today, [&](int permille) {
+                                                        tell(MendStage::Checking, round, permille);
+                                                    }).allMendSteps(replaceNames && round == 0);
                 tell(MendStage::Writing, round, 0);
                 const QStringList made = applyAll(db, steps, [&](std::size_t done) {
                     tell(MendStage::Writing, round, static_cast<int>(done * 1000 / steps.size()));
                 });
+                tell(MendStage::Writing, round, 1000);
                 if (made.isEmpty()) break;
                 changes << made;
             }

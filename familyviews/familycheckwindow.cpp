@@ -33,7 +33,8 @@ struct Busy {
 
 QString mendStageText(MendStage stage, int round)
 {
-    if (stage == MendStage::Writing) return QStringLiteral("Mend all: writing the changes of round %1\u2026").arg(round);
+    if (stage == MendStage::Writing)
+        return QStringLiteral("Mend all: writing the changes of round %1\u2026").arg(round);
     if (round == 1) return QStringLiteral("Mend all: checking the family\u2026");
     return QStringLiteral("Mend all: checking the family again, round %1\u2026").arg(round);
 }
@@ -193,8 +194,9 @@ void frmFamilyCheck::runCheck()
         // The window itself is not shown yet when it first checks.
         WorkProgress progress(isVisible() ? static_cast<QWidget*>(this) : &m_main, Title,
                               QStringLiteral("Checking the family\u2026"));
-        m_check = std::make_unique<FamilyCheck>(*FamilyDb, m_main.seams().clock.today(),
-                                                [&progress](int permille) { progress.setPermille(permille); });
+        m_check =
+            std::make_unique<FamilyCheck>(*FamilyDb, m_main.seams().clock.today(),
+                                          [&progress](int permille) { progress.setPermille(permille); });
     }
     m_model.setCheck(m_check.get());
     m_anyMend = std::any_of(m_check->findings().begin(), m_check->findings().end(),
