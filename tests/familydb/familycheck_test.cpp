@@ -354,18 +354,20 @@ const MendCase MendCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Family, MendTest, testing::ValuesIn(MendCases), mendCaseName);
 
+// Walter's record lists everything; the others were created by name only. Mend all takes two rounds.
+const std::vector<Fields> EnteredFromOneSide{{{0, "Walter Hill"},
+                                              {Sex, "Male"},
+                                              {Spouse, "Ruth Hill"},
+                                              {Start, "1950-05-01"},
+                                              {Child, "Arthur Hill"},
+                                              {Child + 1, "Bea Hill"}},
+                                             {{0, "Ruth Hill"}},
+                                             {{0, "Arthur Hill"}},
+                                             {{0, "Bea Hill"}}};
+
 TEST_F(FamilyCheckTest, MendAllCompletesAFamilyEnteredFromOneSide)
 {
-    // Walter's record lists everything; the others were created by name only.
-    fillAndOpen({{{0, "Walter Hill"},
-                  {Sex, "Male"},
-                  {Spouse, "Ruth Hill"},
-                  {Start, "1950-05-01"},
-                  {Child, "Arthur Hill"},
-                  {Child + 1, "Bea Hill"}},
-                 {{0, "Ruth Hill"}},
-                 {{0, "Arthur Hill"}},
-                 {{0, "Bea Hill"}}});
+    fillAndOpen(EnteredFromOneSide);
     const QStringList changes = MendAll(*FamilyDb, Today, false).value();
     EXPECT_EQ(joined(changes),
               joined({"Ruth Hill: spouse Walter Hill added", "Arthur Hill: parents Walter Hill and Ruth Hill",
@@ -482,14 +484,7 @@ class CancelMendAllTest : public FamilyCheckTest, public testing::WithParamInter
 // Cancelled part way through a stage, when some changes are written in every case.
 TEST_P(CancelMendAllTest, LeavesTheFileAsItWas)
 {
-    fillAndOpen({{{0, "Walter Hill"},
-                  {Sex, "Male"},
-                  {Spouse, "Ruth Hill"},
-                  {Child, "Arthur Hill"},
-                  {Child + 1, "Bea Hill"}},
-                 {{0, "Ruth Hill"}},
-                 {{0, "Arthur Hill"}},
-                 {{0, "Bea Hill"}}});
+    fillAndOpen(EnteredFromOneSide);
     const auto rows = [&] {
         std::vector<std::vector<FieldValue>> all;
         for (const char* name : {"Walter Hill", "Ruth Hill", "Arthur Hill", "Bea Hill"})
