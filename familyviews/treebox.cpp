@@ -4,13 +4,18 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
 
-constexpr qreal Padding = 6;
+constexpr qreal Padding = 5;
+constexpr qreal VerticalPadding = 4;
 constexpr qreal MarkSize = 13;
+constexpr int MostNameLines = 3;
 
 // Sizes in pixels of the scene, not points: a picture or a page scales the scene, and a point size would
 // be scaled once more by the resolution of the page.
@@ -37,6 +42,40 @@ TreeBox::Look lookOf(const TreePerson& person)
     return TreeBox::Look::Neutral;
 }
 
+struct Wrapped {
+    QStringList lines;
+    // The text that the lines show, as one: ended in an ellipsis when the text does not fit.
+    QString shown;
+};
+
+// The text in at most `most` lines of `width`, broken between words where it can.
+Wrapped wrapped(const QString& text, const QFont& font, qreal width, int most)
+{
+    Wrapped result;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int start = 0;
+    while (result.lines.size() < most - 1) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        const QString part = text.mid(line.textStart(), line.textLength());
+        result.lines << part.trimmed();
+        result.shown += part;
+        start = line.textStart() + line.textLength();
+    }
+    layout.endLayout();
+    if (start < text.size()) {
+        const QString rest = QFontMetricsF(font).elidedText(text.mid(start), Qt::ElideRight, width);
+        result.lines << rest.trimmed();
+        result.shown += rest;
+    }
+    return result;
+}
+
 QColor mixedWithWhite(const QColor& colour, qreal share)
 {
     return QColor::fromRgbF(1 - (1 - colour.redF()) * share, 1 - (1 - colour.greenF()) * share,
@@ -60,8 +99,17 @@ TreeBox::TreeBox(TreePerson person, int generation, QString period)
       m_look(lookOf(m_person))
 {
     if (m_person.hasRecord) m_years = LifeYears(m_person);
-    m_shownName =
-        QFontMetricsF(nameFont()).elidedText(m_person.name, Qt::ElideRight, Width - 2 * Padding - MarkSize);
+    if (!m_years.isEmpty()) m_detailLines << m_years;
+    // The period's two dates go on lines of their own when they do not fit on one.
+    if (!m_period.trimmed().isEmpty())
+        m_detailLines << wrapped(m_period.simplified(), detailFont(), Width - 2 * Padding, 2).lines;
+    const qreal room =
+        Height - 2 * VerticalPadding - m_detailLines.size() * QFontMetricsF(detailFont()).height();
+    const int nameLines =
+        std::clamp(static_cast<int>(std::floor(room / QFontMetricsF(nameFont()).height())), 1, MostNameLines);
+    Wrapped name = wrapped(m_person.name, nameFont(), Width - 2 * Padding - MarkSize, nameLines);
+    m_nameLines = std::move(name.lines);
+    m_shownName = std::move(name.shown);
     QStringList tip{m_person.name};
     if (!m_person.hasRecord) tip << QStringLiteral("No record bears this name.");
     tip << m_person.disagreements;
@@ -111,25 +159,22 @@ void TreeBox::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*
         painter->drawRoundedRect(box.adjusted(-2.5, -2.5, 2.5, 2.5), 6, 6);
     }
 
-    QStringList details;
-    if (!m_years.isEmpty()) details << m_years;
-    if (!m_period.isEmpty()) details << m_period;
-    const QFontMetricsF nameMetrics(nameFont());
-    const QFontMetricsF detailMetrics(detailFont());
-    const qreal textHeight = nameMetrics.height() + details.size() * detailMetrics.height();
-    qreal y = (Height - textHeight) / 2;
-    const QRectF textArea(box.left() + Padding, 0, box.width() - 2 * Padding, 0);
+    const qreal nameHeight = QFontMetricsF(nameFont()).height();
+    const qreal detailHeight = QFontMetricsF(detailFont()).height();
+    qreal y = (Height - m_nameLines.size() * nameHeight - m_detailLines.size() * detailHeight) / 2;
+    // A page measures text a little differently from the screen; a line that fits on the screen is
+    // drawn whole there as well.
+    const auto drawLines = [&](const QStringList& lines, const QFont& font, qreal height) {
+        painter->setFont(font);
+        for (const QString& line : lines) {
+            painter->drawText(QRectF(box.left() + Padding, y, box.width() - 2 * Padding, height),
+                              Qt::AlignCenter | Qt::TextDontClip, line);
+            y += height;
+        }
+    };
     painter->setPen(Qt::black);
-    painter->setFont(nameFont());
-    painter->drawText(QRectF(textArea.left(), y, textArea.width(), nameMetrics.height()), Qt::AlignCenter,
-                      m_shownName);
-    y += nameMetrics.height();
-    painter->setFont(detailFont());
-    for (const QString& line : details) {
-        painter->drawText(QRectF(textArea.left(), y, textArea.width(), detailMetrics.height()),
-                          Qt::AlignCenter, line);
-        y += detailMetrics.height();
-    }
+    drawLines(m_nameLines, nameFont(), nameHeight);
+    drawLines(m_detailLines, detailFont(), detailHeight);
 
     if (marked()) {
         const QRectF mark(box.right() - MarkSize - 3, box.top() + 3, MarkSize, MarkSize);

@@ -4,15 +4,16 @@
 
 #include <QGraphicsItem>
 
-// One person of the family tree: the name, the years, for a spouse the period, in the sex's colours;
-// dashed for a name that no record bears; a mark where the records disagree.
+// One person of the family tree: the name in up to three lines, the years, for a spouse the period, in
+// the sex's colours; dashed for a name that no record bears; a mark where the records disagree.
 class TreeBox : public QGraphicsItem
 {
 public:
     enum { Type = UserType + 1 };
     enum class Look { Male, Female, Neutral, Unrecorded };
-    static constexpr qreal Width = 168;
-    static constexpr qreal Height = 58;
+    // Narrow and tall, since a page in landscape has room for more rows than the tree has.
+    static constexpr qreal Width = 120;
+    static constexpr qreal Height = 76;
 
     // generation: 0 the centre's row, negative above it, positive below.
     TreeBox(TreePerson person, int generation, QString period = QString());
@@ -20,7 +21,7 @@ public:
     const TreePerson& person() const { return m_person; }
     int generation() const { return m_generation; }
     Look look() const { return m_look; }
-    // The name as drawn: ended in an ellipsis when it does not fit.
+    // The name as drawn, its lines put together again: ended in an ellipsis when it does not fit.
     const QString& shownName() const { return m_shownName; }
     const QString& years() const { return m_years; }
     const QString& period() const { return m_period; }
@@ -41,7 +42,9 @@ private:
     QString m_period;
     Look m_look;
     QString m_shownName;
+    QStringList m_nameLines;
     QString m_years;
+    QStringList m_detailLines;
     bool m_centre = false;
     bool m_current = false;
 };

@@ -27,9 +27,7 @@ struct Family {
     std::vector<int> children;
     FieldValue start, end;
     bool rolesFromParents = false;
-    // A family kept from an import: its id, written when its kept record comes.
-    QString xref;
-    bool kept = false;
+    int kept = NoOne; // a family kept from an import: its place in the kept ids, written when its record comes
 };
 
 // A family record kept with an individual, to be matched with the family the columns give.
@@ -39,6 +37,7 @@ struct KeptFamily {
     QString xref;
     FieldValue partner;
     char role; // H or W for a family with partners, 0 for brothers and sisters without parents
+    QStringList childIds;
     std::vector<int> children;
 };
 
@@ -70,6 +69,46 @@ struct Lists {
         const auto it = std::find(first, last, item);
         return it == last ? -1 : it - first;
     }
+};
+
+// The names of the persons in one UTF-8 store, the first person of each name found through its hash:
+// a million names take a fraction of what as many strings would.
+class Names
+{
+public:
+    int size() const { return static_cast<int>(m_at.size()) - 1; }
+    QString at(int p) const
+    {
+        const auto from = m_at[static_cast<size_t>(p)];
+        return QString::fromUtf8(m_text.constData() + from, m_at[static_cast<size_t>(p) + 1] - from);
+    }
+    // Adds a person of the name, found by it when no earlier person bears it.
+    int add(const QString& name)
+    {
+        const QByteArray utf8 = name.toUtf8();
+        const int p = size();
+        const bool first = find(utf8) == NoOne;
+        m_text += utf8;
+        m_at.push_back(m_text.size());
+        if (first) m_first.insert(qHash(utf8), p);
+        return p;
+    }
+    int find(const QString& name) const { return find(name.toUtf8()); }
+
+private:
+    int find(const QByteArray& utf8) const
+    {
+        const size_t key = qHash(utf8);
+        for (auto it = m_first.constFind(key); it != m_first.cend() && it.key() == key; ++it) {
+            const auto from = m_at[static_cast<size_t>(*it)];
+            if (QByteArrayView(m_text.constData() + from, m_at[static_cast<size_t>(*it) + 1] - from) == utf8)
+                return *it;
+        }
+        return NoOne;
+    }
+    QByteArray m_text;
+    std::vector<qsizetype> m_at{0};
+    QMultiHash<size_t, int> m_first;
 };
 
 // A parent named in a record: no one, a record, or a name no record bears (kept aside).
@@ -113,7 +152,7 @@ private:
     void addSiblings(const IndividualRecord& record, int r);
     void notCarried(int r, const QString& what)
     {
-        m_report.notCarried.push_back({0, m_names[static_cast<size_t>(r)] + QStringLiteral(": ") + what});
+        m_report.notCarried.push_back({0, m_names.at(r) + QStringLiteral(": ") + what});
     }
     std::vector<int> orderedChildren(const Family& f) const;
     void writeIndividual(GedcomWriter& out, int p, const IndividualRecord* record, const Lists& famc,
@@ -139,8 +178,7 @@ private:
     const KeptScan& m_keptRows;
     Report& m_report;
     int m_recordCount = 0;
-    std::vector<QString> m_names; // records, then the name-only persons
-    QHash<QString, int> m_byName;
+    Names m_names; // records, then the name-only persons
     std::vector<char> m_sex;             // of each record: M, F or 0
     std::vector<int> m_father, m_mother; // of each record, as parentCode gives them
     QStringList m_otherParents;          // parent names no record bears
@@ -152,26 +190,35 @@ private:
     std::vector<int> m_parentsFamily;
     // What an import kept: the ids of records and families, which generated ids keep clear of, and the
     // kept families until they are matched.
-    QHash<int, QString> m_keptXref; // record -> the id its kept record names
-    QHash<QString, int> m_byXref;
-    QSet<QString> m_keptIds;
+    // Held compactly, since every record of a large file may have one.
+    struct KeptId {
+        int record;
+        int at; // in m_keptXrefs, up to the next one's
+    };
+    QByteArray m_keptXrefs; // UTF-8
+    std::vector<KeptId> m_keptXrefAt;
+    std::vector<int> m_keptNumbers[2]; // kept ids of the form I<n> and F<n>, as numbers, sorted
+    QSet<QString> m_oddIds;            // kept ids that begin as a generated one does, in another form
+    QHash<QString, int> m_byXref;      // the ids kept families name, with their records
+    std::optional<QString> keptXrefOf(int record) const;
+    void noteKeptId(const QString& xref);
+    bool takenId(const QString& id) const;
+    void resolveKeptChildren();
     std::vector<KeptFamily> m_keptFamilies;
+    std::vector<QString> m_keptFamilyIds;
     QHash<long long, int> m_familyOfKept; // kept record -> family, NoOne for one left out
 };
 
 int Exporter::person(const QString& name)
 {
-    if (const auto it = m_byName.constFind(name); it != m_byName.cend()) return *it;
-    const int p = static_cast<int>(m_names.size());
-    m_names.push_back(name);
-    m_byName.insert(name, p);
-    return p;
+    const int p = m_names.find(name);
+    return p != NoOne ? p : m_names.add(name);
 }
 
 int Exporter::parentCode(const FieldValue& name)
 {
     if (!name || name->trimmed().isEmpty() || *name == UnknownPartner) return NotKnown;
-    if (const auto it = m_byName.constFind(*name); it != m_byName.cend()) return *it;
+    if (const int p = m_names.find(*name); p != NoOne) return p;
     m_otherParents << *name;
     return -2 - static_cast<int>(m_otherParents.size() - 1);
 }
@@ -329,58 +376,106 @@ void Exporter::addSiblings(const IndividualRecord& record, int r)
 void Exporter::readNames()
 {
     m_scan([&](const IndividualRecord& r) {
-        m_names.push_back(r.name);
-        if (!m_byName.contains(r.name)) m_byName.insert(r.name, m_recordCount);
+        m_names.add(r.name);
         const QString sex = r.sex.value_or(QString());
         m_sex.push_back(sex == QLatin1String("Male") ? 'M' : sex == QLatin1String("Female") ? 'F' : 0);
         for (const KeptRecord& kept : r.kept) {
             const QString xref = keptXref(kept.lines);
-            if (xref.isEmpty() || m_keptIds.contains(xref)) continue;
-            m_keptIds.insert(xref);
-            if (keptTag(kept.lines) != QLatin1String("INDI")) continue;
-            m_keptXref.insert(m_recordCount, xref);
-            m_byXref.insert(xref, m_recordCount);
+            if (xref.isEmpty() || keptTag(kept.lines) != QLatin1String("INDI")) continue;
+            m_keptXrefAt.push_back({m_recordCount, static_cast<int>(m_keptXrefs.size())});
+            m_keptXrefs += xref.toUtf8();
+            break;
         }
         ++m_recordCount;
     });
     if (m_keptRows) {
         const KeptRows rows = m_keptRows();
-        while (const auto kept = rows()) {
-            if (const QString xref = keptXref(kept->lines); !xref.isEmpty()) m_keptIds.insert(xref);
-        }
+        while (const auto kept = rows())
+            noteKeptId(keptXref(kept->lines));
     }
+    for (std::vector<int>& numbers : m_keptNumbers)
+        std::sort(numbers.begin(), numbers.end());
     m_parentsFamily.assign(static_cast<size_t>(m_recordCount), NoOne);
+}
+
+// Generated ids are I<n> and F<n>, with -<k> after them where a kept record holds that id.
+void Exporter::noteKeptId(const QString& xref)
+{
+    if (xref.size() < 2 || (xref[0] != QLatin1Char('I') && xref[0] != QLatin1Char('F')) || !xref[1].isDigit())
+        return;
+    bool number = false;
+    const int n = xref.mid(1).toInt(&number);
+    if (number && QString::number(n) == xref.mid(1))
+        m_keptNumbers[xref[0] == QLatin1Char('F')].push_back(n);
+    else
+        m_oddIds.insert(xref);
+}
+
+bool Exporter::takenId(const QString& id) const
+{
+    bool number = false;
+    const int n = id.mid(1).toInt(&number);
+    if (!number) return m_oddIds.contains(id);
+    const std::vector<int>& numbers = m_keptNumbers[id[0] == QLatin1Char('F')];
+    return std::binary_search(numbers.begin(), numbers.end(), n);
 }
 
 // A generated id that no kept record holds.
 QString Exporter::freeId(const QString& id) const
 {
-    if (!m_keptIds.contains(id)) return id;
+    if (!takenId(id)) return id;
     QString free;
-    for (int n = 1; free.isEmpty() || m_keptIds.contains(free); ++n)
+    for (int n = 1; free.isEmpty() || takenId(free); ++n)
         free = QStringLiteral("%1-%2").arg(id).arg(n);
     return free;
 }
 
+std::optional<QString> Exporter::keptXrefOf(int record) const
+{
+    const auto it = std::lower_bound(m_keptXrefAt.begin(), m_keptXrefAt.end(), record,
+                                     [](const KeptId& k, int r) { return k.record < r; });
+    if (it == m_keptXrefAt.end() || it->record != record) return std::nullopt;
+    const int end = it + 1 == m_keptXrefAt.end() ? static_cast<int>(m_keptXrefs.size()) : (it + 1)->at;
+    return QString::fromUtf8(m_keptXrefs.constData() + it->at, end - it->at);
+}
+
 QString Exporter::xrefOfPerson(int p) const
 {
-    if (const auto it = m_keptXref.constFind(p); it != m_keptXref.cend()) return *it;
+    if (const auto kept = keptXrefOf(p)) return *kept;
     return freeId(QStringLiteral("I%1").arg(p + 1));
 }
 
 QString Exporter::xrefOfFamily(int f) const
 {
-    const Family& fam = m_families[static_cast<size_t>(f)];
-    return fam.xref.isEmpty() ? freeId(QStringLiteral("F%1").arg(f + 1)) : fam.xref;
+    const int kept = m_families[static_cast<size_t>(f)].kept;
+    return kept == NoOne ? freeId(QStringLiteral("F%1").arg(f + 1)) : m_keptFamilyIds[static_cast<size_t>(kept)];
 }
 
 // The person a kept pointer names: a kept id, or the id the export gives a record of its own.
 int Exporter::personOfXref(const QString& xref) const
 {
-    if (const auto it = m_byXref.constFind(xref); it != m_byXref.cend()) return *it;
+    if (const auto it = m_byXref.constFind(xref); it != m_byXref.cend() && *it != NoOne) return *it;
     bool number = false;
     const int p = xref.startsWith(QLatin1Char('I')) ? xref.mid(1).toInt(&number) - 1 : NoOne;
-    return number && p >= 0 && p < static_cast<int>(m_names.size()) && !m_keptXref.contains(p) ? p : NoOne;
+    return number && p >= 0 && p < m_names.size() && !keptXrefOf(p) ? p : NoOne;
+}
+
+// The records that the children of the kept families name, found in one pass over the kept ids.
+void Exporter::resolveKeptChildren()
+{
+    if (m_byXref.isEmpty()) return;
+    for (size_t k = 0; k < m_keptXrefAt.size(); ++k) {
+        const int end = k + 1 == m_keptXrefAt.size() ? static_cast<int>(m_keptXrefs.size()) : m_keptXrefAt[k + 1].at;
+        const auto it = m_byXref.find(QString::fromUtf8(m_keptXrefs.constData() + m_keptXrefAt[k].at,
+                                                        end - m_keptXrefAt[k].at));
+        if (it != m_byXref.end() && *it == NoOne) *it = m_keptXrefAt[k].record;
+    }
+    for (KeptFamily& family : m_keptFamilies) {
+        for (const QString& xref : family.childIds) {
+            if (const int child = personOfXref(xref); child != NoOne) family.children.push_back(child);
+        }
+        family.childIds.clear();
+    }
 }
 
 void Exporter::readParents()
@@ -395,8 +490,8 @@ void Exporter::readParents()
 
 void Exporter::buildFamilies()
 {
-    if (const auto unknown = m_byName.constFind(UnknownPartner); unknown != m_byName.cend())
-        notCarried(*unknown,
+    if (const int unknown = m_names.find(UnknownPartner); unknown != NoOne)
+        notCarried(unknown,
                    QStringLiteral("is written as an individual of that name, but a Father or Mother "
                                   "\"%1\" is written as a parent not known, never as this individual")
                        .arg(UnknownPartner));
@@ -411,6 +506,7 @@ void Exporter::buildFamilies()
         readKeptFamilies(record, r);
         ++r;
     });
+    resolveKeptChildren();
     claimKeptFamilies();
     // Only the families themselves are needed from here on.
     m_largeFamilies = {};
@@ -424,13 +520,14 @@ void Exporter::readKeptFamilies(const IndividualRecord& record, int r)
     for (const KeptRecord& kept : record.kept) {
         if (keptTag(kept.lines) != QLatin1String("FAM")) continue;
         const GedcomRecord lines = ReadKept(kept.lines);
-        KeptFamily family{r, kept.id, lines.at(0).xref, kept.partner, 0, {}};
+        KeptFamily family{r, kept.id, lines.at(0).xref, kept.partner, 0, {}, {}};
         for (const int c : lines.children(0)) {
             const GedcomLine& l = lines.at(c);
             if (l.tag == QLatin1String("HUSB") && !family.role) family.role = 'H';
             if (l.tag == QLatin1String("WIFE") && !family.role) family.role = 'W';
             if (l.tag == QLatin1String("CHIL") && l.pointer) {
-                if (const int child = personOfXref(l.value); child != NoOne) family.children.push_back(child);
+                family.childIds << l.value;
+                m_byXref.insert(l.value, NoOne);
             }
         }
         m_keptFamilies.push_back(std::move(family));
@@ -474,7 +571,7 @@ void Exporter::claimKeptFamilies()
                 fam.wife = kept.role == 'H' ? NoOne : kept.with;
             }
         } else {
-            const int partner = m_byName.value(*kept.partner, NoOne);
+            const int partner = m_names.find(*kept.partner);
             if (partner != NoOne && m_spouses.indexOf(kept.with, partner) >= 0)
                 f = m_couples.value(qMakePair(std::min(kept.with, partner), std::max(kept.with, partner)), NoOne);
             if (f == NoOne) {
@@ -485,7 +582,7 @@ void Exporter::claimKeptFamilies()
                 continue;
             }
         }
-        if (m_families[static_cast<size_t>(f)].kept) {
+        if (m_families[static_cast<size_t>(f)].kept != NoOne) {
             const Family& taken = m_families[static_cast<size_t>(f)];
             Family second;
             second.husband = taken.husband;
@@ -496,9 +593,8 @@ void Exporter::claimKeptFamilies()
             moveChildren(f, g, kept.children);
             f = g;
         }
-        Family& fam = m_families[static_cast<size_t>(f)];
-        fam.xref = kept.xref;
-        fam.kept = true;
+        m_families[static_cast<size_t>(f)].kept = static_cast<int>(m_keptFamilyIds.size());
+        m_keptFamilyIds.push_back(kept.xref);
         m_familyOfKept.insert(kept.id, f);
         // A child whose Father and Mother name another family is this family's child beyond the limits.
         for (const int child : kept.children) {
@@ -547,10 +643,11 @@ QString lineBreaks(QString text)
 QString Exporter::nameAsGiven(int p) const
 {
     static const QRegularExpression distinct(QStringLiteral("\\A(.*\\S) \\([^()]+\\)\\z"));
-    const auto m = distinct.match(m_names[p]);
-    if (!m.hasMatch()) return m_names[p];
+    const QString name = m_names.at(p);
+    const auto m = distinct.match(name);
+    if (!m.hasMatch()) return name;
     const QString base = m.captured(1);
-    return base == UnknownPartner || m_byName.contains(base) ? base : m_names[p];
+    return base == UnknownPartner || m_names.find(base) != NoOne ? base : name;
 }
 
 // "/" marks the surname in a GEDCOM name, so a name that holds one is written there with blanks for its
@@ -697,7 +794,7 @@ void Exporter::writeKeptIndividual(GedcomWriter& out, int p, const IndividualRec
         if (l.tag == QLatin1String("NAME") && !named) {
             named = true;
             const QString given = PersonalName(lines, c);
-            if (given == nameAsGiven(p) || given == m_names[static_cast<size_t>(p)])
+            if (given == nameAsGiven(p) || given == m_names.at(p))
                 WriteSubtree(out, lines, c);
             else
                 writeName(out, p);
@@ -839,7 +936,7 @@ void Exporter::writeKeptFamily(GedcomWriter& out, int f, const GedcomRecord& kep
 // the record's list, a family without a partner after them.
 void Exporter::write(QIODevice& device, QDate today, Progress* progress)
 {
-    const int people = static_cast<int>(m_names.size());
+    const int people = m_names.size();
     std::vector<int> famcCount(static_cast<size_t>(people) + 1, 0),
         famsCount(static_cast<size_t>(people) + 1, 0);
     for (const Family& f : m_families) {
@@ -937,7 +1034,7 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
         Advance(progress, p + 1);
     }
     for (int f = 0; f < static_cast<int>(m_families.size()); ++f) {
-        if (!m_families[static_cast<size_t>(f)].kept) writeFamily(out, f);
+        if (m_families[static_cast<size_t>(f)].kept == NoOne) writeFamily(out, f);
     }
     out.text(0, QStringLiteral("TRLR"));
     out.flush();

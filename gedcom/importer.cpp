@@ -112,8 +112,6 @@ struct Person {
 };
 
 struct FamilyRecord {
-    qsizetype xrefAt = 0; // in the name store, UTF-8
-    int xrefSize = 0;
     int line = 0;
     int husband = NoOne, wife = NoOne;
     int marriage = NoOne, ended = NoOne; // events, in their own store
@@ -305,6 +303,7 @@ private:
     std::deque<Person> m_people;
     QByteArray m_names;
     std::deque<FamilyRecord> m_families;
+    QHash<int, QString> m_familyIds; // families known by another id than their record's, which was taken
     std::deque<Event> m_events;      // of families
     QHash<QString, QString> m_notes; // NOTE records by id
     std::deque<Link> m_links;
@@ -445,10 +444,8 @@ void Importer::readLinks(Progress* progress)
             const int fi = static_cast<int>(m_families.size());
             m_families.push_back({});
             m_families.back().line = r->at(0).line;
-            const QByteArray xref = define(*r, Kind::Family, fi).toUtf8();
-            m_families.back().xrefAt = m_names.size();
-            m_families.back().xrefSize = static_cast<int>(xref.size());
-            m_names += xref;
+            if (const QString xref = define(*r, Kind::Family, fi); xref != r->at(0).xref)
+                m_familyIds.insert(fi, xref);
             readFamily(*r, fi);
         } else if (tag == QLatin1String("NOTE")) {
             if (const QString id = define(*r, Kind::Note, 0); !id.isEmpty())
@@ -943,7 +940,7 @@ KeptRecord Importer::keptFamily(const GedcomRecord& r, int fi, long long& with) 
     const FamilyRecord& f = m_families[static_cast<size_t>(fi)];
     const QString lines = KeptText([&](GedcomWriter& out) {
         GedcomLine head = r.at(0);
-        head.xref = QString::fromUtf8(m_names.constData() + f.xrefAt, f.xrefSize);
+        head.xref = m_familyIds.value(fi, head.xref);
         WriteLine(out, head);
         bool members = false;
         auto writeMembers = [&] {

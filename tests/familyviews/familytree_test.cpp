@@ -23,7 +23,9 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
+#include <map>
 
 namespace
 {
@@ -164,23 +166,18 @@ QString pdfPageSize(const QString& path)
     return QString();
 }
 
-// The smallest height, in points, of the words of the page that start with `prefix`, and how many
-// there are.
-std::pair<qreal, int> smallestWords(const QString& path, const QString& prefix)
+// The height, in points, of each word on the page, by word.
+std::map<QString, std::vector<qreal>> wordHeights(const QString& path)
 {
     QProcess pdftotext;
     pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
-    if (!pdftotext.waitForFinished(30000)) return {0, 0};
+    if (!pdftotext.waitForFinished(30000)) return {};
     static const QRegularExpression word(QStringLiteral(
         R"re(<word xMin="[^"]*" yMin="([^"]*)" xMax="[^"]*" yMax="([^"]*)">([^<]*)</word>)re"));
-    qreal smallest = std::numeric_limits<qreal>::max();
-    int count = 0;
-    for (const auto& match : word.globalMatch(QString::fromUtf8(pdftotext.readAllStandardOutput()))) {
-        if (!match.captured(3).startsWith(prefix)) continue;
-        smallest = std::min(smallest, match.captured(2).toDouble() - match.captured(1).toDouble());
-        ++count;
-    }
-    return {smallest, count};
+    std::map<QString, std::vector<qreal>> heights;
+    for (const auto& match : word.globalMatch(QString::fromUtf8(pdftotext.readAllStandardOutput())))
+        heights[match.captured(3)].push_back(match.captured(2).toDouble() - match.captured(1).toDouble());
+    return heights;
 }
 
 // The centre first, so that the main window shows it. Three generations of ancestors, every one
@@ -217,6 +214,68 @@ void addFullTree(const FamilyFile& file)
         file.addPerson({.name = name, .father = QString("Child 2"), .mother = QString("")});
 }
 
+// A family as one records it, the centre first: all fourteen ancestors, two spouses, three children
+// with the first and two with the second, ten grandchildren, and a name that takes three lines.
+void addAshdowns(const FamilyFile& file)
+{
+    struct Row {
+        const char* name;
+        const char* sex;
+        const char* born;
+        const char* father;
+        const char* mother;
+    };
+    const Row rows[] = {
+        {"William Ashdown", "Male", "1880-03-02", "George Ashdown", "Eliza Turner"},
+        {"George Ashdown", "Male", "1851-05-11", "Henry Ashdown", "Mary Collins"},
+        {"Eliza Turner", "Female", "1855-10-30", "Thomas Turner", "Sarah Whitlock"},
+        {"Henry Ashdown", "Male", "1822-01-09", "John Ashdown", "Ann Baker"},
+        {"Mary Collins", "Female", "1825-07-21", "Robert Collins", "Hannah Pike"},
+        {"Thomas Turner", "Male", "1824-04-02", "James Turner", "Martha Hill"},
+        {"Sarah Whitlock", "Female", "1828-12-12", "Edward Whitlock", "Jane Dunning"},
+        {"John Ashdown", "Male", "1790-02-14", "", ""},
+        {"Ann Baker", "Female", "1794-08-08", "", ""},
+        {"Robert Collins", "Male", "1795-03-19", "", ""},
+        {"Hannah Pike", "Female", "1799-06-01", "", ""},
+        {"James Turner", "Male", "1792-11-23", "", ""},
+        {"Martha Hill", "Female", "1796-09-04", "", ""},
+        {"Edward Whitlock", "Male", "1801-05-27", "", ""},
+        {"Jane Dunning", "Female", "1803-01-15", "", ""},
+        {"Alice Mercer", "Female", "1882-04-17", "", ""},
+        {"Florence Gale", "Female", "1888-02-25", "", ""},
+        {"Arthur Ashdown", "Male", "1903-07-01", "William Ashdown", "Alice Mercer"},
+        {"Edith Ashdown", "Female", "1905-03-13", "William Ashdown", "Alice Mercer"},
+        {"Harold Ashdown", "Male", "1913-06-22", "William Ashdown", "Florence Gale"},
+        {"Winifred Ashdown", "Female", "1915-10-02", "William Ashdown", "Florence Gale"},
+        {"Leonard Ashdown", "Male", "1918-12-05", "William Ashdown", "Florence Gale"},
+        {"Doris Ashdown", "Female", "1928-02-02", "Arthur Ashdown", "Nora Webb"},
+        {"Frank Ashdown", "Male", "1930-05-19", "Arthur Ashdown", "Nora Webb"},
+        {"Mabel Ashdown", "Female", "1932-09-30", "Arthur Ashdown", "Nora Webb"},
+        {"Joan Pryor", "Female", "1929-01-08", "Walter Pryor", "Edith Ashdown"},
+        {"Margaret Elizabeth Pryor", "Female", "1931-04-16", "Walter Pryor", "Edith Ashdown"},
+        {"Brian Ashdown", "Male", "1940-03-03", "Harold Ashdown", "Joyce Lamb"},
+        {"Sheila Ashdown", "Female", "1942-11-11", "Harold Ashdown", "Joyce Lamb"},
+        {"Raymond Ashdown", "Male", "1945-08-15", "Leonard Ashdown", "Vera Holt"},
+        {"Gordon Ashdown", "Male", "1947-06-06", "Leonard Ashdown", "Vera Holt"},
+        {"Ivy Ashdown", "Female", "1950-12-24", "Leonard Ashdown", "Vera Holt"},
+    };
+    const auto text = [](const char* utf8) { return QString::fromUtf8(utf8); };
+    for (const Row& row : rows) {
+        Person p{.name = text(row.name), .sex = text(row.sex), .born = text(row.born)};
+        if (*row.father) p.father = text(row.father);
+        if (*row.mother) p.mother = text(row.mother);
+        for (const Row& other : rows)
+            if (text(other.father) == p.name || text(other.mother) == p.name) p.children << text(other.name);
+        if (p.name == "William Ashdown") {
+            p.spouses = {"Alice Mercer", "Florence Gale"};
+            p.periods = {{QString("1902-06-14"), QString("1910-02-01")},
+                         {QString("1912-09-07"), std::nullopt}};
+        }
+        if (p.name == "Alice Mercer" || p.name == "Florence Gale") p.spouses = {"William Ashdown"};
+        file.addPerson(p);
+    }
+}
+
 // The centre first, so that the main window shows it, with five spouses, a child with each and one of
 // no spouse, each child with a child of their own.
 void addFiveSpouses(const FamilyFile& file)
@@ -242,6 +301,17 @@ void addFiveSpouses(const FamilyFile& file)
     }
 }
 
+// The fixture families that the tables name.
+const std::map<QString, std::function<void(const FamilyFile&)>>& TreeFamilies()
+{
+    static const std::map<QString, std::function<void(const FamilyFile&)>> families{
+        {"Hartley", addTreeFamily},
+        {"every ancestor", addFullTree},
+        {"five spouses", addFiveSpouses},
+        {"Ashdowns", addAshdowns}};
+    return families;
+}
+
 const QStringList HartleyNames{"Anna Field",   "Anne Hartley",  "Grace Moss", "Jane Ross",   "John Hartley",
                                "Kate Bell",    "Lost Hartley",  "Mary Lowe",  "Old Hartley", "Otto Lowe",
                                "Paul Hartley", "Peter Hartley", "Tom Hartley"};
@@ -254,8 +324,8 @@ class FamilyTreeTest : public QObject
 private slots:
     void drawsEachPersonAsABox();
     void generationsInRowsSpousesBesideChildrenUnder();
-    void linesNeverCrossABox_data();
-    void linesNeverCrossABox();
+    void linesReachEachChildAndNeverCrossABox_data();
+    void linesReachEachChildAndNeverCrossABox();
     void longNameEndsInAnEllipsis();
     void markedBoxSaysWhatDisagrees();
     void ownParentIsDrawnOnceAndMarked_data();
@@ -358,7 +428,7 @@ void FamilyTreeTest::generationsInRowsSpousesBesideChildrenUnder()
     QCOMPARE(at("Grace Moss").x(), at("Anne Hartley").x());
 }
 
-void FamilyTreeTest::linesNeverCrossABox_data()
+void FamilyTreeTest::linesReachEachChildAndNeverCrossABox_data()
 {
     QTest::addColumn<QString>("family");
     QTest::addColumn<int>("fewestLines");
@@ -366,25 +436,41 @@ void FamilyTreeTest::linesNeverCrossABox_data()
     QTest::newRow("Hartley") << "Hartley" << 12;
     QTest::newRow("every ancestor") << "every ancestor" << 20;
     QTest::newRow("five spouses, each with children") << "five spouses" << 40;
+    QTest::newRow("Ashdowns, families tucked under each other") << "Ashdowns" << 40;
 }
 
-void FamilyTreeTest::linesNeverCrossABox()
+void FamilyTreeTest::linesReachEachChildAndNeverCrossABox()
 {
     QFETCH(QString, family);
     QFETCH(int, fewestLines);
-    const std::map<QString, std::function<void(const FamilyFile&)>> families{
-        {"Hartley", addTreeFamily}, {"every ancestor", addFullTree}, {"five spouses", addFiveSpouses}};
-    TreeFixture f(families.at(family));
+    TreeFixture f(TreeFamilies().at(family));
     const auto window = f.tree();
-    int lines = 0;
+    const QList<TreeBox*> boxes = window->viewTree->boxes();
+    for (int i = 0; i < boxes.size(); ++i)
+        for (int j = i + 1; j < boxes.size(); ++j)
+            QVERIFY(!outline(boxes[i]).intersects(outline(boxes[j])));
+    std::vector<QPointF> ends;
     for (QGraphicsItem* item : window->viewTree->scene()->items()) {
         const auto* line = qgraphicsitem_cast<QGraphicsLineItem*>(item);
         if (!line) continue;
-        ++lines;
-        for (const TreeBox* b : window->viewTree->boxes())
+        ends.push_back(line->line().p1());
+        ends.push_back(line->line().p2());
+        for (const TreeBox* b : boxes)
             QVERIFY2(!crosses(line->line(), outline(b).adjusted(1, 1, -1, -1)), qPrintable(b->person().name));
     }
-    QVERIFY(lines >= fewestLines);
+    QVERIFY(ends.size() >= 2u * fewestLines);
+    // A line comes down onto the middle of each child's top, the centre's too when its parents are drawn.
+    const bool parentsDrawn =
+        std::any_of(boxes.begin(), boxes.end(), [](auto* b) { return b->generation() == -1; });
+    for (const TreeBox* b : boxes) {
+        if (b->generation() < 0 ||
+            (b->generation() == 0 && (b != window->viewTree->centreBox() || !parentsDrawn)))
+            continue;
+        const QPointF top = b->pos();
+        QVERIFY2(std::any_of(ends.begin(), ends.end(),
+                             [&](const QPointF& end) { return QLineF(end, top).length() < 0.01; }),
+                 qPrintable(b->person().name));
+    }
 }
 
 void FamilyTreeTest::longNameEndsInAnEllipsis()
@@ -756,31 +842,42 @@ void FamilyTreeTest::printsOnOneLandscapePage()
 
 void FamilyTreeTest::fullTreeIsReadableOnOnePage_data()
 {
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("boxes");
     QTest::addColumn<bool>("printed");
-    QTest::newRow("printed") << true;
-    QTest::newRow("saved as PDF") << false;
+    // Widest among the ancestors, and widest among the grandchildren.
+    QTest::newRow("every ancestor, printed") << "every ancestor" << 15 + 1 + 3 + 2 << true;
+    QTest::newRow("every ancestor, saved as PDF") << "every ancestor" << 15 + 1 + 3 + 2 << false;
+    QTest::newRow("the Ashdowns, printed") << "Ashdowns" << 15 + 2 + 5 + 10 << true;
+    QTest::newRow("the Ashdowns, saved as PDF") << "Ashdowns" << 15 + 2 + 5 + 10 << false;
 }
 
-// Readable: every name at least 6 points high on paper.
+// Readable: every word of every name whole on the page and at least 6 points high.
 void FamilyTreeTest::fullTreeIsReadableOnOnePage()
 {
+    QFETCH(QString, family);
+    QFETCH(int, boxes);
     QFETCH(bool, printed);
-    TreeFixture f(addFullTree);
+    TreeFixture f(TreeFamilies().at(family));
     const auto window = f.tree();
-    QCOMPARE(window->viewTree->boxes().size(), 15 + 1 + 3 + 2);
+    QCOMPARE(window->viewTree->boxes().size(), boxes);
     const QString path = f.file.folder() + "/tree.pdf";
     (printed ? f.pictures.printTo : f.pictures.path) = path;
     QTest::mouseClick(printed ? window->cPrint : window->cSave, Qt::LeftButton);
     QVERIFY(f.messages.shown.isEmpty());
     QCOMPARE(pdfPageSize(path), QStringLiteral("Page size: 842 x 595 pts (A4)"));
+    std::map<QString, std::size_t> nameWords;
+    for (const TreeBox* b : window->viewTree->boxes())
+        for (const QString& word : b->person().name.split(' '))
+            ++nameWords[word];
     // pdftotext gives each word's box from ascent to descent, 1.16 times the size for the sans-serif.
     const qreal sixPoints = 6 * 1.16;
-    const std::pair<const char*, int> words[] = {
-        {"Ancestor", 14}, {"Centre", 1}, {"Spouse", 1}, {"Child", 3}, {"Grandchild", 2}};
-    for (const auto& [word, count] : words) {
-        const auto [height, found] = smallestWords(path, word);
-        QVERIFY2(found == count, word);
-        QVERIFY2(height >= sixPoints, qPrintable(QStringLiteral("%1: %2 pt").arg(word).arg(height)));
+    const auto heights = wordHeights(path);
+    for (const auto& [word, count] : nameWords) {
+        const auto found = heights.find(word);
+        QVERIFY2(found != heights.end() && found->second.size() == count, qPrintable(word));
+        const qreal height = *std::min_element(found->second.begin(), found->second.end());
+        QVERIFY2(height >= sixPoints, qPrintable(QStringLiteral("%1: %2 pt").arg(word).arg(height / 1.16)));
     }
 }
 
