@@ -68,3 +68,9 @@ QString IsoDate(QDate date)
     }
     return iso;
 }
+
+QString StoredDate(const QString& text)
+{
+    const std::optional<QDate> date = ParseDate(text);
+    return date ? IsoDate(*date) : text;
+}

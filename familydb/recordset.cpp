@@ -85,9 +85,16 @@ void Recordset::requireCurrent() const
     if (!m_current) throw NoCurrentRecord();
 }
 
-bool Recordset::isDateField(int position) const
+bool Recordset::IsDateField(int position) const
 {
+    if (position < 0 || position >= FieldCount()) throw NoSuchField();
     return m_dateField[position];
+}
+
+QString Recordset::FieldName(int position) const
+{
+    if (position < 0 || position >= FieldCount()) throw NoSuchField();
+    return m_columns[position];
 }
 
 std::optional<BookmarkValue> Recordset::stepFrom(BookmarkValue from)
@@ -448,11 +455,7 @@ void Recordset::SetValue(int position, const FieldValue& value)
     requireOpen();
     if (position < 0 || position >= FieldCount()) throw NoSuchField();
     if (m_mode == Mode::None) throw NoPendingEdit();
-    FieldValue stored = value;
-    if (stored && isDateField(position)) {
-        if (const auto date = ParseDate(*stored)) stored = IsoDate(*date);
-    }
-    m_buffer[position] = stored;
+    m_buffer[position] = value && IsDateField(position) ? StoredDate(*value) : value;
     m_dirty[position] = true;
 }
 

@@ -85,6 +85,10 @@ public:
     }
     // The ordinal position of a field, its name compared without regard to case.
     int Position(const QString& name) const;
+    // The name of the field at a position, as the table defines it.
+    QString FieldName(int position) const;
+    // True for the fields that hold ISO dates: BirthDay, DeathDay and the period fields.
+    bool IsDateField(int position) const;
 
     // Releases the recordset; afterwards every operation fails with ClosedObject.
     void Close() noexcept;
@@ -115,7 +119,6 @@ private:
     BookmarkValue updateRecord(const std::vector<int>& changed);
     void requireOpen() const;
     void requireCurrent() const;
-    bool isDateField(int position) const;
     // The position of the field of that name, without regard to case; -1 when there is none.
     int findPosition(QAnyStringView name) const noexcept;
 
