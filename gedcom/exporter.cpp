@@ -375,7 +375,7 @@ void Exporter::addSiblings(const IndividualRecord& record, int r)
 
 void Exporter::readNames()
 {
-    m_scan([&](const IndividualRecord& r) {
+    m_scan(RecordPart::Name | RecordPart::Sex | RecordPart::Kept, [&](const IndividualRecord& r) {
         m_names.add(r.name);
         const QString sex = r.sex.value_or(QString());
         m_sex.push_back(sex == QLatin1String("Male") ? 'M' : sex == QLatin1String("Female") ? 'F' : 0);
@@ -482,7 +482,7 @@ void Exporter::readParents()
 {
     m_father.reserve(static_cast<size_t>(m_recordCount));
     m_mother.reserve(static_cast<size_t>(m_recordCount));
-    m_scan([&](const IndividualRecord& r) {
+    m_scan(RecordPart::Parents, [&](const IndividualRecord& r) {
         m_father.push_back(parentCode(r.father));
         m_mother.push_back(parentCode(r.mother));
     });
@@ -496,7 +496,7 @@ void Exporter::buildFamilies()
                                   "\"%1\" is written as a parent not known, never as this individual")
                        .arg(UnknownPartner));
     int r = 0;
-    m_scan([&](const IndividualRecord& record) {
+    m_scan(RecordPart::Relations | RecordPart::Kept, [&](const IndividualRecord& record) {
         parentsFamily(r);
         addSpouses(record, r);
         m_spouses.close();
@@ -1016,7 +1016,7 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
         }
     };
     int p = 0;
-    m_scan([&](const IndividualRecord& record) {
+    m_scan(EveryPart, [&](const IndividualRecord& record) {
         const auto own = std::find_if(record.kept.begin(), record.kept.end(), [](const KeptRecord& kept) {
             return keptTag(kept.lines) == QLatin1String("INDI");
         });
@@ -1075,7 +1075,7 @@ ExportResult ExportGedcom(const std::vector<IndividualRecord>& records, Progress
     QBuffer buffer(&result.gedcom);
     buffer.open(QIODevice::WriteOnly);
     result.report = ExportGedcom(
-        [&](const std::function<void(const IndividualRecord&)>& each) {
+        [&](RecordParts, const std::function<void(const IndividualRecord&)>& each) {
             for (const IndividualRecord& r : records)
                 each(r);
         },

@@ -23,29 +23,33 @@ bool operator==(const IndividualRecord::Spouse& a, const IndividualRecord::Spous
 namespace
 {
 
-// The fields a scan reads, in this order: the named ones, the parents, then every slot of the spouses,
-// their periods, the children and the brothers and sisters.
-constexpr int OwnScanned = 7;
-constexpr int SpousesScanned = OwnScanned + 2;
-constexpr int PeriodsScanned = SpousesScanned + SpouseSlots.capacity();
-constexpr int ChildrenScanned = PeriodsScanned + 2 * SpouseSlots.capacity();
-constexpr int SiblingsScanned = ChildrenScanned + ChildSlots.capacity();
-
-std::vector<int> scannedPositions(const Recordset& rs)
-{
-    std::vector<int> positions;
-    for (const NamedField& field : {NameField, SexField, BirthDayField, BornPlaceField, DeathDayField,
-                                    DeadPlaceField, RemarkField})
-        positions.push_back(rs.Position(QLatin1String(field.name)));
-    positions.push_back(FatherPosition);
-    positions.push_back(MotherPosition);
-    for (const SlotRange range : {SpouseSlots, SlotRange{FirstPeriodPosition, LastPeriodPosition}, ChildSlots,
-                                  SiblingSlots}) {
-        for (int p = range.base; p <= range.last; ++p)
-            positions.push_back(p);
+// The fields a scan reads, by the parts asked for, each part's in a run of its own; -1 for a part not read.
+struct ScanLayout {
+    explicit ScanLayout(const Recordset& rs, RecordParts parts)
+    {
+        const auto add = [&](RecordPart part, const std::vector<int>& fields) {
+            if (!parts.testFlag(part)) return -1;
+            const int first = static_cast<int>(positions.size());
+            positions.insert(positions.end(), fields.begin(), fields.end());
+            return first;
+        };
+        const auto named = [&](const NamedField& field) { return rs.Position(QLatin1String(field.name)); };
+        std::vector<int> relationFields;
+        for (const SlotRange range :
+             {SpouseSlots, SlotRange{FirstPeriodPosition, LastPeriodPosition}, ChildSlots, SiblingSlots}) {
+            for (int p = range.base; p <= range.last; ++p)
+                relationFields.push_back(p);
+        }
+        name = add(RecordPart::Name, {named(NameField)});
+        sex = add(RecordPart::Sex, {named(SexField)});
+        events = add(RecordPart::Events, {named(BirthDayField), named(BornPlaceField), named(DeathDayField),
+                                          named(DeadPlaceField), named(RemarkField)});
+        parents = add(RecordPart::Parents, {FatherPosition, MotherPosition});
+        relations = add(RecordPart::Relations, relationFields);
     }
-    return positions;
-}
+    std::vector<int> positions;
+    int name, sex, events, parents, relations;
+};
 
 // A relation's slots by the reading rule: up to the first Null one.
 QStringList relationOf(const IndividualRows& row, int first, SlotRange range)
@@ -56,19 +60,30 @@ QStringList relationOf(const IndividualRows& row, int first, SlotRange range)
     return entries;
 }
 
-IndividualRecord recordOf(const IndividualRows& row)
+IndividualRecord recordOf(const IndividualRows& row, const ScanLayout& layout)
 {
     IndividualRecord r;
-    r.name = row.value(0).value_or(QString());
-    FieldValue* own[] = {&r.sex, &r.birthDay, &r.bornPlace, &r.deathDay, &r.deadPlace, &r.remark, &r.father,
-                         &r.mother};
-    for (int k = 0; k < static_cast<int>(std::size(own)); ++k)
-        *own[k] = row.value(k + 1);
-    const QStringList spouses = relationOf(row, SpousesScanned, SpouseSlots);
-    for (int i = 0; i < spouses.size(); ++i)
-        r.spouses.push_back({spouses[i], row.value(PeriodsScanned + 2 * i), row.value(PeriodsScanned + 2 * i + 1)});
-    r.children = relationOf(row, ChildrenScanned, ChildSlots);
-    r.siblings = relationOf(row, SiblingsScanned, SiblingSlots);
+    if (layout.name >= 0) r.name = row.value(layout.name).value_or(QString());
+    if (layout.sex >= 0) r.sex = row.value(layout.sex);
+    if (layout.events >= 0) {
+        FieldValue* events[] = {&r.birthDay, &r.bornPlace, &r.deathDay, &r.deadPlace, &r.remark};
+        for (int k = 0; k < static_cast<int>(std::size(events)); ++k)
+            *events[k] = row.value(layout.events + k);
+    }
+    if (layout.parents >= 0) {
+        r.father = row.value(layout.parents);
+        r.mother = row.value(layout.parents + 1);
+    }
+    if (layout.relations >= 0) {
+        const int periods = layout.relations + SpouseSlots.capacity();
+        const int children = periods + 2 * SpouseSlots.capacity();
+        const int siblings = children + ChildSlots.capacity();
+        const QStringList spouses = relationOf(row, layout.relations, SpouseSlots);
+        for (int i = 0; i < spouses.size(); ++i)
+            r.spouses.push_back({spouses[i], row.value(periods + 2 * i), row.value(periods + 2 * i + 1)});
+        r.children = relationOf(row, children, ChildSlots);
+        r.siblings = relationOf(row, siblings, SiblingSlots);
+    }
     return r;
 }
 
@@ -153,18 +168,19 @@ FamilyFileReader::FamilyFileReader(const QString& path) : m_db(Database::OpenDat
 FamilyFileReader::~FamilyFileReader() = default;
 
 // The kept rows, in the order of their records, are read beside the records in one pass.
-void FamilyFileReader::scan(const std::function<void(const IndividualRecord&)>& each) const
+void FamilyFileReader::scan(const std::function<void(const IndividualRecord&)>& each, RecordParts parts) const
 {
     std::optional<SQLite::Statement> kept;
     bool more = storage([&] {
-        if (!m_kept) return false;
+        if (!m_kept || !parts.testFlag(RecordPart::Kept)) return false;
         kept.emplace(m_db->sql(), "SELECT Individual, rowid, Lines, Partner, Remark, Added FROM GedcomKept "
                                   "WHERE Individual IS NOT NULL ORDER BY Individual, rowid");
         return kept->executeStep();
     });
-    IndividualRows rows(*m_db, *m_rs, scannedPositions(*m_rs));
+    const ScanLayout layout(*m_rs, parts);
+    IndividualRows rows(*m_db, *m_rs, layout.positions);
     while (rows.next()) {
-        IndividualRecord r = recordOf(rows);
+        IndividualRecord r = recordOf(rows, layout);
         const long long rowid = rows.bookmark();
         storage([&] {
             while (more && kept->getColumn(0).getInt64() < rowid)
