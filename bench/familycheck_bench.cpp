@@ -1,15 +1,22 @@
 // The family check and Rename against bare SQLite on the same file. The check's twin reads the same
 // columns of every row in the same order and does nothing with them, so the ratio is what finding the
 // faults costs on top of reading the family. Rename's twin runs the same statements in one transaction.
+// Mend all's twin writes the very changes Mend all makes, one UPDATE per list entry, in one transaction.
 
 #include "benchfiles.h"
 
 #include "family.h"
 #include "familycheck.h"
+#include "familycheckmend.h"
 #include "recordlayout.h"
 #include "rename.h"
 
 #include <QDate>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
 
 namespace
 {
@@ -135,9 +142,124 @@ void BM_BareRename(benchmark::State& state)
     }
 }
 
+// Each iteration mends a fresh copy of the generated family.
+void BM_MendAll(benchmark::State& state)
+{
+    const std::string source = familyFile(state);
+    if (source.empty()) return;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto db = Database::OpenDatabase(QString::fromStdString(freshCopy(source)));
+        state.ResumeTiming();
+        state.counters["changes"] = static_cast<double>(MendAll(*db, Today, false)->size());
+    }
+}
+
+// One write of Mend all: the columns of one list entry (the parents; a spouse with the period; a
+// child; a brother or sister) of one row.
+struct EntryWrite {
+    int first; // position of the entry's first column
+    sqlite3_int64 rowid;
+    std::vector<std::optional<std::string>> values;
+};
+
+// The positions written together with the one given, which is the first of them.
+std::vector<int> entryColumns(int first)
+{
+    if (first == FatherPosition) return {FatherPosition, MotherPosition};
+    if (first >= SpouseSlots.base && first <= SpouseSlots.last) {
+        const int i = first - SpouseSlots.base;
+        return {first, periodStartPosition(i), periodEndPosition(i)};
+    }
+    return {first};
+}
+
+// The entry whose columns include the position.
+int entryOf(int position)
+{
+    if (position == MotherPosition) return FatherPosition;
+    if (position >= FirstPeriodPosition && position <= LastPeriodPosition)
+        return SpouseSlots.base + (position - FirstPeriodPosition) / 2;
+    return position;
+}
+
+std::optional<std::string> columnText(const BareStatement& s, int c)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), c));
+    if (!text) return std::nullopt;
+    return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(s.get(), c)));
+}
+
+// The writes Mend all makes on the family, found by mending a copy and comparing it row by row.
+std::vector<EntryWrite> mendWrites(const std::string& source, std::vector<std::string>& columnNames)
+{
+    const std::string mended = freshCopy(source);
+    MendAll(*Database::OpenDatabase(QString::fromStdString(mended)), Today, false);
+    BareDb before(source);
+    BareDb after(mended);
+    BareStatement a(before, "SELECT rowid, * FROM Individual ORDER BY rowid");
+    BareStatement b(after, "SELECT rowid, * FROM Individual ORDER BY rowid");
+    std::vector<EntryWrite> writes;
+    for (int c = 1; c < sqlite3_column_count(a.get()); ++c)
+        columnNames.emplace_back(sqlite3_column_name(a.get(), c));
+    while (a.step() && b.step()) {
+        std::set<int> written;
+        for (int c = 1; c < sqlite3_column_count(a.get()); ++c) {
+            const int entry = entryOf(c - 1);
+            if (written.count(entry) || columnText(a, c) == columnText(b, c)) continue;
+            written.insert(entry);
+            EntryWrite write{entry, sqlite3_column_int64(a.get(), 0), {}};
+            for (const int p : entryColumns(entry))
+                write.values.push_back(columnText(b, p + 1));
+            writes.push_back(std::move(write));
+        }
+    }
+    return writes;
+}
+
+void BM_BareMendAll(benchmark::State& state)
+{
+    const std::string source = familyFile(state);
+    if (source.empty()) return;
+    std::vector<std::string> names;
+    const std::vector<EntryWrite> writes = mendWrites(source, names);
+    for (auto _ : state) {
+        state.PauseTiming();
+        BareDb db(freshCopy(source));
+        std::map<int, std::unique_ptr<BareStatement>> updates;
+        state.ResumeTiming();
+        db.exec("BEGIN IMMEDIATE");
+        for (const EntryWrite& write : writes) {
+            std::unique_ptr<BareStatement>& update = updates[write.first];
+            const std::vector<int> columns = entryColumns(write.first);
+            if (!update) {
+                std::string sets;
+                for (const int p : columns)
+                    sets += (sets.empty() ? "\"" : ", \"") + names[static_cast<std::size_t>(p)] + "\" = ?";
+                update = std::make_unique<BareStatement>(
+                    db, ("UPDATE Individual SET " + sets + " WHERE rowid = ?").c_str());
+            }
+            int k = 1;
+            for (const auto& value : write.values) {
+                if (value)
+                    update->bind(k++, *value);
+                else
+                    sqlite3_bind_null(update->get(), k++);
+            }
+            update->bind(k, write.rowid);
+            update->step();
+        }
+        db.exec("COMMIT");
+        state.counters["changes"] = static_cast<double>(writes.size());
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_FamilyCheck)->Apply(FamilySizes);
 BENCHMARK(BM_BareFamilyCheck)->Apply(FamilySizes);
 BENCHMARK(BM_Rename)->Apply(FamilySizes);
 BENCHMARK(BM_BareRename)->Apply(FamilySizes);
+// Mend all on the largest family takes minutes; the family of 100,000 shows its cost.
+BENCHMARK(BM_MendAll)->Arg(100000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareMendAll)->Arg(100000)->UseRealTime()->Unit(benchmark::kMillisecond);

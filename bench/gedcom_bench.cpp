@@ -94,7 +94,7 @@ void BM_ExportGedcom(benchmark::State& state)
         const FamilyFileReader reader(in.family);
         QSaveFile out(ExportTarget);
         if (!out.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the export");
-        ExportGedcom([&](const auto& each) { reader.scan(each); }, [&] { return reader.keptRows(); }, out);
+        ExportGedcom([&](RecordParts parts, const auto& each) { reader.scan(each, parts); }, [&] { return reader.keptRows(); }, out);
         if (!out.commit()) throw std::runtime_error("cannot write the export");
     }
     QFile::remove(ExportTarget);

@@ -45,6 +45,10 @@ std::unique_ptr<Database> Database::OpenDatabase(const QString& path)
 
 void Database::Close() noexcept
 {
+    // Statements go before their connection, which closes only once none is left.
+    m_beginWrite.reset();
+    m_beginRead.reset();
+    m_commit.reset();
     m_sql.reset();
 }
 
@@ -98,15 +102,31 @@ void Database::Execute(const char* statement)
     storage([&] { return sql().exec(statement); });
 }
 
-void Database::begin(const char* statement)
+void Database::run(std::unique_ptr<SQLite::Statement>& statement, const char* text)
 {
-    storage([&] { return sql().exec(statement); });
+    storage([&] {
+        // Prepared once: every write begins and commits, and parsing each time would cost more than the
+        // check before the write.
+        if (!statement) statement = std::make_unique<SQLite::Statement>(sql(), text);
+        statement->tryReset();
+        statement->exec();
+        statement->reset();
+        return 0;
+    });
+}
+
+void Database::begin(bool write)
+{
+    if (write)
+        run(m_beginWrite, "BEGIN IMMEDIATE");
+    else
+        run(m_beginRead, "BEGIN");
     m_inTransaction = true;
 }
 
 void Database::commit()
 {
-    storage([&] { return sql().exec("COMMIT"); });
+    run(m_commit, "COMMIT");
     m_inTransaction = false;
 }
 
@@ -124,7 +144,7 @@ void Database::rollback() noexcept
 Transaction::Transaction(Database& db, Kind kind) : m_db(db)
 {
     if (m_db.inTransaction()) return;
-    m_db.begin(kind == Kind::Write ? "BEGIN IMMEDIATE" : "BEGIN");
+    m_db.begin(kind == Kind::Write);
     m_owner = true;
 }
 

@@ -159,19 +159,30 @@ QString groupTitle(FindingGroup group)
 
 FamilyCheck::FamilyCheck(Database& db, QDate today, const std::function<void(int)>& progress)
 {
-    read(db, progress);
+    // Reading the family takes about two thirds of the time, the pass over the records a quarter.
+    constexpr int Read = 650, Passed = 880, SiblingsFound = 930;
+    const auto tell = [&](int permille) {
+        if (progress) progress(permille);
+    };
+    read(db, [&](int permille) { tell(permille * Read / 1000); });
     // One pass over the records finds the relations, who names the names no record bears, and the
     // dates; the date findings wait in a list of their own, since their group comes last.
     std::vector<Finding> dates;
     std::vector<std::pair<NameId, std::uint32_t>> laterNamers;
     const std::uint32_t day = dateNumber(today);
-    for (std::uint32_t i = 0; i < m_records.size(); ++i) {
+    const std::uint32_t records = static_cast<std::uint32_t>(m_records.size());
+    for (std::uint32_t i = 0; i < records; ++i) {
         findRelations(i, laterNamers);
         findDates(i, day, dates);
+        if ((i & 0x3fff) == 0x3fff)
+            tell(Read + static_cast<int>(std::uint64_t(i) * (Passed - Read) / records));
     }
+    tell(Passed);
     findSiblingsUnlisted();
+    tell(SiblingsFound);
     settleParentProposals();
     findNames(laterNamers);
+    tell(1000);
     m_findings.insert(m_findings.end(), dates.begin(), dates.end());
     m_thisYear = today.year();
     m_firstNamer = {};
@@ -280,8 +291,7 @@ void FamilyCheck::read(Database& db, const std::function<void(int)>& progress)
         m_relatives.resize(m_relatives.size() + r.children + r.siblings);
         m_records.push_back(r);
         if (ends.size() >= 4096) intern();
-        if (progress && (m_records.size() & 0x3fff) == 0)
-            progress(static_cast<int>(r.rowid * 1000 / lastRowid));
+        if ((m_records.size() & 0x3fff) == 0) progress(static_cast<int>(r.rowid * 1000 / lastRowid));
     }
     intern();
     view.commit();

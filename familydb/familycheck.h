@@ -70,7 +70,8 @@ class FamilyCheck
 {
 public:
     // Reads every record of the open file once. today decides the ages of the living. progress, when
-    // given, hears the share read so far in per mille.
+    // given, hears the share of the check done, in per mille, every some thousand records and at the
+    // end; an exception it throws leaves the constructor.
     FamilyCheck(Database& db, QDate today, const std::function<void(int)>& progress = {});
 
     // In group order, each group in the order of the records.

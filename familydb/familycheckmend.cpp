@@ -7,142 +7,261 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include <functional>
-#include <map>
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <numeric>
+#include <string>
+#include <unordered_map>
 
 namespace
 {
 
-// Writes one record's relation slots, reading each record afresh so that several steps on one
-// record add up. A mend of a large family makes millions of steps: each reads the record's list in one
-// statement, and the statements are made once.
-class SlotWriter
+// The positions a step reads: the parents and the name slots of the three relations.
+constexpr std::array<SlotRange, 4> ReadRanges{
+    {{FatherPosition, MotherPosition}, SpouseSlots, ChildSlots, SiblingSlots}};
+
+// Progress is told every so many steps, a small share of the work of writing them.
+constexpr std::size_t StepsPerTick = 4096;
+
+std::optional<std::string> utf8(const FieldValue& value)
+{
+    if (!value) return std::nullopt;
+    return value->toStdString();
+}
+
+// Makes the steps record by record. A mend of a large family makes millions of steps: each record's
+// lists are read once, every step on it is made on that copy, and the columns changed are written in
+// one UPDATE. Taken in rowid order, the records reach the file's pages in order too.
+class RowWriter
 {
 public:
-    explicit SlotWriter(Database& db)
-        : m_db(db), m_columns(ColumnNames(db)),
-          m_name(db.sql(), "SELECT Name FROM Individual WHERE rowid = ?")
+    explicit RowWriter(Database& db) : m_db(db), m_columns(ColumnNames(db)), m_select(db.sql(), selectSql())
     {
     }
 
-    // The change made, or the empty text when the step did not fit.
-    QString apply(const MendStep& step)
+    // The steps, all on one record, in their order; each one's line, or the empty text when it did
+    // not fit.
+    void apply(long long rowid, const MendStep* const* steps, std::size_t count, QString* const* lines)
+    {
+        if (!read(rowid)) return;
+        m_changed = 0;
+        QString name;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!make(*steps[i])) continue;
+            if (name.isNull()) name = QString::fromStdString(m_name);
+            *lines[i] = line(*steps[i], name);
+        }
+        if (m_changed) write(rowid);
+    }
+
+private:
+    std::string selectSql() const
+    {
+        QStringList columns{QStringLiteral("Name")};
+        for (const SlotRange& range : ReadRanges) {
+            for (int p = range.base; p <= range.last; ++p)
+                columns << quoted(m_columns[p]);
+        }
+        return QStringLiteral("SELECT %1 FROM Individual WHERE rowid = ?")
+            .arg(columns.join(u','))
+            .toStdString();
+    }
+
+    bool read(long long rowid)
+    {
+        m_select.reset();
+        m_select.bind(1, static_cast<int64_t>(rowid));
+        if (!m_select.executeStep()) return false;
+        m_name = m_select.getColumn(0).getString();
+        int c = 1;
+        for (const SlotRange& range : ReadRanges) {
+            for (int p = range.base; p <= range.last; ++p, ++c) {
+                std::optional<std::string>& field = m_row[static_cast<std::size_t>(p)];
+                if (m_select.isColumnNull(c)) {
+                    field.reset();
+                } else {
+                    const SQLite::Column column = m_select.getColumn(c);
+                    field.emplace(column.getText(), static_cast<std::size_t>(column.getBytes()));
+                }
+            }
+        }
+        return true;
+    }
+
+    void set(int position, std::optional<std::string> value)
+    {
+        m_row[static_cast<std::size_t>(position)] = std::move(value);
+        m_changed |= std::uint64_t(1) << position;
+    }
+
+    // Makes the step on the copy of the record; false when it does not fit.
+    bool make(const MendStep& step)
+    {
+        if (step.kind == MendStep::Kind::SetParents) {
+            if (m_row[FatherPosition] || m_row[MotherPosition]) return false;
+            set(FatherPosition, utf8(step.name));
+            set(MotherPosition, utf8(step.other));
+            return true;
+        }
+        const SlotRange range = slotRange(relationOf(step.kind));
+        const std::string name = step.name.toStdString();
+        int slot = range.base;
+        // A relation is read up to its first Null slot.
+        for (; slot <= range.last && m_row[static_cast<std::size_t>(slot)]; ++slot) {
+            if (*m_row[static_cast<std::size_t>(slot)] == name) return false;
+        }
+        if (slot > range.last) return false;
+        set(slot, name);
+        if (step.kind == MendStep::Kind::AddSpouse) {
+            set(periodStartPosition(slot - range.base), utf8(step.start));
+            set(periodEndPosition(slot - range.base), utf8(step.end));
+        }
+        return true;
+    }
+
+    static Relation relationOf(MendStep::Kind kind)
+    {
+        if (kind == MendStep::Kind::AddChild) return Relation::Children;
+        if (kind == MendStep::Kind::AddSpouse) return Relation::Spouses;
+        return Relation::Siblings;
+    }
+
+    static QString line(const MendStep& step, const QString& name)
     {
         switch (step.kind) {
-        case MendStep::Kind::SetParents: {
-            const std::vector<FieldValue> parents = values(step.target, FatherPosition, MotherPosition);
-            if (parents[0] || parents[1]) return {};
-            write(step.target, {{FatherPosition, step.name}, {MotherPosition, step.other}});
-            return QStringLiteral("%1: parents %2 and %3").arg(nameOf(step.target), step.name, step.other);
-        }
+        case MendStep::Kind::SetParents:
+            return QStringLiteral("%1: parents %2 and %3").arg(name, step.name, step.other);
         case MendStep::Kind::AddChild:
-            return append(step, Relation::Children, QStringLiteral("child"));
+            return QStringLiteral("%1: child %2 added").arg(name, step.name);
         case MendStep::Kind::AddSpouse:
-            return append(step, Relation::Spouses, QStringLiteral("spouse"));
+            return QStringLiteral("%1: spouse %2 added").arg(name, step.name);
         case MendStep::Kind::AddSibling:
-            return append(step, Relation::Siblings, QStringLiteral("brother or sister"));
+            return QStringLiteral("%1: brother or sister %2 added").arg(name, step.name);
         case MendStep::Kind::ReplaceName:
-            if (ReplaceName(m_db, step.name, step.other, nullptr) == 0) return {};
-            return QStringLiteral("\"%1\" replaced by \"%2\" everywhere").arg(step.name, step.other);
+            break;
         }
         return {};
     }
 
-private:
-    QString append(const MendStep& step, Relation relation, const QString& what)
+    // The changed columns in one statement, made once for each set of columns.
+    void write(long long rowid)
     {
-        const SlotRange range = slotRange(relation);
-        const std::vector<FieldValue> held = values(step.target, range.base, range.last);
-        std::size_t free = 0;
-        for (; free < held.size() && held[free]; ++free) {
-            if (*held[free] == step.name) return {};
-        }
-        if (free == held.size()) return {};
-        const int slot = range.base + static_cast<int>(free);
-        std::vector<std::pair<int, FieldValue>> fields{{slot, step.name}};
-        if (relation == Relation::Spouses) {
-            fields.push_back({periodStartPosition(static_cast<int>(free)), step.start});
-            fields.push_back({periodEndPosition(static_cast<int>(free)), step.end});
-        }
-        write(step.target, fields);
-        return QStringLiteral("%1: %2 %3 added").arg(nameOf(step.target), what, step.name);
-    }
-
-    // The statement kept under the key, made from the SQL the first time.
-    SQLite::Statement& statement(std::map<int, std::unique_ptr<SQLite::Statement>>& kept, int key,
-                                 const std::function<QString()>& sql)
-    {
-        std::unique_ptr<SQLite::Statement>& s = kept[key];
-        if (!s) s = std::make_unique<SQLite::Statement>(m_db.sql(), sql().toStdString());
-        s->reset();
-        s->clearBindings();
-        return *s;
-    }
-
-    // The fields at the positions first to last of the record.
-    std::vector<FieldValue> values(long long rowid, int first, int last)
-    {
-        SQLite::Statement& select = statement(m_selects, first, [&] {
-            QStringList columns;
-            for (int p = first; p <= last; ++p)
-                columns << quoted(m_columns[p]);
-            return QStringLiteral("SELECT %1 FROM Individual WHERE rowid = ?").arg(columns.join(u','));
-        });
-        select.bind(1, static_cast<int64_t>(rowid));
-        std::vector<FieldValue> fields(static_cast<std::size_t>(last - first + 1));
-        if (!select.executeStep()) return fields;
-        for (int i = 0; i < select.getColumnCount(); ++i) {
-            if (!select.isColumnNull(i))
-                fields[static_cast<std::size_t>(i)] = QString::fromStdString(select.getColumn(i).getString());
-        }
-        return fields;
-    }
-
-    QString nameOf(long long rowid)
-    {
-        m_name.reset();
-        m_name.bind(1, static_cast<int64_t>(rowid));
-        return m_name.executeStep() ? QString::fromStdString(m_name.getColumn(0).getString()) : QString();
-    }
-
-    // The fields written together always begin at the same position, so it names the statement.
-    void write(long long rowid, const std::vector<std::pair<int, FieldValue>>& fields)
-    {
-        SQLite::Statement& update = statement(m_updates, fields.front().first, [&] {
+        std::unique_ptr<SQLite::Statement>& update = m_updates[m_changed];
+        if (!update) {
             QStringList sets;
-            for (const auto& field : fields)
-                sets << quoted(m_columns[field.first]) + QStringLiteral(" = ?");
-            return QStringLiteral("UPDATE Individual SET %1 WHERE rowid = ?").arg(sets.join(u','));
-        });
-        int k = 1;
-        for (const auto& field : fields) {
-            if (field.second)
-                update.bind(k++, field.second->toStdString());
-            else
-                update.bind(k++);
+            for (int p = 0; p < LayoutFieldCount; ++p) {
+                if (m_changed >> p & 1) sets << quoted(m_columns[p]) + QStringLiteral(" = ?");
+            }
+            update = std::make_unique<SQLite::Statement>(
+                m_db.sql(), QStringLiteral("UPDATE Individual SET %1 WHERE rowid = ?")
+                                .arg(sets.join(u','))
+                                .toStdString());
         }
-        update.bind(k, static_cast<int64_t>(rowid));
-        update.exec();
+        update->reset();
+        int k = 1;
+        for (int p = 0; p < LayoutFieldCount; ++p) {
+            if (!(m_changed >> p & 1)) continue;
+            if (const std::optional<std::string>& field = m_row[static_cast<std::size_t>(p)])
+                update->bindNoCopy(k++, *field);
+            else
+                update->bind(k++);
+        }
+        update->bind(k, static_cast<int64_t>(rowid));
+        update->exec();
     }
 
     Database& m_db;
     QStringList m_columns;
-    SQLite::Statement m_name;
-    std::map<int, std::unique_ptr<SQLite::Statement>> m_selects;
-    std::map<int, std::unique_ptr<SQLite::Statement>> m_updates;
+    SQLite::Statement m_select;
+    std::string m_name;
+    std::array<std::optional<std::string>, LayoutFieldCount> m_row;
+    std::uint64_t m_changed = 0; // a bit for each position written
+    std::unordered_map<std::uint64_t, std::unique_ptr<SQLite::Statement>> m_updates;
 };
+static_assert(LayoutFieldCount <= 64);
 
-QStringList applyAll(Database& db, const std::vector<MendStep>& steps)
+// The steps from..to, none a name replacement, record by record in rowid order; the steps on one
+// record keep their order.
+void applyRecords(RowWriter& writer, const std::vector<MendStep>& steps, std::size_t from, std::size_t to,
+                  std::vector<QString>& lines, const std::function<void(std::size_t)>& done)
 {
-    SlotWriter writer(db);
+    std::vector<std::size_t> order(to - from);
+    std::iota(order.begin(), order.end(), from);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return steps[a].target < steps[b].target; });
+    std::vector<const MendStep*> own;
+    std::vector<QString*> ownLines;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < order.size();) {
+        const long long rowid = steps[order[i]].target;
+        own.clear();
+        ownLines.clear();
+        for (; i < order.size() && steps[order[i]].target == rowid; ++i) {
+            own.push_back(&steps[order[i]]);
+            ownLines.push_back(&lines[order[i]]);
+        }
+        writer.apply(rowid, own.data(), own.size(), ownLines.data());
+        if (i >= next) {
+            done(from + i);
+            next = i + StepsPerTick;
+        }
+    }
+}
+
+// Every step, a name replacement where it stands: it changes the whole family, so the steps before
+// it are all made first.
+QStringList applyAll(
+    Database& db, const std::vector<MendStep>& steps,
+    const std::function<void(std::size_t)>& done = [](std::size_t) {})
+{
+    RowWriter writer(db);
+    std::vector<QString> lines(steps.size());
+    for (std::size_t from = 0; from < steps.size();) {
+        std::size_t to = from;
+        while (to < steps.size() && steps[to].kind != MendStep::Kind::ReplaceName)
+            ++to;
+        applyRecords(writer, steps, from, to, lines, done);
+        if (to < steps.size() && ReplaceName(db, steps[to].name, steps[to].other, nullptr) > 0)
+            lines[to] =
+                QStringLiteral("\"%1\" replaced by \"%2\" everywhere").arg(steps[to].name, steps[to].other);
+        from = to + 1;
+    }
     QStringList changes;
-    for (const MendStep& step : steps) {
-        const QString change = writer.apply(step);
-        if (!change.isEmpty()) changes << change;
+    for (QString& line : lines) {
+        if (!line.isEmpty()) changes << std::move(line);
     }
     return changes;
 }
+
+// A page cache large enough for one Mend all of a large family, whose changes are written back at
+// its commit rather than in the middle; the connection's own size is back afterwards.
+class LargerCache
+{
+public:
+    explicit LargerCache(Database& db) : m_db(db)
+    {
+        m_kept = m_db.sql().execAndGet("PRAGMA cache_size").getInt();
+        m_db.sql().exec("PRAGMA cache_size = -65536"); // in KiB: 64 MB
+    }
+    ~LargerCache()
+    {
+        // Not a statement that fails in practice, and at worst the cache stays larger.
+        sqlite3_exec(m_db.sql().getHandle(), ("PRAGMA cache_size = " + std::to_string(m_kept)).c_str(),
+                     nullptr, nullptr, nullptr);
+    }
+    LargerCache(const LargerCache&) = delete;
+    LargerCache& operator=(const LargerCache&) = delete;
+
+private:
+    Database& m_db;
+    int m_kept;
+};
+
+// Thrown by the progress of Mend all when it is cancelled; the transaction is then rolled back.
+struct Cancelled {
+};
 
 } // namespace
 
@@ -156,21 +275,36 @@ QStringList ApplyMends(Database& db, const std::vector<MendStep>& steps)
     });
 }
 
-QStringList MendAll(Database& db, QDate today, bool replaceNames)
+std::optional<QStringList> MendAll(Database& db, QDate today, bool replaceNames, const MendProgress& progress)
 {
     // Every round only adds what is missing, within the limits, so the rounds come to an end; the
     // bound is a guard.
     constexpr int MaxRounds = 16;
-    return storage([&] {
-        Transaction transaction(db);
-        QStringList changes;
-        for (int round = 0; round < MaxRounds; ++round) {
-            const QStringList made =
-                applyAll(db, FamilyCheck(db, today).allMendSteps(replaceNames && round == 0));
-            if (made.isEmpty()) break;
-            changes << made;
-        }
-        transaction.commit();
-        return changes;
-    });
+    const auto tell = [&](MendStage stage, int round, int permille) {
+        if (progress && !progress(stage, round + 1, permille)) throw Cancelled();
+    };
+    try {
+        return storage([&] {
+            const LargerCache cache(db);
+            Transaction transaction(db);
+            QStringList changes;
+            for (int round = 0; round < MaxRounds; ++round) {
+                tell(MendStage::Checking, round, 0);
+                const std::vector<MendStep> steps = FamilyCheck(db, today, [&](int permille) {
+                                                        tell(MendStage::Checking, round, permille);
+                                                    }).allMendSteps(replaceNames && round == 0);
+                tell(MendStage::Writing, round, 0);
+                const QStringList made = applyAll(db, steps, [&](std::size_t done) {
+                    tell(MendStage::Writing, round, static_cast<int>(done * 1000 / steps.size()));
+                });
+                tell(MendStage::Writing, round, 1000);
+                if (made.isEmpty()) break;
+                changes << made;
+            }
+            transaction.commit();
+            return std::optional<QStringList>(changes);
+        });
+    } catch (const Cancelled&) {
+        return std::nullopt;
+    }
 }

@@ -4,6 +4,8 @@
 
 #include <QDate>
 #include <QStringList>
+#include <functional>
+#include <optional>
 #include <vector>
 
 // Makes the changes in one transaction: all of them reach the file, or none. A step that no longer
@@ -11,7 +13,15 @@
 // left out. Gives a line for each change made.
 QStringList ApplyMends(Database& db, const std::vector<MendStep>& steps);
 
+// What Mend all is doing, for a progress display: reading the family for a round's check, or writing
+// that round's changes. Rounds count from 1; each stage goes from 0 to 1000 per mille. Returning false
+// cancels Mend all.
+enum class MendStage { Checking, Writing };
+using MendProgress = std::function<bool(MendStage stage, int round, int permille)>;
+
 // Every mend the check offers, then the check again on what they changed and its mends, until none is
 // left -- a child given its parents can then be listed by the second parent and list its brothers and
 // sisters -- all in one transaction. Names alike are replaced only when asked for, in the first round.
-QStringList MendAll(Database& db, QDate today, bool replaceNames);
+// Gives the changes made; nullopt when progress cancelled it, and then the file is as it was.
+std::optional<QStringList> MendAll(Database& db, QDate today, bool replaceNames,
+                                   const MendProgress& progress = {});

@@ -66,6 +66,7 @@ Recordset::~Recordset()
 void Recordset::Close() noexcept
 {
     m_inserts.clear();
+    m_updates.clear();
     m_find.reset();
     m_selectNext.reset();
     m_selectRow.reset();
@@ -85,9 +86,16 @@ void Recordset::requireCurrent() const
     if (!m_current) throw NoCurrentRecord();
 }
 
-bool Recordset::isDateField(int position) const
+bool Recordset::IsDateField(int position) const
 {
+    if (position < 0 || position >= FieldCount()) throw NoSuchField();
     return m_dateField[position];
+}
+
+QString Recordset::FieldName(int position) const
+{
+    if (position < 0 || position >= FieldCount()) throw NoSuchField();
+    return m_columns[position];
 }
 
 std::optional<BookmarkValue> Recordset::stepFrom(BookmarkValue from)
@@ -307,35 +315,46 @@ void Recordset::bindFields(SQLite::Statement& statement, const std::vector<int>&
         bindValue(statement, static_cast<int>(k) + 1, m_buffer[fields[k]]);
 }
 
+template <class MakeText>
+SQLite::Statement& Recordset::prepared(StatementsByFields& statements, const std::vector<int>& changed,
+                                       MakeText makeText)
+{
+    // Prepared once for each set of fields written, so that bulk work such as an import and the
+    // repeated writes of one field parse each statement once.
+    std::unique_ptr<SQLite::Statement>& statement = statements[m_dirty];
+    if (!statement)
+        statement =
+            std::make_unique<SQLite::Statement>(m_db.sql(), makeText(quotedNames(changed)).toStdString());
+    // The same fields every time: each parameter is bound afresh.
+    statement->tryReset();
+    bindFields(*statement, changed);
+    return *statement;
+}
+
 BookmarkValue Recordset::insertRecord(const std::vector<int>& changed)
 {
-    // Prepared once for each set of fields written, so bulk work such as an import parses each once.
-    std::unique_ptr<SQLite::Statement>& insert = m_inserts[m_dirty];
-    if (!insert) {
-        const QStringList names = quotedNames(changed);
-        const QString text =
-            names.isEmpty() ? QStringLiteral("INSERT INTO Individual DEFAULT VALUES")
-                            : QStringLiteral("INSERT INTO Individual (%1) VALUES (%2)")
-                                  .arg(names.join(QLatin1Char(',')),
-                                       QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-        insert = std::make_unique<SQLite::Statement>(m_db.sql(), text.toStdString());
-    }
-    // The same fields every time: each parameter is bound afresh.
-    insert->tryReset();
-    bindFields(*insert, changed);
-    insert->exec();
-    insert->reset();
+    SQLite::Statement& insert = prepared(m_inserts, changed, [](const QStringList& names) {
+        return names.isEmpty()
+                   ? QStringLiteral("INSERT INTO Individual DEFAULT VALUES")
+                   : QStringLiteral("INSERT INTO Individual (%1) VALUES (%2)")
+                         .arg(names.join(QLatin1Char(',')),
+                              QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+    });
+    insert.exec();
+    insert.reset();
     return m_db.sql().getLastInsertRowid();
 }
 
 BookmarkValue Recordset::updateRecord(const std::vector<int>& changed)
 {
-    SQLite::Statement update(m_db.sql(), QStringLiteral("UPDATE Individual SET %1 = ? WHERE rowid = ?")
-                                             .arg(quotedNames(changed).join(QStringLiteral(" = ?, ")))
-                                             .toStdString());
-    bindFields(update, changed);
+    SQLite::Statement& update = prepared(m_updates, changed, [](const QStringList& names) {
+        return QStringLiteral("UPDATE Individual SET %1 = ? WHERE rowid = ?")
+            .arg(names.join(QStringLiteral(" = ?, ")));
+    });
     update.bind(static_cast<int>(changed.size()) + 1, static_cast<int64_t>(*m_current));
-    if (update.exec() != 1) currentGone();
+    const int written = update.exec();
+    update.reset();
+    if (written != 1) currentGone();
     return *m_current;
 }
 
@@ -448,11 +467,7 @@ void Recordset::SetValue(int position, const FieldValue& value)
     requireOpen();
     if (position < 0 || position >= FieldCount()) throw NoSuchField();
     if (m_mode == Mode::None) throw NoPendingEdit();
-    FieldValue stored = value;
-    if (stored && isDateField(position)) {
-        if (const auto date = ParseDate(*stored)) stored = IsoDate(*date);
-    }
-    m_buffer[position] = stored;
+    m_buffer[position] = value && IsDateField(position) ? StoredDate(*value) : value;
     m_dirty[position] = true;
 }
 

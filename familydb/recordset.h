@@ -85,6 +85,10 @@ public:
     }
     // The ordinal position of a field, its name compared without regard to case.
     int Position(const QString& name) const;
+    // The name of the field at a position, as the table defines it.
+    QString FieldName(int position) const;
+    // True for the fields that hold ISO dates: BirthDay, DeathDay and the period fields.
+    bool IsDateField(int position) const;
 
     // Releases the recordset; afterwards every operation fails with ClosedObject.
     void Close() noexcept;
@@ -110,12 +114,17 @@ private:
     std::vector<int> changedFields() const;
     QStringList quotedNames(const std::vector<int>& fields) const;
     void bindFields(SQLite::Statement& statement, const std::vector<int>& fields) const;
+    using StatementsByFields = std::map<std::vector<bool>, std::unique_ptr<SQLite::Statement>>;
+    // The statement for the pending edit's set of changed fields, made by makeText from their quoted
+    // names on first use, its parameters bound to their values.
+    template <class MakeText>
+    SQLite::Statement& prepared(StatementsByFields& statements, const std::vector<int>& changed,
+                                MakeText makeText);
     // The pending edit written as a new row or into the current one; each gives the row's bookmark.
     BookmarkValue insertRecord(const std::vector<int>& changed);
     BookmarkValue updateRecord(const std::vector<int>& changed);
     void requireOpen() const;
     void requireCurrent() const;
-    bool isDateField(int position) const;
     // The position of the field of that name, without regard to case; -1 when there is none.
     int findPosition(QAnyStringView name) const noexcept;
 
@@ -128,8 +137,9 @@ private:
     std::unique_ptr<SQLite::Statement> m_selectRow;
     std::unique_ptr<SQLite::Statement> m_selectNext;
     std::unique_ptr<SQLite::Statement> m_find;
-    // Prepared inserts by the set of fields written.
-    std::map<std::vector<bool>, std::unique_ptr<SQLite::Statement>> m_inserts;
+    // Prepared inserts and updates by the set of fields written.
+    StatementsByFields m_inserts;
+    StatementsByFields m_updates;
     bool m_open = true;
     std::optional<BookmarkValue> m_current;
     std::vector<FieldValue> m_row;
@@ -172,10 +182,14 @@ private:
     friend class Transaction;
     Database() = default;
     bool inTransaction() const noexcept { return m_inTransaction; }
-    // Only through a Transaction scope.
-    void begin(const char* statement);
+    // Only through a Transaction scope. A write begins IMMEDIATE, taking the file's write lock at once.
+    void begin(bool write);
     void commit();
     void rollback() noexcept;
+    void run(std::unique_ptr<SQLite::Statement>& statement, const char* text);
     std::unique_ptr<SQLite::Database> m_sql;
+    std::unique_ptr<SQLite::Statement> m_beginWrite;
+    std::unique_ptr<SQLite::Statement> m_beginRead;
+    std::unique_ptr<SQLite::Statement> m_commit;
     bool m_inTransaction = false;
 };

@@ -13,6 +13,13 @@
     throw StorageError(code, QString::fromUtf8(e.what()));
 }
 
+// The failure of a call straight to SQLite, as the bulk paths make them: the connection's last error.
+inline StorageError sqliteError(sqlite3* db, int code)
+{
+    const int extended = sqlite3_extended_errcode(db);
+    return StorageError(extended > 0 ? extended : code, QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
 // An SQL identifier in double quotes, for column names read from the file itself.
 inline QString quoted(const QString& identifier)
 {

@@ -4,6 +4,7 @@
 #include "familycheckmend.h"
 #include "frmmain.h"
 #include "textbox.h"
+#include "workprogress.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -22,13 +23,21 @@ const QString Title = QStringLiteral("Family check");
 // A mend of a large family can change millions of records; the window lists the first of them.
 constexpr int ListedChanges = 1000;
 
-// A wait cursor while the family is read.
+// A wait cursor while the family is read, until the progress shows.
 struct Busy {
     Busy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~Busy() { QApplication::restoreOverrideCursor(); }
     Busy(const Busy&) = delete;
     Busy& operator=(const Busy&) = delete;
 };
+
+QString mendStageText(MendStage stage, int round)
+{
+    if (stage == MendStage::Writing)
+        return QStringLiteral("Mend all: writing the changes of round %1\u2026").arg(round);
+    if (round == 1) return QStringLiteral("Mend all: checking the family\u2026");
+    return QStringLiteral("Mend all: checking the family again, round %1\u2026").arg(round);
+}
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 {
@@ -182,7 +191,12 @@ void frmFamilyCheck::runCheck()
     m_model.setCheck(nullptr);
     {
         const Busy busy;
-        m_check = std::make_unique<FamilyCheck>(*FamilyDb, m_main.seams().clock.today());
+        // The window itself is not shown yet when it first checks.
+        WorkProgress progress(isVisible() ? static_cast<QWidget*>(this) : &m_main, Title,
+                              QStringLiteral("Checking the family\u2026"));
+        m_check =
+            std::make_unique<FamilyCheck>(*FamilyDb, m_main.seams().clock.today(),
+                                          [&progress](int permille) { progress.setPermille(permille); });
     }
     m_model.setCheck(m_check.get());
     m_anyMend = std::any_of(m_check->findings().begin(), m_check->findings().end(),
@@ -259,11 +273,21 @@ void frmFamilyCheck::cMendAll_Click()
         }
     }
     const bool replaceNames = confirmReplacements(replacements);
-    QStringList changes;
+    std::optional<QStringList> mended;
     {
-        const Busy busy;
-        changes = MendAll(*FamilyDb, m_main.seams().clock.today(), replaceNames);
+        WorkProgress progress(this, Title, QString(), QStringLiteral("Cancel"));
+        mended = MendAll(*FamilyDb, m_main.seams().clock.today(), replaceNames,
+                         [&progress](MendStage stage, int round, int permille) {
+                             progress.setLabelText(mendStageText(stage, round));
+                             progress.setPermille(permille);
+                             return !progress.wasCanceled();
+                         });
     }
+    if (!mended) {
+        showChanges(QStringLiteral("Mend all was cancelled: the family file is as it was."), {});
+        return;
+    }
+    const QStringList& changes = *mended;
     ShowRecordAgain(m_main);
     runCheck();
     showChanges(changes.isEmpty() ? QStringLiteral("Mend all changed nothing.")

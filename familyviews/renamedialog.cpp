@@ -5,10 +5,10 @@
 #include "frmmain.h"
 #include "rename.h"
 #include "textbox.h"
+#include "workprogress.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -72,13 +72,8 @@ void frmRename::cOK_Click()
     case RenameRefusal::None:
         break;
     }
-    // A large family takes a while: past half a second the progress shows.
-    QProgressDialog progress(QStringLiteral("Renaming %1 everywhere\u2026").arg(name), QString(), 0, 1000,
-                             this);
-    progress.setWindowTitle(Title);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    RenameIndividual(*FamilyDb, m_rowid, name, [&progress](int permille) { progress.setValue(permille); });
+    WorkProgress progress(this, Title, QStringLiteral("Renaming %1 everywhere\u2026").arg(name));
+    RenameIndividual(*FamilyDb, m_rowid, name, [&progress](int permille) { progress.setPermille(permille); });
     accept();
 }
 

@@ -18,9 +18,9 @@ struct ExportResult {
     Report report;
 };
 
-// Gives every record to the function, in file order, with what an import kept of it; an export asks for
-// them several times.
-using RecordScan = std::function<void(const std::function<void(const IndividualRecord&)>&)>;
+// Gives every record to the function, in file order, with what an import kept of it, at least the parts
+// asked for; an export asks for them several times.
+using RecordScan = std::function<void(RecordParts, const std::function<void(const IndividualRecord&)>&)>;
 // Gives every kept record in order, one by one, then nothing; each call starts a pass of its own.
 using KeptRows = std::function<std::optional<KeptRecord>()>;
 using KeptScan = std::function<KeptRows()>;

@@ -3,9 +3,10 @@
 #include "errors.h"
 #include "filelock.h"
 #include "gedcomkept.h"
+#include "individualinserts.h"
+#include "individualrows.h"
 #include "progress.h"
 #include "recordlayout.h"
-#include "relations.h"
 #include "storage.h"
 #include "transaction.h"
 
@@ -22,23 +23,67 @@ bool operator==(const IndividualRecord::Spouse& a, const IndividualRecord::Spous
 namespace
 {
 
-IndividualRecord readCurrent(const Recordset& rs)
+// The fields a scan reads, by the parts asked for, each part's in a run of its own; -1 for a part not read.
+struct ScanLayout {
+    explicit ScanLayout(const Recordset& rs, RecordParts parts)
+    {
+        const auto add = [&](RecordPart part, const std::vector<int>& fields) {
+            if (!parts.testFlag(part)) return -1;
+            const int first = static_cast<int>(positions.size());
+            positions.insert(positions.end(), fields.begin(), fields.end());
+            return first;
+        };
+        const auto named = [&](const NamedField& field) { return rs.Position(QLatin1String(field.name)); };
+        std::vector<int> relationFields;
+        for (const SlotRange range :
+             {SpouseSlots, SlotRange{FirstPeriodPosition, LastPeriodPosition}, ChildSlots, SiblingSlots}) {
+            for (int p = range.base; p <= range.last; ++p)
+                relationFields.push_back(p);
+        }
+        name = add(RecordPart::Name, {named(NameField)});
+        sex = add(RecordPart::Sex, {named(SexField)});
+        events = add(RecordPart::Events, {named(BirthDayField), named(BornPlaceField), named(DeathDayField),
+                                          named(DeadPlaceField), named(RemarkField)});
+        parents = add(RecordPart::Parents, {FatherPosition, MotherPosition});
+        relations = add(RecordPart::Relations, relationFields);
+    }
+    std::vector<int> positions;
+    int name, sex, events, parents, relations;
+};
+
+// A relation's slots by the reading rule: up to the first Null one.
+QStringList relationOf(const IndividualRows& row, int first, SlotRange range)
+{
+    QStringList entries;
+    for (int k = first; k < first + range.capacity() && !row.isNull(k); ++k)
+        entries << *row.value(k);
+    return entries;
+}
+
+IndividualRecord recordOf(const IndividualRows& row, const ScanLayout& layout)
 {
     IndividualRecord r;
-    r.name = rs.Value(NameField).value_or(QString());
-    r.sex = rs.Value(SexField);
-    r.birthDay = rs.Value(BirthDayField);
-    r.bornPlace = rs.Value(BornPlaceField);
-    r.deathDay = rs.Value(DeathDayField);
-    r.deadPlace = rs.Value(DeadPlaceField);
-    r.remark = rs.Value(RemarkField);
-    r.father = rs.Value(FatherPosition);
-    r.mother = rs.Value(MotherPosition);
-    const QStringList spouses = ReadRelation(rs, Relation::Spouses);
-    for (int i = 0; i < spouses.size(); ++i)
-        r.spouses.push_back({spouses[i], rs.Value(periodStartPosition(i)), rs.Value(periodEndPosition(i))});
-    r.children = ReadRelation(rs, Relation::Children);
-    r.siblings = ReadRelation(rs, Relation::Siblings);
+    if (layout.name >= 0) r.name = row.value(layout.name).value_or(QString());
+    if (layout.sex >= 0) r.sex = row.value(layout.sex);
+    if (layout.events >= 0) {
+        FieldValue* events[] = {&r.birthDay, &r.bornPlace, &r.deathDay, &r.deadPlace, &r.remark};
+        for (int k = 0; k < static_cast<int>(std::size(events)); ++k)
+            *events[k] = row.value(layout.events + k);
+    }
+    if (layout.parents >= 0) {
+        r.father = row.value(layout.parents);
+        r.mother = row.value(layout.parents + 1);
+    }
+    if (layout.relations >= 0) {
+        const int periods = layout.relations + SpouseSlots.capacity();
+        const int children = periods + 2 * SpouseSlots.capacity();
+        const int siblings = children + ChildSlots.capacity();
+        const QStringList spouses = relationOf(row, layout.relations, SpouseSlots);
+        for (int i = 0; i < spouses.size(); ++i)
+            r.spouses.push_back({spouses[i], row.value(periods + 2 * i), row.value(periods + 2 * i + 1)});
+        r.children = relationOf(row, children, ChildSlots);
+        r.siblings = relationOf(row, siblings, SiblingSlots);
+    }
     return r;
 }
 
@@ -56,11 +101,11 @@ KeptRecord keptOf(const SQLite::Statement& row, int first)
             row.getColumn(first).getInt64()};
 }
 
-void writeSlots(Recordset& rs, Relation relation, const QStringList& names)
+void writeSlots(IndividualInserts& row, Relation relation, const QStringList& names)
 {
     const int base = slotRange(relation).base;
     for (int i = 0; i < names.size(); ++i)
-        rs.SetValue(base + i, names[i]);
+        row.set(base + i, names[i]);
 }
 
 // The named fields besides Name and the parents, in the order addRecord gives their values.
@@ -78,29 +123,28 @@ struct NamedPositions {
     int own[std::size(OwnFields)];
 };
 
-void addRecord(Recordset& rs, const NamedPositions& positions, const IndividualRecord& r)
+long long addRecord(IndividualInserts& row, const NamedPositions& positions, const IndividualRecord& r)
 {
-    rs.AddNew();
-    rs.SetValue(positions.name, r.name);
+    row.set(positions.name, r.name);
     const FieldValue* values[] = {&r.sex, &r.birthDay, &r.bornPlace, &r.deathDay, &r.deadPlace, &r.remark};
     static_assert(std::extent_v<decltype(values)> == std::size(OwnFields));
     for (std::size_t k = 0; k < std::size(values); ++k) {
-        if (*values[k]) rs.SetValue(positions.own[k], *values[k]);
+        if (*values[k]) row.set(positions.own[k], *values[k]);
     }
     if (r.father || r.mother) {
-        rs.SetValue(FatherPosition, r.father);
-        rs.SetValue(MotherPosition, r.mother);
+        row.set(FatherPosition, r.father);
+        row.set(MotherPosition, r.mother);
     }
     QStringList spouses;
     for (int i = 0; i < static_cast<int>(r.spouses.size()); ++i) {
         spouses << r.spouses[i].name;
-        if (r.spouses[i].start) rs.SetValue(periodStartPosition(i), r.spouses[i].start);
-        if (r.spouses[i].end) rs.SetValue(periodEndPosition(i), r.spouses[i].end);
+        if (r.spouses[i].start) row.set(periodStartPosition(i), r.spouses[i].start);
+        if (r.spouses[i].end) row.set(periodEndPosition(i), r.spouses[i].end);
     }
-    writeSlots(rs, Relation::Spouses, spouses);
-    writeSlots(rs, Relation::Children, r.children);
-    writeSlots(rs, Relation::Siblings, r.siblings);
-    rs.Update();
+    writeSlots(row, Relation::Spouses, spouses);
+    writeSlots(row, Relation::Children, r.children);
+    writeSlots(row, Relation::Siblings, r.siblings);
+    return row.insert();
 }
 
 } // namespace
@@ -124,18 +168,20 @@ FamilyFileReader::FamilyFileReader(const QString& path) : m_db(Database::OpenDat
 FamilyFileReader::~FamilyFileReader() = default;
 
 // The kept rows, in the order of their records, are read beside the records in one pass.
-void FamilyFileReader::scan(const std::function<void(const IndividualRecord&)>& each) const
+void FamilyFileReader::scan(const std::function<void(const IndividualRecord&)>& each, RecordParts parts) const
 {
     std::optional<SQLite::Statement> kept;
     bool more = storage([&] {
-        if (!m_kept) return false;
+        if (!m_kept || !parts.testFlag(RecordPart::Kept)) return false;
         kept.emplace(m_db->sql(), "SELECT Individual, rowid, Lines, Partner, Remark, Added FROM GedcomKept "
                                   "WHERE Individual IS NOT NULL ORDER BY Individual, rowid");
         return kept->executeStep();
     });
-    for (m_rs->MoveFirst(); !m_rs->Eof(); m_rs->MoveNext()) {
-        IndividualRecord r = readCurrent(*m_rs);
-        const long long rowid = m_rs->Bookmark();
+    const ScanLayout layout(*m_rs, parts);
+    IndividualRows rows(*m_db, *m_rs, layout.positions);
+    while (rows.next()) {
+        IndividualRecord r = recordOf(rows, layout);
+        const long long rowid = rows.bookmark();
         storage([&] {
             while (more && kept->getColumn(0).getInt64() < rowid)
                 more = kept->executeStep();
@@ -176,19 +222,21 @@ struct FamilyFileWriter::State {
     std::unique_ptr<Database> db;
     std::unique_ptr<Recordset> rs;
     std::optional<NamedPositions> positions;
+    std::optional<IndividualInserts> rows;
     std::optional<Transaction> write;
     std::optional<long long> firstRowid;
     std::unique_ptr<SQLite::Statement> insertKept;
 };
 
 FamilyFileWriter::FamilyFileWriter(const QString& path)
-    : m_state(new State{LockFamilyFile(path), Database::OpenDatabase(path), nullptr, std::nullopt, std::nullopt,
-                        std::nullopt, nullptr})
+    : m_state(new State{LockFamilyFile(path), Database::OpenDatabase(path), nullptr, std::nullopt,
+                        std::nullopt, std::nullopt, std::nullopt, nullptr})
 {
     m_state->rs = m_state->db->OpenRecordset();
     m_state->write.emplace(*m_state->db);
     if (const long long held = m_state->rs->RecordCount(); held > 0) throw FamilyNotEmpty(path, held);
     m_state->positions.emplace(*m_state->rs);
+    m_state->rows.emplace(*m_state->db, *m_state->rs);
     // What was kept for individuals no longer there goes too.
     ForgetKept(*m_state->db);
 }
@@ -198,8 +246,8 @@ FamilyFileWriter::~FamilyFileWriter() = default;
 
 void FamilyFileWriter::add(const IndividualRecord& record)
 {
-    addRecord(*m_state->rs, *m_state->positions, record);
-    if (!m_state->firstRowid) m_state->firstRowid = m_state->rs->LastModified();
+    const long long rowid = addRecord(*m_state->rows, *m_state->positions, record);
+    if (!m_state->firstRowid) m_state->firstRowid = rowid;
     for (const KeptRecord& kept : record.kept)
         addKept(m_written, kept);
     ++m_written;

@@ -4,6 +4,7 @@
 #include "recordset.h"
 #include "transaction.h"
 
+#include <QFlags>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -43,6 +44,21 @@ struct IndividualRecord {
 
 bool operator==(const IndividualRecord::Spouse& a, const IndividualRecord::Spouse& b);
 
+// The parts of a record that a scan reads; what it does not read stays empty (Null, no entries). Work
+// that needs only some of them reads far less of the file.
+enum class RecordPart {
+    Name = 0x1,
+    Sex = 0x2,
+    Events = 0x4,    // the dates and places of birth and death, and the remark
+    Parents = 0x8,   // father and mother
+    Relations = 0x10, // spouses with their periods, children, brothers and sisters
+    Kept = 0x20,      // what an import kept with the record
+};
+Q_DECLARE_FLAGS(RecordParts, RecordPart)
+Q_DECLARE_OPERATORS_FOR_FLAGS(RecordParts)
+inline constexpr RecordParts EveryPart = RecordPart::Name | RecordPart::Sex | RecordPart::Events |
+                                         RecordPart::Parents | RecordPart::Relations | RecordPart::Kept;
+
 // A family file's records in file order, as often as asked, all in one read transaction so that every
 // pass sees the same file. Reads only, so a read-only file is read too. Throws EngineError.
 class FamilyFileReader
@@ -52,8 +68,8 @@ public:
     ~FamilyFileReader();
     FamilyFileReader(const FamilyFileReader&) = delete;
     FamilyFileReader& operator=(const FamilyFileReader&) = delete;
-    // Each record with what is kept with it.
-    void scan(const std::function<void(const IndividualRecord&)>& each) const;
+    // Each record with what is kept with it, of it the parts asked for.
+    void scan(const std::function<void(const IndividualRecord&)>& each, RecordParts parts = EveryPart) const;
     // Every kept record in order, one by one, then nothing; each call starts a pass of its own.
     std::function<std::optional<KeptRecord>()> keptRows() const;
 

@@ -64,7 +64,7 @@ int exportFamily(const QString& family, const QString& out)
     try {
         const FamilyFileReader reader(family);
         if (!file.open(QIODevice::WriteOnly)) return fail(out, file.errorString());
-        report = ExportGedcom([&](const auto& each) { reader.scan(each); },
+        report = ExportGedcom([&](RecordParts parts, const auto& each) { reader.scan(each, parts); },
                               [&] { return reader.keptRows(); }, file, &progress);
     } catch (const EngineError& e) {
         return fail(family, e.description());

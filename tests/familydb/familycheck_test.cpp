@@ -5,6 +5,9 @@
 #include "fileoracle.h"
 #include "fixture.h"
 
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <algorithm>
+
 namespace
 {
 
@@ -20,7 +23,7 @@ struct CheckCase {
     QStringList lines; // "text [mend]"
 };
 
-std::string caseName(const testing::TestParamInfo<CheckCase>& info)
+template <class Case> std::string caseName(const testing::TestParamInfo<Case>& info)
 {
     return info.param.name;
 }
@@ -262,7 +265,7 @@ const CheckCase CheckCases[] = {
      {"The marriage of Tom Hill and Eve Hill starts on 06/01/1941, after Tom Hill died on 01/01/1940"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Family, FindingsTest, testing::ValuesIn(CheckCases), caseName);
+INSTANTIATE_TEST_SUITE_P(Family, FindingsTest, testing::ValuesIn(CheckCases), caseName<CheckCase>);
 
 // One finding mended, then what the file holds and what the check says afterwards.
 struct MendCase {
@@ -351,19 +354,21 @@ const MendCase MendCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Family, MendTest, testing::ValuesIn(MendCases), mendCaseName);
 
+// Walter's record lists everything; the others were created by name only. Mend all takes two rounds.
+const std::vector<Fields> EnteredFromOneSide{{{0, "Walter Hill"},
+                                              {Sex, "Male"},
+                                              {Spouse, "Ruth Hill"},
+                                              {Start, "1950-05-01"},
+                                              {Child, "Arthur Hill"},
+                                              {Child + 1, "Bea Hill"}},
+                                             {{0, "Ruth Hill"}},
+                                             {{0, "Arthur Hill"}},
+                                             {{0, "Bea Hill"}}};
+
 TEST_F(FamilyCheckTest, MendAllCompletesAFamilyEnteredFromOneSide)
 {
-    // Walter's record lists everything; the others were created by name only.
-    fillAndOpen({{{0, "Walter Hill"},
-                  {Sex, "Male"},
-                  {Spouse, "Ruth Hill"},
-                  {Start, "1950-05-01"},
-                  {Child, "Arthur Hill"},
-                  {Child + 1, "Bea Hill"}},
-                 {{0, "Ruth Hill"}},
-                 {{0, "Arthur Hill"}},
-                 {{0, "Bea Hill"}}});
-    const QStringList changes = MendAll(*FamilyDb, Today, false);
+    fillAndOpen(EnteredFromOneSide);
+    const QStringList changes = MendAll(*FamilyDb, Today, false).value();
     EXPECT_EQ(joined(changes),
               joined({"Ruth Hill: spouse Walter Hill added", "Arthur Hill: parents Walter Hill and Ruth Hill",
                       "Bea Hill: parents Walter Hill and Ruth Hill", "Ruth Hill: child Arthur Hill added",
@@ -380,7 +385,7 @@ TEST_F(FamilyCheckTest, MendAllLeavesContradictionsAndFullListsAlone)
                  {{0, "Ruth Hill"}, {Spouse, "Walter Hill"}, {Start, "1951-01-01"}},
                  {{0, "Arthur Hill"}, {Father, "Walter Hill"}, {Mother, "Ruth Hill"}},
                  {{0, "Kid 0"}, {Father, "Tom Ash"}, {Mother, "Ann Ash"}}});
-    EXPECT_EQ(joined(MendAll(*FamilyDb, Today, true)), "Ruth Hill: child Arthur Hill added");
+    EXPECT_EQ(joined(MendAll(*FamilyDb, Today, true).value()), "Ruth Hill: child Arthur Hill added");
     const QStringList left = lines(FamilyCheck(*FamilyDb, Today));
     EXPECT_TRUE(left.contains(
         "Walter Hill lists Kid 0 as a child; Kid 0's record names Tom Ash and Ann Ash as parents"));
@@ -421,11 +426,92 @@ TEST_F(FamilyCheckTest, FullListsAreReportedNotMended)
         "sisters [not mended: Kid A's list is full]"};
     EXPECT_EQ(joined(notMended()), joined(expected));
     const std::vector<FieldValue> before = file.row(rowidOf("Kid B"));
-    EXPECT_EQ(joined(MendAll(*FamilyDb, Today, true)), "");
+    EXPECT_EQ(joined(MendAll(*FamilyDb, Today, true).value()), "");
     EXPECT_EQ(joined(notMended()), joined(expected));
     EXPECT_EQ(file.row(rowidOf("Kid B")), before);
     EXPECT_EQ(stored("Ruth Hill", Spouse + 4), "Wed 4");
 }
+
+// A family of 40,000 in which every other record lists the next as a brother or sister, one-sided.
+TEST_F(FamilyCheckTest, ProgressRisesThroughEveryStageOfABigFamily)
+{
+    file.exec(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 39999) "
+                       "INSERT INTO Individual (Name, Sibling1) SELECT 'P' || i, "
+                       "CASE i % 2 WHEN 0 THEN 'P' || (i + 1) END FROM n"));
+    open();
+    std::vector<int> checked;
+    FamilyCheck(*FamilyDb, Today, [&](int permille) { checked.push_back(permille); });
+    EXPECT_GE(checked.size(), 4u);
+    EXPECT_TRUE(std::is_sorted(checked.begin(), checked.end()));
+    EXPECT_EQ(checked.back(), 1000);
+
+    // Each stage in turn, rising within it to its end: one round mends, the second finds nothing left.
+    std::vector<std::pair<std::pair<MendStage, int>, std::vector<int>>> stages;
+    const auto changes = MendAll(*FamilyDb, Today, false, [&](MendStage stage, int round, int permille) {
+        if (stages.empty() || stages.back().first != std::pair(stage, round))
+            stages.push_back({{stage, round}, {}});
+        stages.back().second.push_back(permille);
+        return true;
+    });
+    ASSERT_TRUE(changes);
+    EXPECT_EQ(changes->size(), 20000);
+    const std::vector<std::pair<MendStage, int>> order{
+        {MendStage::Checking, 1}, {MendStage::Writing, 1}, {MendStage::Checking, 2}, {MendStage::Writing, 2}};
+    ASSERT_EQ(stages.size(), order.size());
+    for (std::size_t i = 0; i < stages.size(); ++i) {
+        const std::vector<int>& values = stages[i].second;
+        EXPECT_EQ(stages[i].first, order[i]) << i;
+        EXPECT_TRUE(std::is_sorted(values.begin(), values.end())) << i;
+        EXPECT_EQ(values.front(), 0) << i;
+        EXPECT_EQ(values.back(), 1000) << i;
+    }
+    // Writing 20,000 steps is told some times over, not once a step.
+    EXPECT_GE(stages[1].second.size(), 4u);
+    EXPECT_LE(stages[1].second.size(), 20u);
+}
+
+struct CancelCase {
+    const char* name;
+    MendStage stage;
+    int round;
+};
+
+class CancelMendAllTest : public FamilyCheckTest, public testing::WithParamInterface<CancelCase>
+{
+};
+
+// Cancelled part way through a stage, when some changes are written in every case.
+TEST_P(CancelMendAllTest, LeavesTheFileAsItWas)
+{
+    fillAndOpen(EnteredFromOneSide);
+    const auto rows = [&] {
+        std::vector<std::vector<FieldValue>> all;
+        for (const char* name : {"Walter Hill", "Ruth Hill", "Arthur Hill", "Bea Hill"})
+            all.push_back(file.row(rowidOf(name)));
+        return all;
+    };
+    const auto cacheSize = [] { return FamilyDb->sql().execAndGet("PRAGMA cache_size").getInt(); };
+    const auto before = rows();
+    const int cache = cacheSize();
+    bool cancelled = false;
+    EXPECT_FALSE(MendAll(*FamilyDb, Today, false, [&](MendStage stage, int round, int permille) {
+        cancelled = stage == GetParam().stage && round == GetParam().round && permille > 0;
+        return !cancelled;
+    }));
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(cacheSize(), cache);
+    EXPECT_EQ(joined(fileOracle(file.path())), "");
+    // The connection is as it was too: Mend all runs to its end afterwards.
+    EXPECT_EQ(MendAll(*FamilyDb, Today, false).value().size(), 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, CancelMendAllTest,
+                         testing::Values(CancelCase{"WritingRound1", MendStage::Writing, 1},
+                                         CancelCase{"CheckingRound2", MendStage::Checking, 2},
+                                         CancelCase{"WritingRound2", MendStage::Writing, 2}),
+                         caseName<CancelCase>);
 
 TEST(NameKeyTest, FoldsCaseAccentsAndBlanks)
 {

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "recordset.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3_stmt;
+
+// Adds rows to table Individual for bulk work (an import), inside the caller's transaction, through one
+// statement prepared for each set of fields written: the fields set are written and the others left to
+// the table, a date field's text stored as Recordset::SetValue stores it, as AddNew and Update would
+// write the row. Throws StorageError.
+class IndividualInserts
+{
+public:
+    // The layout is the recordset's, over the same file.
+    IndividualInserts(Database& db, const Recordset& layout);
+    ~IndividualInserts();
+    IndividualInserts(const IndividualInserts&) = delete;
+    IndividualInserts& operator=(const IndividualInserts&) = delete;
+
+    // A field of the row being made, by ordinal position below LayoutFieldCount.
+    void set(int position, const FieldValue& value);
+    // Writes the row being made and gives its bookmark; the next row starts with no field set.
+    BookmarkValue insert();
+
+private:
+    using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
+    sqlite3_stmt* statement();
+
+    Database& m_db;
+    std::vector<QString> m_names; // quoted
+    std::vector<bool> m_dateField;
+    std::uint64_t m_set = 0; // one bit for each position set
+    // The UTF-8 of each field set, held until the row is written.
+    std::vector<std::optional<QByteArray>> m_values;
+    std::unordered_map<std::uint64_t, Statement> m_statements;
+};

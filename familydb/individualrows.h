@@ -1,0 +1,35 @@
+#pragma once
+
+#include "recordset.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+struct sqlite3_stmt;
+
+// Every row of table Individual in rowid order through one statement, for bulk work that reads a whole
+// file (an export): no cursor, no pending edit, and only the fields asked for. Fields are addressed by
+// ordinal position as a Recordset's are. Throws StorageError.
+class IndividualRows
+{
+public:
+    // The fields of the given positions, the layout the recordset's over the same file, read in the
+    // caller's transaction.
+    IndividualRows(Database& db, const Recordset& layout, const std::vector<int>& positions);
+    ~IndividualRows();
+    IndividualRows(const IndividualRows&) = delete;
+    IndividualRows& operator=(const IndividualRows&) = delete;
+
+    // The next row, the first at the start; false past the last.
+    bool next();
+    BookmarkValue bookmark() const;
+    // The k-th of the fields asked for, counted from 0.
+    FieldValue value(int k) const;
+    bool isNull(int k) const;
+
+private:
+    // Read straight from SQLite: a row of a bulk read costs little more than SQLite's own step.
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> m_select;
+    std::optional<BookmarkValue> m_last;
+};
