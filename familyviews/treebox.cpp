@@ -51,6 +51,8 @@ struct Wrapped {
 // The text in at most `most` lines of `width`, broken between words where it can.
 Wrapped wrapped(const QString& text, const QFont& font, qreal width, int most)
 {
+    const QFontMetricsF metrics(font);
+    if (metrics.horizontalAdvance(text) <= width) return {{text}, text};
     Wrapped result;
     QTextLayout layout(text, font);
     QTextOption option;
@@ -69,7 +71,7 @@ Wrapped wrapped(const QString& text, const QFont& font, qreal width, int most)
     }
     layout.endLayout();
     if (start < text.size()) {
-        const QString rest = QFontMetricsF(font).elidedText(text.mid(start), Qt::ElideRight, width);
+        const QString rest = metrics.elidedText(text.mid(start), Qt::ElideRight, width);
         result.lines << rest.trimmed();
         result.shown += rest;
     }
