@@ -1,24 +1,43 @@
 #include "calendar.h"
 
-#include <QRegularExpression>
+namespace
+{
+
+// The number the ASCII digits text[from, to) write, or -1 when another character is among them.
+int digitsValue(const QString& text, qsizetype from, qsizetype to)
+{
+    int value = 0;
+    for (qsizetype i = from; i < to; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9') return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+} // namespace
 
 std::optional<QDate> ParseDate(const QString& text)
 {
-    static const QRegularExpression usForm(QStringLiteral("\\A([0-9]{1,2})/([0-9]{1,2})/([0-9]{3,4})\\z"));
-    static const QRegularExpression isoForm(QStringLiteral("\\A([0-9]{4})-([0-9]{2})-([0-9]{2})\\z"));
-    int year = 0, month = 0, day = 0;
-    if (const auto m = usForm.match(text); m.hasMatch()) {
-        month = m.captured(1).toInt();
-        day = m.captured(2).toInt();
-        year = m.captured(3).toInt();
-    } else if (const auto iso = isoForm.match(text); iso.hasMatch()) {
-        year = iso.captured(1).toInt();
-        month = iso.captured(2).toInt();
-        day = iso.captured(3).toInt();
+    // Read by hand, not by a pattern: bulk work tests hundreds of thousands of dates.
+    const qsizetype n = text.size();
+    int year = -1, month = -1, day = -1;
+    if (n == 10 && text[4] == QLatin1Char('-') && text[7] == QLatin1Char('-')) {
+        year = digitsValue(text, 0, 4);
+        month = digitsValue(text, 5, 7);
+        day = digitsValue(text, 8, 10);
     } else {
-        return std::nullopt;
+        // m/d/yyyy to mm/dd/yyyy: one or two digits, one or two, three or four.
+        const qsizetype first = text.indexOf(QLatin1Char('/'));
+        const qsizetype second = first < 0 ? -1 : text.indexOf(QLatin1Char('/'), first + 1);
+        if (first < 1 || first > 2 || second - first < 2 || second - first > 3 || n - second < 4 ||
+            n - second > 5)
+            return std::nullopt;
+        month = digitsValue(text, 0, first);
+        day = digitsValue(text, first + 1, second);
+        year = digitsValue(text, second + 1, n);
     }
-    if (year < 100 || year > 9999) return std::nullopt;
+    if (month < 0 || day < 0 || year < 100 || year > 9999) return std::nullopt;
     const QDate date(year, month, day);
     if (!date.isValid()) return std::nullopt;
     return date;

@@ -1,5 +1,6 @@
 #include "familycheckmend.h"
 
+#include "gedcomkept.h"
 #include "relations.h"
 #include "rename.h"
 #include "storage.h"
@@ -223,9 +224,11 @@ QStringList applyAll(
         while (to < steps.size() && steps[to].kind != MendStep::Kind::ReplaceName)
             ++to;
         applyRecords(writer, steps, from, to, lines, done);
-        if (to < steps.size() && ReplaceName(db, steps[to].name, steps[to].other, nullptr) > 0)
+        if (to < steps.size() && ReplaceName(db, steps[to].name, steps[to].other, nullptr) > 0) {
+            RenameKeptPartner(db, steps[to].name.toStdString(), steps[to].other.toStdString(), nullptr);
             lines[to] =
                 QStringLiteral("\"%1\" replaced by \"%2\" everywhere").arg(steps[to].name, steps[to].other);
+        }
         from = to + 1;
     }
     QStringList changes;

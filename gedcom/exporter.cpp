@@ -27,7 +27,8 @@ struct Family {
     std::vector<int> children;
     FieldValue start, end;
     bool rolesFromParents = false;
-    int kept = NoOne; // a family kept from an import: its place in the kept ids, written when its record comes
+    int kept =
+        NoOne; // a family kept from an import: its place in the kept ids, written when its record comes
 };
 
 // A family record kept with an individual, to be matched with the family the columns give.
@@ -178,7 +179,7 @@ private:
     const KeptScan& m_keptRows;
     Report& m_report;
     int m_recordCount = 0;
-    Names m_names; // records, then the name-only persons
+    Names m_names;                       // records, then the name-only persons
     std::vector<char> m_sex;             // of each record: M, F or 0
     std::vector<int> m_father, m_mother; // of each record, as parentCode gives them
     QStringList m_otherParents;          // parent names no record bears
@@ -448,7 +449,8 @@ QString Exporter::xrefOfPerson(int p) const
 QString Exporter::xrefOfFamily(int f) const
 {
     const int kept = m_families[static_cast<size_t>(f)].kept;
-    return kept == NoOne ? freeId(QStringLiteral("F%1").arg(f + 1)) : m_keptFamilyIds[static_cast<size_t>(kept)];
+    return kept == NoOne ? freeId(QStringLiteral("F%1").arg(f + 1))
+                         : m_keptFamilyIds[static_cast<size_t>(kept)];
 }
 
 // The person a kept pointer names: a kept id, or the id the export gives a record of its own.
@@ -465,9 +467,10 @@ void Exporter::resolveKeptChildren()
 {
     if (m_byXref.isEmpty()) return;
     for (size_t k = 0; k < m_keptXrefAt.size(); ++k) {
-        const int end = k + 1 == m_keptXrefAt.size() ? static_cast<int>(m_keptXrefs.size()) : m_keptXrefAt[k + 1].at;
-        const auto it = m_byXref.find(QString::fromUtf8(m_keptXrefs.constData() + m_keptXrefAt[k].at,
-                                                        end - m_keptXrefAt[k].at));
+        const int end =
+            k + 1 == m_keptXrefAt.size() ? static_cast<int>(m_keptXrefs.size()) : m_keptXrefAt[k + 1].at;
+        const auto it = m_byXref.find(
+            QString::fromUtf8(m_keptXrefs.constData() + m_keptXrefAt[k].at, end - m_keptXrefAt[k].at));
         if (it != m_byXref.end() && *it == NoOne) *it = m_keptXrefAt[k].record;
     }
     for (KeptFamily& family : m_keptFamilies) {
@@ -541,7 +544,8 @@ void Exporter::moveChildren(int from, int to, const std::vector<int>& children)
         const auto it = std::find(mine.begin(), mine.end(), child);
         if (it == mine.end()) continue;
         mine.erase(it);
-        if (const auto large = m_largeFamilies.find(from); large != m_largeFamilies.end()) large->remove(child);
+        if (const auto large = m_largeFamilies.find(from); large != m_largeFamilies.end())
+            large->remove(child);
         if (isRecord(child) && m_parentsFamily[static_cast<size_t>(child)] == from)
             m_parentsFamily[static_cast<size_t>(child)] = to;
         addChild(to, child);
@@ -573,7 +577,8 @@ void Exporter::claimKeptFamilies()
         } else {
             const int partner = m_names.find(*kept.partner);
             if (partner != NoOne && m_spouses.indexOf(kept.with, partner) >= 0)
-                f = m_couples.value(qMakePair(std::min(kept.with, partner), std::max(kept.with, partner)), NoOne);
+                f = m_couples.value(qMakePair(std::min(kept.with, partner), std::max(kept.with, partner)),
+                                    NoOne);
             if (f == NoOne) {
                 notCarried(kept.with, QStringLiteral("the family @%1@ kept from the GEDCOM import, with its "
                                                      "marriage, was left out: %2 is no longer a spouse")
@@ -674,8 +679,9 @@ void Exporter::writeSex(GedcomWriter& out, int p, const FieldValue& sex, QString
                                                : QStringLiteral("U"));
     if (sex && text != QLatin1String("Male") && text != QLatin1String("Female")) {
         notes << QStringLiteral("Sex: ") + text;
-        notCarried(p, QStringLiteral("sex \"%1\" is neither Male nor Female; written as SEX U with a note")
-                          .arg(text));
+        notCarried(
+            p,
+            QStringLiteral("sex \"%1\" is neither Male nor Female; written as SEX U with a note").arg(text));
     }
 }
 
@@ -705,8 +711,9 @@ void Exporter::writeEvent(GedcomWriter& out, int r, const QString& tag, const Fi
 // A kept event with the column's date and place where they say something else: a typed day replaces a
 // kept inexact date, an emptied column drops a kept exact one, and a date no column holds stays. Only an
 // individual's events have a place column (place given, Null or not).
-void Exporter::writeKeptEvent(GedcomWriter& out, const GedcomRecord& kept, int event, std::optional<QDate> day,
-                              bool columnHolds, const std::optional<FieldValue>& place)
+void Exporter::writeKeptEvent(GedcomWriter& out, const GedcomRecord& kept, int event,
+                              std::optional<QDate> day, bool columnHolds,
+                              const std::optional<FieldValue>& place)
 {
     WriteLine(out, kept.at(event));
     const int level = kept.at(event).level + 1;
@@ -735,7 +742,8 @@ void Exporter::writeKeptEvent(GedcomWriter& out, const GedcomRecord& kept, int e
     if (!placed && hasPlace) out.text(level, QStringLiteral("PLAC"), oneLine(**place));
 }
 
-void Exporter::writeLinks(GedcomWriter& out, int p, const Lists& famc, const Lists& fams, const QSet<int>& written)
+void Exporter::writeLinks(GedcomWriter& out, int p, const Lists& famc, const Lists& fams,
+                          const QSet<int>& written)
 {
     for (int k = famc.start[static_cast<size_t>(p)]; k < famc.start[static_cast<size_t>(p) + 1]; ++k) {
         const int f = famc.items[static_cast<size_t>(k)];
@@ -776,8 +784,8 @@ QString userRemark(const FieldValue& remark, const QString& added)
 
 // The kept record line by line, each line the columns hold taken from them where the user changed it;
 // the links to families come after, as the families were built.
-void Exporter::writeKeptIndividual(GedcomWriter& out, int p, const IndividualRecord& r, const KeptRecord& kept,
-                                   const Lists& famc, const Lists& fams)
+void Exporter::writeKeptIndividual(GedcomWriter& out, int p, const IndividualRecord& r,
+                                   const KeptRecord& kept, const Lists& famc, const Lists& fams)
 {
     const GedcomRecord lines = ReadKept(kept.lines);
     out.record(xrefOfPerson(p), QStringLiteral("INDI"));
@@ -820,7 +828,8 @@ void Exporter::writeKeptIndividual(GedcomWriter& out, int p, const IndividualRec
             // A link with lines of its own goes back when the family does.
             const bool child = l.tag == QLatin1String("FAMC");
             const Lists& links = child ? famc : fams;
-            for (int k = links.start[static_cast<size_t>(p)]; k < links.start[static_cast<size_t>(p) + 1]; ++k) {
+            for (int k = links.start[static_cast<size_t>(p)]; k < links.start[static_cast<size_t>(p) + 1];
+                 ++k) {
                 const int f = links.items[static_cast<size_t>(k)];
                 if (xrefOfFamily(f) != l.value || written.contains(child ? f : ~f)) continue;
                 written.insert(child ? f : ~f);
@@ -853,22 +862,21 @@ void Exporter::writePartners(GedcomWriter& out, const Family& fam)
 // The children of a kept record first, in its order.
 void Exporter::writeChildren(GedcomWriter& out, const Family& fam, const GedcomRecord* kept)
 {
-    std::vector<int> children;
+    QSet<int> written;
     if (kept) {
+        const QSet<int> members(fam.children.begin(), fam.children.end());
         for (const int c : kept->children(0)) {
             const GedcomLine& l = kept->at(c);
             if (l.tag != QLatin1String("CHIL") || !l.pointer) continue;
             const int child = personOfXref(l.value);
-            if (std::find(fam.children.begin(), fam.children.end(), child) != fam.children.end() &&
-                std::find(children.begin(), children.end(), child) == children.end())
-                children.push_back(child);
+            if (!members.contains(child) || written.contains(child)) continue;
+            written.insert(child);
+            out.pointer(1, QStringLiteral("CHIL"), xrefOfPerson(child));
         }
     }
     for (const int child : orderedChildren(fam)) {
-        if (std::find(children.begin(), children.end(), child) == children.end()) children.push_back(child);
+        if (!written.contains(child)) out.pointer(1, QStringLiteral("CHIL"), xrefOfPerson(child));
     }
-    for (const int child : children)
-        out.pointer(1, QStringLiteral("CHIL"), xrefOfPerson(child));
 }
 
 void Exporter::writeFamily(GedcomWriter& out, int f)
@@ -1070,7 +1078,8 @@ ExportResult ExportGedcom(const std::vector<IndividualRecord>& records, Progress
         for (const KeptRecord& k : r.kept)
             kept.push_back(&k);
     }
-    std::stable_sort(kept.begin(), kept.end(), [](const KeptRecord* a, const KeptRecord* b) { return a->id < b->id; });
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const KeptRecord* a, const KeptRecord* b) { return a->id < b->id; });
     ExportResult result;
     QBuffer buffer(&result.gedcom);
     buffer.open(QIODevice::WriteOnly);

@@ -229,8 +229,8 @@ struct FamilyFileWriter::State {
 };
 
 FamilyFileWriter::FamilyFileWriter(const QString& path)
-    : m_state(new State{LockFamilyFile(path), Database::OpenDatabase(path), nullptr, std::nullopt, std::nullopt,
-                        std::nullopt, std::nullopt, nullptr})
+    : m_state(new State{LockFamilyFile(path), Database::OpenDatabase(path), nullptr, std::nullopt,
+                        std::nullopt, std::nullopt, std::nullopt, nullptr})
 {
     m_state->rs = m_state->db->OpenRecordset();
     m_state->write.emplace(*m_state->db);

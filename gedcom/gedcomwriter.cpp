@@ -24,13 +24,34 @@ bool splittable(const QString& s, qsizetype at)
            !after.isLowSurrogate() && !after.isMark();
 }
 
+// Appended a character at a time: tags and ids are short, and a copy of each would cost more than
+// the writing. As QString::toLatin1 does, a character beyond Latin-1 becomes '?'.
+void appendLatin1(QByteArray& out, QStringView text)
+{
+    for (const QChar c : text)
+        out += c.unicode() < 0x100 ? static_cast<char>(c.unicode()) : '?';
+}
+
+void appendLevel(QByteArray& out, int level)
+{
+    if (level >= 0 && level < 10)
+        out += static_cast<char>('0' + level);
+    else
+        out += QByteArray::number(level);
+}
+
 } // namespace
+
+GedcomWriter::GedcomWriter(QIODevice& out) : m_device(out)
+{
+    m_out.reserve(FlushAt + 1024);
+}
 
 void GedcomWriter::put(int level, const QString& tag, const QByteArray& value)
 {
-    m_out += QByteArray::number(level);
+    appendLevel(m_out, level);
     m_out += ' ';
-    m_out += tag.toLatin1();
+    appendLatin1(m_out, tag);
     if (!value.isEmpty()) {
         m_out += ' ';
         m_out += value;
@@ -43,17 +64,28 @@ void GedcomWriter::flush()
 {
     if (m_out.isEmpty()) return;
     m_device.write(m_out);
-    m_out.clear();
+    // Emptied, not freed: the buffer fills again at once.
+    m_out.resize(0);
 }
 
 void GedcomWriter::record(const QString& xref, const QString& tag)
 {
-    m_out += "0 @" + xref.toLatin1() + "@ " + tag.toLatin1() + "\r\n";
+    m_out += "0 @";
+    appendLatin1(m_out, xref);
+    m_out += "@ ";
+    appendLatin1(m_out, tag);
+    m_out += "\r\n";
 }
 
 void GedcomWriter::pointer(int level, const QString& tag, const QString& xref)
 {
-    put(level, tag, '@' + xref.toLatin1() + '@');
+    appendLevel(m_out, level);
+    m_out += ' ';
+    appendLatin1(m_out, tag);
+    m_out += " @";
+    appendLatin1(m_out, xref);
+    m_out += "@\r\n";
+    if (m_out.size() >= FlushAt) flush();
 }
 
 void GedcomWriter::emitLong(int level, const QString& tag, const QString& piece, int concLevel)
@@ -86,6 +118,13 @@ void GedcomWriter::emitLong(int level, const QString& tag, const QString& piece,
 
 void GedcomWriter::text(int level, const QString& tag, const QString& value)
 {
+    // Most values are one short line: written as they are, without looking for a place to split.
+    const qsizetype digits = level >= 0 && level < 10 ? 1 : QByteArray::number(level).size();
+    const qsizetype budget = MaxLineBytes - (digits + tag.size() + 2);
+    if (value.size() * 3 <= budget && !value.contains(QLatin1Char('@')) && !value.contains(QLatin1Char('\n'))) {
+        put(level, tag, value.toUtf8());
+        return;
+    }
     QString escaped = value;
     escaped.replace(QLatin1Char('@'), QStringLiteral("@@"));
     const QStringList pieces = escaped.split(QLatin1Char('\n'));

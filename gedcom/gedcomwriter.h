@@ -10,7 +10,7 @@
 class GedcomWriter
 {
 public:
-    explicit GedcomWriter(QIODevice& out) : m_device(out) {}
+    explicit GedcomWriter(QIODevice& out);
     ~GedcomWriter() { flush(); }
     GedcomWriter(const GedcomWriter&) = delete;
     GedcomWriter& operator=(const GedcomWriter&) = delete;

@@ -115,7 +115,7 @@ struct FamilyRecord {
     int line = 0;
     int husband = NoOne, wife = NoOne;
     int marriage = NoOne, ended = NoOne; // events, in their own store
-    bool keep = false; // holds what the columns cannot, so its record is kept
+    bool keep = false;                   // holds what the columns cannot, so its record is kept
 };
 
 // A pointer from a record to another, resolved when every record has been seen.
@@ -232,7 +232,8 @@ class Importer
 {
 public:
     Importer(QIODevice& in, Report& report) : m_in(in), m_start(in.pos()), m_report(report) {}
-    void run(const std::function<void(IndividualRecord&&)>& sink, const KeptSink& keptSink, Progress* progress);
+    void run(const std::function<void(IndividualRecord&&)>& sink, const KeptSink& keptSink,
+             Progress* progress);
 
 private:
     // The phases of run, in order: the first reading keeps what links need, the second builds each
@@ -344,8 +345,8 @@ void Importer::addLink(const GedcomRecord& r, int i, Link::Tag tag, int from)
         readPast(Fault::NotPointer, l.line, QStringLiteral("%1 %2").arg(l.tag, l.value));
         return;
     }
-    m_links.push_back(
-        {m_ids.number(l.value), l.line, from, static_cast<unsigned>(tag), static_cast<unsigned>(l.end > i + 1)});
+    m_links.push_back({m_ids.number(l.value), l.line, from, static_cast<unsigned>(tag),
+                       static_cast<unsigned>(l.end > i + 1)});
 }
 
 void Importer::linkPerson(const GedcomRecord& r, int pi)
@@ -873,8 +874,7 @@ IndividualRecord Importer::build(const GedcomRecord& r, int index)
 // the export writes it.
 bool Importer::plainIndividual(const GedcomRecord& r, int index, const Building& b) const
 {
-    if (!b.added.isEmpty() || b.notes.size() > 1 || xref(index) !=
-                                                         QStringLiteral("I%1").arg(index + 1))
+    if (!b.added.isEmpty() || b.notes.size() > 1 || xref(index) != QStringLiteral("I%1").arg(index + 1))
         return false;
     bool named = false, sexed = false, born = false, died = false, noted = false;
     for (const int c : r.children(0)) {
@@ -896,7 +896,8 @@ bool Importer::plainIndividual(const GedcomRecord& r, int index, const Building&
             if (!isPlainEvent(r, c, true)) return false;
             once = l.tag == QLatin1String("BIRT") ? &born : &died;
         } else if (l.tag == QLatin1String("NOTE")) {
-            if (!leaf || l.pointer || l.value.trimmed().isEmpty() || l.value.startsWith(QLatin1String("Sex: ")))
+            if (!leaf || l.pointer || l.value.trimmed().isEmpty() ||
+                l.value.startsWith(QLatin1String("Sex: ")))
                 return false;
             once = &noted;
         } else if (l.tag != QLatin1String("FAMC") && l.tag != QLatin1String("FAMS")) {
@@ -975,8 +976,10 @@ KeptRecord Importer::keptFamily(const GedcomRecord& r, int fi, long long& with) 
         with = byWife ? f.wife : f.husband;
         return {lines, name(byWife ? f.husband : f.wife), {}, {}};
     }
-    with = f.husband != NoOne ? f.husband : f.wife != NoOne ? f.wife
-           : m_children.size(fi) > 0 ? *m_children.begin(fi) : NoOne;
+    with = f.husband != NoOne        ? f.husband
+           : f.wife != NoOne         ? f.wife
+           : m_children.size(fi) > 0 ? *m_children.begin(fi)
+                                     : NoOne;
     return {lines, {}, {}, {}};
 }
 
@@ -1012,7 +1015,8 @@ void Importer::buildRecords(const std::function<void(IndividualRecord&&)>& sink,
                     keptSink(with, std::move(kept));
             }
             ++fi;
-        } else if (tag != QLatin1String("HEAD") && tag != QLatin1String("SUBM") && tag != QLatin1String("SUBN")) {
+        } else if (tag != QLatin1String("HEAD") && tag != QLatin1String("SUBM") &&
+                   tag != QLatin1String("SUBN")) {
             keptSink(NoOne, {KeptText([&](GedcomWriter& out) { WriteSubtree(out, *r, 0); }), {}, {}, {}});
         }
     }
@@ -1036,8 +1040,8 @@ void Importer::run(const std::function<void(IndividualRecord&&)>& sink, const Ke
 
 } // namespace
 
-Report ImportGedcom(QIODevice& in, const std::function<void(IndividualRecord&&)>& sink, const KeptSink& keptSink,
-                    Progress* progress)
+Report ImportGedcom(QIODevice& in, const std::function<void(IndividualRecord&&)>& sink,
+                    const KeptSink& keptSink, Progress* progress)
 {
     Report report;
     Importer(in, report).run(sink, keptSink, progress);

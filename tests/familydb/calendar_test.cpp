@@ -35,7 +35,9 @@ INSTANTIATE_TEST_SUITE_P(
                     DateCase{" 3/7/1950", nullptr}, DateCase{"3/7/1950 ", nullptr},
                     DateCase{"3/7/1950\n", nullptr}, DateCase{"3/7/19", nullptr}, DateCase{"3/7", nullptr},
                     DateCase{"3/7/1950x", nullptr}, DateCase{"March 7, 1950", nullptr},
-                    DateCase{"1950-3-7", nullptr}, DateCase{"\xd9\xa3/7/1950", nullptr}),
+                    DateCase{"1950-3-7", nullptr}, DateCase{"\xd9\xa3/7/1950", nullptr},
+                    DateCase{"1/2/3/1950", nullptr}, DateCase{"1950/03/07", nullptr},
+                    DateCase{"1950-03-0x", nullptr}),
     [](const testing::TestParamInfo<DateCase>& p) { return TestName(p.index, p.param.text); });
 
 TEST(Calendar, NullIsNoDate)

@@ -1,3 +1,4 @@
+#include "familycheckmend.h"
 #include "fileoracle.h"
 #include "fixture.h"
 #include "gedcomkept.h"
@@ -29,7 +30,8 @@ protected:
         while (rows.executeStep()) {
             QStringList columns;
             for (int c = 0; c < 3; ++c)
-                columns << (rows.isColumnNull(c) ? QString() : QString::fromStdString(rows.getColumn(c).getString()));
+                columns << (rows.isColumnNull(c) ? QString()
+                                                 : QString::fromStdString(rows.getColumn(c).getString()));
             kept << columns.join(u'|');
         }
         return kept;
@@ -38,13 +40,14 @@ protected:
 
 TEST_P(GedcomKeptTest, FollowsTheIndividuals)
 {
-    file.addNamed(q("Ann Ray"));
+    file.addRow({{0, q("Ann Ray")}, {11, q("Bob Ray")}});
     file.addNamed(q("Bob Ray"));
     file.addNamed(q("Cy Ray"));
     file.exec(QString::fromLatin1(KeptSchema));
-    file.exec(QStringLiteral("INSERT INTO GedcomKept (Individual, Partner, Lines) VALUES "
-                             "(1, NULL, '0 @I1@ INDI'), (1, 'Bob Ray', '0 @F1@ FAM'), (2, NULL, '0 @I2@ INDI'), "
-                             "(NULL, NULL, '0 @S1@ SOUR')"));
+    file.exec(
+        QStringLiteral("INSERT INTO GedcomKept (Individual, Partner, Lines) VALUES "
+                       "(1, NULL, '0 @I1@ INDI'), (1, 'Bob Ray', '0 @F1@ FAM'), (2, NULL, '0 @I2@ INDI'), "
+                       "(NULL, NULL, '0 @S1@ SOUR')"));
     open();
     GetParam().act();
     EXPECT_EQ(keptRows(), GetParam().kept);
@@ -55,23 +58,30 @@ const QStringList All = {"1||0 @I1@ INDI", "1|Bob Ray|0 @F1@ FAM", "2||0 @I2@ IN
 
 INSTANTIATE_TEST_SUITE_P(
     FamilyDb, GedcomKeptTest,
-    testing::Values(KeptCase{"opened", [] {}, All},
-                    KeptCase{"deleteOne",
-                             [] {
-                                 IndividualSet->SetBookmark(1);
-                                 IndividualSet->Delete();
-                             },
-                             {"2||0 @I2@ INDI", "||0 @S1@ SOUR"}},
-                    KeptCase{"deleteOneWithNothingKept",
-                             [] {
-                                 IndividualSet->SetBookmark(3);
-                                 IndividualSet->Delete();
-                             },
-                             All},
-                    KeptCase{"newFamily", [] { DeleteAllRecords(); }, {}},
-                    KeptCase{"renamePartner",
-                             [] { RenameIndividual(*FamilyDb, 2, q("Robert Ray")); },
-                             {"1||0 @I1@ INDI", "1|Robert Ray|0 @F1@ FAM", "2||0 @I2@ INDI", "||0 @S1@ SOUR"}}),
+    testing::Values(
+        KeptCase{"opened", [] {}, All},
+        KeptCase{"deleteOne",
+                 [] {
+                     IndividualSet->SetBookmark(1);
+                     IndividualSet->Delete();
+                 },
+                 {"2||0 @I2@ INDI", "||0 @S1@ SOUR"}},
+        KeptCase{"deleteOneWithNothingKept",
+                 [] {
+                     IndividualSet->SetBookmark(3);
+                     IndividualSet->Delete();
+                 },
+                 All},
+        KeptCase{"newFamily", [] { DeleteAllRecords(); }, {}},
+        KeptCase{"renamePartner",
+                 [] { RenameIndividual(*FamilyDb, 2, q("Robert Ray")); },
+                 {"1||0 @I1@ INDI", "1|Robert Ray|0 @F1@ FAM", "2||0 @I2@ INDI", "||0 @S1@ SOUR"}},
+        KeptCase{"mendReplacesName",
+                 [] {
+                     ApplyMends(*FamilyDb,
+                                {{MendStep::Kind::ReplaceName, 0, q("Bob Ray"), q("Robert Ray"), {}, {}}});
+                 },
+                 {"1||0 @I1@ INDI", "1|Robert Ray|0 @F1@ FAM", "2||0 @I2@ INDI", "||0 @S1@ SOUR"}}),
     [](const auto& p) { return std::string(p.param.label); });
 
 } // namespace

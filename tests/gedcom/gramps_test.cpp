@@ -67,7 +67,8 @@ TEST_P(GrampsTest, ReadsOurExportWithoutErrors)
     // Gramps finds every file the export links to as it would beside the user's own file.
     for (const QByteArray& line : gedcom.split('\n')) {
         const QString media = QString::fromUtf8(line).trimmed().section(QLatin1Char(' '), 2);
-        if (!line.contains(" FILE ") || media.startsWith(QLatin1Char('/')) || media.contains(QLatin1String("..")))
+        if (!line.contains(" FILE ") || media.startsWith(QLatin1Char('/')) ||
+            media.contains(QLatin1String("..")))
             continue;
         QDir(home.path()).mkpath(QFileInfo(home.filePath(media)).path());
         QFile(home.filePath(media)).open(QIODevice::WriteOnly);

@@ -43,9 +43,11 @@ TEST_P(KeptTest, ExportWritesBackWhatWasKept)
     GetParam().change(imported);
     const ExportResult exported = ExportGedcom(imported, QDate(2026, 1, 2));
     for (const QByteArray& text : GetParam().written)
-        EXPECT_TRUE(exported.gedcom.contains(text)) << text.toStdString() << "\nin\n" << exported.gedcom.toStdString();
+        EXPECT_TRUE(exported.gedcom.contains(text)) << text.toStdString() << "\nin\n"
+                                                    << exported.gedcom.toStdString();
     for (const QByteArray& text : GetParam().notWritten)
-        EXPECT_FALSE(exported.gedcom.contains(text)) << text.toStdString() << "\nin\n" << exported.gedcom.toStdString();
+        EXPECT_FALSE(exported.gedcom.contains(text)) << text.toStdString() << "\nin\n"
+                                                     << exported.gedcom.toStdString();
     const QString report = exported.report.exportText({}, {});
     if (GetParam().reported)
         EXPECT_TRUE(report.contains(QString::fromUtf8(GetParam().reported))) << report.toStdString();
@@ -56,14 +58,16 @@ TEST_P(KeptTest, ExportWritesBackWhatWasKept)
 const KeptCase Cases[] = {
     {"unchanged",
      [](ImportResult&) {},
-     {lines({"0 @P1@ INDI", "1 NAME Amos /Tilbury/ Jr.", "1 SEX M", "1 BIRT", "2 DATE ABT 1850", "2 PLAC Eastwick",
-             "2 SOUR @S1@", "3 PAGE folio 12", "1 OCCU Wheelwright", "1 BURI", "2 PLAC Eastwick churchyard",
-             "1 NOTE @N1@", "1 NOTE Born: ABT 1850", "1 FAMS @F1@"}),
+     {lines({"0 @P1@ INDI", "1 NAME Amos /Tilbury/ Jr.", "1 SEX M", "1 BIRT", "2 DATE ABT 1850",
+             "2 PLAC Eastwick", "2 SOUR @S1@", "3 PAGE folio 12", "1 OCCU Wheelwright", "1 BURI",
+             "2 PLAC Eastwick churchyard", "1 NOTE @N1@", "1 NOTE Born: ABT 1850", "1 FAMS @F1@"}),
       lines({"0 @F1@ FAM", "1 HUSB @P1@", "1 WIFE @P2@", "1 CHIL @P3@", "1 MARR", "2 DATE 12 JUN 1874",
              "2 PLAC Eastwick", "1 DIV N"}),
-      lines({"0 @S1@ SOUR", "1 TITL Parish register of Eastwick"}), lines({"0 @N1@ NOTE A shared note", "1 CONT on two lines"}),
+      lines({"0 @S1@ SOUR", "1 TITL Parish register of Eastwick"}),
+      lines({"0 @N1@ NOTE A shared note", "1 CONT on two lines"}),
       // Two families of one mother with no partner stay two.
-      lines({"0 @F2@ FAM", "1 WIFE @P4@", "1 CHIL @P5@"}), lines({"0 @F3@ FAM", "1 WIFE @P4@", "1 CHIL @P6@"})},
+      lines({"0 @F2@ FAM", "1 WIFE @P4@", "1 CHIL @P5@"}),
+      lines({"0 @F3@ FAM", "1 WIFE @P4@", "1 CHIL @P6@"})},
      {"NOTE A shared note\r\n2 CONT", "CONT Born: ABT 1850"}},
     {"typedBirthDate",
      [](ImportResult& r) { named(r, "Amos Tilbury Jr.").birthDay = QStringLiteral("1850-05-04"); },
