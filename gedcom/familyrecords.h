@@ -49,8 +49,8 @@ bool operator==(const IndividualRecord::Spouse& a, const IndividualRecord::Spous
 enum class RecordPart {
     Name = 0x1,
     Sex = 0x2,
-    Events = 0x4,    // the dates and places of birth and death, and the remark
-    Parents = 0x8,   // father and mother
+    Events = 0x4,     // the dates and places of birth and death, and the remark
+    Parents = 0x8,    // father and mother
     Relations = 0x10, // spouses with their periods, children, brothers and sisters
     Kept = 0x20,      // what an import kept with the record
 };

@@ -27,7 +27,7 @@ QString tagText(QStringView tag)
         QStringLiteral("TYPE"), QStringLiteral("CONT"), QStringLiteral("CONC"), QStringLiteral("GIVN"),
         QStringLiteral("SURN"), QStringLiteral("SOUR")};
     for (const QString& known : common) {
-        if (tag.compare(known, Qt::CaseInsensitive) == 0) return known;
+        if (tag.size() == known.size() && tag.compare(known, Qt::CaseInsensitive) == 0) return known;
     }
     return tag.toString().toUpper();
 }
@@ -138,7 +138,7 @@ bool GedcomReader::fill()
     return !more.isEmpty();
 }
 
-std::optional<QByteArray> GedcomReader::rawLine()
+std::optional<QByteArrayView> GedcomReader::rawLine()
 {
     const int width = m_decoder.unitWidth();
     const bool big = m_decoder.bigEndian();
@@ -163,7 +163,7 @@ std::optional<QByteArray> GedcomReader::rawLine()
         while (i + width <= m_buffer.size() && unitAt(i) != '\n' && unitAt(i) != '\r')
             i += width;
         if (i + width <= m_buffer.size()) {
-            QByteArray line = m_buffer.mid(m_at, i - m_at);
+            const QByteArrayView line = QByteArrayView(m_buffer).sliced(m_at, i - m_at);
             m_afterCr = unitAt(i) == '\r';
             m_at = i + width;
             ++m_lineNo;
@@ -179,7 +179,7 @@ std::optional<QByteArray> GedcomReader::rawLine()
         scanned = i - m_at;
         if (!fill()) {
             if (m_at >= m_buffer.size()) return std::nullopt;
-            QByteArray line = m_buffer.mid(m_at);
+            const QByteArrayView line = QByteArrayView(m_buffer).sliced(m_at);
             m_at = m_buffer.size();
             ++m_lineNo;
             return line;
@@ -192,7 +192,7 @@ std::optional<GedcomLine> GedcomReader::nextLine()
 {
     qsizetype blank = 0; // bytes of the blank lines skipped
     for (;;) {
-        const std::optional<QByteArray> raw = rawLine();
+        const std::optional<QByteArrayView> raw = rawLine();
         if (!raw) return std::nullopt;
         LineDecoder::Text decoded = m_decoder.decode(*raw);
         // Old DOS files end with Ctrl-Z.

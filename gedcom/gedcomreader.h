@@ -89,8 +89,9 @@ public:
     qint64 position() const { return m_in.pos() - (m_buffer.size() - m_at); }
 
 private:
-    // The bytes of the next line without its end, or nothing at the end of the device.
-    std::optional<QByteArray> rawLine();
+    // The bytes of the next line without its end, or nothing at the end of the device; they stay valid
+    // until the next call.
+    std::optional<QByteArrayView> rawLine();
     bool fill();
     std::optional<GedcomLine> nextLine();
 

@@ -121,7 +121,8 @@ void GedcomWriter::text(int level, const QString& tag, const QString& value)
     // Most values are one short line: written as they are, without looking for a place to split.
     const qsizetype digits = level >= 0 && level < 10 ? 1 : QByteArray::number(level).size();
     const qsizetype budget = MaxLineBytes - (digits + tag.size() + 2);
-    if (value.size() * 3 <= budget && !value.contains(QLatin1Char('@')) && !value.contains(QLatin1Char('\n'))) {
+    if (value.size() * 3 <= budget && !value.contains(QLatin1Char('@')) &&
+        !value.contains(QLatin1Char('\n'))) {
         put(level, tag, value.toUtf8());
         return;
     }

@@ -244,7 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DateCase{"1 JAN 50", nullptr}, DateCase{"@#DJULIAN@ 1 JAN 1700", nullptr},
                     DateCase{"1 JAN 1750/51", nullptr}, DateCase{"INT 1 JAN 1900 (about)", nullptr},
                     DateCase{"FROM 1900 TO 1910", nullptr}, DateCase{"7 March 1950", "1950-03-07"},
-                    DateCase{"7 MRZ 1950", nullptr}),
+                    DateCase{"7 MRZ 1950", nullptr}, DateCase{"7 MAR 19501", nullptr},
+                    DateCase{"@#DGREGORIAN@7 MAR 1950", nullptr}, DateCase{"123 MAR 1950", nullptr}),
     [](const testing::TestParamInfo<DateCase>& p) { return TestName(p.index, p.param.date); });
 
 // ---- Families -------------------------------------------------------------------------------------
