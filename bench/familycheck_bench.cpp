@@ -142,7 +142,8 @@ void BM_BareRename(benchmark::State& state)
     }
 }
 
-// Each iteration mends a fresh copy of the generated family.
+// Each iteration mends a fresh copy of the generated family. peak_MB is the process at its largest
+// while mending: the open file, the check of each round, its changes and their lines.
 void BM_MendAll(benchmark::State& state)
 {
     const std::string source = familyFile(state);
@@ -150,8 +151,10 @@ void BM_MendAll(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         const auto db = Database::OpenDatabase(QString::fromStdString(freshCopy(source)));
+        resetPeakMemory();
         state.ResumeTiming();
         state.counters["changes"] = static_cast<double>(MendAll(*db, Today, false)->size());
+        state.counters["peak_MB"] = peakMegabytes();
     }
 }
 
