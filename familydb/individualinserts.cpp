@@ -18,6 +18,14 @@ IndividualInserts::IndividualInserts(Database& db, const Recordset& layout)
         m_names.push_back(quoted(layout.FieldName(p)));
         m_dateField.push_back(layout.IsDateField(p));
     }
+    const bool plain = storage([&] {
+        SQLite::Statement columns(db.sql(), "PRAGMA table_xinfo(Individual)");
+        for (int p = 0; p < LayoutFieldCount && columns.executeStep(); ++p) {
+            if (!columns.isColumnNull(4) || columns.getColumn(6).getInt() != 0) return false;
+        }
+        return true;
+    });
+    if (plain) m_alwaysWritten = ~std::uint64_t(0) >> (64 - LayoutFieldCount);
 }
 
 IndividualInserts::~IndividualInserts() = default;
@@ -32,13 +40,13 @@ void IndividualInserts::set(int position, const FieldValue& value)
         m_values[position] = (m_dateField[position] ? StoredDate(*value) : *value).toUtf8();
 }
 
-sqlite3_stmt* IndividualInserts::statement()
+sqlite3_stmt* IndividualInserts::statement(std::uint64_t fields)
 {
-    const auto found = m_statements.find(m_set);
+    const auto found = m_statements.find(fields);
     if (found != m_statements.end()) return found->second.get();
     QStringList names;
     for (int p = 0; p < LayoutFieldCount; ++p) {
-        if (m_set >> p & 1) names << m_names[p];
+        if (fields >> p & 1) names << m_names[p];
     }
     const QByteArray sql =
         (names.isEmpty() ? QStringLiteral("INSERT INTO Individual DEFAULT VALUES")
@@ -50,20 +58,22 @@ sqlite3_stmt* IndividualInserts::statement()
     sqlite3_stmt* prepared = nullptr;
     if (const int rc = sqlite3_prepare_v2(h, sql.constData(), -1, &prepared, nullptr); rc != SQLITE_OK)
         throw sqliteError(h, rc);
-    return m_statements.emplace(m_set, Statement(prepared, sqlite3_finalize)).first->second.get();
+    return m_statements.emplace(fields, Statement(prepared, sqlite3_finalize)).first->second.get();
 }
 
 BookmarkValue IndividualInserts::insert()
 {
-    sqlite3_stmt* insert = statement();
+    const std::uint64_t fields = m_set | m_alwaysWritten;
+    sqlite3_stmt* insert = statement(fields);
     int k = 0;
     for (int p = 0; p < LayoutFieldCount; ++p) {
-        if (!(m_set >> p & 1)) continue;
+        if (!(fields >> p & 1)) continue;
         const std::optional<QByteArray>& value = m_values[p];
         // The bytes stay put until the step below has copied them into the row.
-        const int rc = value ? sqlite3_bind_text(insert, ++k, value->constData(), static_cast<int>(value->size()),
-                                                 SQLITE_STATIC)
-                             : sqlite3_bind_null(insert, ++k);
+        const int rc = m_set >> p & 1 && value
+                           ? sqlite3_bind_text(insert, ++k, value->constData(),
+                                               static_cast<int>(value->size()), SQLITE_STATIC)
+                           : sqlite3_bind_null(insert, ++k);
         if (rc != SQLITE_OK) throw sqliteError(sqlite3_db_handle(insert), rc);
     }
     m_set = 0;

@@ -11,10 +11,10 @@
 
 struct sqlite3_stmt;
 
-// Adds rows to table Individual for bulk work (an import), inside the caller's transaction, through one
-// statement prepared for each set of fields written: the fields set are written and the others left to
-// the table, a date field's text stored as Recordset::SetValue stores it, as AddNew and Update would
-// write the row. Throws StorageError.
+// Adds rows to table Individual for bulk work (an import), inside the caller's transaction, each as
+// AddNew and Update would write it: the fields set are written and the others left to the table (Null,
+// or a default the table gives), a date field's text stored as Recordset::SetValue stores it. Throws
+// StorageError.
 class IndividualInserts
 {
 public:
@@ -31,12 +31,15 @@ public:
 
 private:
     using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
-    sqlite3_stmt* statement();
+    sqlite3_stmt* statement(std::uint64_t fields);
 
     Database& m_db;
     std::vector<QString> m_names; // quoted
     std::vector<bool> m_dateField;
     std::uint64_t m_set = 0; // one bit for each position set
+    // Written as Null when not set: every field when none has a default value or is generated, so that
+    // one statement serves every row as well as one for each set of fields would.
+    std::uint64_t m_alwaysWritten = 0;
     // The UTF-8 of each field set, held until the row is written.
     std::vector<std::optional<QByteArray>> m_values;
     std::unordered_map<std::uint64_t, Statement> m_statements;

@@ -1,17 +1,27 @@
 #include "gedcomname.h"
 
-#include <QRegularExpression>
 #include <QStringList>
+
+#include <algorithm>
+#include <iterator>
 
 namespace
 {
 
-// The words that follow a surname in a name ("John Kennedy Jr."), not part of it.
+// The words that follow a surname in a name ("John Kennedy Jr."), not part of it: Jr, Sr or Esq, with
+// or without a full stop, or a numeral of two or more of I, V and X. Tested by hand, not by a pattern:
+// an export tests the last word of every name.
 bool isSuffix(const QString& word)
 {
-    static const QRegularExpression suffix(
-        QStringLiteral("\\A(?:(?:Jr|JR|jr|Sr|SR|sr|Esq)\\.?|[IVX]{2,})\\z"));
-    return suffix.match(word).hasMatch();
+    static const QString titles[] = {QStringLiteral("Jr"), QStringLiteral("JR"), QStringLiteral("jr"),
+                                     QStringLiteral("Sr"), QStringLiteral("SR"), QStringLiteral("sr"),
+                                     QStringLiteral("Esq")};
+    const QStringView bare =
+        word.endsWith(QLatin1Char('.')) ? QStringView(word).chopped(1) : QStringView(word);
+    if (std::find(std::begin(titles), std::end(titles), bare) != std::end(titles)) return true;
+    return word.size() >= 2 && std::all_of(word.begin(), word.end(), [](QChar c) {
+               return c == QLatin1Char('I') || c == QLatin1Char('V') || c == QLatin1Char('X');
+           });
 }
 
 QString plain(QString part)

@@ -214,8 +214,8 @@ void addFullTree(const FamilyFile& file)
         file.addPerson({.name = name, .father = QString("Child 2"), .mother = QString("")});
 }
 
-// A family as one records it, the centre first: all fourteen ancestors, two spouses, three children
-// with the first and two with the second, ten grandchildren, and a name that takes three lines.
+// A family as one records it, the centre first: all fourteen ancestors, two spouses, two children
+// with the first and three with the second, ten grandchildren, and a name that takes three lines.
 void addAshdowns(const FamilyFile& file)
 {
     struct Row {

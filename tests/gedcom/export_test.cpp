@@ -1,5 +1,7 @@
 #include "exporter.h"
 #include "gedcomfixture.h"
+#include "gedcomname.h"
+#include "testname.h"
 
 #include <QMap>
 #include <gtest/gtest.h>
@@ -191,5 +193,33 @@ TEST_F(ExportTest, FamiliesOnePerCoupleWithMatchingBackLinks)
               QStringList({id("Sol /One/"), id("Sol /Two/")}));
     EXPECT_TRUE(values(byName.value(QStringLiteral("Sol /Two/")), QStringLiteral("FAMC")) == sol);
 }
+
+struct SuffixCase {
+    const char* name;
+    const char* value; // the NAME line's value
+};
+
+class SuffixTest : public testing::TestWithParam<SuffixCase>
+{
+};
+
+// Only the words that are suffixes stay after the surname; any other last word is the surname.
+TEST_P(SuffixTest, TheLastWordIsTheSurnameUnlessItIsASuffix)
+{
+    EXPECT_EQ(SplitName(QString::fromUtf8(GetParam().name)).value, QString::fromUtf8(GetParam().value));
+}
+
+INSTANTIATE_TEST_SUITE_P(Gedcom, SuffixTest,
+                         testing::Values(SuffixCase{"John Reed Jr.", "John /Reed/ Jr."},
+                                         SuffixCase{"John Reed SR", "John /Reed/ SR"},
+                                         SuffixCase{"John Reed Esq", "John /Reed/ Esq"},
+                                         SuffixCase{"Henry Tudor VIII", "Henry /Tudor/ VIII"},
+                                         SuffixCase{"John Reed Jr..", "John Reed /Jr../"},
+                                         SuffixCase{"John Reed I", "John Reed /I/"},
+                                         SuffixCase{"John Reed Vix", "John Reed /Vix/"},
+                                         SuffixCase{"John Jr.", "John /Jr./"}),
+                         [](const testing::TestParamInfo<SuffixCase>& p) {
+                             return TestName(p.index, p.param.name);
+                         });
 
 } // namespace
