@@ -91,7 +91,7 @@ private:
     // Where the ancestors go across: over the rows below where they fit, the centre still between
     // its parents.
     qreal ancestorShift(const Outline& below) const;
-    qreal rowTop(int generation) const { return m_rowTop[generation - m_top]; }
+    qreal rowTop(int generation) const { return m_rowTop.at(static_cast<std::size_t>(generation - m_top)); }
     TreeBox* box(const TreePerson& person, int generation, qreal x, const QString& period = QString());
     void line(qreal x1, qreal y1, qreal x2, qreal y2);
     // A bar across the gap above `childTop` from the parents' point down to each child's top.
@@ -314,7 +314,8 @@ TreeBox* Drawing::draw()
                 box(child->children[g], 2, m_grandchildX[child][g]);
             hang(m_childX[child], rowTop(1) + H, m_grandchildX[child], bottom >= 2 ? rowTop(2) : 0);
         }
-        hang(m_parentX[c], below0 + static_cast<qreal>(c) * LaneStep, childX, rowTop(1));
+        // A spouse without children has no row of children to reach.
+        if (!childX.empty()) hang(m_parentX[c], below0 + static_cast<qreal>(c) * LaneStep, childX, rowTop(1));
     }
     return centre;
 }
