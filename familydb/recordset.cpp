@@ -367,8 +367,12 @@ void Recordset::Update()
     try {
         if (mode == Mode::AddNew) {
             Transaction write(m_db);
-            m_lastModified = storage([&] { return insertRecord(changed); });
+            const BookmarkValue inserted = storage([&] { return insertRecord(changed); });
+            // The rowid may be one that another program's delete freed: what a GEDCOM import kept for
+            // that individual is not this one's.
+            ForgetKept(m_db, inserted);
             write.commit();
+            m_lastModified = inserted;
         } else if (changed.empty()) {
             // An edit that changes no field writes nothing, so a read-only or locked file takes it too.
             m_lastModified = m_current;

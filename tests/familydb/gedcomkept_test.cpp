@@ -73,6 +73,16 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  All},
         KeptCase{"newFamily", [] { DeleteAllRecords(); }, {}},
+        KeptCase{"newRecordUnderARowidFreedElsewhere",
+                 [] {
+                     // Another program deleted individual 4 and left what was kept for it.
+                     FamilyDb->sql().exec(
+                         "INSERT INTO GedcomKept (Individual, Lines) VALUES (4, '0 @I4@ INDI')");
+                     IndividualSet->AddNew();
+                     IndividualSet->SetValue(NameField, q("Dee Ray"));
+                     IndividualSet->Update();
+                 },
+                 All},
         KeptCase{"renamePartner",
                  [] { RenameIndividual(*FamilyDb, 2, q("Robert Ray")); },
                  {"1||0 @I1@ INDI", "1|Robert Ray|0 @F1@ FAM", "2||0 @I2@ INDI", "||0 @S1@ SOUR"}},
