@@ -26,6 +26,10 @@ QString tagText(QStringView tag)
         QStringLiteral("WIFE"), QStringLiteral("CHIL"), QStringLiteral("MARR"), QStringLiteral("EVEN"),
         QStringLiteral("TYPE"), QStringLiteral("CONT"), QStringLiteral("CONC"), QStringLiteral("GIVN"),
         QStringLiteral("SURN"), QStringLiteral("SOUR")};
+    // Tags are nearly always upper case: an exact match is looked for before one in any case.
+    for (const QString& known : common) {
+        if (tag == known) return known;
+    }
     for (const QString& known : common) {
         if (tag.size() == known.size() && tag.compare(known, Qt::CaseInsensitive) == 0) return known;
     }
@@ -160,8 +164,15 @@ std::optional<QByteArrayView> GedcomReader::rawLine()
             if (unitAt(m_at) == '\n') m_at += width;
         }
         qsizetype i = m_at + scanned;
-        while (i + width <= m_buffer.size() && unitAt(i) != '\n' && unitAt(i) != '\r')
-            i += width;
+        if (width == 1) {
+            const char* bytes = m_buffer.constData();
+            const qsizetype size = m_buffer.size();
+            while (i < size && bytes[i] != '\n' && bytes[i] != '\r')
+                ++i;
+        } else {
+            while (i + width <= m_buffer.size() && unitAt(i) != '\n' && unitAt(i) != '\r')
+                i += width;
+        }
         if (i + width <= m_buffer.size()) {
             const QByteArrayView line = QByteArrayView(m_buffer).sliced(m_at, i - m_at);
             m_afterCr = unitAt(i) == '\r';
