@@ -670,14 +670,17 @@ void Exporter::writeName(GedcomWriter& out, int p)
                       .arg(name.value));
 }
 
+// No sex known writes no SEX line, as for a name only a relation holds, so that a second export of an
+// imported family gives the same file.
 void Exporter::writeSex(GedcomWriter& out, int p, const FieldValue& sex, QStringList& notes)
 {
-    const QString text = sex.value_or(QString());
+    if (!sex) return;
+    const QString& text = *sex;
     out.text(1, QStringLiteral("SEX"),
              text == QLatin1String("Male")     ? QStringLiteral("M")
              : text == QLatin1String("Female") ? QStringLiteral("F")
                                                : QStringLiteral("U"));
-    if (sex && text != QLatin1String("Male") && text != QLatin1String("Female")) {
+    if (text != QLatin1String("Male") && text != QLatin1String("Female")) {
         notes << QStringLiteral("Sex: ") + text;
         notCarried(
             p,
@@ -841,7 +844,7 @@ void Exporter::writeKeptIndividual(GedcomWriter& out, int p, const IndividualRec
         }
     }
     if (!named) writeName(out, p);
-    if (!sexed && r.sex) writeSex(out, p, r.sex, notes);
+    if (!sexed) writeSex(out, p, r.sex, notes);
     if (born == NoOne)
         writeEvent(out, p, QStringLiteral("BIRT"), r.birthDay, r.bornPlace, QStringLiteral("Born"), notes);
     if (died == NoOne)
