@@ -117,7 +117,8 @@ TEST_P(GrampsRoundTripTest, ReadsTheExportAsTheOriginal)
 
 INSTANTIATE_TEST_SUITE_P(
     Gedcom, GrampsRoundTripTest,
-    testing::Values("thorncombe.ged", "kept.ged", "names.ged", "bronte.ged", "shakespeare.ged", "bach.ged"),
+    testing::Values("thorncombe.ged", "kept.ged", "names.ged", "basic.ged", "bronte.ged", "shakespeare.ged",
+                    "bach.ged"),
     [](const auto& p) { return QString::fromLatin1(p.param).section(QLatin1Char('.'), 0, 0).toStdString(); });
 
 } // namespace
