@@ -1025,18 +1025,25 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
     out.text(2, QStringLiteral("VERS"), QStringLiteral("5.5.1"));
     out.text(2, QStringLiteral("FORM"), QStringLiteral("LINEAGE-LINKED"));
     out.text(1, QStringLiteral("CHAR"), QStringLiteral("UTF-8"));
+    // The header kept from an import comes first of the kept records and gives the form of the places.
+    const KeptRows rows = m_keptRows ? m_keptRows() : KeptRows([] { return std::optional<KeptRecord>(); });
+    std::optional<KeptRecord> next = rows();
+    if (next && keptTag(next->lines) == QLatin1String("HEAD")) {
+        const GedcomRecord head = ReadKept(next->lines);
+        for (const int c : head.children(0))
+            WriteSubtree(out, head, c);
+        next = rows();
+    }
     out.record(QStringLiteral("U1"), QStringLiteral("SUBM"));
     out.text(1, QStringLiteral("NAME"), QStringLiteral("Quendry"));
 
     if (progress) progress->begin(QStringLiteral("Writing GEDCOM"), people);
     // The kept records go out in the order they were kept, so that importing the export keeps them in
     // that order again: the others of them (families, sources, notes) between the individuals' own.
-    const KeptRows rows = m_keptRows ? m_keptRows() : KeptRows([] { return std::optional<KeptRecord>(); });
-    std::optional<KeptRecord> next = rows();
     auto writeKeptBefore = [&](long long id) {
         for (; next && next->id < id; next = rows()) {
             const QString tag = keptTag(next->lines);
-            if (tag == QLatin1String("INDI")) continue;
+            if (tag == QLatin1String("INDI") || tag == QLatin1String("HEAD")) continue;
             const auto family = m_familyOfKept.constFind(next->id);
             if (family == m_familyOfKept.cend())
                 WriteSubtree(out, ReadKept(next->lines), 0);

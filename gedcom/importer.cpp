@@ -1035,8 +1035,20 @@ void Importer::buildRecords(const std::function<void(IndividualRecord&&)>& sink,
                     keptSink(with, std::move(kept));
             }
             ++fi;
-        } else if (tag != QLatin1String("HEAD") && tag != QLatin1String("SUBM") &&
-                   tag != QLatin1String("SUBN")) {
+        } else if (tag == QLatin1String("HEAD")) {
+            // Only the form of the places speaks of the family; the export writes the rest of its own.
+            for (const int c : r->children(0)) {
+                if (r->at(c).tag != QLatin1String("PLAC") || isLeaf(*r, c)) continue;
+                keptSink(NoOne, {KeptText([&](GedcomWriter& out) {
+                                     WriteLine(out, r->at(0));
+                                     WriteSubtree(out, *r, c);
+                                 }),
+                                 {},
+                                 {},
+                                 {}});
+                break;
+            }
+        } else if (tag != QLatin1String("SUBM") && tag != QLatin1String("SUBN")) {
             keptSink(NoOne, {KeptText([&](GedcomWriter& out) { WriteSubtree(out, *r, 0); }), {}, {}, {}});
         }
     }

@@ -221,6 +221,19 @@ TEST(GedcomRoundTrip, AFamilyFileExportedTwiceGivesTheSameFile)
     EXPECT_EQ(withoutExportDate(twice), withoutExportDate(once));
 }
 
+// The form of the places in the header tells a reader how to split a place into its parts.
+TEST(GedcomRoundTrip, TheHeaderKeepsTheFormOfThePlaces)
+{
+    const FamilyFile family;
+    const QString exported = family.folder() + QStringLiteral("/export.ged");
+    ASSERT_TRUE(ranAll({{"import", SamplePath(QStringLiteral("kennedy.ged")), family.path()},
+                        {"export", family.path(), exported}}));
+    const std::string text = withoutExportDate(exported);
+    const auto form = text.find("1 PLAC\r\n2 FORM City, Zip_Code, County, State, Country\r\n");
+    ASSERT_NE(form, std::string::npos) << text.substr(0, 600);
+    EXPECT_LT(form, text.find("\n0 "));
+}
+
 INSTANTIATE_TEST_SUITE_P(Gedcom, IdempotentTest,
                          testing::Values("thorncombe.ged", "kept.ged", "names.ged", "basic.ged", "bronte.ged",
                                          "shakespeare.ged", "bach.ged", "kennedy.ged"),
