@@ -141,6 +141,16 @@ void BM_NameRowsOpen(benchmark::State& state)
     }
 }
 
+// The names a bound page statement gives, as the list shows them.
+QStringList readNames(BareStatement& page)
+{
+    QStringList names;
+    while (page.step())
+        names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(page.get(), 0)),
+                                   sqlite3_column_bytes(page.get(), 0));
+    return names;
+}
+
 void BM_BareNameRowsOpen(benchmark::State& state)
 {
     const std::string path = familyFile(state);
@@ -155,11 +165,7 @@ void BM_BareNameRowsOpen(benchmark::State& state)
         BareStatement page(db, "SELECT Name FROM Individual WHERE rowid >= ? ORDER BY rowid LIMIT ?");
         page.bind(1, sqlite3_column_int64(first.get(), 0));
         page.bind(2, sqlite3_int64{ShownRows});
-        QStringList names;
-        while (page.step())
-            names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(page.get(), 0)),
-                                       sqlite3_column_bytes(page.get(), 0));
-        benchmark::DoNotOptimize(names.data());
+        benchmark::DoNotOptimize(readNames(page).data());
     }
 }
 
@@ -214,11 +220,7 @@ void BM_BareNameRowsPage(benchmark::State& state)
     for (auto _ : state) {
         page.bind(1, sqlite3_int64{position(random) + 1});
         page.bind(2, sqlite3_int64{ShownRows});
-        QStringList names;
-        while (page.step())
-            names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(page.get(), 0)),
-                                       sqlite3_column_bytes(page.get(), 0));
-        benchmark::DoNotOptimize(names.data());
+        benchmark::DoNotOptimize(readNames(page).data());
     }
 }
 

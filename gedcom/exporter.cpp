@@ -164,7 +164,8 @@ private:
                     const QSet<int>& written = {});
     void writeFamily(GedcomWriter& out, int f);
     void writeKeptFamily(GedcomWriter& out, int f, const GedcomRecord& kept);
-    void writePartners(GedcomWriter& out, const Family& fam);
+    void writePartners(GedcomWriter& out, const Family& fam, const GedcomRecord* kept);
+    void writePartner(GedcomWriter& out, const QString& tag, int person, const GedcomRecord* kept);
     void writeChildren(GedcomWriter& out, const Family& fam, const GedcomRecord* kept);
     QString nameAsGiven(int p) const;
     void writeName(GedcomWriter& out, int p);
@@ -670,14 +671,17 @@ void Exporter::writeName(GedcomWriter& out, int p)
                       .arg(name.value));
 }
 
+// No sex known writes no SEX line, as for a name only a relation holds, so that a second export of an
+// imported family gives the same file.
 void Exporter::writeSex(GedcomWriter& out, int p, const FieldValue& sex, QStringList& notes)
 {
-    const QString text = sex.value_or(QString());
+    if (!sex) return;
+    const QString& text = *sex;
     out.text(1, QStringLiteral("SEX"),
              text == QLatin1String("Male")     ? QStringLiteral("M")
              : text == QLatin1String("Female") ? QStringLiteral("F")
                                                : QStringLiteral("U"));
-    if (sex && text != QLatin1String("Male") && text != QLatin1String("Female")) {
+    if (text != QLatin1String("Male") && text != QLatin1String("Female")) {
         notes << QStringLiteral("Sex: ") + text;
         notCarried(
             p,
@@ -841,7 +845,7 @@ void Exporter::writeKeptIndividual(GedcomWriter& out, int p, const IndividualRec
         }
     }
     if (!named) writeName(out, p);
-    if (!sexed && r.sex) writeSex(out, p, r.sex, notes);
+    if (!sexed) writeSex(out, p, r.sex, notes);
     if (born == NoOne)
         writeEvent(out, p, QStringLiteral("BIRT"), r.birthDay, r.bornPlace, QStringLiteral("Born"), notes);
     if (died == NoOne)
@@ -853,10 +857,26 @@ void Exporter::writeKeptIndividual(GedcomWriter& out, int p, const IndividualRec
     writeLinks(out, p, famc, fams, written);
 }
 
-void Exporter::writePartners(GedcomWriter& out, const Family& fam)
+// A partner with the lines the kept record has below that partner's pointer.
+void Exporter::writePartner(GedcomWriter& out, const QString& tag, int person, const GedcomRecord* kept)
 {
-    if (fam.husband != NoOne) out.pointer(1, QStringLiteral("HUSB"), xrefOfPerson(fam.husband));
-    if (fam.wife != NoOne) out.pointer(1, QStringLiteral("WIFE"), xrefOfPerson(fam.wife));
+    if (person == NoOne) return;
+    out.pointer(1, tag, xrefOfPerson(person));
+    if (!kept) return;
+    for (const int c : kept->children(0)) {
+        const GedcomLine& l = kept->at(c);
+        if (l.tag != tag || !l.pointer) continue;
+        if (l.value != xrefOfPerson(person) && personOfXref(l.value) != person) continue;
+        for (const int part : kept->children(c))
+            WriteSubtree(out, *kept, part);
+        return;
+    }
+}
+
+void Exporter::writePartners(GedcomWriter& out, const Family& fam, const GedcomRecord* kept)
+{
+    writePartner(out, QStringLiteral("HUSB"), fam.husband, kept);
+    writePartner(out, QStringLiteral("WIFE"), fam.wife, kept);
 }
 
 // The children of a kept record first, in its order.
@@ -872,6 +892,8 @@ void Exporter::writeChildren(GedcomWriter& out, const Family& fam, const GedcomR
             if (!members.contains(child) || written.contains(child)) continue;
             written.insert(child);
             out.pointer(1, QStringLiteral("CHIL"), xrefOfPerson(child));
+            for (const int part : kept->children(c))
+                WriteSubtree(out, *kept, part);
         }
     }
     for (const int child : orderedChildren(fam)) {
@@ -883,7 +905,7 @@ void Exporter::writeFamily(GedcomWriter& out, int f)
 {
     const Family& fam = m_families[static_cast<size_t>(f)];
     out.record(xrefOfFamily(f), QStringLiteral("FAM"));
-    writePartners(out, fam);
+    writePartners(out, fam, nullptr);
     if (const auto start = fam.start ? ParseDate(*fam.start) : std::nullopt) {
         out.text(1, QStringLiteral("MARR"));
         out.text(2, QStringLiteral("DATE"), GedcomDate(*start));
@@ -897,7 +919,8 @@ void Exporter::writeFamily(GedcomWriter& out, int f)
     writeChildren(out, fam, nullptr);
 }
 
-// The kept record with the members the columns give, in the place of its first, and the marriage
+// The kept record with the partners the columns give in the place of its first member, the children in
+// the place of its first child, and the marriage
 // dates of the spouses' periods where a couple has them.
 void Exporter::writeKeptFamily(GedcomWriter& out, int f, const GedcomRecord& kept)
 {
@@ -906,15 +929,15 @@ void Exporter::writeKeptFamily(GedcomWriter& out, int f, const GedcomRecord& kep
     const bool couple = fam.husband != NoOne && fam.wife != NoOne;
     const auto start = fam.start ? ParseDate(*fam.start) : std::nullopt;
     const auto end = fam.end ? ParseDate(*fam.end) : std::nullopt;
-    bool members = false, married = false, ended = false;
+    bool partners = false, children = false, married = false, ended = false;
     for (const int c : kept.children(0)) {
         const QString& tag = kept.at(c).tag;
-        if (tag == QLatin1String("HUSB") || tag == QLatin1String("WIFE") || tag == QLatin1String("CHIL")) {
-            if (!members) {
-                writePartners(out, fam);
-                writeChildren(out, fam, &kept);
-            }
-            members = true;
+        const bool child = tag == QLatin1String("CHIL");
+        if (child || tag == QLatin1String("HUSB") || tag == QLatin1String("WIFE")) {
+            if (!partners) writePartners(out, fam, &kept);
+            if (child && !children) writeChildren(out, fam, &kept);
+            partners = true;
+            children = children || child;
         } else if (tag == QLatin1String("MARR") && !married) {
             married = true;
             writeKeptEvent(out, kept, c, start, couple, std::nullopt);
@@ -925,10 +948,8 @@ void Exporter::writeKeptFamily(GedcomWriter& out, int f, const GedcomRecord& kep
             WriteSubtree(out, kept, c);
         }
     }
-    if (!members) {
-        writePartners(out, fam);
-        writeChildren(out, fam, &kept);
-    }
+    if (!partners) writePartners(out, fam, &kept);
+    if (!children) writeChildren(out, fam, &kept);
     if (!married && start && couple) {
         out.text(1, QStringLiteral("MARR"));
         out.text(2, QStringLiteral("DATE"), GedcomDate(*start));
@@ -1004,18 +1025,25 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
     out.text(2, QStringLiteral("VERS"), QStringLiteral("5.5.1"));
     out.text(2, QStringLiteral("FORM"), QStringLiteral("LINEAGE-LINKED"));
     out.text(1, QStringLiteral("CHAR"), QStringLiteral("UTF-8"));
+    // The header kept from an import comes first of the kept records and gives the form of the places.
+    const KeptRows rows = m_keptRows ? m_keptRows() : KeptRows([] { return std::optional<KeptRecord>(); });
+    std::optional<KeptRecord> next = rows();
+    if (next && keptTag(next->lines) == QLatin1String("HEAD")) {
+        const GedcomRecord head = ReadKept(next->lines);
+        for (const int c : head.children(0))
+            WriteSubtree(out, head, c);
+        next = rows();
+    }
     out.record(QStringLiteral("U1"), QStringLiteral("SUBM"));
     out.text(1, QStringLiteral("NAME"), QStringLiteral("Quendry"));
 
     if (progress) progress->begin(QStringLiteral("Writing GEDCOM"), people);
     // The kept records go out in the order they were kept, so that importing the export keeps them in
     // that order again: the others of them (families, sources, notes) between the individuals' own.
-    const KeptRows rows = m_keptRows ? m_keptRows() : KeptRows([] { return std::optional<KeptRecord>(); });
-    std::optional<KeptRecord> next = rows();
     auto writeKeptBefore = [&](long long id) {
         for (; next && next->id < id; next = rows()) {
             const QString tag = keptTag(next->lines);
-            if (tag == QLatin1String("INDI")) continue;
+            if (tag == QLatin1String("INDI") || tag == QLatin1String("HEAD")) continue;
             const auto family = m_familyOfKept.constFind(next->id);
             if (family == m_familyOfKept.cend())
                 WriteSubtree(out, ReadKept(next->lines), 0);

@@ -934,8 +934,9 @@ QString Importer::keptIndividual(const GedcomRecord& r, int index) const
     });
 }
 
-// The family's record with its members as the links joined them, in one place, so that the export
-// writes the record back the way it was kept.
+// The family's record with its members as the links joined them, the partners in the place of the first
+// member and the children in the place of the first child, so that the export writes the record back the
+// way it was kept.
 KeptRecord Importer::keptFamily(const GedcomRecord& r, int fi, long long& with) const
 {
     const FamilyRecord& f = m_families[static_cast<size_t>(fi)];
@@ -943,21 +944,40 @@ KeptRecord Importer::keptFamily(const GedcomRecord& r, int fi, long long& with) 
         GedcomLine head = r.at(0);
         head.xref = m_familyIds.value(fi, head.xref);
         WriteLine(out, head);
-        bool members = false;
-        auto writeMembers = [&] {
-            members = true;
-            if (f.husband != NoOne) out.pointer(1, QStringLiteral("HUSB"), xref(f.husband));
-            if (f.wife != NoOne) out.pointer(1, QStringLiteral("WIFE"), xref(f.wife));
+        // The lines below a member's pointer go back with that member.
+        QHash<QString, int> below;
+        for (const int c : r.children(0)) {
+            if (isMember(r.at(c).tag) && !isLeaf(r, c))
+                below.insert(r.at(c).tag + QLatin1Char(' ') + r.at(c).value, c);
+        }
+        auto writeMember = [&](const QString& tag, int p) {
+            out.pointer(1, tag, xref(p));
+            const int c = below.value(tag + QLatin1Char(' ') + xref(p), NoOne);
+            if (c == NoOne) return;
+            for (const int part : r.children(c))
+                WriteSubtree(out, r, part);
+        };
+        bool partners = false, children = false;
+        auto writePartners = [&] {
+            partners = true;
+            if (f.husband != NoOne) writeMember(QStringLiteral("HUSB"), f.husband);
+            if (f.wife != NoOne) writeMember(QStringLiteral("WIFE"), f.wife);
+        };
+        auto writeChildren = [&] {
+            children = true;
             for (const int* c = m_children.begin(fi); c != m_children.end(fi); ++c)
-                out.pointer(1, QStringLiteral("CHIL"), xref(*c));
+                writeMember(QStringLiteral("CHIL"), *c);
         };
         for (const int c : r.children(0)) {
-            if (!isMember(r.at(c).tag))
+            if (!isMember(r.at(c).tag)) {
                 WriteSubtree(out, r, c);
-            else if (!members)
-                writeMembers();
+                continue;
+            }
+            if (!partners) writePartners();
+            if (r.at(c).tag == QLatin1String("CHIL") && !children) writeChildren();
         }
-        if (!members) writeMembers();
+        if (!partners) writePartners();
+        if (!children) writeChildren();
     });
     // Kept with the partner whose spouses list the other, so that removing that spouse drops it.
     const auto lists = [&](int p, int other) {
@@ -1015,8 +1035,20 @@ void Importer::buildRecords(const std::function<void(IndividualRecord&&)>& sink,
                     keptSink(with, std::move(kept));
             }
             ++fi;
-        } else if (tag != QLatin1String("HEAD") && tag != QLatin1String("SUBM") &&
-                   tag != QLatin1String("SUBN")) {
+        } else if (tag == QLatin1String("HEAD")) {
+            // Only the form of the places speaks of the family; the export writes the rest of its own.
+            for (const int c : r->children(0)) {
+                if (r->at(c).tag != QLatin1String("PLAC") || isLeaf(*r, c)) continue;
+                keptSink(NoOne, {KeptText([&](GedcomWriter& out) {
+                                     WriteLine(out, r->at(0));
+                                     WriteSubtree(out, *r, c);
+                                 }),
+                                 {},
+                                 {},
+                                 {}});
+                break;
+            }
+        } else if (tag != QLatin1String("SUBM") && tag != QLatin1String("SUBN")) {
             keptSink(NoOne, {KeptText([&](GedcomWriter& out) { WriteSubtree(out, *r, 0); }), {}, {}, {}});
         }
     }

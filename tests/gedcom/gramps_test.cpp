@@ -89,8 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The round trip as a user makes it: the GEDCOM file imported into a new family file and exported
 // again, for the invented family and for files of other programs. Gramps reads the same people, families,
-// events, sources, citations, notes and places, with the same dates, in the export as in the original, and
-// finds nothing wrong in the export that it did not find in the original.
+// events, sources, citations, notes and places, with the same dates, in the export as in the file
+// imported, and finds nothing wrong in the export that it did not find in that file.
 class GrampsRoundTripTest : public testing::TestWithParam<const char*>
 {
 };
@@ -117,7 +117,8 @@ TEST_P(GrampsRoundTripTest, ReadsTheExportAsTheOriginal)
 
 INSTANTIATE_TEST_SUITE_P(
     Gedcom, GrampsRoundTripTest,
-    testing::Values("thorncombe.ged", "kept.ged", "names.ged", "bronte.ged", "shakespeare.ged", "bach.ged"),
+    testing::Values("thorncombe.ged", "kept.ged", "names.ged", "basic.ged", "bronte.ged", "shakespeare.ged",
+                    "bach.ged"),
     [](const auto& p) { return QString::fromLatin1(p.param).section(QLatin1Char('.'), 0, 0).toStdString(); });
 
 } // namespace

@@ -61,8 +61,8 @@ const KeptCase Cases[] = {
      {lines({"0 @P1@ INDI", "1 NAME Amos /Tilbury/ Jr.", "1 SEX M", "1 BIRT", "2 DATE ABT 1850",
              "2 PLAC Eastwick", "2 SOUR @S1@", "3 PAGE folio 12", "1 OCCU Wheelwright", "1 BURI",
              "2 PLAC Eastwick churchyard", "1 NOTE @N1@", "1 NOTE Born: ABT 1850", "1 FAMS @F1@"}),
-      lines({"0 @F1@ FAM", "1 HUSB @P1@", "1 WIFE @P2@", "1 CHIL @P3@", "1 MARR", "2 DATE 12 JUN 1874",
-             "2 PLAC Eastwick", "1 DIV N"}),
+      lines({"0 @F1@ FAM", "1 HUSB @P1@", "1 WIFE @P2@", "1 MARR", "2 DATE 12 JUN 1874", "2 PLAC Eastwick",
+             "1 DIV N", "1 CHIL @P3@"}),
       lines({"0 @S1@ SOUR", "1 TITL Parish register of Eastwick"}),
       lines({"0 @N1@ NOTE A shared note", "1 CONT on two lines"}),
       // Two families of one mother with no partner stay two.

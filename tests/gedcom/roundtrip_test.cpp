@@ -206,6 +206,34 @@ TEST_P(IdempotentTest, ASecondRoundTripChangesNothing)
     EXPECT_EQ(withoutExportDate(twice), withoutExportDate(once));
 }
 
+// A family made in the program, with names that only a relation holds: export -> import -> export
+// gives the same GEDCOM file, though the second export writes those names from records of their own.
+TEST(GedcomRoundTrip, AFamilyFileExportedTwiceGivesTheSameFile)
+{
+    const GeneratedFamily family = GenerateFamily(400, 5);
+    ASSERT_FALSE(family.relativesOnly.isEmpty());
+    const FamilyFile first, second;
+    WriteFamilyFile(first.path(), family.records);
+    const QString once = first.folder() + QStringLiteral("/once.ged");
+    const QString twice = second.folder() + QStringLiteral("/twice.ged");
+    ASSERT_TRUE(ranAll(
+        {{"export", first.path(), once}, {"import", once, second.path()}, {"export", second.path(), twice}}));
+    EXPECT_EQ(withoutExportDate(twice), withoutExportDate(once));
+}
+
+// The form of the places in the header tells a reader how to split a place into its parts.
+TEST(GedcomRoundTrip, TheHeaderKeepsTheFormOfThePlaces)
+{
+    const FamilyFile family;
+    const QString exported = family.folder() + QStringLiteral("/export.ged");
+    ASSERT_TRUE(ranAll({{"import", SamplePath(QStringLiteral("kennedy.ged")), family.path()},
+                        {"export", family.path(), exported}}));
+    const std::string text = withoutExportDate(exported);
+    const auto form = text.find("1 PLAC\r\n2 FORM City, Zip_Code, County, State, Country\r\n");
+    ASSERT_NE(form, std::string::npos) << text.substr(0, 600);
+    EXPECT_LT(form, text.find("\n0 "));
+}
+
 INSTANTIATE_TEST_SUITE_P(Gedcom, IdempotentTest,
                          testing::Values("thorncombe.ged", "kept.ged", "names.ged", "basic.ged", "bronte.ged",
                                          "shakespeare.ged", "bach.ged", "kennedy.ged"),
