@@ -3,6 +3,7 @@
 #include "windowfixture.h"
 
 #include "family.h"
+#include "recordlayout.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,12 +19,12 @@
 namespace
 {
 
-constexpr int SexPosition = 1;
-constexpr int BirthDayPosition = 2;
-constexpr int BornPlacePosition = 3;
-constexpr int DeathDayPosition = 4;
-constexpr int DeadPlacePosition = 5;
-constexpr int RemarkPosition = 6;
+constexpr int SexPosition = SexField.position;
+constexpr int BirthDayPosition = BirthDayField.position;
+constexpr int BornPlacePosition = BornPlaceField.position;
+constexpr int DeathDayPosition = DeathDayField.position;
+constexpr int DeadPlacePosition = DeadPlaceField.position;
+constexpr int RemarkPosition = RemarkField.position;
 
 const QString newTitle = QStringLiteral("Confirmation of Deletion of all Individual Records");
 const QString dateMessage = QStringLiteral("The date format is mm/dd/yyyy.");
