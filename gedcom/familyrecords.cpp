@@ -6,6 +6,7 @@
 #include "individualinserts.h"
 #include "individualrows.h"
 #include "progress.h"
+#include "readahead.h"
 #include "recordlayout.h"
 #include "storage.h"
 #include "transaction.h"
@@ -167,38 +168,55 @@ FamilyFileReader::FamilyFileReader(const QString& path) : m_db(Database::OpenDat
 
 FamilyFileReader::~FamilyFileReader() = default;
 
-// The kept rows, in the order of their records, are read beside the records in one pass.
+// The kept rows, in the order of their records, are read beside the records in one pass, on a thread of
+// its own that holds the connection while it fills a batch.
 void FamilyFileReader::scan(const std::function<void(const IndividualRecord&)>& each, RecordParts parts) const
 {
-    std::optional<SQLite::Statement> kept;
-    bool more = storage([&] {
-        if (!m_kept || !parts.testFlag(RecordPart::Kept)) return false;
-        kept.emplace(m_db->sql(), "SELECT Individual, rowid, Lines, Partner, Remark, Added FROM GedcomKept "
-                                  "WHERE Individual IS NOT NULL ORDER BY Individual, rowid");
-        return kept->executeStep();
-    });
     const ScanLayout layout(*m_rs, parts);
-    IndividualRows rows(*m_db, *m_rs, layout.positions);
-    while (rows.next()) {
-        IndividualRecord r = recordOf(rows, layout);
-        const long long rowid = rows.bookmark();
-        storage([&] {
-            while (more && kept->getColumn(0).getInt64() < rowid)
-                more = kept->executeStep();
-            for (; more && kept->getColumn(0).getInt64() == rowid; more = kept->executeStep())
-                r.kept.push_back(keptOf(*kept, 1));
-            return 0;
-        });
-        each(r);
+    std::optional<IndividualRows> rows;
+    std::optional<SQLite::Statement> kept;
+    bool more = false;
+    const auto fill = [&](std::vector<IndividualRecord>& batch) {
+        const std::lock_guard connection(m_connection);
+        if (!rows) {
+            more = storage([&] {
+                if (!m_kept || !parts.testFlag(RecordPart::Kept)) return false;
+                kept.emplace(m_db->sql(),
+                             "SELECT Individual, rowid, Lines, Partner, Remark, Added FROM "
+                             "GedcomKept WHERE Individual IS NOT NULL ORDER BY Individual, rowid");
+                return kept->executeStep();
+            });
+            rows.emplace(*m_db, *m_rs, layout.positions);
+        }
+        while (batch.size() < ReadAhead<IndividualRecord>::BatchSize) {
+            if (!rows->next()) return false;
+            IndividualRecord& r = batch.emplace_back(recordOf(*rows, layout));
+            const long long rowid = rows->bookmark();
+            storage([&] {
+                while (more && kept->getColumn(0).getInt64() < rowid)
+                    more = kept->executeStep();
+                for (; more && kept->getColumn(0).getInt64() == rowid; more = kept->executeStep())
+                    r.kept.push_back(keptOf(*kept, 1));
+                return 0;
+            });
+        }
+        return true;
+    };
+    ReadAhead<IndividualRecord> records(fill);
+    while (const std::vector<IndividualRecord>* batch = records.next()) {
+        for (const IndividualRecord& r : *batch)
+            each(r);
     }
 }
 
 std::function<std::optional<KeptRecord>()> FamilyFileReader::keptRows() const
 {
     if (!m_kept) return [] { return std::optional<KeptRecord>(); };
+    const std::lock_guard connection(m_connection);
     auto rows = std::make_shared<SQLite::Statement>(
         m_db->sql(), "SELECT rowid, Lines, Partner, Remark, Added FROM GedcomKept ORDER BY rowid");
-    return [rows] {
+    return [rows, mutex = &m_connection] {
+        const std::lock_guard step(*mutex);
         return storage([&] { return rows->executeStep() ? std::optional(keptOf(*rows, 0)) : std::nullopt; });
     };
 }

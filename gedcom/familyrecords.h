@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class Progress;
@@ -68,7 +69,8 @@ public:
     ~FamilyFileReader();
     FamilyFileReader(const FamilyFileReader&) = delete;
     FamilyFileReader& operator=(const FamilyFileReader&) = delete;
-    // Each record with what is kept with it, of it the parts asked for.
+    // Each record with what is kept with it, of it the parts asked for, given on the calling thread while
+    // the next ones are read on another.
     void scan(const std::function<void(const IndividualRecord&)>& each, RecordParts parts = EveryPart) const;
     // Every kept record in order, one by one, then nothing; each call starts a pass of its own.
     std::function<std::optional<KeptRecord>()> keptRows() const;
@@ -78,6 +80,8 @@ private:
     std::unique_ptr<Transaction> m_read;
     std::unique_ptr<Recordset> m_rs;
     bool m_kept = false;
+    // Held by the thread that uses the connection: a scan reads on a thread of its own.
+    mutable std::mutex m_connection;
 };
 
 // Every record in file order, held in memory.
