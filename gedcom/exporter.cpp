@@ -1052,7 +1052,8 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
         }
     };
     int p = 0;
-    m_scan(EveryPart, [&](const IndividualRecord& record) {
+    // The name and the links come from the earlier passes.
+    m_scan(RecordPart::Sex | RecordPart::Events | RecordPart::Kept, [&](const IndividualRecord& record) {
         const auto own = std::find_if(record.kept.begin(), record.kept.end(), [](const KeptRecord& kept) {
             return keptTag(kept.lines) == QLatin1String("INDI");
         });

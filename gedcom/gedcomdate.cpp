@@ -1,6 +1,6 @@
 #include "gedcomdate.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 
 namespace
 {
@@ -37,6 +37,15 @@ bool isAsciiLetter(QChar c)
     return c.unicode() < 0x80 && u >= u'a' && u <= u'z';
 }
 
+// The value of a run of ASCII digits.
+int numberOf(QStringView digits)
+{
+    int value = 0;
+    for (const QChar c : digits)
+        value = value * 10 + (c.unicode() - u'0');
+    return value;
+}
+
 } // namespace
 
 std::optional<QDate> ExactGedcomDate(const QString& text)
@@ -69,11 +78,11 @@ std::optional<QDate> ExactGedcomDate(const QString& text)
     const auto yearText = field(isAsciiDigit, 3, 4, true);
     if (!yearText || at != text.size()) return std::nullopt;
     // Some programs write the month in full ("29 December 1812"); that is as exact.
-    const QString month = monthText->toString().toUpper();
     for (int i = 0; i < 12; ++i) {
-        if (month == QLatin1String(Months[i]) || month == QLatin1String(FullMonths[i])) {
-            const int year = yearText->toInt();
-            const QDate date(year, i + 1, dayText->toInt());
+        if (monthText->compare(QLatin1String(Months[i]), Qt::CaseInsensitive) == 0 ||
+            monthText->compare(QLatin1String(FullMonths[i]), Qt::CaseInsensitive) == 0) {
+            const int year = numberOf(*yearText);
+            const QDate date(year, i + 1, numberOf(*dayText));
             if (year < 100 || !date.isValid()) return std::nullopt;
             return date;
         }
@@ -81,11 +90,40 @@ std::optional<QDate> ExactGedcomDate(const QString& text)
     return std::nullopt;
 }
 
+bool IsWrittenGedcomDate(const QString& text)
+{
+    qsizetype at = 0;
+    // A number of `least` to `most` digits without a leading zero, or -1.
+    const auto number = [&](qsizetype least, qsizetype most) {
+        const qsizetype end = runEnd(text, at, isAsciiDigit);
+        const QStringView digits = QStringView(text).sliced(at, end - at);
+        at = end;
+        return digits.size() < least || digits.size() > most || digits[0] == u'0' ? -1 : numberOf(digits);
+    };
+    const auto blank = [&] { return at < text.size() && text[at++] == u' '; };
+    const int day = number(1, 2);
+    if (day < 0 || !blank()) return false;
+    const QStringView monthText = QStringView(text).sliced(at, std::min<qsizetype>(3, text.size() - at));
+    at += monthText.size();
+    if (!blank()) return false;
+    const int year = number(3, 4);
+    if (year < 0 || at != text.size()) return false;
+    for (int i = 0; i < 12; ++i) {
+        if (monthText == QLatin1String(Months[i])) return QDate(year, i + 1, day).isValid();
+    }
+    return false;
+}
+
 int YearOfGedcomDate(const QString& text)
 {
-    static const QRegularExpression year(QStringLiteral("(?<![0-9])([0-9]{3,4})(?![0-9])"));
-    const auto m = year.match(text);
-    return m.hasMatch() ? m.captured(1).toInt() : 0;
+    // By hand, not by a pattern: the first read tests each birth. The first run of three or four
+    // digits that is not part of a longer one.
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype end = runEnd(text, at, isAsciiDigit);
+        if (end - at == 3 || end - at == 4) return numberOf(QStringView(text).sliced(at, end - at));
+        at = std::max(end, at + 1);
+    }
+    return 0;
 }
 
 QString GedcomDate(QDate date)

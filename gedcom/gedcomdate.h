@@ -9,6 +9,8 @@
 // alone, a dual year, a phrase, another calendar. Years before 100 cannot be held in a family file and count
 // as inexact too.
 std::optional<QDate> ExactGedcomDate(const QString& text);
+// The text is an exact day as GedcomDate writes it, so that writing the day gives the text back.
+bool IsWrittenGedcomDate(const QString& text);
 // The first year a date text mentions, for telling apart two people of one name; 0 when none.
 int YearOfGedcomDate(const QString& text);
 // "7 MAR 1950".

@@ -29,9 +29,10 @@ QString plain(QString part)
     return part.replace(QLatin1Char('/'), QLatin1Char(' ')).simplified();
 }
 
-QString withoutSlashes(QString text)
+QString withoutSlashes(const QString& text)
 {
-    return text.replace(QLatin1Char('/'), QLatin1Char(' ')).simplified();
+    if (!text.contains(QLatin1Char('/'))) return Simplified(text);
+    return QString(text).replace(QLatin1Char('/'), QLatin1Char(' ')).simplified();
 }
 
 } // namespace
@@ -51,12 +52,30 @@ GedcomName SplitName(const QString& name)
     return n;
 }
 
+bool IsSimplified(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isSpace() &&
+            (text[i] != QLatin1Char(' ') || i == 0 || i + 1 == text.size() || text[i + 1].isSpace()))
+            return false;
+    }
+    return true;
+}
+
+QString Simplified(const QString& text)
+{
+    return IsSimplified(text) ? text : text.simplified();
+}
+
 QString PersonalName(const GedcomRecord& record, int nameLine)
 {
+    // Nearly every NAME line has no parts below it.
+    if (record.at(nameLine).end == nameLine + 1) return withoutSlashes(record.at(nameLine).value);
+    static const QString tags[] = {QStringLiteral("NPFX"), QStringLiteral("GIVN"), QStringLiteral("SPFX"),
+                                   QStringLiteral("SURN"), QStringLiteral("NSFX")};
     QStringList parts;
-    for (const char* tag : {"NPFX", "GIVN", "SPFX", "SURN", "NSFX"}) {
-        if (const int c = record.child(nameLine, QString::fromLatin1(tag)); c >= 0)
-            parts << record.at(c).value;
+    for (const QString& tag : tags) {
+        if (const int c = record.child(nameLine, tag); c >= 0) parts << record.at(c).value;
     }
     const QString fromParts = parts.join(QLatin1Char(' ')).simplified();
     const QString value = withoutSlashes(record.at(nameLine).value);

@@ -17,6 +17,9 @@ GedcomName SplitName(const QString& name);
 // NAME value, its parts. Parts that hold a "/", which the NAME value cannot, give the name when they agree
 // with it apart from the slashes.
 QString PersonalName(const GedcomRecord& record, int nameLine);
+// The text as QString::simplified gives it, shared without a copy when it already is.
+bool IsSimplified(QStringView text);
+QString Simplified(const QString& text);
 // A NAME value with a blank on each side of its surname where it had none ("Bernice/Pauahi/"), as the
 // export writes one; the name it gives stays the same.
 QString SpacedName(const QString& value);

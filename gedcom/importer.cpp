@@ -14,6 +14,7 @@
 #include <QMultiHash>
 #include <QSet>
 #include <algorithm>
+#include <charconv>
 #include <deque>
 #include <optional>
 
@@ -100,6 +101,28 @@ struct Event {
     std::optional<QString> place;
 };
 
+// A date as a column takes it: the day when it is exact, else its text for the remark.
+struct Dated {
+    std::optional<QDate> day;
+    const QString* text = nullptr; // of an inexact date
+    int line = 0;
+};
+
+Dated dated(const std::optional<Event>& e)
+{
+    if (!e || e->date.isEmpty()) return {};
+    const auto day = ExactGedcomDate(e->date);
+    return {day, day ? nullptr : &e->date, e->line};
+}
+
+// A family's marriage or its end, held for the whole file.
+struct FamilyEvent {
+    qint64 day = 0; // the Julian day of an exact date, else 0
+    int line = 0;
+    int text = -1; // an inexact date's text, in the importer's store of them
+    bool dated() const { return day != 0 || text >= 0; }
+};
+
 // What links need of an individual, held for the whole file.
 struct Person {
     qsizetype xrefAt = 0; // in the name store, UTF-8, the id this record is known by
@@ -182,8 +205,7 @@ bool isLeaf(const GedcomRecord& record, int i)
 // A date as the export writes one, so that writing it from the column gives it back unchanged.
 bool isWrittenDate(const GedcomRecord& record, int i)
 {
-    const auto day = ExactGedcomDate(record.at(i).value);
-    return isLeaf(record, i) && day && GedcomDate(*day) == record.at(i).value;
+    return isLeaf(record, i) && IsWrittenGedcomDate(record.at(i).value);
 }
 
 // An event the export writes from the columns as it stands: a date as it writes one, a place, nothing more.
@@ -196,7 +218,7 @@ bool isPlainEvent(const GedcomRecord& record, int i, bool withPlace)
         if (l.tag == QLatin1String("DATE") && !dated && isWrittenDate(record, c)) {
             dated = true;
         } else if (withPlace && l.tag == QLatin1String("PLAC") && !placed && isLeaf(record, c) &&
-                   !l.value.isEmpty() && l.value == l.value.simplified()) {
+                   !l.value.isEmpty() && IsSimplified(l.value)) {
             placed = true;
         } else {
             return false;
@@ -221,6 +243,15 @@ bool isPlainEnd(const GedcomRecord& record, int i)
             return false;
     }
     return typed == 1 && dated == 1;
+}
+
+// The letter of a SEX value, M or F, else 0.
+char sexLetter(const QString& value)
+{
+    const QStringView v = QStringView(value).trimmed();
+    if (v.size() != 1) return 0;
+    const char16_t u = v[0].unicode();
+    return u == u'M' || u == u'm' ? 'M' : u == u'F' || u == u'f' ? 'F' : 0;
 }
 
 bool isMember(const QString& tag)
@@ -271,9 +302,13 @@ private:
     void setName(Person& p, const QString& name);
     bool taken(const QString& name) const;
     QString partnerName(int p) const { return p == NoOne ? UnknownPartner : name(p); }
-    std::optional<Event> familyEvent(int event) const
+    int addFamilyEvent(const Event& e);
+    Dated familyDate(int event) const
     {
-        return event == NoOne ? std::nullopt : std::optional(m_events[static_cast<size_t>(event)]);
+        if (event == NoOne) return {};
+        const FamilyEvent& e = m_events[static_cast<size_t>(event)];
+        if (e.day != 0) return {QDate::fromJulianDay(e.day), nullptr, e.line};
+        return {std::nullopt, e.text >= 0 ? &m_dateTexts[static_cast<size_t>(e.text)] : nullptr, e.line};
     }
 
     // Second reading.
@@ -283,6 +318,7 @@ private:
         const Person& person = m_people[static_cast<size_t>(p)];
         return QString::fromUtf8(m_names.constData() + person.xrefAt, person.xrefSize);
     }
+    bool ownId(int p) const;
     bool plainIndividual(const GedcomRecord& r, int index, const Building& b) const;
     QString keptIndividual(const GedcomRecord& r, int index) const;
     KeptRecord keptFamily(const GedcomRecord& r, int fi, long long& with) const;
@@ -290,8 +326,9 @@ private:
     void buildSex(const GedcomRecord& r, const QString& name, Building& b);
     void buildParents(int index, Building& b);
     void buildCouples(int index, Building& b);
-    FieldValue dateField(const std::optional<Event>& e, const QString& owner, const QString& label,
-                         QStringList& remark);
+    // The label, a callable, is made only for a date the column cannot hold.
+    template <typename Label>
+    FieldValue dateField(const Dated& date, const QString& owner, const Label& label, QStringList& remark);
     // The first names up to the capacity; the rest go into the remark and the report.
     QStringList withinLimit(int p, const QStringList& names, int capacity, const QString& what,
                             QStringList& remark);
@@ -305,7 +342,8 @@ private:
     QByteArray m_names;
     std::deque<FamilyRecord> m_families;
     QHash<int, QString> m_familyIds; // families known by another id than their record's, which was taken
-    std::deque<Event> m_events;      // of families
+    std::deque<FamilyEvent> m_events;
+    std::vector<QString> m_dateTexts; // the families' inexact dates
     QHash<QString, QString> m_notes; // NOTE records by id
     std::deque<Link> m_links;
     std::vector<ChildEdge> m_childEdges;
@@ -359,8 +397,7 @@ void Importer::linkPerson(const GedcomRecord& r, int pi)
         if (tag == QLatin1String("NAME") && personName.isEmpty()) {
             personName = PersonalName(r, c);
         } else if (tag == QLatin1String("SEX")) {
-            const QString sex = r.at(c).value.trimmed().toUpper();
-            p.sex = sex == QLatin1String("M") ? 'M' : sex == QLatin1String("F") ? 'F' : 0;
+            p.sex = sexLetter(r.at(c).value);
         } else if (tag == QLatin1String("BIRT") && !born) {
             born = true;
             if (const int date = r.child(c, QStringLiteral("DATE")); date >= 0)
@@ -382,16 +419,29 @@ Event Importer::event(const GedcomRecord& r, int i, const QString& path, bool wi
     for (const int c : r.children(i)) {
         const GedcomLine& l = r.at(c);
         if (l.tag == QLatin1String("DATE") && !dated) {
-            e.date = l.value.simplified();
+            e.date = Simplified(l.value);
             e.line = l.line;
             dated = !e.date.isEmpty();
         } else if (withPlace && l.tag == QLatin1String("PLAC") && !e.place) {
-            e.place = l.value.simplified();
+            e.place = Simplified(l.value);
         } else if (l.tag != QLatin1String("TYPE")) {
             skip(r, c, path + r.at(i).tag + QLatin1Char('.'));
         }
     }
     return e;
+}
+
+int Importer::addFamilyEvent(const Event& e)
+{
+    FamilyEvent held{0, e.line, NoOne};
+    if (const auto day = ExactGedcomDate(e.date)) {
+        held.day = day->toJulianDay();
+    } else if (!e.date.isEmpty()) {
+        held.text = static_cast<int>(m_dateTexts.size());
+        m_dateTexts.push_back(e.date);
+    }
+    m_events.push_back(held);
+    return static_cast<int>(m_events.size()) - 1;
 }
 
 void Importer::readFamily(const GedcomRecord& r, int fi)
@@ -408,14 +458,12 @@ void Importer::readFamily(const GedcomRecord& r, int fi)
         } else if (tag == QLatin1String("CHIL")) {
             addLink(r, c, Link::Chil, fi);
         } else if (tag == QLatin1String("MARR") && f.marriage == NoOne) {
-            f.marriage = static_cast<int>(m_events.size());
-            m_events.push_back(event(r, c, path, false));
+            f.marriage = addFamilyEvent(event(r, c, path, false));
             f.keep = f.keep || !isPlainEvent(r, c, false);
         } else if (tag == QLatin1String("DIV") && SaysNo(r.at(c).value)) {
             f.keep = true; // "not divorced"
         } else if (IsMarriageEnd(r, c) && f.ended == NoOne) {
-            f.ended = static_cast<int>(m_events.size());
-            m_events.push_back(event(r, c, path, false));
+            f.ended = addFamilyEvent(event(r, c, path, false));
             f.keep = f.keep || !isPlainEnd(r, c);
         } else {
             skip(r, c, path);
@@ -471,14 +519,22 @@ void Importer::readLinks(Progress* progress)
 // Each pointer to a record of its kind becomes a link; the others are reported and dropped.
 void Importer::resolveLinks()
 {
+    // Reserved exactly: at a million individuals a doubling vector would hold half again as much.
+    size_t childLinks = 0, partnerLinks = 0;
+    for (const Link& link : m_links) {
+        childLinks += link.tag == Link::Famc || link.tag == Link::Chil;
+        partnerLinks += link.tag == Link::Fams;
+    }
+    m_childEdges.reserve(childLinks);
+    m_partnerEdges.reserve(partnerLinks + 2 * m_families.size());
     std::vector<int> chilCount(m_families.size(), 0);
     for (const Link& link : m_links) {
         const IdTable::Target& t = m_ids[link.target];
         const auto linkTag = static_cast<Link::Tag>(link.tag);
         const bool toPerson = linkTag == Link::Husb || linkTag == Link::Wife || linkTag == Link::Chil;
         const Kind wanted = toPerson ? Kind::Person : Kind::Family;
-        const char* tagName[] = {"FAMC", "FAMS", "HUSB", "WIFE", "CHIL"};
-        const QString tag = QString::fromLatin1(tagName[link.tag]);
+        static const char* const tagName[] = {"FAMC", "FAMS", "HUSB", "WIFE", "CHIL"};
+        const QLatin1String tag(tagName[link.tag]);
         if (t.kind == Kind::None) {
             readPast(Fault::DanglingPointer, link.line,
                      QStringLiteral("%1 @%2@").arg(tag, m_ids.text(link.target)));
@@ -534,16 +590,18 @@ void Importer::joinFamilies()
     std::sort(m_childEdges.begin(), m_childEdges.end(), [](const ChildEdge& a, const ChildEdge& b) {
         return std::tie(a.family, a.person) < std::tie(b.family, b.person);
     });
-    std::vector<ChildEdge> children;
-    for (const ChildEdge& e : m_childEdges) {
-        if (!children.empty() && children.back().family == e.family && children.back().person == e.person) {
-            children.back().familySeq = std::min(children.back().familySeq, e.familySeq);
-            children.back().personSeq = std::min(children.back().personSeq, e.personSeq);
+    std::vector<ChildEdge> children = std::move(m_childEdges);
+    size_t unique = 0;
+    for (const ChildEdge& e : children) {
+        if (unique > 0 && children[unique - 1].family == e.family && children[unique - 1].person == e.person) {
+            ChildEdge& first = children[unique - 1];
+            first.familySeq = std::min(first.familySeq, e.familySeq);
+            first.personSeq = std::min(first.personSeq, e.personSeq);
         } else {
-            children.push_back(e);
+            children[unique++] = e;
         }
     }
-    m_childEdges = {};
+    children.resize(unique);
     std::stable_sort(children.begin(), children.end(), [](const ChildEdge& a, const ChildEdge& b) {
         return std::tie(a.family, a.familySeq) < std::tie(b.family, b.familySeq);
     });
@@ -671,13 +729,14 @@ void Importer::giveNames()
 
 // ---- The second reading --------------------------------------------------------------------------
 
-FieldValue Importer::dateField(const std::optional<Event>& e, const QString& owner, const QString& label,
-                               QStringList& remark)
+template <typename Label>
+FieldValue Importer::dateField(const Dated& date, const QString& owner, const Label& label, QStringList& remark)
 {
-    if (!e || e->date.isEmpty()) return {};
-    if (const auto day = ExactGedcomDate(e->date)) return IsoDate(*day);
-    remark << label + QStringLiteral(": ") + e->date;
-    m_report.inexact.push_back({e->line, QStringLiteral("%1: %2: %3").arg(owner, label, e->date)});
+    if (date.day) return IsoDate(*date.day);
+    if (!date.text) return {};
+    const QString text = label();
+    remark << text + QStringLiteral(": ") + *date.text;
+    m_report.inexact.push_back({date.line, QStringLiteral("%1: %2: %3").arg(owner, text, *date.text)});
     return {};
 }
 
@@ -699,13 +758,12 @@ QStringList Importer::withinLimit(int p, const QStringList& names, int capacity,
 
 void Importer::buildSex(const GedcomRecord& r, const QString& name, Building& b)
 {
-    QString sex, sexNote;
-    int sexLine = 0, sexNoteLine = 0;
+    QString sexNote;
+    int sexAt = -1, sexNoteLine = 0;
     for (const int c : r.children(0)) {
         const GedcomLine& l = r.at(c);
         if (l.tag == QLatin1String("SEX")) {
-            sex = l.value.trimmed().toUpper();
-            sexLine = l.line;
+            sexAt = c;
         } else if (l.tag == QLatin1String("NOTE") && !l.pointer &&
                    l.value.startsWith(QLatin1String("Sex: ")) && sexNote.isEmpty()) {
             // A "Sex: " note, as an export writes a sex GEDCOM has no letter for.
@@ -713,15 +771,20 @@ void Importer::buildSex(const GedcomRecord& r, const QString& name, Building& b)
             sexNoteLine = l.line;
         }
     }
-    if (sex == QLatin1String("M"))
+    const char letter = sexAt < 0 ? 0 : sexLetter(r.at(sexAt).value);
+    if (letter == 'M') {
         b.record.sex = QStringLiteral("Male");
-    else if (sex == QLatin1String("F"))
+    } else if (letter == 'F') {
         b.record.sex = QStringLiteral("Female");
-    else if (!sex.isEmpty() && sex != QLatin1String("U")) {
-        b.added << QStringLiteral("Sex: ") + sex;
-        m_report.notCarried.push_back(
-            {sexLine, QStringLiteral("%1: SEX %2 is neither M nor F; Sex left empty, kept in the remark")
-                          .arg(name, sex)});
+    } else if (sexAt >= 0) {
+        const QString sex = r.at(sexAt).value.trimmed().toUpper();
+        if (!sex.isEmpty() && sex != QLatin1String("U")) {
+            b.added << QStringLiteral("Sex: ") + sex;
+            m_report.notCarried.push_back(
+                {r.at(sexAt).line,
+                 QStringLiteral("%1: SEX %2 is neither M nor F; Sex left empty, kept in the remark")
+                     .arg(name, sex)});
+        }
     }
     if (!b.record.sex && !sexNote.isEmpty())
         m_report.notCarried.push_back(
@@ -758,15 +821,15 @@ void Importer::readNotesAndEvents(const GedcomRecord& r, const QString& name, Bu
                 note = it == m_notes.cend() ? std::nullopt : std::optional(*it);
                 if (!note) readPast(Fault::DanglingPointer, l.line, QStringLiteral("NOTE @%1@").arg(l.value));
             }
-            if (note && !note->trimmed().isEmpty()) b.notes << *note;
+            if (note && !QStringView(*note).trimmed().isEmpty()) b.notes << *note;
         } else if (l.tag != QLatin1String("SEX") && l.tag != QLatin1String("FAMC") &&
                    l.tag != QLatin1String("FAMS")) {
             skip(r, c, path);
         }
     }
-    b.record.birthDay = dateField(birth, name, QStringLiteral("Born"), b.added);
+    b.record.birthDay = dateField(dated(birth), name, [] { return QStringLiteral("Born"); }, b.added);
     if (birth && birth->place) b.record.bornPlace = birth->place;
-    b.record.deathDay = dateField(death, name, QStringLiteral("Died"), b.added);
+    b.record.deathDay = dateField(dated(death), name, [] { return QStringLiteral("Died"); }, b.added);
     if (death && death->place) b.record.deadPlace = death->place;
 }
 
@@ -810,9 +873,11 @@ void Importer::buildParents(int index, Building& b)
 
 void Importer::buildCouples(int index, Building& b)
 {
-    const QString own = name(index);
+    const QString& own = b.record.name;
     QStringList spouses, children;
     std::vector<IndividualRecord::Spouse> periods;
+    // A child is in one family once; only a partner in several families can meet a child twice.
+    const bool several = m_fams.size(index) > 1;
     QSet<int> seenChildren;
     for (const int* fi = m_fams.begin(index); fi != m_fams.end(index); ++fi) {
         const FamilyRecord& f = m_families[static_cast<size_t>(*fi)];
@@ -822,19 +887,24 @@ void Importer::buildCouples(int index, Building& b)
             spouses << partnerName;
             periods.push_back(
                 {partnerName,
-                 dateField(familyEvent(f.marriage), own, QStringLiteral("Married ") + partnerName, b.added),
-                 dateField(familyEvent(f.ended), own, QStringLiteral("Marriage to %1 ended").arg(partnerName),
-                           b.added)});
+                 dateField(
+                     familyDate(f.marriage), own, [&] { return QStringLiteral("Married ") + partnerName; },
+                     b.added),
+                 dateField(
+                     familyDate(f.ended), own,
+                     [&] { return QStringLiteral("Marriage to %1 ended").arg(partnerName); }, b.added)});
             // A divorce without a date has no end date to hold, but it is said in the remark.
-            if (f.ended != NoOne && m_events[static_cast<size_t>(f.ended)].date.isEmpty())
+            if (f.ended != NoOne && !m_events[static_cast<size_t>(f.ended)].dated())
                 b.added << QStringLiteral("Marriage to %1 ended").arg(partnerName);
         }
         // Only so many children can be kept, and a parent of thousands is not read thousands of times.
         for (const int* c = m_children.begin(*fi); c != m_children.end(*fi); ++c) {
-            if (*c != index && !seenChildren.contains(*c)) {
+            if (*c == index) continue;
+            if (several) {
+                if (seenChildren.contains(*c)) continue;
                 seenChildren.insert(*c);
-                children << name(*c);
             }
+            children << name(*c);
         }
     }
     const QStringList kept = withinLimit(index, spouses, MaxSpouses, QStringLiteral("spouses"), b.added);
@@ -852,15 +922,17 @@ IndividualRecord Importer::build(const GedcomRecord& r, int index)
     buildParents(index, b);
     buildCouples(index, b);
     // A line the notes already hold, as a second import of our own export finds them, is not added again.
-    QSet<QString> noteLines;
-    for (const QString& note : std::as_const(b.notes)) {
-        for (const QString& line : note.split(QLatin1Char('\n')))
-            noteLines.insert(line);
-    }
     QStringList added;
-    for (const QString& line : std::as_const(b.added)) {
-        if (!noteLines.contains(line)) added << line;
-        noteLines.insert(line);
+    if (!b.added.isEmpty()) {
+        QSet<QString> noteLines;
+        for (const QString& note : std::as_const(b.notes)) {
+            for (const QString& line : note.split(QLatin1Char('\n')))
+                noteLines.insert(line);
+        }
+        for (const QString& line : std::as_const(b.added)) {
+            if (!noteLines.contains(line)) added << line;
+            noteLines.insert(line);
+        }
     }
     if (!b.notes.isEmpty() || !added.isEmpty()) b.record.remark = (b.notes + added).join(QLatin1Char('\n'));
     if (!plainIndividual(r, index, b)) {
@@ -870,12 +942,21 @@ IndividualRecord Importer::build(const GedcomRecord& r, int index)
     return std::move(b.record);
 }
 
+// The id is the one the export gives the individual: I and its number.
+bool Importer::ownId(int p) const
+{
+    const Person& person = m_people[static_cast<size_t>(p)];
+    const QByteArrayView id(m_names.constData() + person.xrefAt, person.xrefSize);
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, p + 1).ptr;
+    return id.size() == 1 + (end - digits) && id.front() == 'I' && id.sliced(1) == QByteArrayView(digits, end);
+}
+
 // A record the export gives back from the columns alone: its own id and only what the columns hold, as
 // the export writes it.
 bool Importer::plainIndividual(const GedcomRecord& r, int index, const Building& b) const
 {
-    if (!b.added.isEmpty() || b.notes.size() > 1 || xref(index) != QStringLiteral("I%1").arg(index + 1))
-        return false;
+    if (!b.added.isEmpty() || b.notes.size() > 1 || !ownId(index)) return false;
     bool named = false, sexed = false, born = false, died = false, noted = false;
     for (const int c : r.children(0)) {
         const GedcomLine& l = r.at(c);
@@ -896,7 +977,7 @@ bool Importer::plainIndividual(const GedcomRecord& r, int index, const Building&
             if (!isPlainEvent(r, c, true)) return false;
             once = l.tag == QLatin1String("BIRT") ? &born : &died;
         } else if (l.tag == QLatin1String("NOTE")) {
-            if (!leaf || l.pointer || l.value.trimmed().isEmpty() ||
+            if (!leaf || l.pointer || QStringView(l.value).trimmed().isEmpty() ||
                 l.value.startsWith(QLatin1String("Sex: ")))
                 return false;
             once = &noted;
