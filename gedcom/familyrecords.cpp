@@ -1,20 +1,19 @@
 #include "familyrecords.h"
 
 #include "errors.h"
-#include "filelock.h"
 #include "gedcomkept.h"
-#include "individualinserts.h"
+#include "handoff.h"
 #include "individualrows.h"
 #include "progress.h"
-#include "readahead.h"
 #include "recordlayout.h"
 #include "storage.h"
 #include "transaction.h"
 
 #include <QScopeGuard>
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <exception>
 #include <iterator>
-#include <type_traits>
+#include <thread>
 
 bool operator==(const IndividualRecord::Spouse& a, const IndividualRecord::Spouse& b)
 {
@@ -102,61 +101,11 @@ KeptRecord keptOf(const SQLite::Statement& row, int first)
             row.getColumn(first).getInt64()};
 }
 
-void writeSlots(IndividualInserts& row, Relation relation, const QStringList& names)
-{
-    const int base = slotRange(relation).base;
-    for (int i = 0; i < names.size(); ++i)
-        row.set(base + i, names[i]);
-}
-
-// The named fields besides Name and the parents, in the order addRecord gives their values.
-constexpr NamedField OwnFields[] = {SexField,      BirthDayField,  BornPlaceField,
-                                    DeathDayField, DeadPlaceField, RemarkField};
-
-// Where the named fields sit in this file, looked up once for a whole import.
-struct NamedPositions {
-    explicit NamedPositions(const Recordset& rs) : name(rs.Position(QLatin1String(NameField.name)))
-    {
-        for (std::size_t k = 0; k < std::size(OwnFields); ++k)
-            own[k] = rs.Position(QLatin1String(OwnFields[k].name));
-    }
-    int name;
-    int own[std::size(OwnFields)];
-};
-
-long long addRecord(IndividualInserts& row, const NamedPositions& positions, const IndividualRecord& r)
-{
-    row.set(positions.name, r.name);
-    const FieldValue* values[] = {&r.sex, &r.birthDay, &r.bornPlace, &r.deathDay, &r.deadPlace, &r.remark};
-    static_assert(std::extent_v<decltype(values)> == std::size(OwnFields));
-    for (std::size_t k = 0; k < std::size(values); ++k) {
-        if (*values[k]) row.set(positions.own[k], *values[k]);
-    }
-    if (r.father || r.mother) {
-        row.set(FatherPosition, r.father);
-        row.set(MotherPosition, r.mother);
-    }
-    QStringList spouses;
-    for (int i = 0; i < static_cast<int>(r.spouses.size()); ++i) {
-        spouses << r.spouses[i].name;
-        if (r.spouses[i].start) row.set(periodStartPosition(i), r.spouses[i].start);
-        if (r.spouses[i].end) row.set(periodEndPosition(i), r.spouses[i].end);
-    }
-    writeSlots(row, Relation::Spouses, spouses);
-    writeSlots(row, Relation::Children, r.children);
-    writeSlots(row, Relation::Siblings, r.siblings);
-    return row.insert();
-}
+// Records handed from the reading thread in batches, a few batches ahead of the work on them.
+constexpr std::size_t ScanBatch = 256;
+constexpr std::size_t ScanBatchesWaiting = 4;
 
 } // namespace
-
-FamilyNotEmpty::FamilyNotEmpty(const QString& path, long long held)
-    : EngineError(QStringLiteral("%1 already holds %2 individuals; import only into a family file "
-                                 "without individuals, such as a copy of Quendata.mdb")
-                      .arg(path)
-                      .arg(held))
-{
-}
 
 FamilyFileReader::FamilyFileReader(const QString& path) : m_db(Database::OpenDatabase(path))
 {
@@ -169,43 +118,65 @@ FamilyFileReader::FamilyFileReader(const QString& path) : m_db(Database::OpenDat
 FamilyFileReader::~FamilyFileReader() = default;
 
 // The kept rows, in the order of their records, are read beside the records in one pass, on a thread of
-// its own that holds the connection while it fills a batch.
+// its own that holds the connection while it reads a row.
 void FamilyFileReader::scan(const std::function<void(const IndividualRecord&)>& each, RecordParts parts) const
 {
-    const ScanLayout layout(*m_rs, parts);
-    std::optional<IndividualRows> rows;
-    std::optional<SQLite::Statement> kept;
-    bool more = false;
-    const auto fill = [&](std::vector<IndividualRecord>& batch) {
-        const std::lock_guard connection(m_connection);
-        if (!rows) {
-            more = storage([&] {
-                if (!m_kept || !parts.testFlag(RecordPart::Kept)) return false;
-                kept.emplace(m_db->sql(),
-                             "SELECT Individual, rowid, Lines, Partner, Remark, Added FROM "
-                             "GedcomKept WHERE Individual IS NOT NULL ORDER BY Individual, rowid");
-                return kept->executeStep();
-            });
-            rows.emplace(*m_db, *m_rs, layout.positions);
+    Handoff<IndividualRecord> handoff{ScanBatch, ScanBatchesWaiting};
+    // Set by the reading thread before it finishes the handoff, read once the handoff has ended.
+    std::exception_ptr failure;
+    std::thread reading([&] {
+        try {
+            read(parts, [&](IndividualRecord&& r) { return handoff.give(std::move(r)); });
+        } catch (...) {
+            failure = std::current_exception();
         }
-        while (batch.size() < ReadAhead<IndividualRecord>::BatchSize) {
-            if (!rows->next()) return false;
-            IndividualRecord& r = batch.emplace_back(recordOf(*rows, layout));
-            const long long rowid = rows->bookmark();
-            storage([&] {
-                while (more && kept->getColumn(0).getInt64() < rowid)
-                    more = kept->executeStep();
-                for (; more && kept->getColumn(0).getInt64() == rowid; more = kept->executeStep())
-                    r.kept.push_back(keptOf(*kept, 1));
-                return 0;
-            });
-        }
-        return true;
-    };
-    ReadAhead<IndividualRecord> records(fill);
-    while (const std::vector<IndividualRecord>* batch = records.next()) {
-        for (const IndividualRecord& r : *batch)
+        handoff.finish();
+    });
+    const auto joined = qScopeGuard([&] {
+        handoff.abandon();
+        reading.join();
+    });
+    for (std::vector<IndividualRecord> batch = handoff.take({}); !batch.empty();
+         batch = handoff.take(std::move(batch))) {
+        for (const IndividualRecord& r : batch)
             each(r);
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+void FamilyFileReader::read(RecordParts parts, const std::function<bool(IndividualRecord&&)>& give) const
+{
+    const ScanLayout layout(*m_rs, parts);
+    std::unique_lock connection(m_connection);
+    std::optional<SQLite::Statement> kept;
+    bool more = storage([&] {
+        if (!m_kept || !parts.testFlag(RecordPart::Kept)) return false;
+        kept.emplace(m_db->sql(), "SELECT Individual, rowid, Lines, Partner, Remark, Added FROM GedcomKept "
+                                  "WHERE Individual IS NOT NULL ORDER BY Individual, rowid");
+        return kept->executeStep();
+    });
+    // The statements go before the lock, whatever ends the reading.
+    std::optional<IndividualRows> rows;
+    const auto done = qScopeGuard([&] {
+        if (!connection) connection.lock();
+        rows.reset();
+        kept.reset();
+    });
+    rows.emplace(*m_db, *m_rs, layout.positions);
+    for (;;) {
+        if (!rows->next()) return;
+        IndividualRecord r = recordOf(*rows, layout);
+        const long long rowid = rows->bookmark();
+        storage([&] {
+            while (more && kept->getColumn(0).getInt64() < rowid)
+                more = kept->executeStep();
+            for (; more && kept->getColumn(0).getInt64() == rowid; more = kept->executeStep())
+                r.kept.push_back(keptOf(*kept, 1));
+            return 0;
+        });
+        connection.unlock();
+        if (!give(std::move(r))) return;
+        connection.lock();
     }
 }
 
@@ -213,8 +184,14 @@ std::function<std::optional<KeptRecord>()> FamilyFileReader::keptRows() const
 {
     if (!m_kept) return [] { return std::optional<KeptRecord>(); };
     const std::lock_guard connection(m_connection);
-    auto rows = std::make_shared<SQLite::Statement>(
-        m_db->sql(), "SELECT rowid, Lines, Partner, Remark, Added FROM GedcomKept ORDER BY rowid");
+    // Made, stepped and finalized while no scan's thread uses the connection.
+    const std::shared_ptr<SQLite::Statement> rows(
+        new SQLite::Statement(m_db->sql(), "SELECT rowid, Lines, Partner, Remark, Added FROM GedcomKept "
+                                           "ORDER BY rowid"),
+        [mutex = &m_connection](SQLite::Statement* statement) {
+            const std::lock_guard finalize(*mutex);
+            delete statement;
+        });
     return [rows, mutex = &m_connection] {
         const std::lock_guard step(*mutex);
         return storage([&] { return rows->executeStep() ? std::optional(keptOf(*rows, 0)) : std::nullopt; });
@@ -232,96 +209,4 @@ std::vector<IndividualRecord> ReadFamilyFile(const QString& path, Progress* prog
     });
     if (progress) progress->end();
     return records;
-}
-
-struct FamilyFileWriter::State {
-    // Released after the file is closed, so that SQLite's own locks stay as they are.
-    FamilyFileLock lock;
-    std::unique_ptr<Database> db;
-    std::unique_ptr<Recordset> rs;
-    std::optional<NamedPositions> positions;
-    std::optional<IndividualInserts> rows;
-    std::optional<Transaction> write;
-    std::optional<long long> firstRowid;
-    std::unique_ptr<SQLite::Statement> insertKept;
-};
-
-FamilyFileWriter::FamilyFileWriter(const QString& path)
-    : m_state(new State{LockFamilyFile(path), Database::OpenDatabase(path), nullptr, std::nullopt,
-                        std::nullopt, std::nullopt, std::nullopt, nullptr})
-{
-    m_state->rs = m_state->db->OpenRecordset();
-    m_state->write.emplace(*m_state->db);
-    if (const long long held = m_state->rs->RecordCount(); held > 0) throw FamilyNotEmpty(path, held);
-    m_state->positions.emplace(*m_state->rs);
-    m_state->rows.emplace(*m_state->db, *m_state->rs);
-    // What was kept for individuals no longer there goes too.
-    ForgetKept(*m_state->db);
-}
-
-// The transaction, if still open, rolls back as the state goes, before the file and then its lock.
-FamilyFileWriter::~FamilyFileWriter() = default;
-
-void FamilyFileWriter::add(const IndividualRecord& record)
-{
-    const long long rowid = addRecord(*m_state->rows, *m_state->positions, record);
-    if (!m_state->firstRowid) m_state->firstRowid = rowid;
-    for (const KeptRecord& kept : record.kept)
-        addKept(m_written, kept);
-    ++m_written;
-}
-
-// The table is made with the first row it holds. Rows added to a table without rows take the rowids
-// that follow the first one, so a record's rowid is known from its place.
-void FamilyFileWriter::addKept(long long record, const KeptRecord& kept)
-{
-    storage([&] {
-        if (!m_state->insertKept) {
-            m_state->db->sql().exec(KeptSchema);
-            m_state->insertKept = std::make_unique<SQLite::Statement>(
-                m_state->db->sql(),
-                "INSERT INTO GedcomKept (Individual, Lines, Partner, Remark, Added) VALUES (?, ?, ?, ?, ?)");
-        }
-        SQLite::Statement& insert = *m_state->insertKept;
-        if (record >= 0 && m_state->firstRowid)
-            insert.bind(1, static_cast<int64_t>(*m_state->firstRowid + record));
-        else
-            insert.bind(1);
-        insert.bind(2, kept.lines.toStdString());
-        const FieldValue* optional[] = {&kept.partner, &kept.remark};
-        for (int k = 0; k < 2; ++k) {
-            if (*optional[k])
-                insert.bind(k + 3, (*optional[k])->toStdString());
-            else
-                insert.bind(k + 3);
-        }
-        if (kept.added.isEmpty())
-            insert.bind(5);
-        else
-            insert.bind(5, kept.added.toStdString());
-        insert.exec();
-        insert.reset();
-        return 0;
-    });
-}
-
-void FamilyFileWriter::commit()
-{
-    m_state->write->commit();
-}
-
-void WriteFamilyFile(const QString& path, const std::vector<IndividualRecord>& records, Progress* progress)
-{
-    FamilyFileWriter writer(path);
-    if (progress)
-        progress->begin(QStringLiteral("Writing the family file"), static_cast<long long>(records.size()));
-    // The progress ends however the writing ends.
-    const auto endProgress = qScopeGuard([progress] {
-        if (progress) progress->end();
-    });
-    for (const IndividualRecord& r : records) {
-        writer.add(r);
-        Advance(progress, writer.written());
-    }
-    writer.commit();
 }
