@@ -2,6 +2,8 @@
 
 #include "gedcomerror.h"
 
+#include <cstring>
+
 namespace
 {
 
@@ -17,7 +19,7 @@ bool isTagChar(QChar c)
 }
 
 // The tags that make up most of a file share one copy each instead of one per line.
-QString tagText(QStringView tag)
+const QStringList& commonTags()
 {
     static const QStringList common = {
         QStringLiteral("INDI"), QStringLiteral("FAM"),  QStringLiteral("NAME"), QStringLiteral("SEX"),
@@ -26,14 +28,48 @@ QString tagText(QStringView tag)
         QStringLiteral("WIFE"), QStringLiteral("CHIL"), QStringLiteral("MARR"), QStringLiteral("EVEN"),
         QStringLiteral("TYPE"), QStringLiteral("CONT"), QStringLiteral("CONC"), QStringLiteral("GIVN"),
         QStringLiteral("SURN"), QStringLiteral("SOUR")};
+    return common;
+}
+
+QString tagText(QStringView tag)
+{
     // Tags are nearly always upper case: an exact match is looked for before one in any case.
-    for (const QString& known : common) {
+    for (const QString& known : commonTags()) {
         if (tag == known) return known;
     }
-    for (const QString& known : common) {
+    for (const QString& known : commonTags()) {
         if (tag.size() == known.size() && tag.compare(known, Qt::CaseInsensitive) == 0) return known;
     }
     return tag.toString().toUpper();
+}
+
+// Inline: a call into Qt for each comparison of a tag costs more than the comparison.
+bool equalAscii(QStringView text, QByteArrayView ascii)
+{
+    if (text.size() != ascii.size()) return false;
+    for (qsizetype k = 0; k < ascii.size(); ++k) {
+        if (text[k].unicode() != static_cast<unsigned char>(ascii[k])) return false;
+    }
+    return true;
+}
+
+// The same for a tag of ASCII letters, digits and _.
+QString asciiTagText(QByteArrayView tag)
+{
+    char upper[8];
+    if (tag.size() <= qsizetype(sizeof upper)) {
+        for (qsizetype k = 0; k < tag.size(); ++k)
+            upper[k] = tag[k] >= 'a' && tag[k] <= 'z' ? char(tag[k] - 'a' + 'A') : tag[k];
+        for (const QString& known : commonTags()) {
+            if (equalAscii(known, QByteArrayView(upper, tag.size()))) return known;
+        }
+    }
+    return QString::fromLatin1(tag).toUpper();
+}
+
+bool isAsciiTagChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
 // Splits one text line into level, id, tag and value; lines that are CONT or CONC keep those tags.
@@ -99,6 +135,77 @@ void checkCharacters(QStringView text, int lineNo)
     }
 }
 
+enum class Scan { Line, Blank, Decode };
+
+// A line without control characters (so without a Ctrl-Z at its end either) in a set that writes ASCII
+// as is, read on its bytes: only its id and value become text, in the line's own buffers. A line of any
+// other form, or with bytes that are no character, is left to be read on its decoded text (Decode),
+// which gives the same line or the same fault.
+Scan scanBytes(QByteArrayView raw, const LineDecoder& decoder, int lineNo, GedcomLine& line)
+{
+    const char* p = raw.data();
+    const qsizetype n = raw.size();
+    qsizetype i = 0;
+    while (i < n && (p[i] == ' ' || p[i] == '\t'))
+        ++i;
+    if (i == n) return Scan::Blank;
+    if (p[i] < '0' || p[i] > '9') return Scan::Decode;
+    int level = p[i++] - '0';
+    if (i < n && p[i] >= '0' && p[i] <= '9') level = level * 10 + (p[i++] - '0');
+    if (i >= n || p[i] != ' ') return Scan::Decode;
+    while (i < n && p[i] == ' ')
+        ++i;
+    if (i < n && p[i] == '@') {
+        const qsizetype close = raw.indexOf('@', i + 1);
+        if (close < 0 || close == i + 1 || close + 1 >= n || p[close + 1] != ' ') return Scan::Decode;
+        const QByteArrayView xref = raw.sliced(i + 1, close - i - 1);
+        if (!decoder.decodeInto(xref, line.xref)) return Scan::Decode;
+        i = close + 1;
+        while (i < n && p[i] == ' ')
+            ++i;
+    } else if (!line.xref.isNull()) {
+        line.xref = QString();
+    }
+    const qsizetype tagStart = i;
+    while (i < n && isAsciiTagChar(p[i]))
+        ++i;
+    if (i == tagStart || (i < n && p[i] != ' ')) return Scan::Decode;
+    const QByteArrayView tag = raw.sliced(tagStart, i - tagStart);
+    if (i < n) ++i; // the one blank that separates tag and value
+    const QByteArrayView value = raw.sliced(i);
+    line.pointer = value.size() > 2 && value.front() == '@' && value.back() == '@' &&
+                   !value.sliced(1, value.size() - 2).contains('@') && value[1] != '#';
+    if (!decoder.decodeInto(line.pointer ? value.sliced(1, value.size() - 2) : value, line.value))
+        return Scan::Decode;
+    if (!line.pointer && value.contains("@@")) line.value.replace(QStringLiteral("@@"), QStringLiteral("@"));
+    line.tag = asciiTagText(tag);
+    line.level = level;
+    line.line = lineNo;
+    return Scan::Line;
+}
+
+// The first byte from i on below 0x20 but a tab (a line end or a control character), or n; eight bytes
+// at a time, as lines are long and such bytes few.
+qsizetype findControl(const char* p, qsizetype i, qsizetype n)
+{
+    constexpr quint64 ones = 0x0101010101010101;
+    constexpr quint64 highs = 0x8080808080808080;
+    while (i < n) {
+        if (i + 8 <= n) {
+            quint64 word = 0;
+            std::memcpy(&word, p + i, 8);
+            if (((word - 0x20 * ones) & ~word & highs) == 0) { // no byte below 0x20
+                i += 8;
+                continue;
+            }
+        }
+        for (const qsizetype end = std::min(i + 8, n); i < end; ++i) {
+            if (static_cast<unsigned char>(p[i]) < 0x20 && p[i] != '\t') return i;
+        }
+    }
+    return n;
+}
+
 } // namespace
 
 int GedcomRecord::child(int index, const QString& tag) const
@@ -126,7 +233,8 @@ void GedcomRecord::close()
         m_lines[static_cast<size_t>(i)].end = count;
 }
 
-GedcomReader::GedcomReader(QIODevice& in) : m_in(in), m_decoder(in.peek(1 << 16))
+GedcomReader::GedcomReader(QIODevice& in)
+    : m_in(in), m_decoder(in.peek(1 << 16)), m_asciiAsIs(m_decoder.asciiAsIs())
 {
     m_in.skip(m_decoder.bomLength());
 }
@@ -154,6 +262,7 @@ std::optional<QByteArrayView> GedcomReader::rawLine()
         return big ? (a << 8 | b) : (b << 8 | a);
     };
     qsizetype scanned = 0; // bytes past m_at known to hold no line end
+    m_control = false;
     for (;;) {
         if (m_afterCr) {
             if (m_at + width > m_buffer.size()) {
@@ -167,8 +276,10 @@ std::optional<QByteArrayView> GedcomReader::rawLine()
         if (width == 1) {
             const char* bytes = m_buffer.constData();
             const qsizetype size = m_buffer.size();
-            while (i < size && bytes[i] != '\n' && bytes[i] != '\r')
+            while ((i = findControl(bytes, i, size)) < size && bytes[i] != '\n' && bytes[i] != '\r') {
+                m_control = true;
                 ++i;
+            }
         } else {
             while (i + width <= m_buffer.size() && unitAt(i) != '\n' && unitAt(i) != '\r')
                 i += width;
@@ -198,82 +309,113 @@ std::optional<QByteArrayView> GedcomReader::rawLine()
     }
 }
 
+// A line of any form: its text decoded first, then split.
+bool GedcomReader::readDecoded(QByteArrayView raw, GedcomLine& line)
+{
+    LineDecoder::Text decoded = m_decoder.decode(raw);
+    // Old DOS files end with Ctrl-Z.
+    while (decoded.text.endsWith(QChar(0x1a)))
+        decoded.text.chop(1);
+    if (decoded.bad) m_badLines.push_back(m_lineNo);
+    const QStringView text(decoded.text);
+    if (text.trimmed().isEmpty()) return false;
+    checkCharacters(text, m_lineNo);
+    line = parseLine(text, m_lineNo);
+    return true;
+}
+
 // The next line that is not blank, parsed, with CONT and CONC lines still as they are.
-std::optional<GedcomLine> GedcomReader::nextLine()
+bool GedcomReader::nextLine(GedcomLine& line)
 {
     qsizetype blank = 0; // bytes of the blank lines skipped
     for (;;) {
         const std::optional<QByteArrayView> raw = rawLine();
-        if (!raw) return std::nullopt;
-        LineDecoder::Text decoded = m_decoder.decode(*raw);
-        // Old DOS files end with Ctrl-Z.
-        while (decoded.text.endsWith(QChar(0x1a)))
-            decoded.text.chop(1);
-        if (decoded.bad) m_badLines.push_back(m_lineNo);
-        const QStringView text(decoded.text);
-        if (text.trimmed().isEmpty()) {
-            // Before 0 HEAD, as long a run of blank lines as of anything else is no GEDCOM.
-            blank += raw->size() + 1;
-            if (!m_started && blank > HeadLimit)
-                throw GedcomError(m_lineNo,
-                                  QStringLiteral("this is not a GEDCOM file: it does not begin with 0 HEAD"));
-            continue;
-        }
-        checkCharacters(text, m_lineNo);
-        return parseLine(text, m_lineNo);
+        if (!raw) return false;
+        const Scan scan =
+            m_asciiAsIs && !m_control ? scanBytes(*raw, m_decoder, m_lineNo, line) : Scan::Decode;
+        if (scan == Scan::Line || (scan == Scan::Decode && readDecoded(*raw, line))) return true;
+        // Before 0 HEAD, as long a run of blank lines as of anything else is no GEDCOM.
+        blank += raw->size() + 1;
+        if (!m_started && blank > HeadLimit)
+            throw GedcomError(m_lineNo,
+                              QStringLiteral("this is not a GEDCOM file: it does not begin with 0 HEAD"));
     }
+}
+
+GedcomLine GedcomReader::spare()
+{
+    if (m_spare.empty()) return {};
+    GedcomLine line = std::move(m_spare.back());
+    m_spare.pop_back();
+    return line;
 }
 
 const GedcomRecord* GedcomReader::next()
 {
+    // A value this long is not kept for the lines to come.
+    constexpr qsizetype KeptCapacity = 1024;
     if (m_done) return nullptr;
     if (!m_started) {
-        m_pending = nextLine();
+        m_ended = !nextLine(m_pending);
         m_started = true;
-        if (!m_pending) throw GedcomError(std::max(m_lineNo, 1), QStringLiteral("the file is empty"));
-        if (m_pending->level != 0 || m_pending->tag != QLatin1String("HEAD"))
-            throw GedcomError(m_pending->line,
+        if (m_ended) throw GedcomError(std::max(m_lineNo, 1), QStringLiteral("the file is empty"));
+        if (m_pending.level != 0 || m_pending.tag != QLatin1String("HEAD"))
+            throw GedcomError(m_pending.line,
                               QStringLiteral("this is not a GEDCOM file: it does not begin with 0 HEAD"));
     }
-    if (!m_pending)
+    if (m_ended)
         throw GedcomError(std::max(m_lineNo, 1),
                           QStringLiteral("the file ends without its trailer 0 TRLR: it may be cut short"));
-    if (m_pending->tag == QLatin1String("TRLR")) {
+    if (equalAscii(m_pending.tag, "TRLR")) {
         m_done = true;
         return nullptr;
     }
-    if (m_pending->tag == QLatin1String("CONT") || m_pending->tag == QLatin1String("CONC"))
-        throw GedcomError(m_pending->line, QStringLiteral("%1 cannot stand at level 0").arg(m_pending->tag));
+    if (equalAscii(m_pending.tag, "CONT") || equalAscii(m_pending.tag, "CONC"))
+        throw GedcomError(m_pending.line, QStringLiteral("%1 cannot stand at level 0").arg(m_pending.tag));
+    for (int i = static_cast<int>(m_record.lines().size()) - 1; i >= 0; --i) {
+        GedcomLine& old = m_record.at(i);
+        if (old.value.capacity() > KeptCapacity) old.value = QString();
+        m_spare.push_back(std::move(old));
+    }
     m_record.clear();
     m_open.assign(1, 0);
-    m_openLines.assign(1, m_pending->line);
-    m_record.append(std::move(*m_pending));
-    m_pending.reset();
+    m_openLines.assign(1, m_pending.line);
+    m_record.append(std::move(m_pending));
+    m_pending = spare();
     for (;;) {
-        std::optional<GedcomLine> line = nextLine();
-        if (!line || line->level == 0) {
-            m_pending = std::move(line);
+        GedcomLine& line = m_work;
+        if (!nextLine(line)) {
+            m_ended = true;
             break;
         }
-        if (line->level > static_cast<int>(m_open.size()))
-            throw GedcomError(line->line,
-                              QStringLiteral("level %1 cannot follow level %2 of line %3: a level "
-                                             "rises by one at most")
-                                  .arg(line->level)
-                                  .arg(m_open.size() - 1)
-                                  .arg(m_openLines.back()));
-        if (line->tag == QLatin1String("CONT") || line->tag == QLatin1String("CONC")) {
-            GedcomLine& parent = m_record.at(m_open[static_cast<size_t>(line->level - 1)]);
-            if (line->tag == QLatin1String("CONT")) parent.value += QLatin1Char('\n');
-            parent.value += line->pointer ? QLatin1Char('@') + line->value + QLatin1Char('@') : line->value;
+        if (line.level == 0) {
+            std::swap(m_pending, line);
+            break;
+        }
+        if (line.level > static_cast<int>(m_open.size()))
+            throw GedcomError(line.line, QStringLiteral("level %1 cannot follow level %2 of line %3: a level "
+                                                        "rises by one at most")
+                                             .arg(line.level)
+                                             .arg(m_open.size() - 1)
+                                             .arg(m_openLines.back()));
+        if (equalAscii(line.tag, "CONT") || equalAscii(line.tag, "CONC")) {
+            GedcomLine& parent = m_record.at(m_open[static_cast<size_t>(line.level - 1)]);
+            if (equalAscii(line.tag, "CONT")) parent.value += QLatin1Char('\n');
+            parent.value += line.pointer ? QLatin1Char('@') + line.value + QLatin1Char('@') : line.value;
             continue;
         }
-        m_open.resize(static_cast<size_t>(line->level));
-        m_openLines.resize(static_cast<size_t>(line->level));
-        m_open.push_back(static_cast<int>(m_record.lines().size()));
-        m_openLines.push_back(line->line);
-        m_record.append(std::move(*line));
+        // The lines at this level and below end here.
+        const int index = static_cast<int>(m_record.lines().size());
+        for (size_t k = static_cast<size_t>(line.level); k < m_open.size(); ++k)
+            m_record.at(m_open[k]).end = index;
+        m_open.resize(static_cast<size_t>(line.level));
+        m_openLines.resize(static_cast<size_t>(line.level));
+        m_open.push_back(index);
+        m_openLines.push_back(line.line);
+        m_record.append(std::move(line));
+        m_work = spare();
     }
-    m_record.close();
+    for (const int open : m_open)
+        m_record.at(open).end = static_cast<int>(m_record.lines().size());
     return &m_record;
 }

@@ -93,18 +93,28 @@ private:
     // until the next call.
     std::optional<QByteArrayView> rawLine();
     bool fill();
-    std::optional<GedcomLine> nextLine();
+    // The next line that is not blank into line, or false at the end of the device.
+    bool nextLine(GedcomLine& line);
+    // A line read on its text, in any set and however it is written.
+    bool readDecoded(QByteArrayView raw, GedcomLine& line);
+    // A line from the recycled ones, its buffers kept.
+    GedcomLine spare();
 
     QIODevice& m_in;
     LineDecoder m_decoder;
     QByteArray m_buffer;
     qsizetype m_at = 0;
     bool m_afterCr = false;
+    bool m_control = false; // the line read holds a control character (only in single-byte units)
     int m_lineNo = 0;
     std::vector<int> m_badLines;
-    std::optional<GedcomLine> m_pending; // the level-0 line that begins the next record
-    std::vector<int> m_open;             // index of the last line at each level in the record
-    std::vector<int> m_openLines;        // its line in the file
+    bool m_asciiAsIs;
+    GedcomLine m_pending;            // the level-0 line that begins the next record
+    bool m_ended = false;            // no line follows the record read
+    GedcomLine m_work;               // the line being read
+    std::vector<GedcomLine> m_spare; // lines of records given before, for their buffers
+    std::vector<int> m_open;         // index of the last line at each level in the record
+    std::vector<int> m_openLines;    // its line in the file
     GedcomRecord m_record;
     bool m_started = false;
     bool m_done = false;

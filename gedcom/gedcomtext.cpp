@@ -40,14 +40,15 @@ constexpr std::array<char16_t, 31> AnselCombining = {
     0xFE20, 0xFE21, 0x0315, 0x030B, 0x0310, 0x0327, 0x0328, 0x0323, 0x0324, 0x0325, 0x0333,
     0x0332, 0x0326, 0x031C, 0x032E, 0xFE22, 0xFE23, 0,      0,      0x0313};
 
-// The length of the well-formed UTF-8 sequence at p[i], or 0 when the byte there does not begin one.
-int utf8Length(const unsigned char* p, qsizetype i, qsizetype n)
+// The length of the well-formed UTF-8 sequence at p[i] and its code point, or 0 when the byte there does
+// not begin one.
+int utf8Sequence(const unsigned char* p, qsizetype i, qsizetype n, char32_t& cp)
 {
     const unsigned char c = p[i];
+    cp = c;
     if (c < 0x80) return 1;
     int more = 0;
-    unsigned min = 0;
-    unsigned cp = 0;
+    char32_t min = 0;
     if ((c & 0xE0) == 0xC0) {
         more = 1;
         min = 0x80;
@@ -69,6 +70,60 @@ int utf8Length(const unsigned char* p, qsizetype i, qsizetype n)
     }
     if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
     return more + 1;
+}
+
+int utf8Length(const unsigned char* p, qsizetype i, qsizetype n)
+{
+    char32_t cp = 0;
+    return utf8Sequence(p, i, n, cp);
+}
+
+// Room for size characters in text, in its own buffer when it has one that no other string shares.
+QChar* resized(QString& text, qsizetype size)
+{
+    if (text.isDetached())
+        text.resize(size);
+    else
+        text = QString(size, Qt::Uninitialized);
+    return text.data();
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    unsigned char high = 0;
+    for (const char c : bytes)
+        high |= static_cast<unsigned char>(c);
+    return high < 0x80;
+}
+
+void asciiInto(QByteArrayView bytes, QString& text)
+{
+    QChar* to = resized(text, bytes.size());
+    for (const char c : bytes)
+        *to++ = QChar(char16_t(c));
+}
+
+// Only well-formed sequences: a byte that is no character ends it with false.
+bool utf8Into(QByteArrayView bytes, QString& text)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    QChar* const begin = resized(text, n); // no sequence gives more UTF-16 units than it has bytes
+    QChar* to = begin;
+    for (qsizetype i = 0; i < n;) {
+        char32_t cp = 0;
+        const int length = utf8Sequence(p, i, n, cp);
+        if (length == 0) return false;
+        i += length;
+        if (cp >= 0x10000) {
+            *to++ = QChar(QChar::highSurrogate(cp));
+            *to++ = QChar(QChar::lowSurrogate(cp));
+        } else {
+            *to++ = QChar(char16_t(cp));
+        }
+    }
+    text.resize(to - begin);
+    return true;
 }
 
 using Text = LineDecoder::Text;
@@ -122,20 +177,28 @@ Text decodeUtf16(QByteArrayView bytes, bool littleEndian)
 }
 
 // A single-byte set that is ASCII below 0x80: the bytes from 0x80 on that the table holds are read
-// through it, the rest are Latin-1; a byte the table leaves unassigned becomes U+FFFD.
-template <std::size_t N> Text decodeSingleByte(QByteArrayView bytes, const std::array<char16_t, N>& fromX80)
+// through it, the rest are Latin-1; a byte the table leaves unassigned becomes U+FFFD and gives false.
+template <std::size_t N>
+bool singleByteInto(QByteArrayView bytes, const std::array<char16_t, N>& fromX80, QString& text)
 {
-    Text out{QString(bytes.size(), Qt::Uninitialized), false};
-    QChar* at = out.text.data();
+    QChar* at = resized(text, bytes.size());
+    bool good = true;
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
         char16_t u = b >= 0x80 && b < 0x80 + N ? fromX80[b - 0x80] : char16_t(b);
         if (u == 0 && b != 0) {
             u = Replacement;
-            out.bad = true;
+            good = false;
         }
         *at++ = QChar(u);
     }
+    return good;
+}
+
+template <std::size_t N> Text decodeSingleByte(QByteArrayView bytes, const std::array<char16_t, N>& fromX80)
+{
+    Text out;
+    out.bad = !singleByteInto(bytes, fromX80, out.text);
     return out;
 }
 
@@ -273,4 +336,22 @@ LineDecoder::Text LineDecoder::decode(QByteArrayView line) const
     Text out{decoder(line), false};
     out.bad = decoder.hasError();
     return out;
+}
+
+bool LineDecoder::decodeInto(QByteArrayView bytes, QString& text) const
+{
+    if (isAscii(bytes)) {
+        asciiInto(bytes, text);
+        return true;
+    }
+    switch (m_kind) {
+    case Kind::Utf8:
+        return utf8Into(bytes, text);
+    case Kind::Windows1252:
+        return singleByteInto(bytes, Cp1252High, text);
+    case Kind::Cp437:
+        return singleByteInto(bytes, Cp437High, text);
+    default:
+        return false;
+    }
 }

@@ -18,6 +18,15 @@ public:
     };
     // A line without its end.
     Text decode(QByteArrayView line) const;
+    // Whether each ASCII byte is that character and no other byte or sequence holds one (UTF-8 and the
+    // single-byte sets but ANSEL): a line's level, id and tag can then be read on its bytes.
+    bool asciiAsIs() const
+    {
+        return m_kind == Kind::Utf8 || m_kind == Kind::Windows1252 || m_kind == Kind::Cp437;
+    }
+    // In such a set, the text of bytes that ASCII bounds in a line, into text's own buffer; false when a
+    // byte is no character.
+    bool decodeInto(QByteArrayView bytes, QString& text) const;
 
     qsizetype bomLength() const { return m_bomLength; }
     int unitWidth() const { return m_kind == Kind::Utf16LE || m_kind == Kind::Utf16BE ? 2 : 1; }
