@@ -95,7 +95,8 @@ private:
     std::vector<qsizetype> m_at{0};
 };
 
-// The names of the persons, the first person of each name found through its hash.
+// The names of the persons, the first person of each name found through its hash. A name is looked
+// up as it is given, without a UTF-8 copy.
 class Names
 {
 public:
@@ -104,32 +105,29 @@ public:
     // Adds a person of the name, found by it when no earlier person bears it.
     int add(const QString& name)
     {
-        const QByteArray utf8 = name.toUtf8();
-        const size_t key = qHash(utf8);
-        return add(utf8, key, find(utf8, key) == NoOne);
+        const size_t key = qHash(QStringView(name));
+        return add(name, key, find(name, key) == NoOne);
     }
-    int find(const QString& name) const { return find(QByteArrayView(name.toUtf8())); }
-    int find(QByteArrayView utf8) const { return find(utf8, qHash(utf8)); }
+    int find(QStringView name) const { return find(name, qHash(name)); }
     // The first person of the name, added when there is none.
     int findOrAdd(const QString& name)
     {
-        const QByteArray utf8 = name.toUtf8();
-        const size_t key = qHash(utf8);
-        const int p = find(utf8, key);
-        return p != NoOne ? p : add(utf8, key, true);
+        const size_t key = qHash(QStringView(name));
+        const int p = find(name, key);
+        return p != NoOne ? p : add(name, key, true);
     }
 
 private:
-    int add(const QByteArray& utf8, size_t key, bool first)
+    int add(const QString& name, size_t key, bool first)
     {
-        const int p = m_texts.add(utf8);
+        const int p = m_texts.add(name.toUtf8());
         if (first) m_first.insert(key, p);
         return p;
     }
-    int find(QByteArrayView utf8, size_t key) const
+    int find(QStringView name, size_t key) const
     {
         for (auto it = m_first.constFind(key); it != m_first.cend() && it.key() == key; ++it) {
-            if (m_texts.utf8(*it) == utf8) return *it;
+            if (QAnyStringView::equal(QUtf8StringView(m_texts.utf8(*it)), name)) return *it;
         }
         return NoOne;
     }
@@ -424,7 +422,7 @@ void Exporter::readNames()
     for (std::vector<int>* codes : {&m_father, &m_mother}) {
         for (int& code : *codes) {
             if (code < NotKnown) {
-                if (const int p = m_names.find(m_otherParents.utf8(-2 - code)); p != NoOne) code = p;
+                if (const int p = m_names.find(m_otherParents.at(-2 - code)); p != NoOne) code = p;
             }
         }
     }
