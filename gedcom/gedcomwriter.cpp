@@ -55,10 +55,8 @@ constexpr qsizetype LevelBytes = 11; // the longest int
 
 } // namespace
 
-GedcomWriter::GedcomWriter(QIODevice& out) : m_device(out)
-{
-    m_out.reserve(FlushAt + 1024);
-}
+// The buffer grows to what a flush gives the device and stays: a writer of a few lines takes no more.
+GedcomWriter::GedcomWriter(QIODevice& out) : m_device(out) {}
 
 // Each line is written into room made for its longest form at the end of the buffer, which is then cut
 // to what was written: no copy of any part, no growing a byte at a time.
@@ -86,6 +84,12 @@ void GedcomWriter::put(int level, QStringView tag, QStringView value)
         out = m_utf8.appendToBuffer(out, value);
     }
     close(putText(out, "\r\n"));
+}
+
+void GedcomWriter::lines(QByteArrayView written)
+{
+    m_out += written;
+    if (m_out.size() >= FlushAt) flush();
 }
 
 void GedcomWriter::flush()

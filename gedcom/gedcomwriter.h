@@ -20,6 +20,8 @@ public:
     void record(const QString& xref, const QString& tag);
     // A text value; @ is doubled as GEDCOM asks, line breaks become CONT lines.
     void text(int level, const QString& tag, const QString& value = {});
+    // Lines another writer wrote.
+    void lines(QByteArrayView written);
 
 private:
     char* room(qsizetype bytes);
