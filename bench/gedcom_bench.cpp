@@ -77,8 +77,8 @@ void importOnce(const QString& gedcom, const QString& target)
     if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + gedcom.toStdString());
     FamilyFileWriter writer(target);
     ImportGedcom(
-        file, [&](IndividualRecord&& r) { writer.add(r); },
-        [&](long long with, KeptRecord&& kept) { writer.addKept(with, kept); });
+        file, [&](IndividualRecord&& r) { writer.add(std::move(r)); },
+        [&](long long with, KeptRecord&& kept) { writer.addKept(with, std::move(kept)); });
     writer.commit();
 }
 

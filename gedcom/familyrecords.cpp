@@ -1,19 +1,15 @@
 #include "familyrecords.h"
 
 #include "errors.h"
-#include "filelock.h"
 #include "gedcomkept.h"
-#include "individualinserts.h"
 #include "individualrows.h"
 #include "progress.h"
 #include "recordlayout.h"
 #include "storage.h"
 #include "transaction.h"
 
-#include <QScopeGuard>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <iterator>
-#include <type_traits>
 
 bool operator==(const IndividualRecord::Spouse& a, const IndividualRecord::Spouse& b)
 {
@@ -101,61 +97,7 @@ KeptRecord keptOf(const SQLite::Statement& row, int first)
             row.getColumn(first).getInt64()};
 }
 
-void writeSlots(IndividualInserts& row, Relation relation, const QStringList& names)
-{
-    const int base = slotRange(relation).base;
-    for (int i = 0; i < names.size(); ++i)
-        row.set(base + i, names[i]);
-}
-
-// The named fields besides Name and the parents, in the order addRecord gives their values.
-constexpr NamedField OwnFields[] = {SexField,      BirthDayField,  BornPlaceField,
-                                    DeathDayField, DeadPlaceField, RemarkField};
-
-// Where the named fields sit in this file, looked up once for a whole import.
-struct NamedPositions {
-    explicit NamedPositions(const Recordset& rs) : name(rs.Position(QLatin1String(NameField.name)))
-    {
-        for (std::size_t k = 0; k < std::size(OwnFields); ++k)
-            own[k] = rs.Position(QLatin1String(OwnFields[k].name));
-    }
-    int name;
-    int own[std::size(OwnFields)];
-};
-
-long long addRecord(IndividualInserts& row, const NamedPositions& positions, const IndividualRecord& r)
-{
-    row.set(positions.name, r.name);
-    const FieldValue* values[] = {&r.sex, &r.birthDay, &r.bornPlace, &r.deathDay, &r.deadPlace, &r.remark};
-    static_assert(std::extent_v<decltype(values)> == std::size(OwnFields));
-    for (std::size_t k = 0; k < std::size(values); ++k) {
-        if (*values[k]) row.set(positions.own[k], *values[k]);
-    }
-    if (r.father || r.mother) {
-        row.set(FatherPosition, r.father);
-        row.set(MotherPosition, r.mother);
-    }
-    QStringList spouses;
-    for (int i = 0; i < static_cast<int>(r.spouses.size()); ++i) {
-        spouses << r.spouses[i].name;
-        if (r.spouses[i].start) row.set(periodStartPosition(i), r.spouses[i].start);
-        if (r.spouses[i].end) row.set(periodEndPosition(i), r.spouses[i].end);
-    }
-    writeSlots(row, Relation::Spouses, spouses);
-    writeSlots(row, Relation::Children, r.children);
-    writeSlots(row, Relation::Siblings, r.siblings);
-    return row.insert();
-}
-
 } // namespace
-
-FamilyNotEmpty::FamilyNotEmpty(const QString& path, long long held)
-    : EngineError(QStringLiteral("%1 already holds %2 individuals; import only into a family file "
-                                 "without individuals, such as a copy of Quendata.mdb")
-                      .arg(path)
-                      .arg(held))
-{
-}
 
 FamilyFileReader::FamilyFileReader(const QString& path) : m_db(Database::OpenDatabase(path))
 {
@@ -214,96 +156,4 @@ std::vector<IndividualRecord> ReadFamilyFile(const QString& path, Progress* prog
     });
     if (progress) progress->end();
     return records;
-}
-
-struct FamilyFileWriter::State {
-    // Released after the file is closed, so that SQLite's own locks stay as they are.
-    FamilyFileLock lock;
-    std::unique_ptr<Database> db;
-    std::unique_ptr<Recordset> rs;
-    std::optional<NamedPositions> positions;
-    std::optional<IndividualInserts> rows;
-    std::optional<Transaction> write;
-    std::optional<long long> firstRowid;
-    std::unique_ptr<SQLite::Statement> insertKept;
-};
-
-FamilyFileWriter::FamilyFileWriter(const QString& path)
-    : m_state(new State{LockFamilyFile(path), Database::OpenDatabase(path), nullptr, std::nullopt,
-                        std::nullopt, std::nullopt, std::nullopt, nullptr})
-{
-    m_state->rs = m_state->db->OpenRecordset();
-    m_state->write.emplace(*m_state->db);
-    if (const long long held = m_state->rs->RecordCount(); held > 0) throw FamilyNotEmpty(path, held);
-    m_state->positions.emplace(*m_state->rs);
-    m_state->rows.emplace(*m_state->db, *m_state->rs);
-    // What was kept for individuals no longer there goes too.
-    ForgetKept(*m_state->db);
-}
-
-// The transaction, if still open, rolls back as the state goes, before the file and then its lock.
-FamilyFileWriter::~FamilyFileWriter() = default;
-
-void FamilyFileWriter::add(const IndividualRecord& record)
-{
-    const long long rowid = addRecord(*m_state->rows, *m_state->positions, record);
-    if (!m_state->firstRowid) m_state->firstRowid = rowid;
-    for (const KeptRecord& kept : record.kept)
-        addKept(m_written, kept);
-    ++m_written;
-}
-
-// The table is made with the first row it holds. Rows added to a table without rows take the rowids
-// that follow the first one, so a record's rowid is known from its place.
-void FamilyFileWriter::addKept(long long record, const KeptRecord& kept)
-{
-    storage([&] {
-        if (!m_state->insertKept) {
-            m_state->db->sql().exec(KeptSchema);
-            m_state->insertKept = std::make_unique<SQLite::Statement>(
-                m_state->db->sql(),
-                "INSERT INTO GedcomKept (Individual, Lines, Partner, Remark, Added) VALUES (?, ?, ?, ?, ?)");
-        }
-        SQLite::Statement& insert = *m_state->insertKept;
-        if (record >= 0 && m_state->firstRowid)
-            insert.bind(1, static_cast<int64_t>(*m_state->firstRowid + record));
-        else
-            insert.bind(1);
-        insert.bind(2, kept.lines.toStdString());
-        const FieldValue* optional[] = {&kept.partner, &kept.remark};
-        for (int k = 0; k < 2; ++k) {
-            if (*optional[k])
-                insert.bind(k + 3, (*optional[k])->toStdString());
-            else
-                insert.bind(k + 3);
-        }
-        if (kept.added.isEmpty())
-            insert.bind(5);
-        else
-            insert.bind(5, kept.added.toStdString());
-        insert.exec();
-        insert.reset();
-        return 0;
-    });
-}
-
-void FamilyFileWriter::commit()
-{
-    m_state->write->commit();
-}
-
-void WriteFamilyFile(const QString& path, const std::vector<IndividualRecord>& records, Progress* progress)
-{
-    FamilyFileWriter writer(path);
-    if (progress)
-        progress->begin(QStringLiteral("Writing the family file"), static_cast<long long>(records.size()));
-    // The progress ends however the writing ends.
-    const auto endProgress = qScopeGuard([progress] {
-        if (progress) progress->end();
-    });
-    for (const IndividualRecord& r : records) {
-        writer.add(r);
-        Advance(progress, writer.written());
-    }
-    writer.commit();
 }

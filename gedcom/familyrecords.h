@@ -92,18 +92,21 @@ public:
 
 // Writes records one by one into a family file that holds no individuals, all in one transaction that
 // commit() ends: either every record arrives or none does. It holds the file's one-writer lock from the
-// start; a file with individuals is refused unchanged at once with FamilyNotEmpty. Throws EngineError.
+// start; a file with individuals is refused unchanged at once with FamilyNotEmpty. The rows are written
+// on a thread of its own, in the order given, while the caller goes on; a failure there comes out of a
+// later add or addKept, or out of commit(), which then commits nothing. Throws EngineError.
 class FamilyFileWriter
 {
 public:
     explicit FamilyFileWriter(const QString& path);
-    ~FamilyFileWriter(); // rolls back what commit() did not end
+    ~FamilyFileWriter(); // drops what is not written yet and rolls back what commit() did not end
     FamilyFileWriter(const FamilyFileWriter&) = delete;
     FamilyFileWriter& operator=(const FamilyFileWriter&) = delete;
     // The record and what is kept with it.
-    void add(const IndividualRecord& record);
+    void add(IndividualRecord&& record);
     // Kept with the record added as the given one, counted from 0, or with the whole file for -1.
-    void addKept(long long record, const KeptRecord& kept);
+    void addKept(long long record, KeptRecord&& kept);
+    // Waits for every row to be written, then commits.
     void commit();
     long long written() const { return m_written; }
 

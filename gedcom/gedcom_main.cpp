@@ -92,8 +92,8 @@ int importFamily(const QString& in, const QString& family)
         // The family file is locked and checked first, so a refusal comes before any reading.
         FamilyFileWriter writer(family);
         const Report report = ImportGedcom(
-            file, [&](IndividualRecord&& r) { writer.add(r); },
-            [&](long long with, KeptRecord&& kept) { writer.addKept(with, kept); }, &progress);
+            file, [&](IndividualRecord&& r) { writer.add(std::move(r)); },
+            [&](long long with, KeptRecord&& kept) { writer.addKept(with, std::move(kept)); }, &progress);
         writer.commit();
         say(report.importText(in, family));
         return Ok;

@@ -251,17 +251,36 @@ TEST(GedcomImportFile, RefusesAFileWithIndividualsUnchanged)
     EXPECT_EQ(file.field(1, 0), QStringLiteral("Already Here"));
 }
 
-TEST(GedcomImportFile, AFailureHalfwayLeavesNothing)
+// The rows are written on a thread of their own: a refused row, first, among many or last, comes back to
+// the caller as the same StorageError and leaves no row and nothing kept.
+class FailureHalfwayTest : public testing::TestWithParam<int>
+{
+};
+
+TEST_P(FailureHalfwayTest, LeavesNothing)
 {
     FamilyFile file;
     file.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Individual WHEN NEW.Name = 'Boom' "
                              "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    std::vector<IndividualRecord> records(3);
-    records[0].name = QStringLiteral("First");
-    records[1].name = QStringLiteral("Boom");
-    records[2].name = QStringLiteral("Third");
-    EXPECT_THROW(WriteFamilyFile(file.path(), records), StorageError);
+    // More records than the writer holds in flight, so that the caller is still giving when it fails.
+    std::vector<IndividualRecord> records(3000);
+    for (int i = 0; i < static_cast<int>(records.size()); ++i) {
+        records[i].name = QStringLiteral("Person %1").arg(i);
+        records[i].kept.push_back({QStringLiteral("0 @I%1@ INDI").arg(i), std::nullopt, std::nullopt, {}, 0});
+    }
+    records[GetParam()].name = QStringLiteral("Boom");
+    try {
+        WriteFamilyFile(file.path(), records);
+        ADD_FAILURE() << "the refused row was not reported";
+    } catch (const StorageError& e) {
+        EXPECT_TRUE(e.description().contains(QStringLiteral("refused"))) << e.what();
+    }
     EXPECT_EQ(file.count(), 0);
+    const SQLite::Database db(file.path().toStdString());
+    EXPECT_FALSE(db.tableExists("GedcomKept"));
 }
+
+INSTANTIATE_TEST_SUITE_P(GedcomImportFile, FailureHalfwayTest, testing::Values(0, 1500, 2999),
+                         [](const auto& p) { return "Record" + std::to_string(p.param); });
 
 } // namespace

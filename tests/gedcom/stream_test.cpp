@@ -27,8 +27,8 @@ TEST_P(StreamedExportTest, SameAsTheRecordsInMemory)
         ASSERT_TRUE(in.open(QIODevice::ReadOnly));
         FamilyFileWriter writer(family.path());
         ImportGedcom(
-            in, [&](IndividualRecord&& r) { writer.add(r); },
-            [&](long long with, KeptRecord&& kept) { writer.addKept(with, kept); });
+            in, [&](IndividualRecord&& r) { writer.add(std::move(r)); },
+            [&](long long with, KeptRecord&& kept) { writer.addKept(with, std::move(kept)); });
         writer.commit();
     }
     QByteArray streamed;

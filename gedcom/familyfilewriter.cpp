@@ -1,0 +1,238 @@
+#include "familyrecords.h"
+
+#include "errors.h"
+#include "filelock.h"
+#include "gedcomkept.h"
+#include "handoff.h"
+#include "individualinserts.h"
+#include "progress.h"
+#include "recordlayout.h"
+#include "storage.h"
+#include "transaction.h"
+
+#include <QScopeGuard>
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <exception>
+#include <iterator>
+#include <thread>
+#include <type_traits>
+#include <variant>
+
+namespace
+{
+
+void writeSlots(IndividualInserts& row, Relation relation, const QStringList& names)
+{
+    const int base = slotRange(relation).base;
+    for (int i = 0; i < names.size(); ++i)
+        row.set(base + i, names[i]);
+}
+
+// The named fields besides Name and the parents, in the order addRecord gives their values.
+constexpr NamedField OwnFields[] = {SexField,      BirthDayField,  BornPlaceField,
+                                    DeathDayField, DeadPlaceField, RemarkField};
+
+// Where the named fields sit in this file, looked up once for a whole import.
+struct NamedPositions {
+    explicit NamedPositions(const Recordset& rs) : name(rs.Position(QLatin1String(NameField.name)))
+    {
+        for (std::size_t k = 0; k < std::size(OwnFields); ++k)
+            own[k] = rs.Position(QLatin1String(OwnFields[k].name));
+    }
+    int name;
+    int own[std::size(OwnFields)];
+};
+
+long long addRecord(IndividualInserts& row, const NamedPositions& positions, const IndividualRecord& r)
+{
+    row.set(positions.name, r.name);
+    const FieldValue* values[] = {&r.sex, &r.birthDay, &r.bornPlace, &r.deathDay, &r.deadPlace, &r.remark};
+    static_assert(std::extent_v<decltype(values)> == std::size(OwnFields));
+    for (std::size_t k = 0; k < std::size(values); ++k) {
+        if (*values[k]) row.set(positions.own[k], *values[k]);
+    }
+    if (r.father || r.mother) {
+        row.set(FatherPosition, r.father);
+        row.set(MotherPosition, r.mother);
+    }
+    QStringList spouses;
+    for (int i = 0; i < static_cast<int>(r.spouses.size()); ++i) {
+        spouses << r.spouses[i].name;
+        if (r.spouses[i].start) row.set(periodStartPosition(i), r.spouses[i].start);
+        if (r.spouses[i].end) row.set(periodEndPosition(i), r.spouses[i].end);
+    }
+    writeSlots(row, Relation::Spouses, spouses);
+    writeSlots(row, Relation::Children, r.children);
+    writeSlots(row, Relation::Siblings, r.siblings);
+    return row.insert();
+}
+
+struct KeptWith {
+    long long record;
+    KeptRecord kept;
+};
+using WriterItem = std::variant<IndividualRecord, KeptWith>;
+
+// A few hundred records in flight at most: the reading side never runs far ahead of the rows.
+constexpr std::size_t BatchSize = 128;
+constexpr std::size_t BatchesWaiting = 2;
+
+} // namespace
+
+FamilyNotEmpty::FamilyNotEmpty(const QString& path, long long held)
+    : EngineError(QStringLiteral("%1 already holds %2 individuals; import only into a family file "
+                                 "without individuals, such as a copy of Quendata.mdb")
+                      .arg(path)
+                      .arg(held))
+{
+}
+
+// The caller's thread opens, checks and begins the transaction, then only hands items to the worker,
+// which alone uses the connection until commit() or the destructor has joined it.
+struct FamilyFileWriter::State {
+    explicit State(const QString& path) : lock(LockFamilyFile(path)), db(Database::OpenDatabase(path)) {}
+    void give(WriterItem&& item);
+    void work();
+    void writeRecord(const IndividualRecord& record);
+    void writeKept(long long record, const KeptRecord& kept);
+
+    // Released after the file is closed, so that SQLite's own locks stay as they are.
+    FamilyFileLock lock;
+    std::unique_ptr<Database> db;
+    std::unique_ptr<Recordset> rs;
+    std::optional<NamedPositions> positions;
+    std::optional<IndividualInserts> rows;
+    std::optional<Transaction> write;
+    std::optional<long long> firstRowid;
+    std::unique_ptr<SQLite::Statement> insertKept;
+    long long written = 0; // by the worker
+    Handoff<WriterItem> handoff{BatchSize, BatchesWaiting};
+    // Set by the worker before it abandons the handoff, read by the caller after the handoff said so.
+    std::exception_ptr failure;
+    std::thread worker;
+};
+
+void FamilyFileWriter::State::give(WriterItem&& item)
+{
+    // Only the worker's failure abandons the handoff while items are still given.
+    if (!handoff.give(std::move(item))) std::rethrow_exception(failure);
+}
+
+void FamilyFileWriter::State::work()
+{
+    try {
+        for (std::vector<WriterItem> batch = handoff.take({}); !batch.empty();
+             batch = handoff.take(std::move(batch))) {
+            for (const WriterItem& item : batch) {
+                if (const auto* record = std::get_if<IndividualRecord>(&item))
+                    writeRecord(*record);
+                else
+                    writeKept(std::get<KeptWith>(item).record, std::get<KeptWith>(item).kept);
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+        handoff.abandon();
+    }
+}
+
+void FamilyFileWriter::State::writeRecord(const IndividualRecord& record)
+{
+    const long long rowid = addRecord(*rows, *positions, record);
+    if (!firstRowid) firstRowid = rowid;
+    for (const KeptRecord& kept : record.kept)
+        writeKept(written, kept);
+    ++written;
+}
+
+// The table is made with the first row it holds. Rows added to a table without rows take the rowids
+// that follow the first one, so a record's rowid is known from its place.
+void FamilyFileWriter::State::writeKept(long long record, const KeptRecord& kept)
+{
+    storage([&] {
+        if (!insertKept) {
+            db->sql().exec(KeptSchema);
+            insertKept = std::make_unique<SQLite::Statement>(
+                db->sql(),
+                "INSERT INTO GedcomKept (Individual, Lines, Partner, Remark, Added) VALUES (?, ?, ?, ?, ?)");
+        }
+        SQLite::Statement& insert = *insertKept;
+        if (record >= 0 && firstRowid)
+            insert.bind(1, static_cast<int64_t>(*firstRowid + record));
+        else
+            insert.bind(1);
+        insert.bind(2, kept.lines.toStdString());
+        const FieldValue* optional[] = {&kept.partner, &kept.remark};
+        for (int k = 0; k < 2; ++k) {
+            if (*optional[k])
+                insert.bind(k + 3, (*optional[k])->toStdString());
+            else
+                insert.bind(k + 3);
+        }
+        if (kept.added.isEmpty())
+            insert.bind(5);
+        else
+            insert.bind(5, kept.added.toStdString());
+        insert.exec();
+        insert.reset();
+        return 0;
+    });
+}
+
+FamilyFileWriter::FamilyFileWriter(const QString& path) : m_state(new State(path))
+{
+    m_state->rs = m_state->db->OpenRecordset();
+    m_state->write.emplace(*m_state->db);
+    if (const long long held = m_state->rs->RecordCount(); held > 0) throw FamilyNotEmpty(path, held);
+    m_state->positions.emplace(*m_state->rs);
+    m_state->rows.emplace(*m_state->db, *m_state->rs);
+    // What was kept for individuals no longer there goes too.
+    ForgetKept(*m_state->db);
+    m_state->worker = std::thread([state = m_state.get()] { state->work(); });
+}
+
+// The worker stops first; the transaction, if still open, rolls back as the state goes, before the
+// file and then its lock.
+FamilyFileWriter::~FamilyFileWriter()
+{
+    if (!m_state->worker.joinable()) return;
+    m_state->handoff.abandon();
+    m_state->worker.join();
+}
+
+void FamilyFileWriter::add(IndividualRecord&& record)
+{
+    m_state->give(std::move(record));
+    ++m_written;
+}
+
+void FamilyFileWriter::addKept(long long record, KeptRecord&& kept)
+{
+    m_state->give(KeptWith{record, std::move(kept)});
+}
+
+void FamilyFileWriter::commit()
+{
+    if (m_state->worker.joinable()) {
+        m_state->handoff.finish();
+        m_state->worker.join();
+    }
+    if (m_state->failure) std::rethrow_exception(m_state->failure);
+    m_state->write->commit();
+}
+
+void WriteFamilyFile(const QString& path, const std::vector<IndividualRecord>& records, Progress* progress)
+{
+    FamilyFileWriter writer(path);
+    if (progress)
+        progress->begin(QStringLiteral("Writing the family file"), static_cast<long long>(records.size()));
+    // The progress ends however the writing ends.
+    const auto endProgress = qScopeGuard([progress] {
+        if (progress) progress->end();
+    });
+    for (const IndividualRecord& r : records) {
+        writer.add(IndividualRecord(r));
+        Advance(progress, writer.written());
+    }
+    writer.commit();
+}
