@@ -300,7 +300,8 @@ private:
         return QString::fromUtf8(m_names.constData() + person.nameAt, person.nameSize);
     }
     void setName(Person& p, const QString& name);
-    bool taken(const QString& name) const;
+    bool taken(QByteArrayView utf8) const;
+    bool taken(const QString& name) const { return taken(QByteArrayView(name.toUtf8())); }
     QString partnerName(int p) const { return p == NoOne ? UnknownPartner : name(p); }
     int addFamilyEvent(const Event& e);
     Dated familyDate(int event) const
@@ -360,8 +361,12 @@ QString Importer::define(const GedcomRecord& r, Kind kind, int index)
 {
     const GedcomLine& head = r.at(0);
     if (head.xref.isEmpty()) return {};
+    if (IdTable::Target& target = m_ids[m_ids.number(head.xref)]; target.kind == Kind::None) {
+        target = {kind, index, head.line};
+        return head.xref;
+    }
     QString xref = head.xref;
-    if (m_ids.defined(xref)) {
+    {
         const int first = m_ids[m_ids.number(xref)].line;
         xref = QStringLiteral("%1-%2").arg(head.xref).arg(head.line);
         for (int n = 2; m_ids.defined(xref); ++n)
@@ -684,10 +689,9 @@ void Importer::setName(Person& p, const QString& name)
     m_names += utf8;
 }
 
-bool Importer::taken(const QString& candidate) const
+bool Importer::taken(QByteArrayView utf8) const
 {
-    if (candidate == UnknownPartner) return true;
-    const QByteArray utf8 = candidate.toUtf8();
+    if (utf8 == QByteArrayView("Unknown")) return true;
     for (auto it = m_taken.constFind(qHash(utf8)); it != m_taken.cend() && it.key() == qHash(utf8); ++it) {
         const Person& p = m_people[static_cast<size_t>(*it)];
         if (QByteArrayView(m_names.constData() + p.nameAt, p.nameSize) == utf8) return true;
@@ -703,6 +707,11 @@ void Importer::giveNames()
     m_taken.reserve(static_cast<qsizetype>(m_people.size()));
     for (int pi = 0; pi < static_cast<int>(m_people.size()); ++pi) {
         Person& p = m_people[static_cast<size_t>(pi)];
+        // Nearly every name is free: it stays as it is.
+        if (const QByteArrayView own(m_names.constData() + p.nameAt, p.nameSize); !own.isEmpty() && !taken(own)) {
+            m_taken.insert(qHash(own), pi);
+            continue;
+        }
         QString base = name(pi);
         const QString fileId = QString::fromUtf8(m_names.constData() + p.xrefAt, p.xrefSize);
         if (base.isEmpty()) {
@@ -721,7 +730,7 @@ void Importer::giveNames()
             m_report.renamed.push_back({p.line, QStringLiteral("%1 becomes %2").arg(base, given)});
         }
         if (given != name(pi)) setName(p, given);
-        m_taken.insert(qHash(given.toUtf8()), pi);
+        m_taken.insert(qHash(QByteArrayView(given.toUtf8())), pi);
     }
     m_taken = {};
     m_names.squeeze();
@@ -801,9 +810,13 @@ void Importer::readNotesAndEvents(const GedcomRecord& r, const QString& name, Bu
     for (const int c : r.children(0)) {
         const GedcomLine& l = r.at(c);
         if (l.tag == QLatin1String("NAME")) {
-            const QString other = PersonalName(r, c);
-            if (named && !other.isEmpty()) b.added << QStringLiteral("Also known as: ") + other;
-            named = named || !other.isEmpty();
+            if (!named && isLeaf(r, c)) {
+                named = HasName(l.value); // the record's name, which the links already gave it
+            } else {
+                const QString other = PersonalName(r, c);
+                if (named && !other.isEmpty()) b.added << QStringLiteral("Also known as: ") + other;
+                named = named || !other.isEmpty();
+            }
             for (const int part : r.children(c)) {
                 static const QSet<QString> parts = {QStringLiteral("NPFX"), QStringLiteral("GIVN"),
                                                     QStringLiteral("SPFX"), QStringLiteral("SURN"),
@@ -963,10 +976,8 @@ bool Importer::plainIndividual(const GedcomRecord& r, int index, const Building&
         const bool leaf = isLeaf(r, c);
         bool* once = nullptr;
         if (l.tag == QLatin1String("NAME")) {
-            const QString given = PersonalName(r, c);
-            if (!leaf || given.isEmpty() || given.contains(QLatin1Char('/')) ||
-                SplitName(given).value != SpacedName(l.value))
-                return false;
+            // A NAME without parts gives a name without slashes.
+            if (!leaf || !IsWrittenName(l.value)) return false;
             once = &named;
         } else if (l.tag == QLatin1String("SEX")) {
             if (!leaf || (l.value != QLatin1String("M") && l.value != QLatin1String("F") &&
