@@ -198,7 +198,9 @@ Scan scanBytes(QByteArrayView raw, const LineDecoder& decoder, int lineNo, Gedco
     while (i < n && p[i] == ' ')
         ++i;
     if (i < n && p[i] == '@') {
-        const qsizetype close = raw.indexOf('@', i + 1);
+        const auto* found =
+            static_cast<const char*>(std::memchr(p + i + 1, '@', static_cast<size_t>(n - i - 1)));
+        const qsizetype close = found ? found - p : -1;
         if (close < 0 || close == i + 1 || close + 1 >= n || p[close + 1] != ' ') return Scan::Decode;
         const QByteArrayView xref = raw.sliced(i + 1, close - i - 1);
         if (!decoder.decodeInto(xref, line.xref)) return Scan::Decode;
@@ -216,7 +218,8 @@ Scan scanBytes(QByteArrayView raw, const LineDecoder& decoder, int lineNo, Gedco
     if (i < n) ++i; // the one blank that separates tag and value
     const QByteArrayView value = raw.sliced(i);
     line.pointer = value.size() > 2 && value.front() == '@' && value.back() == '@' &&
-                   !value.sliced(1, value.size() - 2).contains('@') && value[1] != '#';
+                   !std::memchr(value.data() + 1, '@', static_cast<size_t>(value.size() - 2)) &&
+                   value[1] != '#';
     if (!decoder.decodeInto(line.pointer ? value.sliced(1, value.size() - 2) : value, line.value))
         return Scan::Decode;
     if (!line.pointer && hasDoubleAt(value)) line.value.replace(QStringLiteral("@@"), QStringLiteral("@"));
@@ -295,13 +298,15 @@ GedcomReader::GedcomReader(QIODevice& in)
 
 bool GedcomReader::fill()
 {
-    if (m_at > 0) {
-        m_buffer.remove(0, m_at);
-        m_at = 0;
-    }
-    const QByteArray more = m_in.read(Chunk);
-    m_buffer += more;
-    return !more.isEmpty();
+    // Read into the buffer's own room: a new megabyte for each read costs the allocator more than the
+    // reading.
+    const qsizetype kept = m_buffer.size() - m_at;
+    std::memmove(m_buffer.data(), m_buffer.constData() + m_at, static_cast<size_t>(kept));
+    m_at = 0;
+    m_buffer.resize(kept + Chunk);
+    const qint64 read = m_in.read(m_buffer.data() + kept, Chunk);
+    m_buffer.resize(kept + std::max<qint64>(read, 0));
+    return read > 0;
 }
 
 std::optional<QByteArrayView> GedcomReader::rawLine()
