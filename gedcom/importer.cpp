@@ -33,45 +33,99 @@ constexpr int BackLink = 1 << 30;
 
 enum class Kind : char { None, Person, Family, Note, Other };
 
-// Every id the file defines or points to gets a number; short ids, nearly all of them, cost one word.
+// Every id the file defines or points to gets a number. Ids of a capital letter and a number ("I12",
+// "F3"), as most programs write them, are found in a table by that number, one word each; others, and
+// numbers far past the ids seen so far, in a hash.
 class IdTable
 {
 public:
     int number(const QString& xref)
     {
-        if (const auto key = packed(xref)) return insert(m_short, *key);
-        return insert(m_long, xref);
+        int* slot = serialSlot(xref, true);
+        if (slot && *slot != 0) return *slot - 1;
+        if (const int n = hashed(xref); n >= 0) return n;
+        m_targets.emplace_back();
+        const int n = static_cast<int>(m_targets.size()) - 1;
+        if (slot)
+            *slot = n + 1;
+        else if (const auto key = packed(xref))
+            m_short.insert(*key, n);
+        else
+            m_long.insert(xref, n);
+        return n;
     }
+    // One word for each id: the line of a person or family is in its own record.
     struct Target {
-        Kind kind = Kind::None;
-        int index = 0;
-        int line = 0;
+        Kind kind : 3 = Kind::None;
+        int index : 29 = 0; // of the person or family; the line of any other record
+        static Target of(Kind kind, int index, int line)
+        {
+            Target t;
+            t.kind = kind;
+            t.index = kind == Kind::Person || kind == Kind::Family ? index : line;
+            return t;
+        }
     };
     Target& operator[](int number) { return m_targets[static_cast<size_t>(number)]; }
     // The id of a number, as the file wrote it; rarely asked, so the reverse table is made when first
     // needed.
     QString text(int number)
     {
-        if (m_text.isEmpty()) {
-            for (auto it = m_short.cbegin(); it != m_short.cend(); ++it) {
-                QString id;
-                for (quint64 key = it.key(); key != 0; key >>= 8)
-                    id.prepend(QChar(static_cast<char16_t>(key & 0xFF)));
-                m_text.insert(*it, id);
+        if (m_keys.empty()) {
+            m_keys.resize(m_targets.size());
+            for (auto it = m_short.cbegin(); it != m_short.cend(); ++it)
+                m_keys[static_cast<size_t>(*it)] = it.key();
+            for (size_t letter = 0; letter < std::size(m_serial); ++letter) {
+                for (size_t v = 0; v < m_serial[letter].size(); ++v) {
+                    if (const int slot = m_serial[letter][v]) m_keys[static_cast<size_t>(slot - 1)] = Serial | letter << 32 | v;
+                }
             }
             for (auto it = m_long.cbegin(); it != m_long.cend(); ++it)
-                m_text.insert(*it, it.key());
+                m_longText.insert(*it, it.key());
         }
-        return m_text.value(number);
+        const quint64 key = m_keys[static_cast<size_t>(number)];
+        if (key & Serial)
+            return QChar(static_cast<char16_t>(u'A' + (key >> 32 & 0xFF))) + QString::number(key & 0xFFFFFFFF);
+        if (key != 0) {
+            QString id;
+            for (quint64 k = key; k != 0; k >>= 8)
+                id.prepend(QChar(static_cast<char16_t>(k & 0xFF)));
+            return id;
+        }
+        return m_longText.value(number);
     }
-    bool defined(const QString& xref) const
+    bool defined(const QString& xref)
     {
-        const auto key = packed(xref);
-        const int n = key ? m_short.value(*key, -1) : m_long.value(xref, -1);
+        const int* slot = serialSlot(xref, false);
+        const int n = slot && *slot != 0 ? *slot - 1 : hashed(xref);
         return n >= 0 && m_targets[static_cast<size_t>(n)].kind != Kind::None;
     }
 
 private:
+    static constexpr quint64 Serial = quint64(1) << 63;
+    // The place of a serial id in its letter's table, which grows to hold a number near the count of
+    // ids seen so far, so that its size stays in proportion to them; nullptr for any other id.
+    int* serialSlot(const QString& xref, bool grow)
+    {
+        if (xref.size() < 2 || xref.size() > 10 || xref[0] < u'A' || xref[0] > u'Z' || xref[1] < u'1' ||
+            xref[1] > u'9')
+            return nullptr;
+        size_t v = 0;
+        for (qsizetype i = 1; i < xref.size(); ++i) {
+            if (xref[i] < u'0' || xref[i] > u'9') return nullptr;
+            v = v * 10 + (xref[i].unicode() - u'0');
+        }
+        std::vector<int>& table = m_serial[xref[0].unicode() - u'A'];
+        if (v < table.size()) return &table[v];
+        if (!grow || v > 2 * m_targets.size() + 4096) return nullptr;
+        table.resize(std::max(v + 1, 2 * table.size()));
+        return &table[v];
+    }
+    int hashed(const QString& xref) const
+    {
+        const auto key = packed(xref);
+        return key ? m_short.value(*key, -1) : m_long.value(xref, -1);
+    }
     static std::optional<quint64> packed(const QString& xref)
     {
         if (xref.size() > 8) return std::nullopt;
@@ -82,17 +136,12 @@ private:
         }
         return key;
     }
-    template <typename Map, typename Key> int insert(Map& map, const Key& key)
-    {
-        if (const auto it = map.constFind(key); it != map.cend()) return *it;
-        m_targets.emplace_back();
-        map.insert(key, static_cast<int>(m_targets.size()) - 1);
-        return static_cast<int>(m_targets.size()) - 1;
-    }
+    std::vector<int> m_serial[26]; // for each letter, the number + 1 of the id by its serial, else 0
     QHash<quint64, int> m_short;
     QHash<QString, int> m_long;
     std::deque<Target> m_targets;
-    QHash<int, QString> m_text;
+    std::vector<quint64> m_keys; // the packed id of each number, its letter and serial, or 0 for a long one
+    QHash<int, QString> m_longText;
 };
 
 struct Event {
@@ -281,6 +330,12 @@ private:
     // Gives the record's id its target; the id the record is known by, its own when an earlier record
     // has the same.
     QString define(const GedcomRecord& r, Kind kind, int index);
+    int lineOf(const IdTable::Target& t) const
+    {
+        return t.kind == Kind::Person   ? m_people[static_cast<size_t>(t.index)].line
+               : t.kind == Kind::Family ? m_families[static_cast<size_t>(t.index)].line
+                                        : t.index;
+    }
     void linkPerson(const GedcomRecord& r, int pi);
     void readFamily(const GedcomRecord& r, int fi);
     void addLink(const GedcomRecord& r, int i, Link::Tag tag, int from);
@@ -362,12 +417,12 @@ QString Importer::define(const GedcomRecord& r, Kind kind, int index)
     const GedcomLine& head = r.at(0);
     if (head.xref.isEmpty()) return {};
     if (IdTable::Target& target = m_ids[m_ids.number(head.xref)]; target.kind == Kind::None) {
-        target = {kind, index, head.line};
+        target = IdTable::Target::of(kind, index, head.line);
         return head.xref;
     }
     QString xref = head.xref;
     {
-        const int first = m_ids[m_ids.number(xref)].line;
+        const int first = lineOf(m_ids[m_ids.number(xref)]);
         xref = QStringLiteral("%1-%2").arg(head.xref).arg(head.line);
         for (int n = 2; m_ids.defined(xref); ++n)
             xref = QStringLiteral("%1-%2-%3").arg(head.xref).arg(head.line).arg(n);
@@ -377,7 +432,7 @@ QString Importer::define(const GedcomRecord& r, Kind kind, int index)
                      .arg(first)
                      .arg(head.tag, xref));
     }
-    m_ids[m_ids.number(xref)] = {kind, index, head.line};
+    m_ids[m_ids.number(xref)] = IdTable::Target::of(kind, index, head.line);
     return xref;
 }
 
@@ -533,7 +588,10 @@ void Importer::resolveLinks()
     m_childEdges.reserve(childLinks);
     m_partnerEdges.reserve(partnerLinks + 2 * m_families.size());
     std::vector<int> chilCount(m_families.size(), 0);
-    for (const Link& link : m_links) {
+    // Each link is let go once read, so that the links and the edges made of them are not all held at
+    // once.
+    for (; !m_links.empty(); m_links.pop_front()) {
+        const Link& link = m_links.front();
         const IdTable::Target& t = m_ids[link.target];
         const auto linkTag = static_cast<Link::Tag>(link.tag);
         const bool toPerson = linkTag == Link::Husb || linkTag == Link::Wife || linkTag == Link::Chil;
@@ -549,7 +607,7 @@ void Importer::resolveLinks()
             readPast(Fault::WrongKind, link.line,
                      QStringLiteral("%1 @%2@ is the record of line %3, not a %4 record")
                          .arg(tag, m_ids.text(link.target))
-                         .arg(t.line)
+                         .arg(lineOf(t))
                          .arg(toPerson ? QStringLiteral("INDI") : QStringLiteral("FAM")));
             continue;
         }
