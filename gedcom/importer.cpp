@@ -264,9 +264,9 @@ bool isPlainEvent(const GedcomRecord& record, int i, bool withPlace)
     bool dated = false, placed = false;
     for (const int c : record.children(i)) {
         const GedcomLine& l = record.at(c);
-        if (l.tag == QLatin1String("DATE") && !dated && isWrittenDate(record, c)) {
+        if (IsTag(l.tag, "DATE") && !dated && isWrittenDate(record, c)) {
             dated = true;
-        } else if (withPlace && l.tag == QLatin1String("PLAC") && !placed && isLeaf(record, c) &&
+        } else if (withPlace && IsTag(l.tag, "PLAC") && !placed && isLeaf(record, c) &&
                    !l.value.isEmpty() && IsSimplified(l.value)) {
             placed = true;
         } else {
@@ -280,13 +280,13 @@ bool isPlainEvent(const GedcomRecord& record, int i, bool withPlace)
 bool isPlainEnd(const GedcomRecord& record, int i)
 {
     const GedcomLine& l = record.at(i);
-    if (l.tag != QLatin1String("EVEN") || !l.value.isEmpty()) return false;
+    if (!IsTag(l.tag, "EVEN") || !l.value.isEmpty()) return false;
     int typed = 0, dated = 0;
     for (const int c : record.children(i)) {
-        if (record.at(c).tag == QLatin1String("TYPE") && isLeaf(record, c) &&
+        if (IsTag(record.at(c).tag, "TYPE") && isLeaf(record, c) &&
             record.at(c).value == QLatin1String("Marriage ended"))
             ++typed;
-        else if (record.at(c).tag == QLatin1String("DATE") && isWrittenDate(record, c))
+        else if (IsTag(record.at(c).tag, "DATE") && isWrittenDate(record, c))
             ++dated;
         else
             return false;
@@ -305,7 +305,7 @@ char sexLetter(const QString& value)
 
 bool isMember(const QString& tag)
 {
-    return tag == QLatin1String("HUSB") || tag == QLatin1String("WIFE") || tag == QLatin1String("CHIL");
+    return IsTag(tag, "HUSB") || IsTag(tag, "WIFE") || IsTag(tag, "CHIL");
 }
 
 class Importer
@@ -454,17 +454,17 @@ void Importer::linkPerson(const GedcomRecord& r, int pi)
     bool born = false;
     for (const int c : r.children(0)) {
         const QString& tag = r.at(c).tag;
-        if (tag == QLatin1String("NAME") && personName.isEmpty()) {
+        if (IsTag(tag, "NAME") && personName.isEmpty()) {
             personName = PersonalName(r, c);
-        } else if (tag == QLatin1String("SEX")) {
+        } else if (IsTag(tag, "SEX")) {
             p.sex = sexLetter(r.at(c).value);
-        } else if (tag == QLatin1String("BIRT") && !born) {
+        } else if (IsTag(tag, "BIRT") && !born) {
             born = true;
             if (const int date = r.child(c, QStringLiteral("DATE")); date >= 0)
                 p.birthYear = static_cast<short>(std::min(YearOfGedcomDate(r.at(date).value), 9999));
-        } else if (tag == QLatin1String("FAMC")) {
+        } else if (IsTag(tag, "FAMC")) {
             addLink(r, c, Link::Famc, pi);
-        } else if (tag == QLatin1String("FAMS")) {
+        } else if (IsTag(tag, "FAMS")) {
             addLink(r, c, Link::Fams, pi);
         }
     }
@@ -478,13 +478,13 @@ Event Importer::event(const GedcomRecord& r, int i, const QString& path, bool wi
     bool dated = false;
     for (const int c : r.children(i)) {
         const GedcomLine& l = r.at(c);
-        if (l.tag == QLatin1String("DATE") && !dated) {
+        if (IsTag(l.tag, "DATE") && !dated) {
             e.date = Simplified(l.value);
             e.line = l.line;
             dated = !e.date.isEmpty();
-        } else if (withPlace && l.tag == QLatin1String("PLAC") && !e.place) {
+        } else if (withPlace && IsTag(l.tag, "PLAC") && !e.place) {
             e.place = Simplified(l.value);
-        } else if (l.tag != QLatin1String("TYPE")) {
+        } else if (!IsTag(l.tag, "TYPE")) {
             skip(r, c, path + r.at(i).tag + QLatin1Char('.'));
         }
     }
@@ -511,16 +511,16 @@ void Importer::readFamily(const GedcomRecord& r, int fi)
     for (const int c : r.children(0)) {
         const QString& tag = r.at(c).tag;
         if (isMember(tag) && !isLeaf(r, c)) f.keep = true;
-        if (tag == QLatin1String("HUSB")) {
+        if (IsTag(tag, "HUSB")) {
             addLink(r, c, Link::Husb, fi);
-        } else if (tag == QLatin1String("WIFE")) {
+        } else if (IsTag(tag, "WIFE")) {
             addLink(r, c, Link::Wife, fi);
-        } else if (tag == QLatin1String("CHIL")) {
+        } else if (IsTag(tag, "CHIL")) {
             addLink(r, c, Link::Chil, fi);
-        } else if (tag == QLatin1String("MARR") && f.marriage == NoOne) {
+        } else if (IsTag(tag, "MARR") && f.marriage == NoOne) {
             f.marriage = addFamilyEvent(event(r, c, path, false));
             f.keep = f.keep || !isPlainEvent(r, c, false);
-        } else if (tag == QLatin1String("DIV") && SaysNo(r.at(c).value)) {
+        } else if (IsTag(tag, "DIV") && SaysNo(r.at(c).value)) {
             f.keep = true; // "not divorced"
         } else if (IsMarriageEnd(r, c) && f.ended == NoOne) {
             f.ended = addFamilyEvent(event(r, c, path, false));
@@ -539,7 +539,7 @@ void Importer::readLinks(Progress* progress)
     long long records = 0;
     while (const GedcomRecord* r = reader.next()) {
         const QString& tag = r->at(0).tag;
-        if (tag == QLatin1String("INDI")) {
+        if (IsTag(tag, "INDI")) {
             const int pi = static_cast<int>(m_people.size());
             m_people.push_back({});
             Person& p = m_people.back();
@@ -549,19 +549,19 @@ void Importer::readLinks(Progress* progress)
             p.xrefSize = static_cast<int>(xref.size());
             m_names += xref;
             linkPerson(*r, pi);
-        } else if (tag == QLatin1String("FAM")) {
+        } else if (IsTag(tag, "FAM")) {
             const int fi = static_cast<int>(m_families.size());
             m_families.push_back({});
             m_families.back().line = r->at(0).line;
             if (const QString xref = define(*r, Kind::Family, fi); xref != r->at(0).xref)
                 m_familyIds.insert(fi, xref);
             readFamily(*r, fi);
-        } else if (tag == QLatin1String("NOTE")) {
+        } else if (IsTag(tag, "NOTE")) {
             if (const QString id = define(*r, Kind::Note, 0); !id.isEmpty())
                 m_notes.insert(id, r->at(0).value);
         } else {
             define(*r, Kind::Other, 0);
-            if (tag != QLatin1String("HEAD") && tag != QLatin1String("SUBM") && tag != QLatin1String("SUBN"))
+            if (!IsTag(tag, "HEAD") && !IsTag(tag, "SUBM") && !IsTag(tag, "SUBN"))
                 skip(*r, 0, {});
         }
         if (progress && ++records % 1024 == 0) progress->advance(reader.position() - m_start);
@@ -829,9 +829,9 @@ void Importer::buildSex(const GedcomRecord& r, const QString& name, Building& b)
     int sexAt = -1, sexNoteLine = 0;
     for (const int c : r.children(0)) {
         const GedcomLine& l = r.at(c);
-        if (l.tag == QLatin1String("SEX")) {
+        if (IsTag(l.tag, "SEX")) {
             sexAt = c;
-        } else if (l.tag == QLatin1String("NOTE") && !l.pointer &&
+        } else if (IsTag(l.tag, "NOTE") && !l.pointer &&
                    l.value.startsWith(QLatin1String("Sex: ")) && sexNote.isEmpty()) {
             // A "Sex: " note, as an export writes a sex GEDCOM has no letter for.
             sexNote = l.value.section(QLatin1Char('\n'), 0, 0);
@@ -867,7 +867,7 @@ void Importer::readNotesAndEvents(const GedcomRecord& r, const QString& name, Bu
     bool named = false;
     for (const int c : r.children(0)) {
         const GedcomLine& l = r.at(c);
-        if (l.tag == QLatin1String("NAME")) {
+        if (IsTag(l.tag, "NAME")) {
             if (!named && isLeaf(r, c)) {
                 named = HasName(l.value); // the record's name, which the links already gave it
             } else {
@@ -881,11 +881,11 @@ void Importer::readNotesAndEvents(const GedcomRecord& r, const QString& name, Bu
                                                     QStringLiteral("NSFX")};
                 if (!parts.contains(r.at(part).tag)) skip(r, part, QStringLiteral("INDI.NAME."));
             }
-        } else if (l.tag == QLatin1String("BIRT") && !birth) {
+        } else if (IsTag(l.tag, "BIRT") && !birth) {
             birth = event(r, c, path, true);
-        } else if (l.tag == QLatin1String("DEAT") && !death) {
+        } else if (IsTag(l.tag, "DEAT") && !death) {
             death = event(r, c, path, true);
-        } else if (l.tag == QLatin1String("NOTE")) {
+        } else if (IsTag(l.tag, "NOTE")) {
             std::optional<QString> note = l.value;
             if (l.pointer) {
                 const auto it = m_notes.constFind(l.value);
@@ -893,8 +893,8 @@ void Importer::readNotesAndEvents(const GedcomRecord& r, const QString& name, Bu
                 if (!note) readPast(Fault::DanglingPointer, l.line, QStringLiteral("NOTE @%1@").arg(l.value));
             }
             if (note && !QStringView(*note).trimmed().isEmpty()) b.notes << *note;
-        } else if (l.tag != QLatin1String("SEX") && l.tag != QLatin1String("FAMC") &&
-                   l.tag != QLatin1String("FAMS")) {
+        } else if (!IsTag(l.tag, "SEX") && !IsTag(l.tag, "FAMC") &&
+                   !IsTag(l.tag, "FAMS")) {
             skip(r, c, path);
         }
     }
@@ -1033,24 +1033,24 @@ bool Importer::plainIndividual(const GedcomRecord& r, int index, const Building&
         const GedcomLine& l = r.at(c);
         const bool leaf = isLeaf(r, c);
         bool* once = nullptr;
-        if (l.tag == QLatin1String("NAME")) {
+        if (IsTag(l.tag, "NAME")) {
             // A NAME without parts gives a name without slashes.
             if (!leaf || !IsWrittenName(l.value)) return false;
             once = &named;
-        } else if (l.tag == QLatin1String("SEX")) {
+        } else if (IsTag(l.tag, "SEX")) {
             if (!leaf || (l.value != QLatin1String("M") && l.value != QLatin1String("F") &&
                           l.value != QLatin1String("U")))
                 return false;
             once = &sexed;
-        } else if (l.tag == QLatin1String("BIRT") || l.tag == QLatin1String("DEAT")) {
+        } else if (IsTag(l.tag, "BIRT") || IsTag(l.tag, "DEAT")) {
             if (!isPlainEvent(r, c, true)) return false;
-            once = l.tag == QLatin1String("BIRT") ? &born : &died;
-        } else if (l.tag == QLatin1String("NOTE")) {
+            once = IsTag(l.tag, "BIRT") ? &born : &died;
+        } else if (IsTag(l.tag, "NOTE")) {
             if (!leaf || l.pointer || QStringView(l.value).trimmed().isEmpty() ||
                 l.value.startsWith(QLatin1String("Sex: ")))
                 return false;
             once = &noted;
-        } else if (l.tag != QLatin1String("FAMC") && l.tag != QLatin1String("FAMS")) {
+        } else if (!IsTag(l.tag, "FAMC") && !IsTag(l.tag, "FAMS")) {
             return false;
         } else if (!leaf) {
             return false;
@@ -1070,8 +1070,8 @@ QString Importer::keptIndividual(const GedcomRecord& r, int index) const
         WriteLine(out, head);
         for (const int c : r.children(0)) {
             const GedcomLine& l = r.at(c);
-            if ((l.tag == QLatin1String("FAMC") || l.tag == QLatin1String("FAMS")) && isLeaf(r, c)) continue;
-            if (l.tag != QLatin1String("NAME")) {
+            if ((IsTag(l.tag, "FAMC") || IsTag(l.tag, "FAMS")) && isLeaf(r, c)) continue;
+            if (!IsTag(l.tag, "NAME")) {
                 WriteSubtree(out, r, c);
                 continue;
             }
@@ -1124,7 +1124,7 @@ KeptRecord Importer::keptFamily(const GedcomRecord& r, int fi, long long& with) 
                 continue;
             }
             if (!partners) writePartners();
-            if (r.at(c).tag == QLatin1String("CHIL") && !children) writeChildren();
+            if (IsTag(r.at(c).tag, "CHIL") && !children) writeChildren();
         }
         if (!partners) writePartners();
         if (!children) writeChildren();
@@ -1166,7 +1166,7 @@ void Importer::buildRecords(const std::function<void(IndividualRecord&&)>& sink,
     int pi = 0, fi = 0;
     while (const GedcomRecord* r = reader.next()) {
         const QString& tag = r->at(0).tag;
-        if (tag == QLatin1String("INDI")) {
+        if (IsTag(tag, "INDI")) {
             IndividualRecord record = build(*r, pi);
             if (const auto it = waiting.find(pi); it != waiting.end()) {
                 for (KeptRecord& kept : *it)
@@ -1175,7 +1175,7 @@ void Importer::buildRecords(const std::function<void(IndividualRecord&&)>& sink,
             }
             sink(std::move(record));
             Advance(progress, ++pi);
-        } else if (tag == QLatin1String("FAM")) {
+        } else if (IsTag(tag, "FAM")) {
             if (m_families[static_cast<size_t>(fi)].keep) {
                 long long with = NoOne;
                 KeptRecord kept = keptFamily(*r, fi, with);
@@ -1185,10 +1185,10 @@ void Importer::buildRecords(const std::function<void(IndividualRecord&&)>& sink,
                     keptSink(with, std::move(kept));
             }
             ++fi;
-        } else if (tag == QLatin1String("HEAD")) {
+        } else if (IsTag(tag, "HEAD")) {
             // Only the form of the places speaks of the family; the export writes the rest of its own.
             for (const int c : r->children(0)) {
-                if (r->at(c).tag != QLatin1String("PLAC") || isLeaf(*r, c)) continue;
+                if (!IsTag(r->at(c).tag, "PLAC") || isLeaf(*r, c)) continue;
                 keptSink(NoOne, {KeptText([&](GedcomWriter& out) {
                                      WriteLine(out, r->at(0));
                                      WriteSubtree(out, *r, c);
@@ -1198,7 +1198,7 @@ void Importer::buildRecords(const std::function<void(IndividualRecord&&)>& sink,
                                  {}});
                 break;
             }
-        } else if (tag != QLatin1String("SUBM") && tag != QLatin1String("SUBN")) {
+        } else if (!IsTag(tag, "SUBM") && !IsTag(tag, "SUBN")) {
             keptSink(NoOne, {KeptText([&](GedcomWriter& out) { WriteSubtree(out, *r, 0); }), {}, {}, {}});
         }
     }
