@@ -5,9 +5,12 @@
 #include "gedcomname.h"
 #include "gedcomwriter.h"
 #include "keptlines.h"
+#include "partwriters.h"
 #include "progress.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
+#include <cstdio>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -20,6 +23,7 @@ namespace
 const QString UnknownPartner = QStringLiteral("Unknown");
 constexpr int NoOne = -1;
 constexpr size_t LargeFamily = 32;
+constexpr int BatchSize = 256; // records or families in a part written on a thread of its own
 
 struct Family {
     int husband = NoOne;
@@ -72,45 +76,73 @@ struct Lists {
     }
 };
 
-// The names of the persons in one UTF-8 store, the first person of each name found through its hash:
-// a million names take a fraction of what as many strings would.
-class Names
+// Texts one after the other in one UTF-8 store: a million take a fraction of what as many strings would.
+class Texts
 {
 public:
     int size() const { return static_cast<int>(m_at.size()) - 1; }
-    QString at(int p) const
+    QByteArrayView utf8(int i) const
     {
-        const auto from = m_at[static_cast<size_t>(p)];
-        return QString::fromUtf8(m_text.constData() + from, m_at[static_cast<size_t>(p) + 1] - from);
+        const auto from = m_at[static_cast<size_t>(i)];
+        return {m_text.constData() + from, m_at[static_cast<size_t>(i) + 1] - from};
     }
+    QString at(int i) const { return QString::fromUtf8(utf8(i)); }
+    int add(QByteArrayView utf8)
+    {
+        m_text += utf8;
+        m_at.push_back(m_text.size());
+        return size() - 1;
+    }
+
+private:
+    QByteArray m_text;
+    std::vector<qsizetype> m_at{0};
+};
+
+// The names of the persons, the first person of each name found through its hash. A name is looked
+// up as it is given, without a UTF-8 copy.
+class Names
+{
+public:
+    int size() const { return m_texts.size(); }
+    QString at(int p) const { return m_texts.at(p); }
     // Adds a person of the name, found by it when no earlier person bears it.
     int add(const QString& name)
     {
-        const QByteArray utf8 = name.toUtf8();
-        const int p = size();
-        const bool first = find(utf8) == NoOne;
-        m_text += utf8;
-        m_at.push_back(m_text.size());
-        if (first) m_first.insert(qHash(utf8), p);
-        return p;
+        const size_t key = qHash(QStringView(name));
+        return add(name, key, find(name, key) == NoOne);
     }
-    int find(const QString& name) const { return find(name.toUtf8()); }
+    int find(QStringView name) const { return find(name, qHash(name)); }
+    // The first person of the name, added when there is none.
+    int findOrAdd(const QString& name)
+    {
+        const size_t key = qHash(QStringView(name));
+        const int p = find(name, key);
+        return p != NoOne ? p : add(name, key, true);
+    }
 
 private:
-    int find(const QByteArray& utf8) const
+    int add(const QString& name, size_t key, bool first)
     {
-        const size_t key = qHash(utf8);
+        const int p = m_texts.add(name.toUtf8());
+        if (first) m_first.insert(key, p);
+        return p;
+    }
+    int find(QStringView name, size_t key) const
+    {
         for (auto it = m_first.constFind(key); it != m_first.cend() && it.key() == key; ++it) {
-            const auto from = m_at[static_cast<size_t>(*it)];
-            if (QByteArrayView(m_text.constData() + from, m_at[static_cast<size_t>(*it) + 1] - from) == utf8)
-                return *it;
+            if (QAnyStringView::equal(QUtf8StringView(m_texts.utf8(*it)), name)) return *it;
         }
         return NoOne;
     }
-    QByteArray m_text;
-    std::vector<qsizetype> m_at{0};
+    Texts m_texts;
     QMultiHash<size_t, int> m_first;
 };
+
+bool blank(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+}
 
 // A parent named in a record: no one, a record, or a name no record bears (kept aside).
 constexpr int NotKnown = -1;
@@ -123,9 +155,8 @@ public:
     {
     }
 
-    // The phases, in order: names, parents, families, then writing.
+    // The phases, in order: names and parents, families, then writing.
     void readNames();
-    void readParents();
     void buildFamilies();
     void write(QIODevice& device, QDate today, Progress* progress);
 
@@ -147,13 +178,15 @@ private:
     int personOfXref(const QString& xref) const;
     QString xrefOfPerson(int p) const;
     QString xrefOfFamily(int f) const;
-    QString freeId(const QString& id) const;
+    QString freeId(QChar kind, int number) const;
     void addSpouses(const IndividualRecord& record, int r);
     void addChildren(const IndividualRecord& record, int r);
     void addSiblings(const IndividualRecord& record, int r);
+    // Into the list of the part being written on this thread, if any.
     void notCarried(int r, const QString& what)
     {
-        m_report.notCarried.push_back({0, m_names.at(r) + QStringLiteral(": ") + what});
+        std::vector<ReportItem>* part = PartWriters::partNotCarried();
+        (part ? *part : m_report.notCarried).push_back({0, m_names.at(r) + QStringLiteral(": ") + what});
     }
     std::vector<int> orderedChildren(const Family& f) const;
     void writeIndividual(GedcomWriter& out, int p, const IndividualRecord* record, const Lists& famc,
@@ -183,7 +216,7 @@ private:
     Names m_names;                       // records, then the name-only persons
     std::vector<char> m_sex;             // of each record: M, F or 0
     std::vector<int> m_father, m_mother; // of each record, as parentCode gives them
-    QStringList m_otherParents;          // parent names no record bears
+    Texts m_otherParents;                // parent names no record bears, or none before its own
     Lists m_spouses, m_children;         // of each record, as persons in the record's order
     std::vector<Family> m_families;
     QHash<int, QSet<int>> m_largeFamilies; // the children of each family of LargeFamily or more
@@ -213,22 +246,20 @@ private:
 
 int Exporter::person(const QString& name)
 {
-    const int p = m_names.find(name);
-    return p != NoOne ? p : m_names.add(name);
+    return m_names.findOrAdd(name);
 }
 
 int Exporter::parentCode(const FieldValue& name)
 {
-    if (!name || name->trimmed().isEmpty() || *name == UnknownPartner) return NotKnown;
+    if (!name || blank(*name) || *name == UnknownPartner) return NotKnown;
     if (const int p = m_names.find(*name); p != NoOne) return p;
-    m_otherParents << *name;
-    return -2 - static_cast<int>(m_otherParents.size() - 1);
+    return -2 - m_otherParents.add(name->toUtf8());
 }
 
 int Exporter::parent(int code)
 {
     if (code == NotKnown) return NoOne;
-    return code >= 0 ? code : person(m_otherParents[-2 - code]);
+    return code >= 0 ? code : person(m_otherParents.at(-2 - code));
 }
 
 int Exporter::coupleFamily(int a, int b, bool rolesGiven)
@@ -305,7 +336,7 @@ void Exporter::addSpouses(const IndividualRecord& record, int r)
     for (const IndividualRecord::Spouse& s : record.spouses) {
         const int p = person(s.name);
         m_spouses.items.push_back(p);
-        if (p == r || s.name.trimmed().isEmpty()) {
+        if (p == r || blank(s.name)) {
             notCarried(r,
                        QStringLiteral("spouse \"%1\" is the record itself or blank, left out").arg(s.name));
             continue;
@@ -334,7 +365,7 @@ void Exporter::addChildren(const IndividualRecord& record, int r)
     for (const QString& name : record.children) {
         const int c = person(name);
         m_children.items.push_back(c);
-        if (c == r || name.trimmed().isEmpty()) {
+        if (c == r || blank(name)) {
             notCarried(r, QStringLiteral("child \"%1\" is the record itself or blank, left out").arg(name));
             continue;
         }
@@ -363,7 +394,7 @@ void Exporter::addSiblings(const IndividualRecord& record, int r)
     }
     for (const QString& name : record.siblings) {
         const int s = person(name);
-        if (s == r || name.trimmed().isEmpty()) {
+        if (s == r || blank(name)) {
             notCarried(
                 r,
                 QStringLiteral("brother or sister \"%1\" is the record itself or blank, left out").arg(name));
@@ -377,8 +408,11 @@ void Exporter::addSiblings(const IndividualRecord& record, int r)
 
 void Exporter::readNames()
 {
-    m_scan(RecordPart::Name | RecordPart::Sex | RecordPart::Kept, [&](const IndividualRecord& r) {
+    const RecordParts parts = RecordPart::Name | RecordPart::Sex | RecordPart::Parents | RecordPart::Kept;
+    m_scan(parts, [&](const IndividualRecord& r) {
         m_names.add(r.name);
+        m_father.push_back(parentCode(r.father));
+        m_mother.push_back(parentCode(r.mother));
         const QString sex = r.sex.value_or(QString());
         m_sex.push_back(sex == QLatin1String("Male") ? 'M' : sex == QLatin1String("Female") ? 'F' : 0);
         for (const KeptRecord& kept : r.kept) {
@@ -390,6 +424,14 @@ void Exporter::readNames()
         }
         ++m_recordCount;
     });
+    // A parent whose record comes after the child's is known now.
+    for (std::vector<int>* codes : {&m_father, &m_mother}) {
+        for (int& code : *codes) {
+            if (code < NotKnown) {
+                if (const int p = m_names.find(m_otherParents.at(-2 - code)); p != NoOne) code = p;
+            }
+        }
+    }
     if (m_keptRows) {
         const KeptRows rows = m_keptRows();
         while (const auto kept = rows())
@@ -422,10 +464,27 @@ bool Exporter::takenId(const QString& id) const
     return std::binary_search(numbers.begin(), numbers.end(), n);
 }
 
-// A generated id that no kept record holds.
-QString Exporter::freeId(const QString& id) const
+// "I" or "F" and the number, made without a pattern: an export makes millions of them.
+QString generatedId(QChar kind, int number)
 {
-    if (!takenId(id)) return id;
+    char16_t digits[12];
+    int count = 0;
+    for (unsigned n = static_cast<unsigned>(number); count == 0 || n > 0; n /= 10)
+        digits[count++] = static_cast<char16_t>(u'0' + n % 10);
+    QString id(count + 1, Qt::Uninitialized);
+    QChar* at = id.data();
+    *at++ = kind;
+    while (count > 0)
+        *at++ = QChar(digits[--count]);
+    return id;
+}
+
+// A generated id that no kept record holds.
+QString Exporter::freeId(QChar kind, int number) const
+{
+    const QString id = generatedId(kind, number);
+    const std::vector<int>& numbers = m_keptNumbers[kind == QLatin1Char('F')];
+    if (!std::binary_search(numbers.begin(), numbers.end(), number)) return id;
     QString free;
     for (int n = 1; free.isEmpty() || takenId(free); ++n)
         free = QStringLiteral("%1-%2").arg(id).arg(n);
@@ -444,14 +503,13 @@ std::optional<QString> Exporter::keptXrefOf(int record) const
 QString Exporter::xrefOfPerson(int p) const
 {
     if (const auto kept = keptXrefOf(p)) return *kept;
-    return freeId(QStringLiteral("I%1").arg(p + 1));
+    return freeId(QLatin1Char('I'), p + 1);
 }
 
 QString Exporter::xrefOfFamily(int f) const
 {
     const int kept = m_families[static_cast<size_t>(f)].kept;
-    return kept == NoOne ? freeId(QStringLiteral("F%1").arg(f + 1))
-                         : m_keptFamilyIds[static_cast<size_t>(kept)];
+    return kept == NoOne ? freeId(QLatin1Char('F'), f + 1) : m_keptFamilyIds[static_cast<size_t>(kept)];
 }
 
 // The person a kept pointer names: a kept id, or the id the export gives a record of its own.
@@ -480,16 +538,6 @@ void Exporter::resolveKeptChildren()
         }
         family.childIds.clear();
     }
-}
-
-void Exporter::readParents()
-{
-    m_father.reserve(static_cast<size_t>(m_recordCount));
-    m_mother.reserve(static_cast<size_t>(m_recordCount));
-    m_scan(RecordPart::Parents, [&](const IndividualRecord& r) {
-        m_father.push_back(parentCode(r.father));
-        m_mother.push_back(parentCode(r.mother));
-    });
 }
 
 void Exporter::buildFamilies()
@@ -648,8 +696,10 @@ QString lineBreaks(QString text)
 // individual bears the name without it or it is "Unknown": the distinction is needed only in a family file.
 QString Exporter::nameAsGiven(int p) const
 {
-    static const QRegularExpression distinct(QStringLiteral("\\A(.*\\S) \\([^()]+\\)\\z"));
+    // One for each thread that writes a part.
+    static thread_local const QRegularExpression distinct(QStringLiteral("\\A(.*\\S) \\([^()]+\\)\\z"));
     const QString name = m_names.at(p);
+    if (!name.endsWith(QLatin1Char(')'))) return name;
     const auto m = distinct.match(name);
     if (!m.hasMatch()) return name;
     const QString base = m.captured(1);
@@ -705,7 +755,7 @@ void Exporter::writeEvent(GedcomWriter& out, int r, const QString& tag, const Fi
                           const FieldValue& place, const QString& label, QStringList& notes)
 {
     const auto day = dayOf(r, date, label, notes);
-    const bool hasPlace = place && !place->trimmed().isEmpty();
+    const bool hasPlace = place && !blank(*place);
     if (!day && !hasPlace) return;
     out.text(1, tag);
     if (day) out.text(2, QStringLiteral("DATE"), GedcomDate(*day));
@@ -721,7 +771,7 @@ void Exporter::writeKeptEvent(GedcomWriter& out, const GedcomRecord& kept, int e
 {
     WriteLine(out, kept.at(event));
     const int level = kept.at(event).level + 1;
-    const bool hasPlace = place && *place && !(*place)->trimmed().isEmpty();
+    const bool hasPlace = place && *place && !blank(**place);
     bool dated = false, placed = false;
     for (const int c : kept.children(event)) {
         const GedcomLine& l = kept.at(c);
@@ -1051,6 +1101,19 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
                 writeKeptFamily(out, *family, ReadKept(next->lines));
         }
     };
+    // Individuals without a kept record of their own, the persons only a relation names and the families
+    // the import did not keep are written a batch at a time on other threads; what was kept goes out
+    // here, in its place among them.
+    PartWriters parts(out, m_report.notCarried);
+    std::vector<std::pair<int, IndividualRecord>> batch;
+    const auto writeBatch = [&] {
+        if (batch.empty()) return;
+        parts.add([this, &famc, &fams, records = std::move(batch)](GedcomWriter& part) {
+            for (const auto& [person, record] : records)
+                writeIndividual(part, person, &record, famc, fams);
+        });
+        batch.clear();
+    };
     int p = 0;
     // The name and the links come from the earlier passes.
     m_scan(RecordPart::Sex | RecordPart::Events | RecordPart::Kept, [&](const IndividualRecord& record) {
@@ -1058,21 +1121,36 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
             return keptTag(kept.lines) == QLatin1String("INDI");
         });
         if (own == record.kept.end()) {
-            writeIndividual(out, p, &record, famc, fams);
+            batch.emplace_back(p, record);
+            if (batch.size() == BatchSize) writeBatch();
         } else {
+            writeBatch();
+            parts.finish();
             writeKeptBefore(own->id);
             writeKeptIndividual(out, p, record, *own, famc, fams);
         }
         Advance(progress, ++p);
     });
+    writeBatch();
+    parts.finish();
     writeKeptBefore(std::numeric_limits<long long>::max());
-    for (; p < people; ++p) {
-        writeIndividual(out, p, nullptr, famc, fams);
-        Advance(progress, p + 1);
+    for (; p < people; p = std::min(people, p + BatchSize)) {
+        parts.add(
+            [this, &famc, &fams, first = p, last = std::min(people, p + BatchSize)](GedcomWriter& part) {
+                for (int q = first; q < last; ++q)
+                    writeIndividual(part, q, nullptr, famc, fams);
+            });
+        Advance(progress, std::min(people, p + BatchSize));
     }
-    for (int f = 0; f < static_cast<int>(m_families.size()); ++f) {
-        if (m_families[static_cast<size_t>(f)].kept == NoOne) writeFamily(out, f);
+    const int families = static_cast<int>(m_families.size());
+    for (int f = 0; f < families; f += BatchSize) {
+        parts.add([this, first = f, last = std::min(families, f + BatchSize)](GedcomWriter& part) {
+            for (int g = first; g < last; ++g) {
+                if (m_families[static_cast<size_t>(g)].kept == NoOne) writeFamily(part, g);
+            }
+        });
     }
+    parts.finish();
     out.text(0, QStringLiteral("TRLR"));
     out.flush();
     if (progress) progress->end();
@@ -1090,7 +1168,6 @@ Report ExportGedcom(const RecordScan& scan, const KeptScan& keptRows, QIODevice&
     Report report;
     Exporter exporter(scan, keptRows, report);
     exporter.readNames();
-    exporter.readParents();
     exporter.buildFamilies();
     exporter.write(out, today, progress);
     return report;

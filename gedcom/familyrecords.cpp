@@ -2,14 +2,18 @@
 
 #include "errors.h"
 #include "gedcomkept.h"
+#include "handoff.h"
 #include "individualrows.h"
 #include "progress.h"
 #include "recordlayout.h"
 #include "storage.h"
 #include "transaction.h"
 
+#include <QScopeGuard>
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <exception>
 #include <iterator>
+#include <thread>
 
 bool operator==(const IndividualRecord::Spouse& a, const IndividualRecord::Spouse& b)
 {
@@ -97,6 +101,10 @@ KeptRecord keptOf(const SQLite::Statement& row, int first)
             row.getColumn(first).getInt64()};
 }
 
+// Records handed from the reading thread in batches, a few batches ahead of the work on them.
+constexpr std::size_t ScanBatch = 256;
+constexpr std::size_t ScanBatchesWaiting = 4;
+
 } // namespace
 
 FamilyFileReader::FamilyFileReader(const QString& path) : m_db(Database::OpenDatabase(path))
@@ -109,9 +117,37 @@ FamilyFileReader::FamilyFileReader(const QString& path) : m_db(Database::OpenDat
 
 FamilyFileReader::~FamilyFileReader() = default;
 
-// The kept rows, in the order of their records, are read beside the records in one pass.
+// The kept rows, in the order of their records, are read beside the records in one pass, on a thread of
+// its own that holds the connection while it reads a row.
 void FamilyFileReader::scan(const std::function<void(const IndividualRecord&)>& each, RecordParts parts) const
 {
+    Handoff<IndividualRecord> handoff{ScanBatch, ScanBatchesWaiting};
+    // Set by the reading thread before it finishes the handoff, read once the handoff has ended.
+    std::exception_ptr failure;
+    std::thread reading([&] {
+        try {
+            read(parts, [&](IndividualRecord&& r) { return handoff.give(std::move(r)); });
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        handoff.finish();
+    });
+    const auto joined = qScopeGuard([&] {
+        handoff.abandon();
+        reading.join();
+    });
+    for (std::vector<IndividualRecord> batch = handoff.take({}); !batch.empty();
+         batch = handoff.take(std::move(batch))) {
+        for (const IndividualRecord& r : batch)
+            each(r);
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+void FamilyFileReader::read(RecordParts parts, const std::function<bool(IndividualRecord&&)>& give) const
+{
+    const ScanLayout layout(*m_rs, parts);
+    std::unique_lock connection(m_connection);
     std::optional<SQLite::Statement> kept;
     bool more = storage([&] {
         if (!m_kept || !parts.testFlag(RecordPart::Kept)) return false;
@@ -119,11 +155,18 @@ void FamilyFileReader::scan(const std::function<void(const IndividualRecord&)>& 
                                   "WHERE Individual IS NOT NULL ORDER BY Individual, rowid");
         return kept->executeStep();
     });
-    const ScanLayout layout(*m_rs, parts);
-    IndividualRows rows(*m_db, *m_rs, layout.positions);
-    while (rows.next()) {
-        IndividualRecord r = recordOf(rows, layout);
-        const long long rowid = rows.bookmark();
+    // The statements go before the lock, whatever ends the reading.
+    std::optional<IndividualRows> rows;
+    const auto done = qScopeGuard([&] {
+        if (!connection) connection.lock();
+        rows.reset();
+        kept.reset();
+    });
+    rows.emplace(*m_db, *m_rs, layout.positions);
+    for (;;) {
+        if (!rows->next()) return;
+        IndividualRecord r = recordOf(*rows, layout);
+        const long long rowid = rows->bookmark();
         storage([&] {
             while (more && kept->getColumn(0).getInt64() < rowid)
                 more = kept->executeStep();
@@ -131,16 +174,26 @@ void FamilyFileReader::scan(const std::function<void(const IndividualRecord&)>& 
                 r.kept.push_back(keptOf(*kept, 1));
             return 0;
         });
-        each(r);
+        connection.unlock();
+        if (!give(std::move(r))) return;
+        connection.lock();
     }
 }
 
 std::function<std::optional<KeptRecord>()> FamilyFileReader::keptRows() const
 {
     if (!m_kept) return [] { return std::optional<KeptRecord>(); };
-    auto rows = std::make_shared<SQLite::Statement>(
-        m_db->sql(), "SELECT rowid, Lines, Partner, Remark, Added FROM GedcomKept ORDER BY rowid");
-    return [rows] {
+    const std::lock_guard connection(m_connection);
+    // Made, stepped and finalized while no scan's thread uses the connection.
+    const std::shared_ptr<SQLite::Statement> rows(
+        new SQLite::Statement(m_db->sql(), "SELECT rowid, Lines, Partner, Remark, Added FROM GedcomKept "
+                                           "ORDER BY rowid"),
+        [mutex = &m_connection](SQLite::Statement* statement) {
+            const std::lock_guard finalize(*mutex);
+            delete statement;
+        });
+    return [rows, mutex = &m_connection] {
+        const std::lock_guard step(*mutex);
         return storage([&] { return rows->executeStep() ? std::optional(keptOf(*rows, 0)) : std::nullopt; });
     };
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class Progress;
@@ -68,16 +69,21 @@ public:
     ~FamilyFileReader();
     FamilyFileReader(const FamilyFileReader&) = delete;
     FamilyFileReader& operator=(const FamilyFileReader&) = delete;
-    // Each record with what is kept with it, of it the parts asked for.
+    // Each record with what is kept with it, of it the parts asked for, given on the calling thread while
+    // the next ones are read on another.
     void scan(const std::function<void(const IndividualRecord&)>& each, RecordParts parts = EveryPart) const;
     // Every kept record in order, one by one, then nothing; each call starts a pass of its own.
     std::function<std::optional<KeptRecord>()> keptRows() const;
 
 private:
+    // On the reading thread: gives each record until give says to stop.
+    void read(RecordParts parts, const std::function<bool(IndividualRecord&&)>& give) const;
     std::unique_ptr<Database> m_db;
     std::unique_ptr<Transaction> m_read;
     std::unique_ptr<Recordset> m_rs;
     bool m_kept = false;
+    // Held by the thread that uses the connection: a scan reads on a thread of its own.
+    mutable std::mutex m_connection;
 };
 
 // Every record in file order, held in memory.

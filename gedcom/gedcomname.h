@@ -20,6 +20,11 @@ QString PersonalName(const GedcomRecord& record, int nameLine);
 // The text as QString::simplified gives it, shared without a copy when it already is.
 bool IsSimplified(QStringView text);
 QString Simplified(const QString& text);
+// The NAME value gives a name (not only blanks and slashes).
+bool HasName(const QString& value);
+// The NAME value, read alone as a name, is what SplitName of that name gives with SpacedName's blanks:
+// the export writes it back as it stands.
+bool IsWrittenName(const QString& value);
 // A NAME value with a blank on each side of its surname where it had none ("Bernice/Pauahi/"), as the
 // export writes one; the name it gives stays the same.
 QString SpacedName(const QString& value);

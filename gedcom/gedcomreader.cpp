@@ -2,6 +2,7 @@
 
 #include "gedcomerror.h"
 
+#include <array>
 #include <cstring>
 
 namespace
@@ -53,24 +54,54 @@ bool equalAscii(QStringView text, QByteArrayView ascii)
     return true;
 }
 
-// The same for a tag of ASCII letters, digits and _.
+// Up to four ASCII letters, digits or _ as one number, in upper case.
+quint32 packTag(QByteArrayView tag)
+{
+    quint32 key = 0;
+    for (qsizetype k = 0; k < tag.size(); ++k) {
+        const char c = tag[k] >= 'a' && tag[k] <= 'z' ? char(tag[k] - 'a' + 'A') : tag[k];
+        key |= quint32(static_cast<unsigned char>(c)) << (8 * k);
+    }
+    return key;
+}
+
+// The same for a tag of ASCII letters, digits and _, its number looked up in an open-addressed table.
 QString asciiTagText(QByteArrayView tag)
 {
-    char upper[8];
-    if (tag.size() <= qsizetype(sizeof upper)) {
-        for (qsizetype k = 0; k < tag.size(); ++k)
-            upper[k] = tag[k] >= 'a' && tag[k] <= 'z' ? char(tag[k] - 'a' + 'A') : tag[k];
+    constexpr size_t Slots = 64;
+    auto slotOf = [](quint32 key) { return (key * 0x9E3779B1u) >> 26; };
+    struct Table {
+        std::array<quint32, Slots> keys{};
+        std::array<const QString*, Slots> tags{};
+    };
+    static const Table table = [&] {
+        Table made;
         for (const QString& known : commonTags()) {
-            if (equalAscii(known, QByteArrayView(upper, tag.size()))) return known;
+            const quint32 key = packTag(known.toLatin1());
+            size_t at = slotOf(key);
+            while (made.keys[at] != 0)
+                at = (at + 1) % Slots;
+            made.keys[at] = key;
+            made.tags[at] = &known;
+        }
+        return made;
+    }();
+    if (tag.size() <= 4) {
+        const quint32 key = packTag(tag);
+        for (size_t at = slotOf(key); table.keys[at] != 0; at = (at + 1) % Slots) {
+            if (table.keys[at] == key) return *table.tags[at];
         }
     }
     return QString::fromLatin1(tag).toUpper();
 }
 
-bool isAsciiTagChar(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
+constexpr std::array<bool, 256> AsciiTagChars = [] {
+    std::array<bool, 256> chars{};
+    for (int c = 0; c < 256; ++c)
+        chars[static_cast<size_t>(c)] =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    return chars;
+}();
 
 // Splits one text line into level, id, tag and value; lines that are CONT or CONC keep those tags.
 GedcomLine parseLine(QStringView text, int lineNo)
@@ -135,6 +166,17 @@ void checkCharacters(QStringView text, int lineNo)
     }
 }
 
+// Few values hold an @ at all: a search for one before the pair is faster than a search for the pair.
+bool hasDoubleAt(QByteArrayView value)
+{
+    const char* at = value.data();
+    const char* const end = at + value.size();
+    while ((at = static_cast<const char*>(std::memchr(at, '@', end - at))) && ++at < end) {
+        if (*at == '@') return true;
+    }
+    return false;
+}
+
 enum class Scan { Line, Blank, Decode };
 
 // A line without control characters (so without a Ctrl-Z at its end either) in a set that writes ASCII
@@ -156,7 +198,9 @@ Scan scanBytes(QByteArrayView raw, const LineDecoder& decoder, int lineNo, Gedco
     while (i < n && p[i] == ' ')
         ++i;
     if (i < n && p[i] == '@') {
-        const qsizetype close = raw.indexOf('@', i + 1);
+        const auto* found =
+            static_cast<const char*>(std::memchr(p + i + 1, '@', static_cast<size_t>(n - i - 1)));
+        const qsizetype close = found ? found - p : -1;
         if (close < 0 || close == i + 1 || close + 1 >= n || p[close + 1] != ' ') return Scan::Decode;
         const QByteArrayView xref = raw.sliced(i + 1, close - i - 1);
         if (!decoder.decodeInto(xref, line.xref)) return Scan::Decode;
@@ -167,17 +211,18 @@ Scan scanBytes(QByteArrayView raw, const LineDecoder& decoder, int lineNo, Gedco
         line.xref = QString();
     }
     const qsizetype tagStart = i;
-    while (i < n && isAsciiTagChar(p[i]))
+    while (i < n && AsciiTagChars[static_cast<unsigned char>(p[i])])
         ++i;
     if (i == tagStart || (i < n && p[i] != ' ')) return Scan::Decode;
     const QByteArrayView tag = raw.sliced(tagStart, i - tagStart);
     if (i < n) ++i; // the one blank that separates tag and value
     const QByteArrayView value = raw.sliced(i);
     line.pointer = value.size() > 2 && value.front() == '@' && value.back() == '@' &&
-                   !value.sliced(1, value.size() - 2).contains('@') && value[1] != '#';
+                   !std::memchr(value.data() + 1, '@', static_cast<size_t>(value.size() - 2)) &&
+                   value[1] != '#';
     if (!decoder.decodeInto(line.pointer ? value.sliced(1, value.size() - 2) : value, line.value))
         return Scan::Decode;
-    if (!line.pointer && value.contains("@@")) line.value.replace(QStringLiteral("@@"), QStringLiteral("@"));
+    if (!line.pointer && hasDoubleAt(value)) line.value.replace(QStringLiteral("@@"), QStringLiteral("@"));
     line.tag = asciiTagText(tag);
     line.level = level;
     line.line = lineNo;
@@ -216,11 +261,23 @@ int GedcomRecord::child(int index, const QString& tag) const
     return -1;
 }
 
+void GedcomRecord::append(GedcomLine line)
+{
+    place() = std::move(line);
+    ++m_count;
+}
+
+GedcomLine& GedcomRecord::place()
+{
+    if (static_cast<size_t>(m_count) == m_lines.size()) m_lines.emplace_back();
+    return m_lines[static_cast<size_t>(m_count)];
+}
+
 void GedcomRecord::close()
 {
     // Each line's subtree ends at the next line of the same or a lower level.
     std::vector<int> stack;
-    const int count = static_cast<int>(m_lines.size());
+    const int count = m_count;
     for (int i = 0; i < count; ++i) {
         while (!stack.empty() &&
                m_lines[static_cast<size_t>(stack.back())].level >= m_lines[static_cast<size_t>(i)].level) {
@@ -241,13 +298,15 @@ GedcomReader::GedcomReader(QIODevice& in)
 
 bool GedcomReader::fill()
 {
-    if (m_at > 0) {
-        m_buffer.remove(0, m_at);
-        m_at = 0;
-    }
-    const QByteArray more = m_in.read(Chunk);
-    m_buffer += more;
-    return !more.isEmpty();
+    // Read into the buffer's own room: a new megabyte for each read costs the allocator more than the
+    // reading.
+    const qsizetype kept = m_buffer.size() - m_at;
+    std::memmove(m_buffer.data(), m_buffer.constData() + m_at, static_cast<size_t>(kept));
+    m_at = 0;
+    m_buffer.resize(kept + Chunk);
+    const qint64 read = m_in.read(m_buffer.data() + kept, Chunk);
+    m_buffer.resize(kept + std::max<qint64>(read, 0));
+    return read > 0;
 }
 
 std::optional<QByteArrayView> GedcomReader::rawLine()
@@ -342,18 +401,10 @@ bool GedcomReader::nextLine(GedcomLine& line)
     }
 }
 
-GedcomLine GedcomReader::spare()
-{
-    if (m_spare.empty()) return {};
-    GedcomLine line = std::move(m_spare.back());
-    m_spare.pop_back();
-    return line;
-}
-
 const GedcomRecord* GedcomReader::next()
 {
-    // A value this long is not kept for the lines to come.
-    constexpr qsizetype KeptCapacity = 1024;
+    // The buffer of a value this long is not kept for the lines to come.
+    constexpr qsizetype KeptSize = 1024;
     if (m_done) return nullptr;
     if (!m_started) {
         m_ended = !nextLine(m_pending);
@@ -372,18 +423,15 @@ const GedcomRecord* GedcomReader::next()
     }
     if (equalAscii(m_pending.tag, "CONT") || equalAscii(m_pending.tag, "CONC"))
         throw GedcomError(m_pending.line, QStringLiteral("%1 cannot stand at level 0").arg(m_pending.tag));
-    for (int i = static_cast<int>(m_record.lines().size()) - 1; i >= 0; --i) {
-        GedcomLine& old = m_record.at(i);
-        if (old.value.capacity() > KeptCapacity) old.value = QString();
-        m_spare.push_back(std::move(old));
-    }
     m_record.clear();
+    std::swap(m_record.place(), m_pending);
+    m_record.m_count = 1;
     m_open.assign(1, 0);
-    m_openLines.assign(1, m_pending.line);
-    m_record.append(std::move(m_pending));
-    m_pending = spare();
+    m_openLines.assign(1, m_record.at(0).line);
     for (;;) {
-        GedcomLine& line = m_work;
+        GedcomLine& line = m_record.place();
+        if (line.value.size() > KeptSize) line.value = QString();
+        if (line.xref.size() > KeptSize) line.xref = QString();
         if (!nextLine(line)) {
             m_ended = true;
             break;
@@ -405,17 +453,16 @@ const GedcomRecord* GedcomReader::next()
             continue;
         }
         // The lines at this level and below end here.
-        const int index = static_cast<int>(m_record.lines().size());
+        const int index = m_record.m_count;
         for (size_t k = static_cast<size_t>(line.level); k < m_open.size(); ++k)
             m_record.at(m_open[k]).end = index;
         m_open.resize(static_cast<size_t>(line.level));
         m_openLines.resize(static_cast<size_t>(line.level));
         m_open.push_back(index);
         m_openLines.push_back(line.line);
-        m_record.append(std::move(line));
-        m_work = spare();
+        ++m_record.m_count;
     }
     for (const int open : m_open)
-        m_record.at(open).end = static_cast<int>(m_record.lines().size());
+        m_record.at(open).end = m_record.m_count;
     return &m_record;
 }

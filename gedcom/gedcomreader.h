@@ -6,6 +6,7 @@
 #include <QIODevice>
 #include <QString>
 #include <optional>
+#include <span>
 #include <vector>
 
 // One GEDCOM line with its CONT and CONC lines folded into its value.
@@ -24,7 +25,7 @@ struct GedcomLine {
 class GedcomRecord
 {
 public:
-    const std::vector<GedcomLine>& lines() const { return m_lines; }
+    std::span<const GedcomLine> lines() const { return {m_lines.data(), static_cast<size_t>(m_count)}; }
     const GedcomLine& at(int index) const { return m_lines[static_cast<size_t>(index)]; }
     GedcomLine& at(int index) { return m_lines[static_cast<size_t>(index)]; }
     // The indices of the lines directly below a line, for a range-for; it allocates nothing.
@@ -34,38 +35,43 @@ public:
         class Iterator
         {
         public:
-            Iterator(const std::vector<GedcomLine>& lines, int at) : m_lines(&lines), m_at(at) {}
+            Iterator(const GedcomLine* lines, int at) : m_lines(lines), m_at(at) {}
             int operator*() const { return m_at; }
             Iterator& operator++()
             {
-                m_at = (*m_lines)[static_cast<size_t>(m_at)].end;
+                m_at = m_lines[m_at].end;
                 return *this;
             }
             bool operator!=(const Iterator& other) const { return m_at != other.m_at; }
 
         private:
-            const std::vector<GedcomLine>* m_lines;
+            const GedcomLine* m_lines;
             int m_at;
         };
-        Children(const std::vector<GedcomLine>& lines, int index) : m_lines(lines), m_index(index) {}
+        Children(const GedcomLine* lines, int index) : m_lines(lines), m_index(index) {}
         Iterator begin() const { return {m_lines, m_index + 1}; }
-        Iterator end() const { return {m_lines, m_lines[static_cast<size_t>(m_index)].end}; }
+        Iterator end() const { return {m_lines, m_lines[m_index].end}; }
 
     private:
-        const std::vector<GedcomLine>& m_lines;
+        const GedcomLine* m_lines;
         int m_index;
     };
-    Children children(int index) const { return {m_lines, index}; }
+    Children children(int index) const { return {m_lines.data(), index}; }
     // The first child with this tag, or -1.
     int child(int index, const QString& tag) const;
 
-    void clear() { m_lines.clear(); }
-    void append(GedcomLine line) { m_lines.push_back(std::move(line)); }
+    void clear() { m_count = 0; }
+    void append(GedcomLine line);
     // Sets each line's end from the levels.
     void close();
 
 private:
-    std::vector<GedcomLine> m_lines;
+    friend class GedcomReader;
+    // The place after the last line, holding the buffers of a line read before when there is one.
+    GedcomLine& place();
+
+    std::vector<GedcomLine> m_lines; // from m_count on, lines kept for their buffers
+    int m_count = 0;
 };
 
 // Reads a GEDCOM file record by record, holding one record at a time. The device is read from where it
@@ -97,8 +103,6 @@ private:
     bool nextLine(GedcomLine& line);
     // A line read on its text, in any set and however it is written.
     bool readDecoded(QByteArrayView raw, GedcomLine& line);
-    // A line from the recycled ones, its buffers kept.
-    GedcomLine spare();
 
     QIODevice& m_in;
     LineDecoder m_decoder;

@@ -88,21 +88,6 @@ QChar* resized(QString& text, qsizetype size)
     return text.data();
 }
 
-bool isAscii(QByteArrayView bytes)
-{
-    unsigned char high = 0;
-    for (const char c : bytes)
-        high |= static_cast<unsigned char>(c);
-    return high < 0x80;
-}
-
-void asciiInto(QByteArrayView bytes, QString& text)
-{
-    QChar* to = resized(text, bytes.size());
-    for (const char c : bytes)
-        *to++ = QChar(char16_t(c));
-}
-
 // Only well-formed sequences: a byte that is no character ends it with false.
 bool utf8Into(QByteArrayView bytes, QString& text)
 {
@@ -340,10 +325,15 @@ LineDecoder::Text LineDecoder::decode(QByteArrayView line) const
 
 bool LineDecoder::decodeInto(QByteArrayView bytes, QString& text) const
 {
-    if (isAscii(bytes)) {
-        asciiInto(bytes, text);
-        return true;
+    // Nearly all text is ASCII: it is widened as it is checked.
+    QChar* to = resized(text, bytes.size());
+    unsigned char high = 0;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        high |= b;
+        *to++ = QChar(char16_t(b));
     }
+    if (high < 0x80) return true;
     switch (m_kind) {
     case Kind::Utf8:
         return utf8Into(bytes, text);

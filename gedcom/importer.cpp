@@ -33,45 +33,99 @@ constexpr int BackLink = 1 << 30;
 
 enum class Kind : char { None, Person, Family, Note, Other };
 
-// Every id the file defines or points to gets a number; short ids, nearly all of them, cost one word.
+// Every id the file defines or points to gets a number. Ids of a capital letter and a number ("I12",
+// "F3"), as most programs write them, are found in a table by that number, one word each; others, and
+// numbers far past the ids seen so far, in a hash.
 class IdTable
 {
 public:
     int number(const QString& xref)
     {
-        if (const auto key = packed(xref)) return insert(m_short, *key);
-        return insert(m_long, xref);
+        int* slot = serialSlot(xref, true);
+        if (slot && *slot != 0) return *slot - 1;
+        if (const int n = hashed(xref); n >= 0) return n;
+        m_targets.emplace_back();
+        const int n = static_cast<int>(m_targets.size()) - 1;
+        if (slot)
+            *slot = n + 1;
+        else if (const auto key = packed(xref))
+            m_short.insert(*key, n);
+        else
+            m_long.insert(xref, n);
+        return n;
     }
+    // One word for each id: the line of a person or family is in its own record.
     struct Target {
-        Kind kind = Kind::None;
-        int index = 0;
-        int line = 0;
+        Kind kind : 3 = Kind::None;
+        int index : 29 = 0; // of the person or family; the line of any other record
+        static Target of(Kind kind, int index, int line)
+        {
+            Target t;
+            t.kind = kind;
+            t.index = kind == Kind::Person || kind == Kind::Family ? index : line;
+            return t;
+        }
     };
     Target& operator[](int number) { return m_targets[static_cast<size_t>(number)]; }
     // The id of a number, as the file wrote it; rarely asked, so the reverse table is made when first
     // needed.
     QString text(int number)
     {
-        if (m_text.isEmpty()) {
-            for (auto it = m_short.cbegin(); it != m_short.cend(); ++it) {
-                QString id;
-                for (quint64 key = it.key(); key != 0; key >>= 8)
-                    id.prepend(QChar(static_cast<char16_t>(key & 0xFF)));
-                m_text.insert(*it, id);
+        if (m_keys.empty()) {
+            m_keys.resize(m_targets.size());
+            for (auto it = m_short.cbegin(); it != m_short.cend(); ++it)
+                m_keys[static_cast<size_t>(*it)] = it.key();
+            for (size_t letter = 0; letter < std::size(m_serial); ++letter) {
+                for (size_t v = 0; v < m_serial[letter].size(); ++v) {
+                    if (const int slot = m_serial[letter][v]) m_keys[static_cast<size_t>(slot - 1)] = Serial | letter << 32 | v;
+                }
             }
             for (auto it = m_long.cbegin(); it != m_long.cend(); ++it)
-                m_text.insert(*it, it.key());
+                m_longText.insert(*it, it.key());
         }
-        return m_text.value(number);
+        const quint64 key = m_keys[static_cast<size_t>(number)];
+        if (key & Serial)
+            return QChar(static_cast<char16_t>(u'A' + (key >> 32 & 0xFF))) + QString::number(key & 0xFFFFFFFF);
+        if (key != 0) {
+            QString id;
+            for (quint64 k = key; k != 0; k >>= 8)
+                id.prepend(QChar(static_cast<char16_t>(k & 0xFF)));
+            return id;
+        }
+        return m_longText.value(number);
     }
-    bool defined(const QString& xref) const
+    bool defined(const QString& xref)
     {
-        const auto key = packed(xref);
-        const int n = key ? m_short.value(*key, -1) : m_long.value(xref, -1);
+        const int* slot = serialSlot(xref, false);
+        const int n = slot && *slot != 0 ? *slot - 1 : hashed(xref);
         return n >= 0 && m_targets[static_cast<size_t>(n)].kind != Kind::None;
     }
 
 private:
+    static constexpr quint64 Serial = quint64(1) << 63;
+    // The place of a serial id in its letter's table, which grows to hold a number near the count of
+    // ids seen so far, so that its size stays in proportion to them; nullptr for any other id.
+    int* serialSlot(const QString& xref, bool grow)
+    {
+        if (xref.size() < 2 || xref.size() > 10 || xref[0] < u'A' || xref[0] > u'Z' || xref[1] < u'1' ||
+            xref[1] > u'9')
+            return nullptr;
+        size_t v = 0;
+        for (qsizetype i = 1; i < xref.size(); ++i) {
+            if (xref[i] < u'0' || xref[i] > u'9') return nullptr;
+            v = v * 10 + (xref[i].unicode() - u'0');
+        }
+        std::vector<int>& table = m_serial[xref[0].unicode() - u'A'];
+        if (v < table.size()) return &table[v];
+        if (!grow || v > 2 * m_targets.size() + 4096) return nullptr;
+        table.resize(std::max(v + 1, 2 * table.size()));
+        return &table[v];
+    }
+    int hashed(const QString& xref) const
+    {
+        const auto key = packed(xref);
+        return key ? m_short.value(*key, -1) : m_long.value(xref, -1);
+    }
     static std::optional<quint64> packed(const QString& xref)
     {
         if (xref.size() > 8) return std::nullopt;
@@ -82,17 +136,12 @@ private:
         }
         return key;
     }
-    template <typename Map, typename Key> int insert(Map& map, const Key& key)
-    {
-        if (const auto it = map.constFind(key); it != map.cend()) return *it;
-        m_targets.emplace_back();
-        map.insert(key, static_cast<int>(m_targets.size()) - 1);
-        return static_cast<int>(m_targets.size()) - 1;
-    }
+    std::vector<int> m_serial[26]; // for each letter, the number + 1 of the id by its serial, else 0
     QHash<quint64, int> m_short;
     QHash<QString, int> m_long;
     std::deque<Target> m_targets;
-    QHash<int, QString> m_text;
+    std::vector<quint64> m_keys; // the packed id of each number, its letter and serial, or 0 for a long one
+    QHash<int, QString> m_longText;
 };
 
 struct Event {
@@ -215,9 +264,9 @@ bool isPlainEvent(const GedcomRecord& record, int i, bool withPlace)
     bool dated = false, placed = false;
     for (const int c : record.children(i)) {
         const GedcomLine& l = record.at(c);
-        if (l.tag == QLatin1String("DATE") && !dated && isWrittenDate(record, c)) {
+        if (IsTag(l.tag, "DATE") && !dated && isWrittenDate(record, c)) {
             dated = true;
-        } else if (withPlace && l.tag == QLatin1String("PLAC") && !placed && isLeaf(record, c) &&
+        } else if (withPlace && IsTag(l.tag, "PLAC") && !placed && isLeaf(record, c) &&
                    !l.value.isEmpty() && IsSimplified(l.value)) {
             placed = true;
         } else {
@@ -231,13 +280,13 @@ bool isPlainEvent(const GedcomRecord& record, int i, bool withPlace)
 bool isPlainEnd(const GedcomRecord& record, int i)
 {
     const GedcomLine& l = record.at(i);
-    if (l.tag != QLatin1String("EVEN") || !l.value.isEmpty()) return false;
+    if (!IsTag(l.tag, "EVEN") || !l.value.isEmpty()) return false;
     int typed = 0, dated = 0;
     for (const int c : record.children(i)) {
-        if (record.at(c).tag == QLatin1String("TYPE") && isLeaf(record, c) &&
+        if (IsTag(record.at(c).tag, "TYPE") && isLeaf(record, c) &&
             record.at(c).value == QLatin1String("Marriage ended"))
             ++typed;
-        else if (record.at(c).tag == QLatin1String("DATE") && isWrittenDate(record, c))
+        else if (IsTag(record.at(c).tag, "DATE") && isWrittenDate(record, c))
             ++dated;
         else
             return false;
@@ -256,7 +305,7 @@ char sexLetter(const QString& value)
 
 bool isMember(const QString& tag)
 {
-    return tag == QLatin1String("HUSB") || tag == QLatin1String("WIFE") || tag == QLatin1String("CHIL");
+    return IsTag(tag, "HUSB") || IsTag(tag, "WIFE") || IsTag(tag, "CHIL");
 }
 
 class Importer
@@ -281,6 +330,12 @@ private:
     // Gives the record's id its target; the id the record is known by, its own when an earlier record
     // has the same.
     QString define(const GedcomRecord& r, Kind kind, int index);
+    int lineOf(const IdTable::Target& t) const
+    {
+        return t.kind == Kind::Person   ? m_people[static_cast<size_t>(t.index)].line
+               : t.kind == Kind::Family ? m_families[static_cast<size_t>(t.index)].line
+                                        : t.index;
+    }
     void linkPerson(const GedcomRecord& r, int pi);
     void readFamily(const GedcomRecord& r, int fi);
     void addLink(const GedcomRecord& r, int i, Link::Tag tag, int from);
@@ -300,7 +355,8 @@ private:
         return QString::fromUtf8(m_names.constData() + person.nameAt, person.nameSize);
     }
     void setName(Person& p, const QString& name);
-    bool taken(const QString& name) const;
+    bool taken(QByteArrayView utf8) const;
+    bool taken(const QString& name) const { return taken(QByteArrayView(name.toUtf8())); }
     QString partnerName(int p) const { return p == NoOne ? UnknownPartner : name(p); }
     int addFamilyEvent(const Event& e);
     Dated familyDate(int event) const
@@ -360,9 +416,13 @@ QString Importer::define(const GedcomRecord& r, Kind kind, int index)
 {
     const GedcomLine& head = r.at(0);
     if (head.xref.isEmpty()) return {};
+    if (IdTable::Target& target = m_ids[m_ids.number(head.xref)]; target.kind == Kind::None) {
+        target = IdTable::Target::of(kind, index, head.line);
+        return head.xref;
+    }
     QString xref = head.xref;
-    if (m_ids.defined(xref)) {
-        const int first = m_ids[m_ids.number(xref)].line;
+    {
+        const int first = lineOf(m_ids[m_ids.number(xref)]);
         xref = QStringLiteral("%1-%2").arg(head.xref).arg(head.line);
         for (int n = 2; m_ids.defined(xref); ++n)
             xref = QStringLiteral("%1-%2-%3").arg(head.xref).arg(head.line).arg(n);
@@ -372,7 +432,7 @@ QString Importer::define(const GedcomRecord& r, Kind kind, int index)
                      .arg(first)
                      .arg(head.tag, xref));
     }
-    m_ids[m_ids.number(xref)] = {kind, index, head.line};
+    m_ids[m_ids.number(xref)] = IdTable::Target::of(kind, index, head.line);
     return xref;
 }
 
@@ -394,17 +454,17 @@ void Importer::linkPerson(const GedcomRecord& r, int pi)
     bool born = false;
     for (const int c : r.children(0)) {
         const QString& tag = r.at(c).tag;
-        if (tag == QLatin1String("NAME") && personName.isEmpty()) {
+        if (IsTag(tag, "NAME") && personName.isEmpty()) {
             personName = PersonalName(r, c);
-        } else if (tag == QLatin1String("SEX")) {
+        } else if (IsTag(tag, "SEX")) {
             p.sex = sexLetter(r.at(c).value);
-        } else if (tag == QLatin1String("BIRT") && !born) {
+        } else if (IsTag(tag, "BIRT") && !born) {
             born = true;
             if (const int date = r.child(c, QStringLiteral("DATE")); date >= 0)
                 p.birthYear = static_cast<short>(std::min(YearOfGedcomDate(r.at(date).value), 9999));
-        } else if (tag == QLatin1String("FAMC")) {
+        } else if (IsTag(tag, "FAMC")) {
             addLink(r, c, Link::Famc, pi);
-        } else if (tag == QLatin1String("FAMS")) {
+        } else if (IsTag(tag, "FAMS")) {
             addLink(r, c, Link::Fams, pi);
         }
     }
@@ -418,13 +478,13 @@ Event Importer::event(const GedcomRecord& r, int i, const QString& path, bool wi
     bool dated = false;
     for (const int c : r.children(i)) {
         const GedcomLine& l = r.at(c);
-        if (l.tag == QLatin1String("DATE") && !dated) {
+        if (IsTag(l.tag, "DATE") && !dated) {
             e.date = Simplified(l.value);
             e.line = l.line;
             dated = !e.date.isEmpty();
-        } else if (withPlace && l.tag == QLatin1String("PLAC") && !e.place) {
+        } else if (withPlace && IsTag(l.tag, "PLAC") && !e.place) {
             e.place = Simplified(l.value);
-        } else if (l.tag != QLatin1String("TYPE")) {
+        } else if (!IsTag(l.tag, "TYPE")) {
             skip(r, c, path + r.at(i).tag + QLatin1Char('.'));
         }
     }
@@ -451,16 +511,16 @@ void Importer::readFamily(const GedcomRecord& r, int fi)
     for (const int c : r.children(0)) {
         const QString& tag = r.at(c).tag;
         if (isMember(tag) && !isLeaf(r, c)) f.keep = true;
-        if (tag == QLatin1String("HUSB")) {
+        if (IsTag(tag, "HUSB")) {
             addLink(r, c, Link::Husb, fi);
-        } else if (tag == QLatin1String("WIFE")) {
+        } else if (IsTag(tag, "WIFE")) {
             addLink(r, c, Link::Wife, fi);
-        } else if (tag == QLatin1String("CHIL")) {
+        } else if (IsTag(tag, "CHIL")) {
             addLink(r, c, Link::Chil, fi);
-        } else if (tag == QLatin1String("MARR") && f.marriage == NoOne) {
+        } else if (IsTag(tag, "MARR") && f.marriage == NoOne) {
             f.marriage = addFamilyEvent(event(r, c, path, false));
             f.keep = f.keep || !isPlainEvent(r, c, false);
-        } else if (tag == QLatin1String("DIV") && SaysNo(r.at(c).value)) {
+        } else if (IsTag(tag, "DIV") && SaysNo(r.at(c).value)) {
             f.keep = true; // "not divorced"
         } else if (IsMarriageEnd(r, c) && f.ended == NoOne) {
             f.ended = addFamilyEvent(event(r, c, path, false));
@@ -479,7 +539,7 @@ void Importer::readLinks(Progress* progress)
     long long records = 0;
     while (const GedcomRecord* r = reader.next()) {
         const QString& tag = r->at(0).tag;
-        if (tag == QLatin1String("INDI")) {
+        if (IsTag(tag, "INDI")) {
             const int pi = static_cast<int>(m_people.size());
             m_people.push_back({});
             Person& p = m_people.back();
@@ -489,19 +549,19 @@ void Importer::readLinks(Progress* progress)
             p.xrefSize = static_cast<int>(xref.size());
             m_names += xref;
             linkPerson(*r, pi);
-        } else if (tag == QLatin1String("FAM")) {
+        } else if (IsTag(tag, "FAM")) {
             const int fi = static_cast<int>(m_families.size());
             m_families.push_back({});
             m_families.back().line = r->at(0).line;
             if (const QString xref = define(*r, Kind::Family, fi); xref != r->at(0).xref)
                 m_familyIds.insert(fi, xref);
             readFamily(*r, fi);
-        } else if (tag == QLatin1String("NOTE")) {
+        } else if (IsTag(tag, "NOTE")) {
             if (const QString id = define(*r, Kind::Note, 0); !id.isEmpty())
                 m_notes.insert(id, r->at(0).value);
         } else {
             define(*r, Kind::Other, 0);
-            if (tag != QLatin1String("HEAD") && tag != QLatin1String("SUBM") && tag != QLatin1String("SUBN"))
+            if (!IsTag(tag, "HEAD") && !IsTag(tag, "SUBM") && !IsTag(tag, "SUBN"))
                 skip(*r, 0, {});
         }
         if (progress && ++records % 1024 == 0) progress->advance(reader.position() - m_start);
@@ -528,7 +588,10 @@ void Importer::resolveLinks()
     m_childEdges.reserve(childLinks);
     m_partnerEdges.reserve(partnerLinks + 2 * m_families.size());
     std::vector<int> chilCount(m_families.size(), 0);
-    for (const Link& link : m_links) {
+    // Each link is let go once read, so that the links and the edges made of them are not all held at
+    // once.
+    for (; !m_links.empty(); m_links.pop_front()) {
+        const Link& link = m_links.front();
         const IdTable::Target& t = m_ids[link.target];
         const auto linkTag = static_cast<Link::Tag>(link.tag);
         const bool toPerson = linkTag == Link::Husb || linkTag == Link::Wife || linkTag == Link::Chil;
@@ -544,7 +607,7 @@ void Importer::resolveLinks()
             readPast(Fault::WrongKind, link.line,
                      QStringLiteral("%1 @%2@ is the record of line %3, not a %4 record")
                          .arg(tag, m_ids.text(link.target))
-                         .arg(t.line)
+                         .arg(lineOf(t))
                          .arg(toPerson ? QStringLiteral("INDI") : QStringLiteral("FAM")));
             continue;
         }
@@ -684,10 +747,9 @@ void Importer::setName(Person& p, const QString& name)
     m_names += utf8;
 }
 
-bool Importer::taken(const QString& candidate) const
+bool Importer::taken(QByteArrayView utf8) const
 {
-    if (candidate == UnknownPartner) return true;
-    const QByteArray utf8 = candidate.toUtf8();
+    if (utf8 == QByteArrayView("Unknown")) return true;
     for (auto it = m_taken.constFind(qHash(utf8)); it != m_taken.cend() && it.key() == qHash(utf8); ++it) {
         const Person& p = m_people[static_cast<size_t>(*it)];
         if (QByteArrayView(m_names.constData() + p.nameAt, p.nameSize) == utf8) return true;
@@ -703,6 +765,11 @@ void Importer::giveNames()
     m_taken.reserve(static_cast<qsizetype>(m_people.size()));
     for (int pi = 0; pi < static_cast<int>(m_people.size()); ++pi) {
         Person& p = m_people[static_cast<size_t>(pi)];
+        // Nearly every name is free: it stays as it is.
+        if (const QByteArrayView own(m_names.constData() + p.nameAt, p.nameSize); !own.isEmpty() && !taken(own)) {
+            m_taken.insert(qHash(own), pi);
+            continue;
+        }
         QString base = name(pi);
         const QString fileId = QString::fromUtf8(m_names.constData() + p.xrefAt, p.xrefSize);
         if (base.isEmpty()) {
@@ -721,7 +788,7 @@ void Importer::giveNames()
             m_report.renamed.push_back({p.line, QStringLiteral("%1 becomes %2").arg(base, given)});
         }
         if (given != name(pi)) setName(p, given);
-        m_taken.insert(qHash(given.toUtf8()), pi);
+        m_taken.insert(qHash(QByteArrayView(given.toUtf8())), pi);
     }
     m_taken = {};
     m_names.squeeze();
@@ -762,9 +829,9 @@ void Importer::buildSex(const GedcomRecord& r, const QString& name, Building& b)
     int sexAt = -1, sexNoteLine = 0;
     for (const int c : r.children(0)) {
         const GedcomLine& l = r.at(c);
-        if (l.tag == QLatin1String("SEX")) {
+        if (IsTag(l.tag, "SEX")) {
             sexAt = c;
-        } else if (l.tag == QLatin1String("NOTE") && !l.pointer &&
+        } else if (IsTag(l.tag, "NOTE") && !l.pointer &&
                    l.value.startsWith(QLatin1String("Sex: ")) && sexNote.isEmpty()) {
             // A "Sex: " note, as an export writes a sex GEDCOM has no letter for.
             sexNote = l.value.section(QLatin1Char('\n'), 0, 0);
@@ -800,21 +867,25 @@ void Importer::readNotesAndEvents(const GedcomRecord& r, const QString& name, Bu
     bool named = false;
     for (const int c : r.children(0)) {
         const GedcomLine& l = r.at(c);
-        if (l.tag == QLatin1String("NAME")) {
-            const QString other = PersonalName(r, c);
-            if (named && !other.isEmpty()) b.added << QStringLiteral("Also known as: ") + other;
-            named = named || !other.isEmpty();
+        if (IsTag(l.tag, "NAME")) {
+            if (!named && isLeaf(r, c)) {
+                named = HasName(l.value); // the record's name, which the links already gave it
+            } else {
+                const QString other = PersonalName(r, c);
+                if (named && !other.isEmpty()) b.added << QStringLiteral("Also known as: ") + other;
+                named = named || !other.isEmpty();
+            }
             for (const int part : r.children(c)) {
                 static const QSet<QString> parts = {QStringLiteral("NPFX"), QStringLiteral("GIVN"),
                                                     QStringLiteral("SPFX"), QStringLiteral("SURN"),
                                                     QStringLiteral("NSFX")};
                 if (!parts.contains(r.at(part).tag)) skip(r, part, QStringLiteral("INDI.NAME."));
             }
-        } else if (l.tag == QLatin1String("BIRT") && !birth) {
+        } else if (IsTag(l.tag, "BIRT") && !birth) {
             birth = event(r, c, path, true);
-        } else if (l.tag == QLatin1String("DEAT") && !death) {
+        } else if (IsTag(l.tag, "DEAT") && !death) {
             death = event(r, c, path, true);
-        } else if (l.tag == QLatin1String("NOTE")) {
+        } else if (IsTag(l.tag, "NOTE")) {
             std::optional<QString> note = l.value;
             if (l.pointer) {
                 const auto it = m_notes.constFind(l.value);
@@ -822,8 +893,8 @@ void Importer::readNotesAndEvents(const GedcomRecord& r, const QString& name, Bu
                 if (!note) readPast(Fault::DanglingPointer, l.line, QStringLiteral("NOTE @%1@").arg(l.value));
             }
             if (note && !QStringView(*note).trimmed().isEmpty()) b.notes << *note;
-        } else if (l.tag != QLatin1String("SEX") && l.tag != QLatin1String("FAMC") &&
-                   l.tag != QLatin1String("FAMS")) {
+        } else if (!IsTag(l.tag, "SEX") && !IsTag(l.tag, "FAMC") &&
+                   !IsTag(l.tag, "FAMS")) {
             skip(r, c, path);
         }
     }
@@ -962,26 +1033,24 @@ bool Importer::plainIndividual(const GedcomRecord& r, int index, const Building&
         const GedcomLine& l = r.at(c);
         const bool leaf = isLeaf(r, c);
         bool* once = nullptr;
-        if (l.tag == QLatin1String("NAME")) {
-            const QString given = PersonalName(r, c);
-            if (!leaf || given.isEmpty() || given.contains(QLatin1Char('/')) ||
-                SplitName(given).value != SpacedName(l.value))
-                return false;
+        if (IsTag(l.tag, "NAME")) {
+            // A NAME without parts gives a name without slashes.
+            if (!leaf || !IsWrittenName(l.value)) return false;
             once = &named;
-        } else if (l.tag == QLatin1String("SEX")) {
+        } else if (IsTag(l.tag, "SEX")) {
             if (!leaf || (l.value != QLatin1String("M") && l.value != QLatin1String("F") &&
                           l.value != QLatin1String("U")))
                 return false;
             once = &sexed;
-        } else if (l.tag == QLatin1String("BIRT") || l.tag == QLatin1String("DEAT")) {
+        } else if (IsTag(l.tag, "BIRT") || IsTag(l.tag, "DEAT")) {
             if (!isPlainEvent(r, c, true)) return false;
-            once = l.tag == QLatin1String("BIRT") ? &born : &died;
-        } else if (l.tag == QLatin1String("NOTE")) {
+            once = IsTag(l.tag, "BIRT") ? &born : &died;
+        } else if (IsTag(l.tag, "NOTE")) {
             if (!leaf || l.pointer || QStringView(l.value).trimmed().isEmpty() ||
                 l.value.startsWith(QLatin1String("Sex: ")))
                 return false;
             once = &noted;
-        } else if (l.tag != QLatin1String("FAMC") && l.tag != QLatin1String("FAMS")) {
+        } else if (!IsTag(l.tag, "FAMC") && !IsTag(l.tag, "FAMS")) {
             return false;
         } else if (!leaf) {
             return false;
@@ -1001,8 +1070,8 @@ QString Importer::keptIndividual(const GedcomRecord& r, int index) const
         WriteLine(out, head);
         for (const int c : r.children(0)) {
             const GedcomLine& l = r.at(c);
-            if ((l.tag == QLatin1String("FAMC") || l.tag == QLatin1String("FAMS")) && isLeaf(r, c)) continue;
-            if (l.tag != QLatin1String("NAME")) {
+            if ((IsTag(l.tag, "FAMC") || IsTag(l.tag, "FAMS")) && isLeaf(r, c)) continue;
+            if (!IsTag(l.tag, "NAME")) {
                 WriteSubtree(out, r, c);
                 continue;
             }
@@ -1055,7 +1124,7 @@ KeptRecord Importer::keptFamily(const GedcomRecord& r, int fi, long long& with) 
                 continue;
             }
             if (!partners) writePartners();
-            if (r.at(c).tag == QLatin1String("CHIL") && !children) writeChildren();
+            if (IsTag(r.at(c).tag, "CHIL") && !children) writeChildren();
         }
         if (!partners) writePartners();
         if (!children) writeChildren();
@@ -1097,7 +1166,7 @@ void Importer::buildRecords(const std::function<void(IndividualRecord&&)>& sink,
     int pi = 0, fi = 0;
     while (const GedcomRecord* r = reader.next()) {
         const QString& tag = r->at(0).tag;
-        if (tag == QLatin1String("INDI")) {
+        if (IsTag(tag, "INDI")) {
             IndividualRecord record = build(*r, pi);
             if (const auto it = waiting.find(pi); it != waiting.end()) {
                 for (KeptRecord& kept : *it)
@@ -1106,7 +1175,7 @@ void Importer::buildRecords(const std::function<void(IndividualRecord&&)>& sink,
             }
             sink(std::move(record));
             Advance(progress, ++pi);
-        } else if (tag == QLatin1String("FAM")) {
+        } else if (IsTag(tag, "FAM")) {
             if (m_families[static_cast<size_t>(fi)].keep) {
                 long long with = NoOne;
                 KeptRecord kept = keptFamily(*r, fi, with);
@@ -1116,10 +1185,10 @@ void Importer::buildRecords(const std::function<void(IndividualRecord&&)>& sink,
                     keptSink(with, std::move(kept));
             }
             ++fi;
-        } else if (tag == QLatin1String("HEAD")) {
+        } else if (IsTag(tag, "HEAD")) {
             // Only the form of the places speaks of the family; the export writes the rest of its own.
             for (const int c : r->children(0)) {
-                if (r->at(c).tag != QLatin1String("PLAC") || isLeaf(*r, c)) continue;
+                if (!IsTag(r->at(c).tag, "PLAC") || isLeaf(*r, c)) continue;
                 keptSink(NoOne, {KeptText([&](GedcomWriter& out) {
                                      WriteLine(out, r->at(0));
                                      WriteSubtree(out, *r, c);
@@ -1129,7 +1198,7 @@ void Importer::buildRecords(const std::function<void(IndividualRecord&&)>& sink,
                                  {}});
                 break;
             }
-        } else if (tag != QLatin1String("SUBM") && tag != QLatin1String("SUBN")) {
+        } else if (!IsTag(tag, "SUBM") && !IsTag(tag, "SUBN")) {
             keptSink(NoOne, {KeptText([&](GedcomWriter& out) { WriteSubtree(out, *r, 0); }), {}, {}, {}});
         }
     }

@@ -222,4 +222,40 @@ INSTANTIATE_TEST_SUITE_P(Gedcom, SuffixTest,
                              return TestName(p.index, p.param.name);
                          });
 
+struct WrittenNameCase {
+    const char* value; // a NAME line's value
+    bool written;      // the export writes it back as it stands
+};
+
+class WrittenNameTest : public testing::TestWithParam<WrittenNameCase>
+{
+};
+
+// The import keeps a NAME line only when the export would not write it back the same; the quick test
+// agrees with writing the name out.
+TEST_P(WrittenNameTest, AgreesWithTheNameTheExportWrites)
+{
+    const QString value = QString::fromUtf8(GetParam().value);
+    const QString name = QString(value).replace(QLatin1Char('/'), QLatin1Char(' ')).simplified();
+    EXPECT_EQ(IsWrittenName(value), GetParam().written);
+    EXPECT_EQ(IsWrittenName(value), SplitName(name).value == SpacedName(value));
+}
+
+INSTANTIATE_TEST_SUITE_P(Gedcom, WrittenNameTest,
+                         testing::Values(WrittenNameCase{"Aaron /Smith/", true},
+                                         WrittenNameCase{"Aaron/Smith/", true},
+                                         WrittenNameCase{"/Smith/", true},
+                                         WrittenNameCase{"Aaron /Smith/ Jr", true},
+                                         WrittenNameCase{"Aaron /Smith/Jr", true},
+                                         WrittenNameCase{"Aaron  /Smith/", false},
+                                         WrittenNameCase{" Aaron /Smith/", false},
+                                         WrittenNameCase{"Aaron /Smith/ Reed", false},
+                                         WrittenNameCase{"Aaron /Smith Jr/", false},
+                                         WrittenNameCase{"/Smith/ Jr", false},
+                                         WrittenNameCase{"Aaron /Smith/ /Reed/", false},
+                                         WrittenNameCase{"Aaron Smith", false}),
+                         [](const testing::TestParamInfo<WrittenNameCase>& p) {
+                             return TestName(p.index, p.param.value);
+                         });
+
 } // namespace

@@ -31,7 +31,7 @@ class GedcomFile
 {
 public:
     static GedcomFile read(const QByteArray& bytes);
-    const std::vector<GedcomLine>& lines() const { return m_lines.lines(); }
+    std::span<const GedcomLine> lines() const { return m_lines.lines(); }
     const GedcomLine& at(int index) const { return m_lines.at(index); }
     GedcomRecord::Children children(int index) const { return m_lines.children(index); }
     int child(int index, const QString& tag) const { return m_lines.child(index, tag); }

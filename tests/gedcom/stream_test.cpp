@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace
 {
@@ -13,7 +14,7 @@ class StreamedExportTest : public testing::TestWithParam<const char*>
 {
 };
 
-// The command reads a family file in passes that each read only some fields;
+// The command reads a family file in passes that each read only some fields, on a thread of their own;
 // what it writes is what the records held in memory give, byte for byte, report and all.
 TEST_P(StreamedExportTest, SameAsTheRecordsInMemory)
 {
@@ -48,5 +49,61 @@ INSTANTIATE_TEST_SUITE_P(Gedcom, StreamedExportTest,
                              std::string name = p.param;
                              return name.substr(0, name.find('.'));
                          });
+
+// A family file of many records, its second half scribbled over.
+void damage(const FamilyFile& file)
+{
+    file.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                             "INSERT INTO Individual (Name, Remark) SELECT 'Person ' || i, "
+                             "printf('%.200c', 'r') FROM n"));
+    QFile f(file.path());
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const qint64 size = f.size();
+    ASSERT_TRUE(f.seek(size / 2));
+    f.write(QByteArray(size - size / 2, '\xA5'));
+}
+
+// The reading thread's failure reaches the export as the typed error, after the records read before it.
+TEST(StreamedExport, ADamagedFileIsAStorageError)
+{
+    FamilyFile family;
+    damage(family);
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    const FamilyFileReader reader(family.path());
+    long long seen = 0;
+    EXPECT_THROW(reader.scan([&](const IndividualRecord&) { ++seen; }, RecordPart::Name), StorageError);
+    EXPECT_GT(seen, 256) << "the records before the damage come first";
+    int code = 0;
+    try {
+        ExportGedcom([&](RecordParts parts, const auto& each) { reader.scan(each, parts); },
+                     [&] { return reader.keptRows(); }, out);
+    } catch (const StorageError& e) {
+        code = e.sqliteCode() & 0xff;
+    }
+    EXPECT_EQ(code, 11) << "SQLITE_CORRUPT";
+}
+
+// Work on the records that fails stops the reading, and the file is read again from the start.
+TEST(StreamedExport, AFailureOfTheWorkStopsTheReading)
+{
+    FamilyFile family;
+    family.exec(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                       "INSERT INTO Individual (Name) SELECT 'Person ' || i FROM n"));
+    const FamilyFileReader reader(family.path());
+    int seen = 0;
+    EXPECT_THROW(reader.scan(
+                     [&](const IndividualRecord&) {
+                         if (++seen == 1000) throw std::runtime_error("stop");
+                     },
+                     RecordPart::Name),
+                 std::runtime_error);
+    QStringList names;
+    reader.scan([&](const IndividualRecord& r) { names << r.name; }, RecordPart::Name);
+    ASSERT_EQ(names.size(), 3000);
+    EXPECT_EQ(names.back(), QStringLiteral("Person 3000"));
+}
 
 } // namespace

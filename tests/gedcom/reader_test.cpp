@@ -1,0 +1,70 @@
+#include "gedcomerror.h"
+#include "gedcomfixture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+struct PathCase {
+    const char* label;
+    const char* lines; // UTF-8, after the line 0 @I1@ INDI
+};
+
+// What the reader gives for a file: each line's fields, or the fault with its line.
+QStringList readLines(const QByteArray& bytes)
+{
+    QStringList read;
+    try {
+        const GedcomFile file = GedcomFile::read(bytes);
+        for (const GedcomLine& l : file.lines())
+            read << QStringLiteral("%1 %2 %3 [%4] [%5] [%6] %7")
+                        .arg(l.level)
+                        .arg(l.line)
+                        .arg(l.end)
+                        .arg(l.xref.isNull() ? QStringLiteral("null") : l.xref, l.tag, l.value)
+                        .arg(l.pointer);
+    } catch (const GedcomError& e) {
+        read << QString::fromUtf8(e.what());
+    }
+    return read;
+}
+
+class ReadingPathTest : public testing::TestWithParam<PathCase>
+{
+};
+
+// A UTF-8 (or single-byte) file is read on its bytes and a UTF-16 one on its decoded text: both give
+// the same lines and the same faults.
+TEST_P(ReadingPathTest, BytesAndDecodedTextGiveTheSame)
+{
+    const QString text = QStringLiteral("0 HEAD\n1 CHAR UNICODE\n0 @I1@ INDI\n") +
+                         QString::fromUtf8(GetParam().lines) +
+                         QStringLiteral("\n0 @I2@ INDI\n1 NAME Bo\n0 TRLR\n");
+    QByteArray utf16("\xFF\xFE");
+    for (const QChar c : text)
+        utf16.append(static_cast<char>(c.unicode() & 0xFF)).append(static_cast<char>(c.unicode() >> 8));
+    const QStringList bytes = readLines(text.toUtf8());
+    EXPECT_EQ(bytes, readLines(utf16)) << bytes.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gedcom, ReadingPathTest,
+    testing::Values(PathCase{"letters", "1 NAME Zoë /Ærø/ 𝔊\n1 SEX F"}, PathCase{"lowerTag", "1 name ann"},
+                    PathCase{"ownTag", "1 _MILT served"}, PathCase{"blanks", "  1   NOTE  two  blanks "},
+                    PathCase{"tabFirst", "\t1 SEX M"}, PathCase{"pointer", "1 FAMC @F1@"},
+                    PathCase{"escape", "1 NOTE @#DJULIAN@"}, PathCase{"doubleAt", "1 NOTE a@@b @@"},
+                    PathCase{"pointerThenBlank", "1 NOTE @N1@ "}, PathCase{"ctrlZ", "1 NOTE end\x1a"},
+                    PathCase{"noValue", "1 BIRT\n2 DATE 1900"}, PathCase{"emptyValue", "1 NOTE "},
+                    PathCase{"nbspLine", "\u00A0\n1 SEX M"}, PathCase{"longS", "1 \u017FOUR x"},
+                    PathCase{"accentTag", "1 NAMÉ x"}, PathCase{"idOnLine", "1 @N2@  NOTE text"},
+                    PathCase{"accentId", "1 @Né@ NOTE text"}, PathCase{"bomInValue", "1 NOTE a\uFEFFb"},
+                    PathCase{"folded", "1 NOTE a\n2 CONT b\n2 CONC @c@\n1 SEX M"},
+                    PathCase{"control", "1 NOTE a\x01"}, PathCase{"noLevel", "NAME x"},
+                    PathCase{"levelTag", "1NAME x"}, PathCase{"deep", "100 NAME x"},
+                    PathCase{"openId", "1 @N1 NOTE x"}, PathCase{"idTag", "1 @N1@NOTE x"},
+                    PathCase{"tagAt", "1 N@ME x"}, PathCase{"jump", "3 NOTE x"},
+                    PathCase{"conc", "0 CONC x"}),
+    [](const auto& p) { return std::string(p.param.label); });
+
+} // namespace
