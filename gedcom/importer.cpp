@@ -28,6 +28,7 @@ constexpr int MaxSpouses = SpouseSlots.capacity();
 constexpr int MaxChildren = ChildSlots.capacity();
 constexpr int MaxSiblings = SiblingSlots.capacity();
 constexpr int NoOne = -1;
+constexpr int OwnId = -1;
 // Orders a link that one side forgot after every link the side itself gives.
 constexpr int BackLink = 1 << 30;
 
@@ -174,11 +175,10 @@ struct FamilyEvent {
 
 // What links need of an individual, held for the whole file.
 struct Person {
-    qsizetype xrefAt = 0; // in the name store, UTF-8, the id this record is known by
-    qsizetype nameAt = 0; // in the name store, UTF-8
+    qsizetype nameAt = 0; // in the name store, UTF-8, followed there by the id this record is known by
     int line = 0;
-    int xrefSize = 0;
     int nameSize = 0;
+    int xrefSize = OwnId; // OwnId when it is the id the export gives it, which the store need not hold
     short birthYear = 0;
     char sex = 0; // the SEX letter, M or F
 };
@@ -264,9 +264,9 @@ bool isPlainEvent(const GedcomRecord& record, int i, bool withPlace)
     bool dated = false, placed = false;
     for (const int c : record.children(i)) {
         const GedcomLine& l = record.at(c);
-        if (l.tag == QLatin1String("DATE") && !dated && isWrittenDate(record, c)) {
+        if (IsTag(l.tag, "DATE") && !dated && isWrittenDate(record, c)) {
             dated = true;
-        } else if (withPlace && l.tag == QLatin1String("PLAC") && !placed && isLeaf(record, c) &&
+        } else if (withPlace && IsTag(l.tag, "PLAC") && !placed && isLeaf(record, c) &&
                    !l.value.isEmpty() && IsSimplified(l.value)) {
             placed = true;
         } else {
@@ -280,13 +280,13 @@ bool isPlainEvent(const GedcomRecord& record, int i, bool withPlace)
 bool isPlainEnd(const GedcomRecord& record, int i)
 {
     const GedcomLine& l = record.at(i);
-    if (l.tag != QLatin1String("EVEN") || !l.value.isEmpty()) return false;
+    if (!IsTag(l.tag, "EVEN") || !l.value.isEmpty()) return false;
     int typed = 0, dated = 0;
     for (const int c : record.children(i)) {
-        if (record.at(c).tag == QLatin1String("TYPE") && isLeaf(record, c) &&
+        if (IsTag(record.at(c).tag, "TYPE") && isLeaf(record, c) &&
             record.at(c).value == QLatin1String("Marriage ended"))
             ++typed;
-        else if (record.at(c).tag == QLatin1String("DATE") && isWrittenDate(record, c))
+        else if (IsTag(record.at(c).tag, "DATE") && isWrittenDate(record, c))
             ++dated;
         else
             return false;
@@ -303,9 +303,18 @@ char sexLetter(const QString& value)
     return u == u'M' || u == u'm' ? 'M' : u == u'F' || u == u'f' ? 'F' : 0;
 }
 
+// The id is the one the export gives the individual of this index: I and its number.
+bool isOwnId(const QString& xref, int index)
+{
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, index + 1).ptr;
+    return xref.size() == 1 + (end - digits) && xref.front() == QLatin1Char('I') &&
+           QStringView(xref).sliced(1) == QLatin1String(digits, end);
+}
+
 bool isMember(const QString& tag)
 {
-    return tag == QLatin1String("HUSB") || tag == QLatin1String("WIFE") || tag == QLatin1String("CHIL");
+    return IsTag(tag, "HUSB") || IsTag(tag, "WIFE") || IsTag(tag, "CHIL");
 }
 
 class Importer
@@ -336,7 +345,8 @@ private:
                : t.kind == Kind::Family ? m_families[static_cast<size_t>(t.index)].line
                                         : t.index;
     }
-    void linkPerson(const GedcomRecord& r, int pi);
+    // Reads what links need of a person; its name.
+    QString linkPerson(const GedcomRecord& r, int pi);
     void readFamily(const GedcomRecord& r, int fi);
     void addLink(const GedcomRecord& r, int i, Link::Tag tag, int from);
     Event event(const GedcomRecord& r, int i, const QString& path, bool withPlace);
@@ -354,7 +364,7 @@ private:
         const Person& person = m_people[static_cast<size_t>(p)];
         return QString::fromUtf8(m_names.constData() + person.nameAt, person.nameSize);
     }
-    void setName(Person& p, const QString& name);
+    void setName(Person& p, const QString& name, QByteArrayView xref);
     bool taken(QByteArrayView utf8) const;
     bool taken(const QString& name) const { return taken(QByteArrayView(name.toUtf8())); }
     QString partnerName(int p) const { return p == NoOne ? UnknownPartner : name(p); }
@@ -372,9 +382,10 @@ private:
     QString xref(int p) const
     {
         const Person& person = m_people[static_cast<size_t>(p)];
-        return QString::fromUtf8(m_names.constData() + person.xrefAt, person.xrefSize);
+        if (person.xrefSize == OwnId) return QLatin1Char('I') + QString::number(p + 1);
+        return QString::fromUtf8(m_names.constData() + person.nameAt + person.nameSize, person.xrefSize);
     }
-    bool ownId(int p) const;
+    bool ownId(int p) const { return m_people[static_cast<size_t>(p)].xrefSize == OwnId; }
     bool plainIndividual(const GedcomRecord& r, int index, const Building& b) const;
     QString keptIndividual(const GedcomRecord& r, int index) const;
     KeptRecord keptFamily(const GedcomRecord& r, int fi, long long& with) const;
@@ -447,28 +458,28 @@ void Importer::addLink(const GedcomRecord& r, int i, Link::Tag tag, int from)
                        static_cast<unsigned>(l.end > i + 1)});
 }
 
-void Importer::linkPerson(const GedcomRecord& r, int pi)
+QString Importer::linkPerson(const GedcomRecord& r, int pi)
 {
     Person& p = m_people[static_cast<size_t>(pi)];
     QString personName;
     bool born = false;
     for (const int c : r.children(0)) {
         const QString& tag = r.at(c).tag;
-        if (tag == QLatin1String("NAME") && personName.isEmpty()) {
+        if (IsTag(tag, "NAME") && personName.isEmpty()) {
             personName = PersonalName(r, c);
-        } else if (tag == QLatin1String("SEX")) {
+        } else if (IsTag(tag, "SEX")) {
             p.sex = sexLetter(r.at(c).value);
-        } else if (tag == QLatin1String("BIRT") && !born) {
+        } else if (IsTag(tag, "BIRT") && !born) {
             born = true;
             if (const int date = r.child(c, QStringLiteral("DATE")); date >= 0)
                 p.birthYear = static_cast<short>(std::min(YearOfGedcomDate(r.at(date).value), 9999));
-        } else if (tag == QLatin1String("FAMC")) {
+        } else if (IsTag(tag, "FAMC")) {
             addLink(r, c, Link::Famc, pi);
-        } else if (tag == QLatin1String("FAMS")) {
+        } else if (IsTag(tag, "FAMS")) {
             addLink(r, c, Link::Fams, pi);
         }
     }
-    setName(p, personName);
+    return personName;
 }
 
 Event Importer::event(const GedcomRecord& r, int i, const QString& path, bool withPlace)
@@ -478,13 +489,13 @@ Event Importer::event(const GedcomRecord& r, int i, const QString& path, bool wi
     bool dated = false;
     for (const int c : r.children(i)) {
         const GedcomLine& l = r.at(c);
-        if (l.tag == QLatin1String("DATE") && !dated) {
+        if (IsTag(l.tag, "DATE") && !dated) {
             e.date = Simplified(l.value);
             e.line = l.line;
             dated = !e.date.isEmpty();
-        } else if (withPlace && l.tag == QLatin1String("PLAC") && !e.place) {
+        } else if (withPlace && IsTag(l.tag, "PLAC") && !e.place) {
             e.place = Simplified(l.value);
-        } else if (l.tag != QLatin1String("TYPE")) {
+        } else if (!IsTag(l.tag, "TYPE")) {
             skip(r, c, path + r.at(i).tag + QLatin1Char('.'));
         }
     }
@@ -511,16 +522,16 @@ void Importer::readFamily(const GedcomRecord& r, int fi)
     for (const int c : r.children(0)) {
         const QString& tag = r.at(c).tag;
         if (isMember(tag) && !isLeaf(r, c)) f.keep = true;
-        if (tag == QLatin1String("HUSB")) {
+        if (IsTag(tag, "HUSB")) {
             addLink(r, c, Link::Husb, fi);
-        } else if (tag == QLatin1String("WIFE")) {
+        } else if (IsTag(tag, "WIFE")) {
             addLink(r, c, Link::Wife, fi);
-        } else if (tag == QLatin1String("CHIL")) {
+        } else if (IsTag(tag, "CHIL")) {
             addLink(r, c, Link::Chil, fi);
-        } else if (tag == QLatin1String("MARR") && f.marriage == NoOne) {
+        } else if (IsTag(tag, "MARR") && f.marriage == NoOne) {
             f.marriage = addFamilyEvent(event(r, c, path, false));
             f.keep = f.keep || !isPlainEvent(r, c, false);
-        } else if (tag == QLatin1String("DIV") && SaysNo(r.at(c).value)) {
+        } else if (IsTag(tag, "DIV") && SaysNo(r.at(c).value)) {
             f.keep = true; // "not divorced"
         } else if (IsMarriageEnd(r, c) && f.ended == NoOne) {
             f.ended = addFamilyEvent(event(r, c, path, false));
@@ -539,29 +550,33 @@ void Importer::readLinks(Progress* progress)
     long long records = 0;
     while (const GedcomRecord* r = reader.next()) {
         const QString& tag = r->at(0).tag;
-        if (tag == QLatin1String("INDI")) {
+        if (IsTag(tag, "INDI")) {
             const int pi = static_cast<int>(m_people.size());
             m_people.push_back({});
             Person& p = m_people.back();
             p.line = r->at(0).line;
-            const QByteArray xref = define(*r, Kind::Person, pi).toUtf8();
-            p.xrefAt = m_names.size();
-            p.xrefSize = static_cast<int>(xref.size());
-            m_names += xref;
-            linkPerson(*r, pi);
-        } else if (tag == QLatin1String("FAM")) {
+            const QString xref = define(*r, Kind::Person, pi);
+            const QString personName = linkPerson(*r, pi);
+            if (isOwnId(xref, pi)) {
+                setName(p, personName, {});
+            } else {
+                const QByteArray utf8 = xref.toUtf8();
+                p.xrefSize = static_cast<int>(utf8.size());
+                setName(p, personName, utf8);
+            }
+        } else if (IsTag(tag, "FAM")) {
             const int fi = static_cast<int>(m_families.size());
             m_families.push_back({});
             m_families.back().line = r->at(0).line;
             if (const QString xref = define(*r, Kind::Family, fi); xref != r->at(0).xref)
                 m_familyIds.insert(fi, xref);
             readFamily(*r, fi);
-        } else if (tag == QLatin1String("NOTE")) {
+        } else if (IsTag(tag, "NOTE")) {
             if (const QString id = define(*r, Kind::Note, 0); !id.isEmpty())
                 m_notes.insert(id, r->at(0).value);
         } else {
             define(*r, Kind::Other, 0);
-            if (tag != QLatin1String("HEAD") && tag != QLatin1String("SUBM") && tag != QLatin1String("SUBN"))
+            if (!IsTag(tag, "HEAD") && !IsTag(tag, "SUBM") && !IsTag(tag, "SUBN"))
                 skip(*r, 0, {});
         }
         if (progress && ++records % 1024 == 0) progress->advance(reader.position() - m_start);
@@ -739,12 +754,13 @@ void Importer::markKeptFamilies()
     }
 }
 
-void Importer::setName(Person& p, const QString& name)
+void Importer::setName(Person& p, const QString& name, QByteArrayView xref)
 {
     const QByteArray utf8 = name.toUtf8();
     p.nameAt = m_names.size();
     p.nameSize = static_cast<int>(utf8.size());
     m_names += utf8;
+    m_names += xref;
 }
 
 bool Importer::taken(QByteArrayView utf8) const
@@ -771,7 +787,7 @@ void Importer::giveNames()
             continue;
         }
         QString base = name(pi);
-        const QString fileId = QString::fromUtf8(m_names.constData() + p.xrefAt, p.xrefSize);
+        const QString fileId = xref(pi);
         if (base.isEmpty()) {
             base = QStringLiteral("Unnamed");
             m_report.notCarried.push_back(
@@ -787,7 +803,10 @@ void Importer::giveNames()
                 given = QStringLiteral("%1 (%2 %3)").arg(base, fileId).arg(n);
             m_report.renamed.push_back({p.line, QStringLiteral("%1 becomes %2").arg(base, given)});
         }
-        if (given != name(pi)) setName(p, given);
+        if (given != name(pi)) {
+            const QByteArray id = p.xrefSize == OwnId ? QByteArray() : fileId.toUtf8();
+            setName(p, given, id);
+        }
         m_taken.insert(qHash(QByteArrayView(given.toUtf8())), pi);
     }
     m_taken = {};
@@ -829,9 +848,9 @@ void Importer::buildSex(const GedcomRecord& r, const QString& name, Building& b)
     int sexAt = -1, sexNoteLine = 0;
     for (const int c : r.children(0)) {
         const GedcomLine& l = r.at(c);
-        if (l.tag == QLatin1String("SEX")) {
+        if (IsTag(l.tag, "SEX")) {
             sexAt = c;
-        } else if (l.tag == QLatin1String("NOTE") && !l.pointer &&
+        } else if (IsTag(l.tag, "NOTE") && !l.pointer &&
                    l.value.startsWith(QLatin1String("Sex: ")) && sexNote.isEmpty()) {
             // A "Sex: " note, as an export writes a sex GEDCOM has no letter for.
             sexNote = l.value.section(QLatin1Char('\n'), 0, 0);
@@ -867,7 +886,7 @@ void Importer::readNotesAndEvents(const GedcomRecord& r, const QString& name, Bu
     bool named = false;
     for (const int c : r.children(0)) {
         const GedcomLine& l = r.at(c);
-        if (l.tag == QLatin1String("NAME")) {
+        if (IsTag(l.tag, "NAME")) {
             if (!named && isLeaf(r, c)) {
                 named = HasName(l.value); // the record's name, which the links already gave it
             } else {
@@ -881,11 +900,11 @@ void Importer::readNotesAndEvents(const GedcomRecord& r, const QString& name, Bu
                                                     QStringLiteral("NSFX")};
                 if (!parts.contains(r.at(part).tag)) skip(r, part, QStringLiteral("INDI.NAME."));
             }
-        } else if (l.tag == QLatin1String("BIRT") && !birth) {
+        } else if (IsTag(l.tag, "BIRT") && !birth) {
             birth = event(r, c, path, true);
-        } else if (l.tag == QLatin1String("DEAT") && !death) {
+        } else if (IsTag(l.tag, "DEAT") && !death) {
             death = event(r, c, path, true);
-        } else if (l.tag == QLatin1String("NOTE")) {
+        } else if (IsTag(l.tag, "NOTE")) {
             std::optional<QString> note = l.value;
             if (l.pointer) {
                 const auto it = m_notes.constFind(l.value);
@@ -893,8 +912,8 @@ void Importer::readNotesAndEvents(const GedcomRecord& r, const QString& name, Bu
                 if (!note) readPast(Fault::DanglingPointer, l.line, QStringLiteral("NOTE @%1@").arg(l.value));
             }
             if (note && !QStringView(*note).trimmed().isEmpty()) b.notes << *note;
-        } else if (l.tag != QLatin1String("SEX") && l.tag != QLatin1String("FAMC") &&
-                   l.tag != QLatin1String("FAMS")) {
+        } else if (!IsTag(l.tag, "SEX") && !IsTag(l.tag, "FAMC") &&
+                   !IsTag(l.tag, "FAMS")) {
             skip(r, c, path);
         }
     }
@@ -1013,16 +1032,6 @@ IndividualRecord Importer::build(const GedcomRecord& r, int index)
     return std::move(b.record);
 }
 
-// The id is the one the export gives the individual: I and its number.
-bool Importer::ownId(int p) const
-{
-    const Person& person = m_people[static_cast<size_t>(p)];
-    const QByteArrayView id(m_names.constData() + person.xrefAt, person.xrefSize);
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, p + 1).ptr;
-    return id.size() == 1 + (end - digits) && id.front() == 'I' && id.sliced(1) == QByteArrayView(digits, end);
-}
-
 // A record the export gives back from the columns alone: its own id and only what the columns hold, as
 // the export writes it.
 bool Importer::plainIndividual(const GedcomRecord& r, int index, const Building& b) const
@@ -1033,24 +1042,24 @@ bool Importer::plainIndividual(const GedcomRecord& r, int index, const Building&
         const GedcomLine& l = r.at(c);
         const bool leaf = isLeaf(r, c);
         bool* once = nullptr;
-        if (l.tag == QLatin1String("NAME")) {
+        if (IsTag(l.tag, "NAME")) {
             // A NAME without parts gives a name without slashes.
             if (!leaf || !IsWrittenName(l.value)) return false;
             once = &named;
-        } else if (l.tag == QLatin1String("SEX")) {
+        } else if (IsTag(l.tag, "SEX")) {
             if (!leaf || (l.value != QLatin1String("M") && l.value != QLatin1String("F") &&
                           l.value != QLatin1String("U")))
                 return false;
             once = &sexed;
-        } else if (l.tag == QLatin1String("BIRT") || l.tag == QLatin1String("DEAT")) {
+        } else if (IsTag(l.tag, "BIRT") || IsTag(l.tag, "DEAT")) {
             if (!isPlainEvent(r, c, true)) return false;
-            once = l.tag == QLatin1String("BIRT") ? &born : &died;
-        } else if (l.tag == QLatin1String("NOTE")) {
+            once = IsTag(l.tag, "BIRT") ? &born : &died;
+        } else if (IsTag(l.tag, "NOTE")) {
             if (!leaf || l.pointer || QStringView(l.value).trimmed().isEmpty() ||
                 l.value.startsWith(QLatin1String("Sex: ")))
                 return false;
             once = &noted;
-        } else if (l.tag != QLatin1String("FAMC") && l.tag != QLatin1String("FAMS")) {
+        } else if (!IsTag(l.tag, "FAMC") && !IsTag(l.tag, "FAMS")) {
             return false;
         } else if (!leaf) {
             return false;
@@ -1070,8 +1079,8 @@ QString Importer::keptIndividual(const GedcomRecord& r, int index) const
         WriteLine(out, head);
         for (const int c : r.children(0)) {
             const GedcomLine& l = r.at(c);
-            if ((l.tag == QLatin1String("FAMC") || l.tag == QLatin1String("FAMS")) && isLeaf(r, c)) continue;
-            if (l.tag != QLatin1String("NAME")) {
+            if ((IsTag(l.tag, "FAMC") || IsTag(l.tag, "FAMS")) && isLeaf(r, c)) continue;
+            if (!IsTag(l.tag, "NAME")) {
                 WriteSubtree(out, r, c);
                 continue;
             }
@@ -1124,7 +1133,7 @@ KeptRecord Importer::keptFamily(const GedcomRecord& r, int fi, long long& with) 
                 continue;
             }
             if (!partners) writePartners();
-            if (r.at(c).tag == QLatin1String("CHIL") && !children) writeChildren();
+            if (IsTag(r.at(c).tag, "CHIL") && !children) writeChildren();
         }
         if (!partners) writePartners();
         if (!children) writeChildren();
@@ -1166,7 +1175,7 @@ void Importer::buildRecords(const std::function<void(IndividualRecord&&)>& sink,
     int pi = 0, fi = 0;
     while (const GedcomRecord* r = reader.next()) {
         const QString& tag = r->at(0).tag;
-        if (tag == QLatin1String("INDI")) {
+        if (IsTag(tag, "INDI")) {
             IndividualRecord record = build(*r, pi);
             if (const auto it = waiting.find(pi); it != waiting.end()) {
                 for (KeptRecord& kept : *it)
@@ -1175,7 +1184,7 @@ void Importer::buildRecords(const std::function<void(IndividualRecord&&)>& sink,
             }
             sink(std::move(record));
             Advance(progress, ++pi);
-        } else if (tag == QLatin1String("FAM")) {
+        } else if (IsTag(tag, "FAM")) {
             if (m_families[static_cast<size_t>(fi)].keep) {
                 long long with = NoOne;
                 KeptRecord kept = keptFamily(*r, fi, with);
@@ -1185,10 +1194,10 @@ void Importer::buildRecords(const std::function<void(IndividualRecord&&)>& sink,
                     keptSink(with, std::move(kept));
             }
             ++fi;
-        } else if (tag == QLatin1String("HEAD")) {
+        } else if (IsTag(tag, "HEAD")) {
             // Only the form of the places speaks of the family; the export writes the rest of its own.
             for (const int c : r->children(0)) {
-                if (r->at(c).tag != QLatin1String("PLAC") || isLeaf(*r, c)) continue;
+                if (!IsTag(r->at(c).tag, "PLAC") || isLeaf(*r, c)) continue;
                 keptSink(NoOne, {KeptText([&](GedcomWriter& out) {
                                      WriteLine(out, r->at(0));
                                      WriteSubtree(out, *r, c);
@@ -1198,7 +1207,7 @@ void Importer::buildRecords(const std::function<void(IndividualRecord&&)>& sink,
                                  {}});
                 break;
             }
-        } else if (tag != QLatin1String("SUBM") && tag != QLatin1String("SUBN")) {
+        } else if (!IsTag(tag, "SUBM") && !IsTag(tag, "SUBN")) {
             keptSink(NoOne, {KeptText([&](GedcomWriter& out) { WriteSubtree(out, *r, 0); }), {}, {}, {}});
         }
     }
