@@ -222,18 +222,18 @@ struct Lists {
     const int* end(int owner) const { return items.data() + start[static_cast<size_t>(owner) + 1]; }
 };
 
-template <typename Edge, typename Owner, typename Item>
-Lists listsOf(const std::vector<Edge>& edges, int owners, Owner owner, Item item)
+template <typename Edges, typename Owner, typename Item>
+Lists listsOf(const Edges& edges, int owners, Owner owner, Item item)
 {
     Lists lists;
     lists.start.assign(static_cast<size_t>(owners) + 1, 0);
-    for (const Edge& e : edges)
+    for (const auto& e : edges)
         ++lists.start[static_cast<size_t>(owner(e)) + 1];
     for (size_t k = 1; k < lists.start.size(); ++k)
         lists.start[k] += lists.start[k - 1];
     lists.items.resize(edges.size());
     std::vector<int> fill(lists.start.begin(), lists.start.end() - 1);
-    for (const Edge& e : edges)
+    for (const auto& e : edges)
         lists.items[static_cast<size_t>(fill[static_cast<size_t>(owner(e))]++)] = item(e);
     return lists;
 }
@@ -413,8 +413,9 @@ private:
     std::vector<QString> m_dateTexts; // the families' inexact dates
     QHash<QString, QString> m_notes; // NOTE records by id
     std::deque<Link> m_links;
-    std::vector<ChildEdge> m_childEdges;
-    std::vector<PartnerEdge> m_partnerEdges;
+    // Deques, as the links: the memory of the links let go holds the edges made of them.
+    std::deque<ChildEdge> m_childEdges;
+    std::deque<PartnerEdge> m_partnerEdges;
     Lists m_children, m_famc, m_fams;
     QMultiHash<size_t, int> m_taken; // the hash of a given name, the individual who has it
     std::vector<bool> m_siblingsReported;
@@ -594,14 +595,6 @@ void Importer::readLinks(Progress* progress)
 // Each pointer to a record of its kind becomes a link; the others are reported and dropped.
 void Importer::resolveLinks()
 {
-    // Reserved exactly: at a million individuals a doubling vector would hold half again as much.
-    size_t childLinks = 0, partnerLinks = 0;
-    for (const Link& link : m_links) {
-        childLinks += link.tag == Link::Famc || link.tag == Link::Chil;
-        partnerLinks += link.tag == Link::Fams;
-    }
-    m_childEdges.reserve(childLinks);
-    m_partnerEdges.reserve(partnerLinks + 2 * m_families.size());
     std::vector<int> chilCount(m_families.size(), 0);
     // Each link is let go once read, so that the links and the edges made of them are not all held at
     // once.
@@ -668,7 +661,7 @@ void Importer::joinFamilies()
     std::sort(m_childEdges.begin(), m_childEdges.end(), [](const ChildEdge& a, const ChildEdge& b) {
         return std::tie(a.family, a.person) < std::tie(b.family, b.person);
     });
-    std::vector<ChildEdge> children = std::move(m_childEdges);
+    std::deque<ChildEdge> children = std::move(m_childEdges);
     size_t unique = 0;
     for (const ChildEdge& e : children) {
         if (unique > 0 && children[unique - 1].family == e.family && children[unique - 1].person == e.person) {
@@ -707,8 +700,7 @@ void Importer::joinFamilies()
                          return std::tie(a.person, a.seq) < std::tie(b.person, b.seq);
                      });
     // A person whose FAMS the family does not name takes a free place in it, else the link is dropped.
-    std::vector<PartnerEdge> kept;
-    kept.reserve(m_partnerEdges.size());
+    std::deque<PartnerEdge> kept;
     for (const PartnerEdge& e : m_partnerEdges) {
         FamilyRecord& f = m_families[static_cast<size_t>(e.family)];
         const Person& p = m_people[static_cast<size_t>(e.person)];
