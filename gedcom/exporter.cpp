@@ -5,9 +5,12 @@
 #include "gedcomname.h"
 #include "gedcomwriter.h"
 #include "keptlines.h"
+#include "partwriters.h"
 #include "progress.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
+#include <cstdio>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -20,6 +23,7 @@ namespace
 const QString UnknownPartner = QStringLiteral("Unknown");
 constexpr int NoOne = -1;
 constexpr size_t LargeFamily = 32;
+constexpr int BatchSize = 256; // records or families in a part written on a thread of its own
 
 struct Family {
     int husband = NoOne;
@@ -95,7 +99,8 @@ private:
     std::vector<qsizetype> m_at{0};
 };
 
-// The names of the persons, the first person of each name found through its hash.
+// The names of the persons, the first person of each name found through its hash. A name is looked
+// up as it is given, without a UTF-8 copy.
 class Names
 {
 public:
@@ -104,32 +109,29 @@ public:
     // Adds a person of the name, found by it when no earlier person bears it.
     int add(const QString& name)
     {
-        const QByteArray utf8 = name.toUtf8();
-        const size_t key = qHash(utf8);
-        return add(utf8, key, find(utf8, key) == NoOne);
+        const size_t key = qHash(QStringView(name));
+        return add(name, key, find(name, key) == NoOne);
     }
-    int find(const QString& name) const { return find(QByteArrayView(name.toUtf8())); }
-    int find(QByteArrayView utf8) const { return find(utf8, qHash(utf8)); }
+    int find(QStringView name) const { return find(name, qHash(name)); }
     // The first person of the name, added when there is none.
     int findOrAdd(const QString& name)
     {
-        const QByteArray utf8 = name.toUtf8();
-        const size_t key = qHash(utf8);
-        const int p = find(utf8, key);
-        return p != NoOne ? p : add(utf8, key, true);
+        const size_t key = qHash(QStringView(name));
+        const int p = find(name, key);
+        return p != NoOne ? p : add(name, key, true);
     }
 
 private:
-    int add(const QByteArray& utf8, size_t key, bool first)
+    int add(const QString& name, size_t key, bool first)
     {
-        const int p = m_texts.add(utf8);
+        const int p = m_texts.add(name.toUtf8());
         if (first) m_first.insert(key, p);
         return p;
     }
-    int find(QByteArrayView utf8, size_t key) const
+    int find(QStringView name, size_t key) const
     {
         for (auto it = m_first.constFind(key); it != m_first.cend() && it.key() == key; ++it) {
-            if (m_texts.utf8(*it) == utf8) return *it;
+            if (QAnyStringView::equal(QUtf8StringView(m_texts.utf8(*it)), name)) return *it;
         }
         return NoOne;
     }
@@ -180,9 +182,11 @@ private:
     void addSpouses(const IndividualRecord& record, int r);
     void addChildren(const IndividualRecord& record, int r);
     void addSiblings(const IndividualRecord& record, int r);
+    // Into the list of the part being written on this thread, if any.
     void notCarried(int r, const QString& what)
     {
-        m_report.notCarried.push_back({0, m_names.at(r) + QStringLiteral(": ") + what});
+        std::vector<ReportItem>* part = PartWriters::partNotCarried();
+        (part ? *part : m_report.notCarried).push_back({0, m_names.at(r) + QStringLiteral(": ") + what});
     }
     std::vector<int> orderedChildren(const Family& f) const;
     void writeIndividual(GedcomWriter& out, int p, const IndividualRecord* record, const Lists& famc,
@@ -424,7 +428,7 @@ void Exporter::readNames()
     for (std::vector<int>* codes : {&m_father, &m_mother}) {
         for (int& code : *codes) {
             if (code < NotKnown) {
-                if (const int p = m_names.find(m_otherParents.utf8(-2 - code)); p != NoOne) code = p;
+                if (const int p = m_names.find(m_otherParents.at(-2 - code)); p != NoOne) code = p;
             }
         }
     }
@@ -692,7 +696,8 @@ QString lineBreaks(QString text)
 // individual bears the name without it or it is "Unknown": the distinction is needed only in a family file.
 QString Exporter::nameAsGiven(int p) const
 {
-    static const QRegularExpression distinct(QStringLiteral("\\A(.*\\S) \\([^()]+\\)\\z"));
+    // One for each thread that writes a part.
+    static thread_local const QRegularExpression distinct(QStringLiteral("\\A(.*\\S) \\([^()]+\\)\\z"));
     const QString name = m_names.at(p);
     if (!name.endsWith(QLatin1Char(')'))) return name;
     const auto m = distinct.match(name);
@@ -1096,6 +1101,19 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
                 writeKeptFamily(out, *family, ReadKept(next->lines));
         }
     };
+    // Individuals without a kept record of their own, the persons only a relation names and the families
+    // the import did not keep are written a batch at a time on other threads; what was kept goes out
+    // here, in its place among them.
+    PartWriters parts(out, m_report.notCarried);
+    std::vector<std::pair<int, IndividualRecord>> batch;
+    const auto writeBatch = [&] {
+        if (batch.empty()) return;
+        parts.add([this, &famc, &fams, records = std::move(batch)](GedcomWriter& part) {
+            for (const auto& [person, record] : records)
+                writeIndividual(part, person, &record, famc, fams);
+        });
+        batch.clear();
+    };
     int p = 0;
     // The name and the links come from the earlier passes.
     m_scan(RecordPart::Sex | RecordPart::Events | RecordPart::Kept, [&](const IndividualRecord& record) {
@@ -1103,21 +1121,36 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
             return keptTag(kept.lines) == QLatin1String("INDI");
         });
         if (own == record.kept.end()) {
-            writeIndividual(out, p, &record, famc, fams);
+            batch.emplace_back(p, record);
+            if (batch.size() == BatchSize) writeBatch();
         } else {
+            writeBatch();
+            parts.finish();
             writeKeptBefore(own->id);
             writeKeptIndividual(out, p, record, *own, famc, fams);
         }
         Advance(progress, ++p);
     });
+    writeBatch();
+    parts.finish();
     writeKeptBefore(std::numeric_limits<long long>::max());
-    for (; p < people; ++p) {
-        writeIndividual(out, p, nullptr, famc, fams);
-        Advance(progress, p + 1);
+    for (; p < people; p = std::min(people, p + BatchSize)) {
+        parts.add(
+            [this, &famc, &fams, first = p, last = std::min(people, p + BatchSize)](GedcomWriter& part) {
+                for (int q = first; q < last; ++q)
+                    writeIndividual(part, q, nullptr, famc, fams);
+            });
+        Advance(progress, std::min(people, p + BatchSize));
     }
-    for (int f = 0; f < static_cast<int>(m_families.size()); ++f) {
-        if (m_families[static_cast<size_t>(f)].kept == NoOne) writeFamily(out, f);
+    const int families = static_cast<int>(m_families.size());
+    for (int f = 0; f < families; f += BatchSize) {
+        parts.add([this, first = f, last = std::min(families, f + BatchSize)](GedcomWriter& part) {
+            for (int g = first; g < last; ++g) {
+                if (m_families[static_cast<size_t>(g)].kept == NoOne) writeFamily(part, g);
+            }
+        });
     }
+    parts.finish();
     out.text(0, QStringLiteral("TRLR"));
     out.flush();
     if (progress) progress->end();

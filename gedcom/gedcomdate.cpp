@@ -1,6 +1,7 @@
 #include "gedcomdate.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -78,9 +79,11 @@ std::optional<QDate> ExactGedcomDate(const QString& text)
     const auto yearText = field(isAsciiDigit, 3, 4, true);
     if (!yearText || at != text.size()) return std::nullopt;
     // Some programs write the month in full ("29 December 1812"); that is as exact.
+    char month[10] = {}; // its ASCII letters in upper case
+    for (qsizetype i = 0; i < monthText->size(); ++i)
+        month[i] = static_cast<char>((*monthText)[i].unicode() & ~0x20);
     for (int i = 0; i < 12; ++i) {
-        if (monthText->compare(QLatin1String(Months[i]), Qt::CaseInsensitive) == 0 ||
-            monthText->compare(QLatin1String(FullMonths[i]), Qt::CaseInsensitive) == 0) {
+        if (std::strcmp(month, Months[i]) == 0 || std::strcmp(month, FullMonths[i]) == 0) {
             const int year = numberOf(*yearText);
             const QDate date(year, i + 1, numberOf(*dayText));
             if (year < 100 || !date.isValid()) return std::nullopt;

@@ -1,6 +1,7 @@
 #include "gedcomwriter.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace
 {
@@ -24,39 +25,70 @@ bool splittable(const QString& s, qsizetype at)
            !after.isLowSurrogate() && !after.isMark();
 }
 
-// Appended a character at a time: tags and ids are short, and a copy of each would cost more than
-// the writing. As QString::toLatin1 does, a character beyond Latin-1 becomes '?'.
-void appendLatin1(QByteArray& out, QStringView text)
+// Tags and ids are short: copied a character at a time, as QString::toLatin1 does (a character beyond
+// Latin-1 becomes '?').
+char* putLatin1(char* out, QStringView text)
 {
     for (const QChar c : text)
-        out += c.unicode() < 0x100 ? static_cast<char>(c.unicode()) : '?';
+        *out++ = c.unicode() < 0x100 ? static_cast<char>(c.unicode()) : '?';
+    return out;
 }
 
-void appendLevel(QByteArray& out, int level)
+char* putLevel(char* out, int level)
 {
-    if (level >= 0 && level < 10)
-        out += static_cast<char>('0' + level);
-    else
-        out += QByteArray::number(level);
+    if (level >= 0 && level < 10) {
+        *out++ = static_cast<char>('0' + level);
+        return out;
+    }
+    const QByteArray digits = QByteArray::number(level);
+    return std::copy(digits.begin(), digits.end(), out);
 }
+
+char* putText(char* out, const char* text)
+{
+    while (*text)
+        *out++ = *text++;
+    return out;
+}
+
+constexpr qsizetype LevelBytes = 11; // the longest int
 
 } // namespace
 
-GedcomWriter::GedcomWriter(QIODevice& out) : m_device(out)
+// The buffer grows to what a flush gives the device and stays: a writer of a few lines takes no more.
+GedcomWriter::GedcomWriter(QIODevice& out) : m_device(out) {}
+
+// Each line is written into room made for its longest form at the end of the buffer, which is then cut
+// to what was written: no copy of any part, no growing a byte at a time.
+char* GedcomWriter::room(qsizetype bytes)
 {
-    m_out.reserve(FlushAt + 1024);
+    const qsizetype at = m_out.size();
+    m_out.resize(at + bytes);
+    return m_out.data() + at;
 }
 
-void GedcomWriter::put(int level, const QString& tag, const QByteArray& value)
+void GedcomWriter::close(const char* end)
 {
-    appendLevel(m_out, level);
-    m_out += ' ';
-    appendLatin1(m_out, tag);
+    m_out.resize(end - m_out.constData());
+    if (m_out.size() >= FlushAt) flush();
+}
+
+void GedcomWriter::put(int level, QStringView tag, QStringView value)
+{
+    char* out = room(LevelBytes + tag.size() + m_utf8.requiredSpace(value.size()) + 4);
+    out = putLevel(out, level);
+    *out++ = ' ';
+    out = putLatin1(out, tag);
     if (!value.isEmpty()) {
-        m_out += ' ';
-        m_out += value;
+        *out++ = ' ';
+        out = m_utf8.appendToBuffer(out, value);
     }
-    m_out += "\r\n";
+    close(putText(out, "\r\n"));
+}
+
+void GedcomWriter::lines(QByteArrayView written)
+{
+    m_out += written;
     if (m_out.size() >= FlushAt) flush();
 }
 
@@ -70,22 +102,17 @@ void GedcomWriter::flush()
 
 void GedcomWriter::record(const QString& xref, const QString& tag)
 {
-    m_out += "0 @";
-    appendLatin1(m_out, xref);
-    m_out += "@ ";
-    appendLatin1(m_out, tag);
-    m_out += "\r\n";
+    char* out = putText(room(xref.size() + tag.size() + 7), "0 @");
+    out = putText(putLatin1(out, xref), "@ ");
+    close(putText(putLatin1(out, tag), "\r\n"));
 }
 
 void GedcomWriter::pointer(int level, const QString& tag, const QString& xref)
 {
-    appendLevel(m_out, level);
-    m_out += ' ';
-    appendLatin1(m_out, tag);
-    m_out += " @";
-    appendLatin1(m_out, xref);
-    m_out += "@\r\n";
-    if (m_out.size() >= FlushAt) flush();
+    char* out = putLevel(room(LevelBytes + tag.size() + xref.size() + 5), level);
+    *out++ = ' ';
+    out = putText(putLatin1(out, tag), " @");
+    close(putText(putLatin1(out, xref), "@\r\n"));
 }
 
 void GedcomWriter::emitLong(int level, const QString& tag, const QString& piece, int concLevel)
@@ -109,7 +136,7 @@ void GedcomWriter::emitLong(int level, const QString& tag, const QString& piece,
             else if (piece[cut].isLowSurrogate())
                 --cut;
         }
-        put(currentLevel, currentTag, piece.mid(pos, cut - pos).toUtf8());
+        put(currentLevel, currentTag, QStringView(piece).sliced(pos, cut - pos));
         pos = cut;
         currentTag = QStringLiteral("CONC");
         currentLevel = concLevel;
@@ -123,7 +150,7 @@ void GedcomWriter::text(int level, const QString& tag, const QString& value)
     const qsizetype budget = MaxLineBytes - (digits + tag.size() + 2);
     if (value.size() * 3 <= budget && !value.contains(QLatin1Char('@')) &&
         !value.contains(QLatin1Char('\n'))) {
-        put(level, tag, value.toUtf8());
+        put(level, tag, value);
         return;
     }
     QString escaped = value;

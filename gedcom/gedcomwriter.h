@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <QStringEncoder>
 
 // Writes GEDCOM lines in UTF-8 to a device as it goes: no line longer than 255 bytes with its CR LF,
 // line breaks as CONT, long values continued by CONC at a place that is not beside a blank. A device
@@ -19,10 +20,16 @@ public:
     void record(const QString& xref, const QString& tag);
     // A text value; @ is doubled as GEDCOM asks, line breaks become CONT lines.
     void text(int level, const QString& tag, const QString& value = {});
+    // Lines another writer wrote.
+    void lines(QByteArrayView written);
 
 private:
-    void put(int level, const QString& tag, const QByteArray& value);
+    char* room(qsizetype bytes);
+    void close(const char* end);
+    void put(int level, QStringView tag, QStringView value);
     void emitLong(int level, const QString& tag, const QString& piece, int concLevel);
     QIODevice& m_device;
     QByteArray m_out; // what the device has not been given yet
+    // Stateless, so that each value is encoded alone, as QString::toUtf8 does.
+    QStringEncoder m_utf8{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
 };

@@ -28,50 +28,105 @@ constexpr int MaxSpouses = SpouseSlots.capacity();
 constexpr int MaxChildren = ChildSlots.capacity();
 constexpr int MaxSiblings = SiblingSlots.capacity();
 constexpr int NoOne = -1;
+constexpr int OwnId = -1;
 // Orders a link that one side forgot after every link the side itself gives.
 constexpr int BackLink = 1 << 30;
 
 enum class Kind : char { None, Person, Family, Note, Other };
 
-// Every id the file defines or points to gets a number; short ids, nearly all of them, cost one word.
+// Every id the file defines or points to gets a number. Ids of a capital letter and a number ("I12",
+// "F3"), as most programs write them, are found in a table by that number, one word each; others, and
+// numbers far past the ids seen so far, in a hash.
 class IdTable
 {
 public:
     int number(const QString& xref)
     {
-        if (const auto key = packed(xref)) return insert(m_short, *key);
-        return insert(m_long, xref);
+        int* slot = serialSlot(xref, true);
+        if (slot && *slot != 0) return *slot - 1;
+        if (const int n = hashed(xref); n >= 0) return n;
+        m_targets.emplace_back();
+        const int n = static_cast<int>(m_targets.size()) - 1;
+        if (slot)
+            *slot = n + 1;
+        else if (const auto key = packed(xref))
+            m_short.insert(*key, n);
+        else
+            m_long.insert(xref, n);
+        return n;
     }
+    // One word for each id: the line of a person or family is in its own record.
     struct Target {
-        Kind kind = Kind::None;
-        int index = 0;
-        int line = 0;
+        Kind kind : 3 = Kind::None;
+        int index : 29 = 0; // of the person or family; the line of any other record
+        static Target of(Kind kind, int index, int line)
+        {
+            Target t;
+            t.kind = kind;
+            t.index = kind == Kind::Person || kind == Kind::Family ? index : line;
+            return t;
+        }
     };
     Target& operator[](int number) { return m_targets[static_cast<size_t>(number)]; }
     // The id of a number, as the file wrote it; rarely asked, so the reverse table is made when first
     // needed.
     QString text(int number)
     {
-        if (m_text.isEmpty()) {
-            for (auto it = m_short.cbegin(); it != m_short.cend(); ++it) {
-                QString id;
-                for (quint64 key = it.key(); key != 0; key >>= 8)
-                    id.prepend(QChar(static_cast<char16_t>(key & 0xFF)));
-                m_text.insert(*it, id);
+        if (m_keys.empty()) {
+            m_keys.resize(m_targets.size());
+            for (auto it = m_short.cbegin(); it != m_short.cend(); ++it)
+                m_keys[static_cast<size_t>(*it)] = it.key();
+            for (size_t letter = 0; letter < std::size(m_serial); ++letter) {
+                for (size_t v = 0; v < m_serial[letter].size(); ++v) {
+                    if (const int slot = m_serial[letter][v]) m_keys[static_cast<size_t>(slot - 1)] = Serial | letter << 32 | v;
+                }
             }
             for (auto it = m_long.cbegin(); it != m_long.cend(); ++it)
-                m_text.insert(*it, it.key());
+                m_longText.insert(*it, it.key());
         }
-        return m_text.value(number);
+        const quint64 key = m_keys[static_cast<size_t>(number)];
+        if (key & Serial)
+            return QChar(static_cast<char16_t>(u'A' + (key >> 32 & 0xFF))) + QString::number(key & 0xFFFFFFFF);
+        if (key != 0) {
+            QString id;
+            for (quint64 k = key; k != 0; k >>= 8)
+                id.prepend(QChar(static_cast<char16_t>(k & 0xFF)));
+            return id;
+        }
+        return m_longText.value(number);
     }
-    bool defined(const QString& xref) const
+    bool defined(const QString& xref)
     {
-        const auto key = packed(xref);
-        const int n = key ? m_short.value(*key, -1) : m_long.value(xref, -1);
+        const int* slot = serialSlot(xref, false);
+        const int n = slot && *slot != 0 ? *slot - 1 : hashed(xref);
         return n >= 0 && m_targets[static_cast<size_t>(n)].kind != Kind::None;
     }
 
 private:
+    static constexpr quint64 Serial = quint64(1) << 63;
+    // The place of a serial id in its letter's table, which grows to hold a number near the count of
+    // ids seen so far, so that its size stays in proportion to them; nullptr for any other id.
+    int* serialSlot(const QString& xref, bool grow)
+    {
+        if (xref.size() < 2 || xref.size() > 10 || xref[0] < u'A' || xref[0] > u'Z' || xref[1] < u'1' ||
+            xref[1] > u'9')
+            return nullptr;
+        size_t v = 0;
+        for (qsizetype i = 1; i < xref.size(); ++i) {
+            if (xref[i] < u'0' || xref[i] > u'9') return nullptr;
+            v = v * 10 + (xref[i].unicode() - u'0');
+        }
+        std::vector<int>& table = m_serial[xref[0].unicode() - u'A'];
+        if (v < table.size()) return &table[v];
+        if (!grow || v > 2 * m_targets.size() + 4096) return nullptr;
+        table.resize(std::max(v + 1, 2 * table.size()));
+        return &table[v];
+    }
+    int hashed(const QString& xref) const
+    {
+        const auto key = packed(xref);
+        return key ? m_short.value(*key, -1) : m_long.value(xref, -1);
+    }
     static std::optional<quint64> packed(const QString& xref)
     {
         if (xref.size() > 8) return std::nullopt;
@@ -82,17 +137,12 @@ private:
         }
         return key;
     }
-    template <typename Map, typename Key> int insert(Map& map, const Key& key)
-    {
-        if (const auto it = map.constFind(key); it != map.cend()) return *it;
-        m_targets.emplace_back();
-        map.insert(key, static_cast<int>(m_targets.size()) - 1);
-        return static_cast<int>(m_targets.size()) - 1;
-    }
+    std::vector<int> m_serial[26]; // for each letter, the number + 1 of the id by its serial, else 0
     QHash<quint64, int> m_short;
     QHash<QString, int> m_long;
     std::deque<Target> m_targets;
-    QHash<int, QString> m_text;
+    std::vector<quint64> m_keys; // the packed id of each number, its letter and serial, or 0 for a long one
+    QHash<int, QString> m_longText;
 };
 
 struct Event {
@@ -125,11 +175,10 @@ struct FamilyEvent {
 
 // What links need of an individual, held for the whole file.
 struct Person {
-    qsizetype xrefAt = 0; // in the name store, UTF-8, the id this record is known by
-    qsizetype nameAt = 0; // in the name store, UTF-8
+    qsizetype nameAt = 0; // in the name store, UTF-8, followed there by the id this record is known by
     int line = 0;
-    int xrefSize = 0;
     int nameSize = 0;
+    int xrefSize = OwnId; // OwnId when it is the id the export gives it, which the store need not hold
     short birthYear = 0;
     char sex = 0; // the SEX letter, M or F
 };
@@ -173,18 +222,18 @@ struct Lists {
     const int* end(int owner) const { return items.data() + start[static_cast<size_t>(owner) + 1]; }
 };
 
-template <typename Edge, typename Owner, typename Item>
-Lists listsOf(const std::vector<Edge>& edges, int owners, Owner owner, Item item)
+template <typename Edges, typename Owner, typename Item>
+Lists listsOf(const Edges& edges, int owners, Owner owner, Item item)
 {
     Lists lists;
     lists.start.assign(static_cast<size_t>(owners) + 1, 0);
-    for (const Edge& e : edges)
+    for (const auto& e : edges)
         ++lists.start[static_cast<size_t>(owner(e)) + 1];
     for (size_t k = 1; k < lists.start.size(); ++k)
         lists.start[k] += lists.start[k - 1];
     lists.items.resize(edges.size());
     std::vector<int> fill(lists.start.begin(), lists.start.end() - 1);
-    for (const Edge& e : edges)
+    for (const auto& e : edges)
         lists.items[static_cast<size_t>(fill[static_cast<size_t>(owner(e))]++)] = item(e);
     return lists;
 }
@@ -215,9 +264,9 @@ bool isPlainEvent(const GedcomRecord& record, int i, bool withPlace)
     bool dated = false, placed = false;
     for (const int c : record.children(i)) {
         const GedcomLine& l = record.at(c);
-        if (l.tag == QLatin1String("DATE") && !dated && isWrittenDate(record, c)) {
+        if (IsTag(l.tag, "DATE") && !dated && isWrittenDate(record, c)) {
             dated = true;
-        } else if (withPlace && l.tag == QLatin1String("PLAC") && !placed && isLeaf(record, c) &&
+        } else if (withPlace && IsTag(l.tag, "PLAC") && !placed && isLeaf(record, c) &&
                    !l.value.isEmpty() && IsSimplified(l.value)) {
             placed = true;
         } else {
@@ -231,13 +280,13 @@ bool isPlainEvent(const GedcomRecord& record, int i, bool withPlace)
 bool isPlainEnd(const GedcomRecord& record, int i)
 {
     const GedcomLine& l = record.at(i);
-    if (l.tag != QLatin1String("EVEN") || !l.value.isEmpty()) return false;
+    if (!IsTag(l.tag, "EVEN") || !l.value.isEmpty()) return false;
     int typed = 0, dated = 0;
     for (const int c : record.children(i)) {
-        if (record.at(c).tag == QLatin1String("TYPE") && isLeaf(record, c) &&
+        if (IsTag(record.at(c).tag, "TYPE") && isLeaf(record, c) &&
             record.at(c).value == QLatin1String("Marriage ended"))
             ++typed;
-        else if (record.at(c).tag == QLatin1String("DATE") && isWrittenDate(record, c))
+        else if (IsTag(record.at(c).tag, "DATE") && isWrittenDate(record, c))
             ++dated;
         else
             return false;
@@ -254,9 +303,18 @@ char sexLetter(const QString& value)
     return u == u'M' || u == u'm' ? 'M' : u == u'F' || u == u'f' ? 'F' : 0;
 }
 
+// The id is the one the export gives the individual of this index: I and its number.
+bool isOwnId(const QString& xref, int index)
+{
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, index + 1).ptr;
+    return xref.size() == 1 + (end - digits) && xref.front() == QLatin1Char('I') &&
+           QStringView(xref).sliced(1) == QLatin1String(digits, end);
+}
+
 bool isMember(const QString& tag)
 {
-    return tag == QLatin1String("HUSB") || tag == QLatin1String("WIFE") || tag == QLatin1String("CHIL");
+    return IsTag(tag, "HUSB") || IsTag(tag, "WIFE") || IsTag(tag, "CHIL");
 }
 
 class Importer
@@ -281,7 +339,14 @@ private:
     // Gives the record's id its target; the id the record is known by, its own when an earlier record
     // has the same.
     QString define(const GedcomRecord& r, Kind kind, int index);
-    void linkPerson(const GedcomRecord& r, int pi);
+    int lineOf(const IdTable::Target& t) const
+    {
+        return t.kind == Kind::Person   ? m_people[static_cast<size_t>(t.index)].line
+               : t.kind == Kind::Family ? m_families[static_cast<size_t>(t.index)].line
+                                        : t.index;
+    }
+    // Reads what links need of a person; its name.
+    QString linkPerson(const GedcomRecord& r, int pi);
     void readFamily(const GedcomRecord& r, int fi);
     void addLink(const GedcomRecord& r, int i, Link::Tag tag, int from);
     Event event(const GedcomRecord& r, int i, const QString& path, bool withPlace);
@@ -299,7 +364,7 @@ private:
         const Person& person = m_people[static_cast<size_t>(p)];
         return QString::fromUtf8(m_names.constData() + person.nameAt, person.nameSize);
     }
-    void setName(Person& p, const QString& name);
+    void setName(Person& p, const QString& name, QByteArrayView xref);
     bool taken(QByteArrayView utf8) const;
     bool taken(const QString& name) const { return taken(QByteArrayView(name.toUtf8())); }
     QString partnerName(int p) const { return p == NoOne ? UnknownPartner : name(p); }
@@ -317,9 +382,10 @@ private:
     QString xref(int p) const
     {
         const Person& person = m_people[static_cast<size_t>(p)];
-        return QString::fromUtf8(m_names.constData() + person.xrefAt, person.xrefSize);
+        if (person.xrefSize == OwnId) return QLatin1Char('I') + QString::number(p + 1);
+        return QString::fromUtf8(m_names.constData() + person.nameAt + person.nameSize, person.xrefSize);
     }
-    bool ownId(int p) const;
+    bool ownId(int p) const { return m_people[static_cast<size_t>(p)].xrefSize == OwnId; }
     bool plainIndividual(const GedcomRecord& r, int index, const Building& b) const;
     QString keptIndividual(const GedcomRecord& r, int index) const;
     KeptRecord keptFamily(const GedcomRecord& r, int fi, long long& with) const;
@@ -347,8 +413,9 @@ private:
     std::vector<QString> m_dateTexts; // the families' inexact dates
     QHash<QString, QString> m_notes; // NOTE records by id
     std::deque<Link> m_links;
-    std::vector<ChildEdge> m_childEdges;
-    std::vector<PartnerEdge> m_partnerEdges;
+    // Deques, as the links: the memory of the links let go holds the edges made of them.
+    std::deque<ChildEdge> m_childEdges;
+    std::deque<PartnerEdge> m_partnerEdges;
     Lists m_children, m_famc, m_fams;
     QMultiHash<size_t, int> m_taken; // the hash of a given name, the individual who has it
     std::vector<bool> m_siblingsReported;
@@ -362,12 +429,12 @@ QString Importer::define(const GedcomRecord& r, Kind kind, int index)
     const GedcomLine& head = r.at(0);
     if (head.xref.isEmpty()) return {};
     if (IdTable::Target& target = m_ids[m_ids.number(head.xref)]; target.kind == Kind::None) {
-        target = {kind, index, head.line};
+        target = IdTable::Target::of(kind, index, head.line);
         return head.xref;
     }
     QString xref = head.xref;
     {
-        const int first = m_ids[m_ids.number(xref)].line;
+        const int first = lineOf(m_ids[m_ids.number(xref)]);
         xref = QStringLiteral("%1-%2").arg(head.xref).arg(head.line);
         for (int n = 2; m_ids.defined(xref); ++n)
             xref = QStringLiteral("%1-%2-%3").arg(head.xref).arg(head.line).arg(n);
@@ -377,7 +444,7 @@ QString Importer::define(const GedcomRecord& r, Kind kind, int index)
                      .arg(first)
                      .arg(head.tag, xref));
     }
-    m_ids[m_ids.number(xref)] = {kind, index, head.line};
+    m_ids[m_ids.number(xref)] = IdTable::Target::of(kind, index, head.line);
     return xref;
 }
 
@@ -392,28 +459,28 @@ void Importer::addLink(const GedcomRecord& r, int i, Link::Tag tag, int from)
                        static_cast<unsigned>(l.end > i + 1)});
 }
 
-void Importer::linkPerson(const GedcomRecord& r, int pi)
+QString Importer::linkPerson(const GedcomRecord& r, int pi)
 {
     Person& p = m_people[static_cast<size_t>(pi)];
     QString personName;
     bool born = false;
     for (const int c : r.children(0)) {
         const QString& tag = r.at(c).tag;
-        if (tag == QLatin1String("NAME") && personName.isEmpty()) {
+        if (IsTag(tag, "NAME") && personName.isEmpty()) {
             personName = PersonalName(r, c);
-        } else if (tag == QLatin1String("SEX")) {
+        } else if (IsTag(tag, "SEX")) {
             p.sex = sexLetter(r.at(c).value);
-        } else if (tag == QLatin1String("BIRT") && !born) {
+        } else if (IsTag(tag, "BIRT") && !born) {
             born = true;
             if (const int date = r.child(c, QStringLiteral("DATE")); date >= 0)
                 p.birthYear = static_cast<short>(std::min(YearOfGedcomDate(r.at(date).value), 9999));
-        } else if (tag == QLatin1String("FAMC")) {
+        } else if (IsTag(tag, "FAMC")) {
             addLink(r, c, Link::Famc, pi);
-        } else if (tag == QLatin1String("FAMS")) {
+        } else if (IsTag(tag, "FAMS")) {
             addLink(r, c, Link::Fams, pi);
         }
     }
-    setName(p, personName);
+    return personName;
 }
 
 Event Importer::event(const GedcomRecord& r, int i, const QString& path, bool withPlace)
@@ -423,13 +490,13 @@ Event Importer::event(const GedcomRecord& r, int i, const QString& path, bool wi
     bool dated = false;
     for (const int c : r.children(i)) {
         const GedcomLine& l = r.at(c);
-        if (l.tag == QLatin1String("DATE") && !dated) {
+        if (IsTag(l.tag, "DATE") && !dated) {
             e.date = Simplified(l.value);
             e.line = l.line;
             dated = !e.date.isEmpty();
-        } else if (withPlace && l.tag == QLatin1String("PLAC") && !e.place) {
+        } else if (withPlace && IsTag(l.tag, "PLAC") && !e.place) {
             e.place = Simplified(l.value);
-        } else if (l.tag != QLatin1String("TYPE")) {
+        } else if (!IsTag(l.tag, "TYPE")) {
             skip(r, c, path + r.at(i).tag + QLatin1Char('.'));
         }
     }
@@ -456,16 +523,16 @@ void Importer::readFamily(const GedcomRecord& r, int fi)
     for (const int c : r.children(0)) {
         const QString& tag = r.at(c).tag;
         if (isMember(tag) && !isLeaf(r, c)) f.keep = true;
-        if (tag == QLatin1String("HUSB")) {
+        if (IsTag(tag, "HUSB")) {
             addLink(r, c, Link::Husb, fi);
-        } else if (tag == QLatin1String("WIFE")) {
+        } else if (IsTag(tag, "WIFE")) {
             addLink(r, c, Link::Wife, fi);
-        } else if (tag == QLatin1String("CHIL")) {
+        } else if (IsTag(tag, "CHIL")) {
             addLink(r, c, Link::Chil, fi);
-        } else if (tag == QLatin1String("MARR") && f.marriage == NoOne) {
+        } else if (IsTag(tag, "MARR") && f.marriage == NoOne) {
             f.marriage = addFamilyEvent(event(r, c, path, false));
             f.keep = f.keep || !isPlainEvent(r, c, false);
-        } else if (tag == QLatin1String("DIV") && SaysNo(r.at(c).value)) {
+        } else if (IsTag(tag, "DIV") && SaysNo(r.at(c).value)) {
             f.keep = true; // "not divorced"
         } else if (IsMarriageEnd(r, c) && f.ended == NoOne) {
             f.ended = addFamilyEvent(event(r, c, path, false));
@@ -484,29 +551,33 @@ void Importer::readLinks(Progress* progress)
     long long records = 0;
     while (const GedcomRecord* r = reader.next()) {
         const QString& tag = r->at(0).tag;
-        if (tag == QLatin1String("INDI")) {
+        if (IsTag(tag, "INDI")) {
             const int pi = static_cast<int>(m_people.size());
             m_people.push_back({});
             Person& p = m_people.back();
             p.line = r->at(0).line;
-            const QByteArray xref = define(*r, Kind::Person, pi).toUtf8();
-            p.xrefAt = m_names.size();
-            p.xrefSize = static_cast<int>(xref.size());
-            m_names += xref;
-            linkPerson(*r, pi);
-        } else if (tag == QLatin1String("FAM")) {
+            const QString xref = define(*r, Kind::Person, pi);
+            const QString personName = linkPerson(*r, pi);
+            if (isOwnId(xref, pi)) {
+                setName(p, personName, {});
+            } else {
+                const QByteArray utf8 = xref.toUtf8();
+                p.xrefSize = static_cast<int>(utf8.size());
+                setName(p, personName, utf8);
+            }
+        } else if (IsTag(tag, "FAM")) {
             const int fi = static_cast<int>(m_families.size());
             m_families.push_back({});
             m_families.back().line = r->at(0).line;
             if (const QString xref = define(*r, Kind::Family, fi); xref != r->at(0).xref)
                 m_familyIds.insert(fi, xref);
             readFamily(*r, fi);
-        } else if (tag == QLatin1String("NOTE")) {
+        } else if (IsTag(tag, "NOTE")) {
             if (const QString id = define(*r, Kind::Note, 0); !id.isEmpty())
                 m_notes.insert(id, r->at(0).value);
         } else {
             define(*r, Kind::Other, 0);
-            if (tag != QLatin1String("HEAD") && tag != QLatin1String("SUBM") && tag != QLatin1String("SUBN"))
+            if (!IsTag(tag, "HEAD") && !IsTag(tag, "SUBM") && !IsTag(tag, "SUBN"))
                 skip(*r, 0, {});
         }
         if (progress && ++records % 1024 == 0) progress->advance(reader.position() - m_start);
@@ -524,16 +595,11 @@ void Importer::readLinks(Progress* progress)
 // Each pointer to a record of its kind becomes a link; the others are reported and dropped.
 void Importer::resolveLinks()
 {
-    // Reserved exactly: at a million individuals a doubling vector would hold half again as much.
-    size_t childLinks = 0, partnerLinks = 0;
-    for (const Link& link : m_links) {
-        childLinks += link.tag == Link::Famc || link.tag == Link::Chil;
-        partnerLinks += link.tag == Link::Fams;
-    }
-    m_childEdges.reserve(childLinks);
-    m_partnerEdges.reserve(partnerLinks + 2 * m_families.size());
     std::vector<int> chilCount(m_families.size(), 0);
-    for (const Link& link : m_links) {
+    // Each link is let go once read, so that the links and the edges made of them are not all held at
+    // once.
+    for (; !m_links.empty(); m_links.pop_front()) {
+        const Link& link = m_links.front();
         const IdTable::Target& t = m_ids[link.target];
         const auto linkTag = static_cast<Link::Tag>(link.tag);
         const bool toPerson = linkTag == Link::Husb || linkTag == Link::Wife || linkTag == Link::Chil;
@@ -549,7 +615,7 @@ void Importer::resolveLinks()
             readPast(Fault::WrongKind, link.line,
                      QStringLiteral("%1 @%2@ is the record of line %3, not a %4 record")
                          .arg(tag, m_ids.text(link.target))
-                         .arg(t.line)
+                         .arg(lineOf(t))
                          .arg(toPerson ? QStringLiteral("INDI") : QStringLiteral("FAM")));
             continue;
         }
@@ -595,7 +661,7 @@ void Importer::joinFamilies()
     std::sort(m_childEdges.begin(), m_childEdges.end(), [](const ChildEdge& a, const ChildEdge& b) {
         return std::tie(a.family, a.person) < std::tie(b.family, b.person);
     });
-    std::vector<ChildEdge> children = std::move(m_childEdges);
+    std::deque<ChildEdge> children = std::move(m_childEdges);
     size_t unique = 0;
     for (const ChildEdge& e : children) {
         if (unique > 0 && children[unique - 1].family == e.family && children[unique - 1].person == e.person) {
@@ -634,8 +700,7 @@ void Importer::joinFamilies()
                          return std::tie(a.person, a.seq) < std::tie(b.person, b.seq);
                      });
     // A person whose FAMS the family does not name takes a free place in it, else the link is dropped.
-    std::vector<PartnerEdge> kept;
-    kept.reserve(m_partnerEdges.size());
+    std::deque<PartnerEdge> kept;
     for (const PartnerEdge& e : m_partnerEdges) {
         FamilyRecord& f = m_families[static_cast<size_t>(e.family)];
         const Person& p = m_people[static_cast<size_t>(e.person)];
@@ -681,12 +746,13 @@ void Importer::markKeptFamilies()
     }
 }
 
-void Importer::setName(Person& p, const QString& name)
+void Importer::setName(Person& p, const QString& name, QByteArrayView xref)
 {
     const QByteArray utf8 = name.toUtf8();
     p.nameAt = m_names.size();
     p.nameSize = static_cast<int>(utf8.size());
     m_names += utf8;
+    m_names += xref;
 }
 
 bool Importer::taken(QByteArrayView utf8) const
@@ -713,7 +779,7 @@ void Importer::giveNames()
             continue;
         }
         QString base = name(pi);
-        const QString fileId = QString::fromUtf8(m_names.constData() + p.xrefAt, p.xrefSize);
+        const QString fileId = xref(pi);
         if (base.isEmpty()) {
             base = QStringLiteral("Unnamed");
             m_report.notCarried.push_back(
@@ -729,7 +795,10 @@ void Importer::giveNames()
                 given = QStringLiteral("%1 (%2 %3)").arg(base, fileId).arg(n);
             m_report.renamed.push_back({p.line, QStringLiteral("%1 becomes %2").arg(base, given)});
         }
-        if (given != name(pi)) setName(p, given);
+        if (given != name(pi)) {
+            const QByteArray id = p.xrefSize == OwnId ? QByteArray() : fileId.toUtf8();
+            setName(p, given, id);
+        }
         m_taken.insert(qHash(QByteArrayView(given.toUtf8())), pi);
     }
     m_taken = {};
@@ -771,9 +840,9 @@ void Importer::buildSex(const GedcomRecord& r, const QString& name, Building& b)
     int sexAt = -1, sexNoteLine = 0;
     for (const int c : r.children(0)) {
         const GedcomLine& l = r.at(c);
-        if (l.tag == QLatin1String("SEX")) {
+        if (IsTag(l.tag, "SEX")) {
             sexAt = c;
-        } else if (l.tag == QLatin1String("NOTE") && !l.pointer &&
+        } else if (IsTag(l.tag, "NOTE") && !l.pointer &&
                    l.value.startsWith(QLatin1String("Sex: ")) && sexNote.isEmpty()) {
             // A "Sex: " note, as an export writes a sex GEDCOM has no letter for.
             sexNote = l.value.section(QLatin1Char('\n'), 0, 0);
@@ -809,7 +878,7 @@ void Importer::readNotesAndEvents(const GedcomRecord& r, const QString& name, Bu
     bool named = false;
     for (const int c : r.children(0)) {
         const GedcomLine& l = r.at(c);
-        if (l.tag == QLatin1String("NAME")) {
+        if (IsTag(l.tag, "NAME")) {
             if (!named && isLeaf(r, c)) {
                 named = HasName(l.value); // the record's name, which the links already gave it
             } else {
@@ -823,11 +892,11 @@ void Importer::readNotesAndEvents(const GedcomRecord& r, const QString& name, Bu
                                                     QStringLiteral("NSFX")};
                 if (!parts.contains(r.at(part).tag)) skip(r, part, QStringLiteral("INDI.NAME."));
             }
-        } else if (l.tag == QLatin1String("BIRT") && !birth) {
+        } else if (IsTag(l.tag, "BIRT") && !birth) {
             birth = event(r, c, path, true);
-        } else if (l.tag == QLatin1String("DEAT") && !death) {
+        } else if (IsTag(l.tag, "DEAT") && !death) {
             death = event(r, c, path, true);
-        } else if (l.tag == QLatin1String("NOTE")) {
+        } else if (IsTag(l.tag, "NOTE")) {
             std::optional<QString> note = l.value;
             if (l.pointer) {
                 const auto it = m_notes.constFind(l.value);
@@ -835,8 +904,8 @@ void Importer::readNotesAndEvents(const GedcomRecord& r, const QString& name, Bu
                 if (!note) readPast(Fault::DanglingPointer, l.line, QStringLiteral("NOTE @%1@").arg(l.value));
             }
             if (note && !QStringView(*note).trimmed().isEmpty()) b.notes << *note;
-        } else if (l.tag != QLatin1String("SEX") && l.tag != QLatin1String("FAMC") &&
-                   l.tag != QLatin1String("FAMS")) {
+        } else if (!IsTag(l.tag, "SEX") && !IsTag(l.tag, "FAMC") &&
+                   !IsTag(l.tag, "FAMS")) {
             skip(r, c, path);
         }
     }
@@ -955,16 +1024,6 @@ IndividualRecord Importer::build(const GedcomRecord& r, int index)
     return std::move(b.record);
 }
 
-// The id is the one the export gives the individual: I and its number.
-bool Importer::ownId(int p) const
-{
-    const Person& person = m_people[static_cast<size_t>(p)];
-    const QByteArrayView id(m_names.constData() + person.xrefAt, person.xrefSize);
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, p + 1).ptr;
-    return id.size() == 1 + (end - digits) && id.front() == 'I' && id.sliced(1) == QByteArrayView(digits, end);
-}
-
 // A record the export gives back from the columns alone: its own id and only what the columns hold, as
 // the export writes it.
 bool Importer::plainIndividual(const GedcomRecord& r, int index, const Building& b) const
@@ -975,24 +1034,24 @@ bool Importer::plainIndividual(const GedcomRecord& r, int index, const Building&
         const GedcomLine& l = r.at(c);
         const bool leaf = isLeaf(r, c);
         bool* once = nullptr;
-        if (l.tag == QLatin1String("NAME")) {
+        if (IsTag(l.tag, "NAME")) {
             // A NAME without parts gives a name without slashes.
             if (!leaf || !IsWrittenName(l.value)) return false;
             once = &named;
-        } else if (l.tag == QLatin1String("SEX")) {
+        } else if (IsTag(l.tag, "SEX")) {
             if (!leaf || (l.value != QLatin1String("M") && l.value != QLatin1String("F") &&
                           l.value != QLatin1String("U")))
                 return false;
             once = &sexed;
-        } else if (l.tag == QLatin1String("BIRT") || l.tag == QLatin1String("DEAT")) {
+        } else if (IsTag(l.tag, "BIRT") || IsTag(l.tag, "DEAT")) {
             if (!isPlainEvent(r, c, true)) return false;
-            once = l.tag == QLatin1String("BIRT") ? &born : &died;
-        } else if (l.tag == QLatin1String("NOTE")) {
+            once = IsTag(l.tag, "BIRT") ? &born : &died;
+        } else if (IsTag(l.tag, "NOTE")) {
             if (!leaf || l.pointer || QStringView(l.value).trimmed().isEmpty() ||
                 l.value.startsWith(QLatin1String("Sex: ")))
                 return false;
             once = &noted;
-        } else if (l.tag != QLatin1String("FAMC") && l.tag != QLatin1String("FAMS")) {
+        } else if (!IsTag(l.tag, "FAMC") && !IsTag(l.tag, "FAMS")) {
             return false;
         } else if (!leaf) {
             return false;
@@ -1012,8 +1071,8 @@ QString Importer::keptIndividual(const GedcomRecord& r, int index) const
         WriteLine(out, head);
         for (const int c : r.children(0)) {
             const GedcomLine& l = r.at(c);
-            if ((l.tag == QLatin1String("FAMC") || l.tag == QLatin1String("FAMS")) && isLeaf(r, c)) continue;
-            if (l.tag != QLatin1String("NAME")) {
+            if ((IsTag(l.tag, "FAMC") || IsTag(l.tag, "FAMS")) && isLeaf(r, c)) continue;
+            if (!IsTag(l.tag, "NAME")) {
                 WriteSubtree(out, r, c);
                 continue;
             }
@@ -1066,7 +1125,7 @@ KeptRecord Importer::keptFamily(const GedcomRecord& r, int fi, long long& with) 
                 continue;
             }
             if (!partners) writePartners();
-            if (r.at(c).tag == QLatin1String("CHIL") && !children) writeChildren();
+            if (IsTag(r.at(c).tag, "CHIL") && !children) writeChildren();
         }
         if (!partners) writePartners();
         if (!children) writeChildren();
@@ -1108,7 +1167,7 @@ void Importer::buildRecords(const std::function<void(IndividualRecord&&)>& sink,
     int pi = 0, fi = 0;
     while (const GedcomRecord* r = reader.next()) {
         const QString& tag = r->at(0).tag;
-        if (tag == QLatin1String("INDI")) {
+        if (IsTag(tag, "INDI")) {
             IndividualRecord record = build(*r, pi);
             if (const auto it = waiting.find(pi); it != waiting.end()) {
                 for (KeptRecord& kept : *it)
@@ -1117,7 +1176,7 @@ void Importer::buildRecords(const std::function<void(IndividualRecord&&)>& sink,
             }
             sink(std::move(record));
             Advance(progress, ++pi);
-        } else if (tag == QLatin1String("FAM")) {
+        } else if (IsTag(tag, "FAM")) {
             if (m_families[static_cast<size_t>(fi)].keep) {
                 long long with = NoOne;
                 KeptRecord kept = keptFamily(*r, fi, with);
@@ -1127,10 +1186,10 @@ void Importer::buildRecords(const std::function<void(IndividualRecord&&)>& sink,
                     keptSink(with, std::move(kept));
             }
             ++fi;
-        } else if (tag == QLatin1String("HEAD")) {
+        } else if (IsTag(tag, "HEAD")) {
             // Only the form of the places speaks of the family; the export writes the rest of its own.
             for (const int c : r->children(0)) {
-                if (r->at(c).tag != QLatin1String("PLAC") || isLeaf(*r, c)) continue;
+                if (!IsTag(r->at(c).tag, "PLAC") || isLeaf(*r, c)) continue;
                 keptSink(NoOne, {KeptText([&](GedcomWriter& out) {
                                      WriteLine(out, r->at(0));
                                      WriteSubtree(out, *r, c);
@@ -1140,7 +1199,7 @@ void Importer::buildRecords(const std::function<void(IndividualRecord&&)>& sink,
                                  {}});
                 break;
             }
-        } else if (tag != QLatin1String("SUBM") && tag != QLatin1String("SUBN")) {
+        } else if (!IsTag(tag, "SUBM") && !IsTag(tag, "SUBN")) {
             keptSink(NoOne, {KeptText([&](GedcomWriter& out) { WriteSubtree(out, *r, 0); }), {}, {}, {}});
         }
     }

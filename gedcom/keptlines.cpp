@@ -40,7 +40,7 @@ void WriteSubtree(GedcomWriter& out, const GedcomRecord& record, int index)
 {
     for (int i = index; i < record.at(index).end; ++i) {
         const GedcomLine& l = record.at(i);
-        if (l.tag == QLatin1String("NOTE") && l.end == i + 1 && l.value.trimmed().isEmpty()) continue;
+        if (IsTag(l.tag, "NOTE") && l.end == i + 1 && QStringView(l.value).trimmed().isEmpty()) continue;
         WriteLine(out, l);
     }
 }
@@ -54,8 +54,8 @@ bool SaysNo(const QString& value)
 bool IsMarriageEnd(const GedcomRecord& record, int i)
 {
     const GedcomLine& l = record.at(i);
-    if (l.tag == QLatin1String("DIV")) return !SaysNo(l.value);
-    if (l.tag != QLatin1String("EVEN")) return false;
+    if (IsTag(l.tag, "DIV")) return !SaysNo(l.value);
+    if (!IsTag(l.tag, "EVEN")) return false;
     const int type = record.child(i, QStringLiteral("TYPE"));
     return type >= 0 &&
            record.at(type).value.trimmed().compare(QLatin1String("Marriage ended"), Qt::CaseInsensitive) == 0;

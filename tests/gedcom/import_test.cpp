@@ -396,6 +396,10 @@ TEST(GedcomFaults, ReadPastAndReportedByKind)
     EXPECT_TRUE(text.contains(QStringLiteral("Faults in the file, read past (7):\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("    line 17: @I2@ is already the id of line 12; this INDI "
                                              "record is kept as @I2-17@\n")));
+    // The ids and lines a pointer's fault names, as the file wrote them.
+    EXPECT_TRUE(text.contains(QStringLiteral("    line 10: FAMC @F9@\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("    line 11: NOTE @N9@\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("    line 16: FAMS @I1@ is the record of line 6, not a FAM record\n")));
 }
 
 // Invalid bytes in every set that can have them become U+FFFD and are reported by line.

@@ -251,6 +251,18 @@ TEST(GedcomImportFile, RefusesAFileWithIndividualsUnchanged)
     EXPECT_EQ(file.field(1, 0), QStringLiteral("Already Here"));
 }
 
+// More records than the writer holds in flight, each with a kept row, so that the caller is still giving
+// while the writer's thread writes.
+std::vector<IndividualRecord> manyRecords(int count)
+{
+    std::vector<IndividualRecord> records(count);
+    for (int i = 0; i < count; ++i) {
+        records[i].name = QStringLiteral("Person %1").arg(i);
+        records[i].kept.push_back({QStringLiteral("0 @I%1@ INDI").arg(i), std::nullopt, std::nullopt, {}, 0});
+    }
+    return records;
+}
+
 // The rows are written on a thread of their own: a refused row, first, among many or last, comes back to
 // the caller as the same StorageError and leaves no row and nothing kept.
 class FailureHalfwayTest : public testing::TestWithParam<int>
@@ -262,12 +274,7 @@ TEST_P(FailureHalfwayTest, LeavesNothing)
     FamilyFile file;
     file.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Individual WHEN NEW.Name = 'Boom' "
                              "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    // More records than the writer holds in flight, so that the caller is still giving when it fails.
-    std::vector<IndividualRecord> records(3000);
-    for (int i = 0; i < static_cast<int>(records.size()); ++i) {
-        records[i].name = QStringLiteral("Person %1").arg(i);
-        records[i].kept.push_back({QStringLiteral("0 @I%1@ INDI").arg(i), std::nullopt, std::nullopt, {}, 0});
-    }
+    std::vector<IndividualRecord> records = manyRecords(3000);
     records[GetParam()].name = QStringLiteral("Boom");
     try {
         WriteFamilyFile(file.path(), records);
@@ -282,5 +289,20 @@ TEST_P(FailureHalfwayTest, LeavesNothing)
 
 INSTANTIATE_TEST_SUITE_P(GedcomImportFile, FailureHalfwayTest, testing::Values(0, 1500, 2999),
                          [](const auto& p) { return "Record" + std::to_string(p.param); });
+
+// The caller failing halfway (a fault further on in the GEDCOM file) stops the writer's thread and leaves
+// nothing, and the file takes an import afterwards.
+TEST(GedcomImportFile, AWriterLeftUncommittedLeavesNothing)
+{
+    FamilyFile file;
+    {
+        FamilyFileWriter writer(file.path());
+        for (IndividualRecord& r : manyRecords(3000))
+            writer.add(std::move(r));
+    }
+    EXPECT_EQ(file.count(), 0);
+    WriteFamilyFile(file.path(), manyRecords(2));
+    EXPECT_EQ(file.count(), 2);
+}
 
 } // namespace

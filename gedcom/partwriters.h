@@ -1,0 +1,44 @@
+#pragma once
+
+#include "gedcomwriter.h"
+#include "report.h"
+
+#include <QByteArray>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <future>
+#include <vector>
+
+// Parts of a GEDCOM file written on threads of their own, a few at a time, and given to the file's
+// writer in the order they were added, each with what it reported not carried. A part reads only what
+// stays unchanged while parts are in flight. What a part throws reaches the caller, typed, when that
+// part's turn comes.
+class PartWriters
+{
+public:
+    PartWriters(GedcomWriter& out, std::vector<ReportItem>& notCarried);
+    ~PartWriters(); // waits for the parts in flight, which are dropped
+    PartWriters(const PartWriters&) = delete;
+    PartWriters& operator=(const PartWriters&) = delete;
+
+    // Waits for the oldest part first when as many as the threads are in flight.
+    void add(std::function<void(GedcomWriter&)> write);
+    // Every part added is written out.
+    void finish();
+
+    // The list of the part this thread is writing, or nullptr on a thread that writes none.
+    static std::vector<ReportItem>* partNotCarried();
+
+private:
+    struct Part {
+        QByteArray lines;
+        std::vector<ReportItem> notCarried;
+    };
+    void takeOldest();
+
+    static constexpr std::size_t InFlight = 3;
+    GedcomWriter& m_out;
+    std::vector<ReportItem>& m_notCarried;
+    std::deque<std::future<Part>> m_parts;
+};
