@@ -970,6 +970,12 @@ void Importer::buildCouples(int index, Building& b)
     // A child is in one family once; only a partner in several families can meet a child twice.
     const bool several = m_fams.size(index) > 1;
     QSet<int> seenChildren;
+    spouses.reserve(m_fams.size(index));
+    periods.reserve(static_cast<size_t>(m_fams.size(index)));
+    qsizetype childCount = 0;
+    for (const int* fi = m_fams.begin(index); fi != m_fams.end(index); ++fi)
+        childCount += m_children.size(*fi);
+    children.reserve(childCount);
     for (const int* fi = m_fams.begin(index); fi != m_fams.end(index); ++fi) {
         const FamilyRecord& f = m_families[static_cast<size_t>(*fi)];
         const int partner = f.husband == index ? f.wife : f.husband;
