@@ -1,6 +1,7 @@
 #include "partwriters.h"
 
 #include <QBuffer>
+#include <QScopeGuard>
 #include <iterator>
 
 namespace
@@ -13,25 +14,58 @@ thread_local std::vector<ReportItem>* t_notCarried = nullptr;
 PartWriters::PartWriters(GedcomWriter& out, std::vector<ReportItem>& notCarried)
     : m_out(out), m_notCarried(notCarried)
 {
+    for (std::size_t k = 0; k < Threads; ++k)
+        m_threads.emplace_back([this] { work(); });
 }
 
-PartWriters::~PartWriters() = default;
+PartWriters::~PartWriters()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stop = true;
+        m_waiting.clear();
+    }
+    m_added.notify_all();
+    for (std::thread& thread : m_threads)
+        thread.join();
+}
+
+// The threads stay for every part, so that a part costs no thread of its own.
+void PartWriters::work()
+{
+    for (;;) {
+        std::packaged_task<Part()> part;
+        {
+            std::unique_lock lock(m_mutex);
+            m_added.wait(lock, [this] { return m_stop || !m_waiting.empty(); });
+            if (m_stop) return;
+            part = std::move(m_waiting.front());
+            m_waiting.pop_front();
+        }
+        part();
+    }
+}
 
 void PartWriters::add(std::function<void(GedcomWriter&)> write)
 {
-    if (m_parts.size() == InFlight) takeOldest();
-    m_parts.push_back(std::async(std::launch::async, [write = std::move(write)] {
-        Part part;
-        t_notCarried = &part.notCarried;
-        {
-            QBuffer buffer(&part.lines);
-            buffer.open(QIODevice::WriteOnly);
-            GedcomWriter out(buffer);
-            write(out);
-        }
-        t_notCarried = nullptr;
-        return part;
-    }));
+    if (m_parts.size() == Threads) takeOldest();
+    std::packaged_task<Part()> part([write = std::move(write)] {
+        Part written;
+        t_notCarried = &written.notCarried;
+        const auto done = qScopeGuard([] { t_notCarried = nullptr; });
+        QBuffer buffer(&written.lines);
+        buffer.open(QIODevice::WriteOnly);
+        GedcomWriter out(buffer);
+        write(out);
+        out.flush();
+        return written;
+    });
+    m_parts.push_back(part.get_future());
+    {
+        const std::lock_guard lock(m_mutex);
+        m_waiting.push_back(std::move(part));
+    }
+    m_added.notify_one();
 }
 
 void PartWriters::finish()

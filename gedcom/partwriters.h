@@ -4,10 +4,13 @@
 #include "report.h"
 
 #include <QByteArray>
+#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
 #include <future>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 // Parts of a GEDCOM file written on threads of their own, a few at a time, and given to the file's
@@ -18,7 +21,7 @@ class PartWriters
 {
 public:
     PartWriters(GedcomWriter& out, std::vector<ReportItem>& notCarried);
-    ~PartWriters(); // waits for the parts in flight, which are dropped
+    ~PartWriters(); // the parts in flight are dropped, each thread stopped once done with its part
     PartWriters(const PartWriters&) = delete;
     PartWriters& operator=(const PartWriters&) = delete;
 
@@ -35,10 +38,16 @@ private:
         QByteArray lines;
         std::vector<ReportItem> notCarried;
     };
+    void work();
     void takeOldest();
 
-    static constexpr std::size_t InFlight = 6;
+    static constexpr std::size_t Threads = 6;
     GedcomWriter& m_out;
     std::vector<ReportItem>& m_notCarried;
-    std::deque<std::future<Part>> m_parts;
+    std::deque<std::future<Part>> m_parts; // in the order added
+    std::mutex m_mutex;
+    std::condition_variable m_added;
+    std::deque<std::packaged_task<Part()>> m_waiting; // not yet taken by a thread
+    bool m_stop = false;
+    std::vector<std::thread> m_threads; // last, so that they start once the rest is there
 };
