@@ -20,13 +20,13 @@ Database::~Database()
     Close();
 }
 
-std::unique_ptr<Database> Database::OpenDatabase(const QString& path)
+std::unique_ptr<Database> Database::OpenDatabase(const QString& path, Threads threads)
 {
     std::unique_ptr<Database> db(new Database());
     storage([&] {
         // READWRITE without CREATE: a missing file is an error, never a new family file.
-        db->m_sql = std::make_unique<SQLite::Database>(path.toUtf8().constData(), SQLite::OPEN_READWRITE,
-                                                       BusyTimeoutMs);
+        const int flags = SQLite::OPEN_READWRITE | (threads == Threads::OneAtATime ? SQLITE_OPEN_NOMUTEX : 0);
+        db->m_sql = std::make_unique<SQLite::Database>(path.toUtf8().constData(), flags, BusyTimeoutMs);
         sqlite3* h = db->m_sql->getHandle();
         sqlite3_db_config(h, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
         sqlite3_db_config(h, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);

@@ -40,11 +40,6 @@ BookmarkValue IndividualRows::bookmark() const
     return *m_last;
 }
 
-bool IndividualRows::isNull(int k) const
-{
-    return sqlite3_column_type(m_select.get(), k + 1) == SQLITE_NULL;
-}
-
 FieldValue IndividualRows::value(int k) const
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_select.get(), k + 1));

@@ -26,7 +26,6 @@ public:
     BookmarkValue bookmark() const;
     // The k-th of the fields asked for, counted from 0.
     FieldValue value(int k) const;
-    bool isNull(int k) const;
 
 private:
     // Read straight from SQLite: a row of a bulk read costs little more than SQLite's own step.

@@ -158,7 +158,10 @@ private:
 class Database
 {
 public:
-    static std::unique_ptr<Database> OpenDatabase(const QString& path);
+    // Who uses the connection: any thread at any time, or one thread at a time as the caller sees to,
+    // which spares SQLite a lock around each of its calls.
+    enum class Threads { Any, OneAtATime };
+    static std::unique_ptr<Database> OpenDatabase(const QString& path, Threads threads = Threads::Any);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;

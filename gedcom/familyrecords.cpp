@@ -55,8 +55,11 @@ struct ScanLayout {
 QStringList relationOf(const IndividualRows& row, int first, SlotRange range)
 {
     QStringList entries;
-    for (int k = first; k < first + range.capacity() && !row.isNull(k); ++k)
-        entries << *row.value(k);
+    for (int k = first; k < first + range.capacity(); ++k) {
+        FieldValue entry = row.value(k);
+        if (!entry) break;
+        entries << std::move(*entry);
+    }
     return entries;
 }
 
@@ -107,7 +110,8 @@ constexpr std::size_t ScanBatchesWaiting = 4;
 
 } // namespace
 
-FamilyFileReader::FamilyFileReader(const QString& path) : m_db(Database::OpenDatabase(path))
+FamilyFileReader::FamilyFileReader(const QString& path)
+    : m_db(Database::OpenDatabase(path, Database::Threads::OneAtATime))
 {
     // One read transaction for every pass instead of one per step.
     m_read = std::make_unique<Transaction>(*m_db, Transaction::Kind::Read);

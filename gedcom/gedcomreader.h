@@ -113,12 +113,10 @@ private:
     int m_lineNo = 0;
     std::vector<int> m_badLines;
     bool m_asciiAsIs;
-    GedcomLine m_pending;            // the level-0 line that begins the next record
-    bool m_ended = false;            // no line follows the record read
-    GedcomLine m_work;               // the line being read
-    std::vector<GedcomLine> m_spare; // lines of records given before, for their buffers
-    std::vector<int> m_open;         // index of the last line at each level in the record
-    std::vector<int> m_openLines;    // its line in the file
+    GedcomLine m_pending;         // the level-0 line that begins the next record
+    bool m_ended = false;         // no line follows the record read
+    std::vector<int> m_open;      // index of the last line at each level in the record
+    std::vector<int> m_openLines; // its line in the file
     GedcomRecord m_record;
     bool m_started = false;
     bool m_done = false;

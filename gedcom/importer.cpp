@@ -28,6 +28,7 @@ constexpr int MaxSpouses = SpouseSlots.capacity();
 constexpr int MaxChildren = ChildSlots.capacity();
 constexpr int MaxSiblings = SiblingSlots.capacity();
 constexpr int NoOne = -1;
+constexpr int OwnId = -1;
 // Orders a link that one side forgot after every link the side itself gives.
 constexpr int BackLink = 1 << 30;
 
@@ -174,11 +175,10 @@ struct FamilyEvent {
 
 // What links need of an individual, held for the whole file.
 struct Person {
-    qsizetype xrefAt = 0; // in the name store, UTF-8, the id this record is known by
-    qsizetype nameAt = 0; // in the name store, UTF-8
+    qsizetype nameAt = 0; // in the name store, UTF-8, followed there by the id this record is known by
     int line = 0;
-    int xrefSize = 0;
     int nameSize = 0;
+    int xrefSize = OwnId; // OwnId when it is the id the export gives it, which the store need not hold
     short birthYear = 0;
     char sex = 0; // the SEX letter, M or F
 };
@@ -222,18 +222,18 @@ struct Lists {
     const int* end(int owner) const { return items.data() + start[static_cast<size_t>(owner) + 1]; }
 };
 
-template <typename Edge, typename Owner, typename Item>
-Lists listsOf(const std::vector<Edge>& edges, int owners, Owner owner, Item item)
+template <typename Edges, typename Owner, typename Item>
+Lists listsOf(const Edges& edges, int owners, Owner owner, Item item)
 {
     Lists lists;
     lists.start.assign(static_cast<size_t>(owners) + 1, 0);
-    for (const Edge& e : edges)
+    for (const auto& e : edges)
         ++lists.start[static_cast<size_t>(owner(e)) + 1];
     for (size_t k = 1; k < lists.start.size(); ++k)
         lists.start[k] += lists.start[k - 1];
     lists.items.resize(edges.size());
     std::vector<int> fill(lists.start.begin(), lists.start.end() - 1);
-    for (const Edge& e : edges)
+    for (const auto& e : edges)
         lists.items[static_cast<size_t>(fill[static_cast<size_t>(owner(e))]++)] = item(e);
     return lists;
 }
@@ -303,6 +303,15 @@ char sexLetter(const QString& value)
     return u == u'M' || u == u'm' ? 'M' : u == u'F' || u == u'f' ? 'F' : 0;
 }
 
+// The id is the one the export gives the individual of this index: I and its number.
+bool isOwnId(const QString& xref, int index)
+{
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, index + 1).ptr;
+    return xref.size() == 1 + (end - digits) && xref.front() == QLatin1Char('I') &&
+           QStringView(xref).sliced(1) == QLatin1String(digits, end);
+}
+
 bool isMember(const QString& tag)
 {
     return IsTag(tag, "HUSB") || IsTag(tag, "WIFE") || IsTag(tag, "CHIL");
@@ -336,7 +345,8 @@ private:
                : t.kind == Kind::Family ? m_families[static_cast<size_t>(t.index)].line
                                         : t.index;
     }
-    void linkPerson(const GedcomRecord& r, int pi);
+    // Reads what links need of a person; its name.
+    QString linkPerson(const GedcomRecord& r, int pi);
     void readFamily(const GedcomRecord& r, int fi);
     void addLink(const GedcomRecord& r, int i, Link::Tag tag, int from);
     Event event(const GedcomRecord& r, int i, const QString& path, bool withPlace);
@@ -354,7 +364,7 @@ private:
         const Person& person = m_people[static_cast<size_t>(p)];
         return QString::fromUtf8(m_names.constData() + person.nameAt, person.nameSize);
     }
-    void setName(Person& p, const QString& name);
+    void setName(Person& p, const QString& name, QByteArrayView xref);
     bool taken(QByteArrayView utf8) const;
     bool taken(const QString& name) const { return taken(QByteArrayView(name.toUtf8())); }
     QString partnerName(int p) const { return p == NoOne ? UnknownPartner : name(p); }
@@ -372,9 +382,10 @@ private:
     QString xref(int p) const
     {
         const Person& person = m_people[static_cast<size_t>(p)];
-        return QString::fromUtf8(m_names.constData() + person.xrefAt, person.xrefSize);
+        if (person.xrefSize == OwnId) return QLatin1Char('I') + QString::number(p + 1);
+        return QString::fromUtf8(m_names.constData() + person.nameAt + person.nameSize, person.xrefSize);
     }
-    bool ownId(int p) const;
+    bool ownId(int p) const { return m_people[static_cast<size_t>(p)].xrefSize == OwnId; }
     bool plainIndividual(const GedcomRecord& r, int index, const Building& b) const;
     QString keptIndividual(const GedcomRecord& r, int index) const;
     KeptRecord keptFamily(const GedcomRecord& r, int fi, long long& with) const;
@@ -402,8 +413,9 @@ private:
     std::vector<QString> m_dateTexts; // the families' inexact dates
     QHash<QString, QString> m_notes; // NOTE records by id
     std::deque<Link> m_links;
-    std::vector<ChildEdge> m_childEdges;
-    std::vector<PartnerEdge> m_partnerEdges;
+    // Deques, as the links: the memory of the links let go holds the edges made of them.
+    std::deque<ChildEdge> m_childEdges;
+    std::deque<PartnerEdge> m_partnerEdges;
     Lists m_children, m_famc, m_fams;
     QMultiHash<size_t, int> m_taken; // the hash of a given name, the individual who has it
     std::vector<bool> m_siblingsReported;
@@ -447,7 +459,7 @@ void Importer::addLink(const GedcomRecord& r, int i, Link::Tag tag, int from)
                        static_cast<unsigned>(l.end > i + 1)});
 }
 
-void Importer::linkPerson(const GedcomRecord& r, int pi)
+QString Importer::linkPerson(const GedcomRecord& r, int pi)
 {
     Person& p = m_people[static_cast<size_t>(pi)];
     QString personName;
@@ -468,7 +480,7 @@ void Importer::linkPerson(const GedcomRecord& r, int pi)
             addLink(r, c, Link::Fams, pi);
         }
     }
-    setName(p, personName);
+    return personName;
 }
 
 Event Importer::event(const GedcomRecord& r, int i, const QString& path, bool withPlace)
@@ -544,11 +556,15 @@ void Importer::readLinks(Progress* progress)
             m_people.push_back({});
             Person& p = m_people.back();
             p.line = r->at(0).line;
-            const QByteArray xref = define(*r, Kind::Person, pi).toUtf8();
-            p.xrefAt = m_names.size();
-            p.xrefSize = static_cast<int>(xref.size());
-            m_names += xref;
-            linkPerson(*r, pi);
+            const QString xref = define(*r, Kind::Person, pi);
+            const QString personName = linkPerson(*r, pi);
+            if (isOwnId(xref, pi)) {
+                setName(p, personName, {});
+            } else {
+                const QByteArray utf8 = xref.toUtf8();
+                p.xrefSize = static_cast<int>(utf8.size());
+                setName(p, personName, utf8);
+            }
         } else if (IsTag(tag, "FAM")) {
             const int fi = static_cast<int>(m_families.size());
             m_families.push_back({});
@@ -579,14 +595,6 @@ void Importer::readLinks(Progress* progress)
 // Each pointer to a record of its kind becomes a link; the others are reported and dropped.
 void Importer::resolveLinks()
 {
-    // Reserved exactly: at a million individuals a doubling vector would hold half again as much.
-    size_t childLinks = 0, partnerLinks = 0;
-    for (const Link& link : m_links) {
-        childLinks += link.tag == Link::Famc || link.tag == Link::Chil;
-        partnerLinks += link.tag == Link::Fams;
-    }
-    m_childEdges.reserve(childLinks);
-    m_partnerEdges.reserve(partnerLinks + 2 * m_families.size());
     std::vector<int> chilCount(m_families.size(), 0);
     // Each link is let go once read, so that the links and the edges made of them are not all held at
     // once.
@@ -653,7 +661,7 @@ void Importer::joinFamilies()
     std::sort(m_childEdges.begin(), m_childEdges.end(), [](const ChildEdge& a, const ChildEdge& b) {
         return std::tie(a.family, a.person) < std::tie(b.family, b.person);
     });
-    std::vector<ChildEdge> children = std::move(m_childEdges);
+    std::deque<ChildEdge> children = std::move(m_childEdges);
     size_t unique = 0;
     for (const ChildEdge& e : children) {
         if (unique > 0 && children[unique - 1].family == e.family && children[unique - 1].person == e.person) {
@@ -692,8 +700,7 @@ void Importer::joinFamilies()
                          return std::tie(a.person, a.seq) < std::tie(b.person, b.seq);
                      });
     // A person whose FAMS the family does not name takes a free place in it, else the link is dropped.
-    std::vector<PartnerEdge> kept;
-    kept.reserve(m_partnerEdges.size());
+    std::deque<PartnerEdge> kept;
     for (const PartnerEdge& e : m_partnerEdges) {
         FamilyRecord& f = m_families[static_cast<size_t>(e.family)];
         const Person& p = m_people[static_cast<size_t>(e.person)];
@@ -739,12 +746,13 @@ void Importer::markKeptFamilies()
     }
 }
 
-void Importer::setName(Person& p, const QString& name)
+void Importer::setName(Person& p, const QString& name, QByteArrayView xref)
 {
     const QByteArray utf8 = name.toUtf8();
     p.nameAt = m_names.size();
     p.nameSize = static_cast<int>(utf8.size());
     m_names += utf8;
+    m_names += xref;
 }
 
 bool Importer::taken(QByteArrayView utf8) const
@@ -771,7 +779,7 @@ void Importer::giveNames()
             continue;
         }
         QString base = name(pi);
-        const QString fileId = QString::fromUtf8(m_names.constData() + p.xrefAt, p.xrefSize);
+        const QString fileId = xref(pi);
         if (base.isEmpty()) {
             base = QStringLiteral("Unnamed");
             m_report.notCarried.push_back(
@@ -787,7 +795,10 @@ void Importer::giveNames()
                 given = QStringLiteral("%1 (%2 %3)").arg(base, fileId).arg(n);
             m_report.renamed.push_back({p.line, QStringLiteral("%1 becomes %2").arg(base, given)});
         }
-        if (given != name(pi)) setName(p, given);
+        if (given != name(pi)) {
+            const QByteArray id = p.xrefSize == OwnId ? QByteArray() : fileId.toUtf8();
+            setName(p, given, id);
+        }
         m_taken.insert(qHash(QByteArrayView(given.toUtf8())), pi);
     }
     m_taken = {};
@@ -1011,16 +1022,6 @@ IndividualRecord Importer::build(const GedcomRecord& r, int index)
             {keptIndividual(r, index), {}, b.record.remark, added.join(QLatin1Char('\n'))});
     }
     return std::move(b.record);
-}
-
-// The id is the one the export gives the individual: I and its number.
-bool Importer::ownId(int p) const
-{
-    const Person& person = m_people[static_cast<size_t>(p)];
-    const QByteArrayView id(m_names.constData() + person.xrefAt, person.xrefSize);
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, p + 1).ptr;
-    return id.size() == 1 + (end - digits) && id.front() == 'I' && id.sliced(1) == QByteArrayView(digits, end);
 }
 
 // A record the export gives back from the columns alone: its own id and only what the columns hold, as

@@ -37,7 +37,7 @@ private:
     };
     void takeOldest();
 
-    static constexpr std::size_t InFlight = 3;
+    static constexpr std::size_t InFlight = 6;
     GedcomWriter& m_out;
     std::vector<ReportItem>& m_notCarried;
     std::deque<std::future<Part>> m_parts;
