@@ -112,7 +112,7 @@ bool IsWrittenGedcomDate(const QString& text)
     const int year = number(3, 4);
     if (year < 0 || at != text.size()) return false;
     for (int i = 0; i < 12; ++i) {
-        if (monthText == QLatin1String(Months[i])) return QDate(year, i + 1, day).isValid();
+        if (monthText == QLatin1String(Months[i], 3)) return QDate(year, i + 1, day).isValid();
     }
     return false;
 }

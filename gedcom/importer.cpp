@@ -11,9 +11,9 @@
 
 #include <QBuffer>
 #include <QHash>
-#include <QMultiHash>
 #include <QSet>
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <deque>
 #include <optional>
@@ -417,7 +417,8 @@ private:
     std::deque<ChildEdge> m_childEdges;
     std::deque<PartnerEdge> m_partnerEdges;
     Lists m_children, m_famc, m_fams;
-    QMultiHash<size_t, int> m_taken; // the hash of a given name, the individual who has it
+    // The individuals named so far by the hash of their name, open addressing: one word a slot.
+    std::vector<int> m_taken;
     std::vector<bool> m_siblingsReported;
     int m_seq = 0;
 };
@@ -758,8 +759,9 @@ void Importer::setName(Person& p, const QString& name, QByteArrayView xref)
 bool Importer::taken(QByteArrayView utf8) const
 {
     if (utf8 == QByteArrayView("Unknown")) return true;
-    for (auto it = m_taken.constFind(qHash(utf8)); it != m_taken.cend() && it.key() == qHash(utf8); ++it) {
-        const Person& p = m_people[static_cast<size_t>(*it)];
+    const size_t mask = m_taken.size() - 1;
+    for (size_t at = qHash(utf8) & mask; m_taken[at] != NoOne; at = (at + 1) & mask) {
+        const Person& p = m_people[static_cast<size_t>(m_taken[at])];
         if (QByteArrayView(m_names.constData() + p.nameAt, p.nameSize) == utf8) return true;
     }
     return false;
@@ -770,12 +772,19 @@ bool Importer::taken(QByteArrayView utf8) const
 // or partner not known.
 void Importer::giveNames()
 {
-    m_taken.reserve(static_cast<qsizetype>(m_people.size()));
+    m_taken.assign(std::bit_ceil(2 * m_people.size() + 2), NoOne);
+    const auto take = [&](QByteArrayView utf8, int pi) {
+        const size_t mask = m_taken.size() - 1;
+        size_t at = qHash(utf8) & mask;
+        while (m_taken[at] != NoOne)
+            at = (at + 1) & mask;
+        m_taken[at] = pi;
+    };
     for (int pi = 0; pi < static_cast<int>(m_people.size()); ++pi) {
         Person& p = m_people[static_cast<size_t>(pi)];
         // Nearly every name is free: it stays as it is.
         if (const QByteArrayView own(m_names.constData() + p.nameAt, p.nameSize); !own.isEmpty() && !taken(own)) {
-            m_taken.insert(qHash(own), pi);
+            take(own, pi);
             continue;
         }
         QString base = name(pi);
@@ -799,7 +808,7 @@ void Importer::giveNames()
             const QByteArray id = p.xrefSize == OwnId ? QByteArray() : fileId.toUtf8();
             setName(p, given, id);
         }
-        m_taken.insert(qHash(QByteArrayView(given.toUtf8())), pi);
+        take(QByteArrayView(given.toUtf8()), pi);
     }
     m_taken = {};
     m_names.squeeze();
@@ -961,6 +970,12 @@ void Importer::buildCouples(int index, Building& b)
     // A child is in one family once; only a partner in several families can meet a child twice.
     const bool several = m_fams.size(index) > 1;
     QSet<int> seenChildren;
+    spouses.reserve(m_fams.size(index));
+    periods.reserve(static_cast<size_t>(m_fams.size(index)));
+    qsizetype childCount = 0;
+    for (const int* fi = m_fams.begin(index); fi != m_fams.end(index); ++fi)
+        childCount += m_children.size(*fi);
+    children.reserve(childCount);
     for (const int* fi = m_fams.begin(index); fi != m_fams.end(index); ++fi) {
         const FamilyRecord& f = m_families[static_cast<size_t>(*fi)];
         const int partner = f.husband == index ? f.wife : f.husband;
