@@ -10,11 +10,11 @@
 
 #include <QBuffer>
 #include <QElapsedTimer>
-#include <cstdio>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 
 namespace
@@ -548,7 +548,7 @@ void Exporter::buildFamilies()
                                   "\"%1\" is written as a parent not known, never as this individual")
                        .arg(UnknownPartner));
     int r = 0;
-    m_scan(RecordPart::Relations | RecordPart::Kept, [&](const IndividualRecord& record) {
+    m_scan(RecordPart::Spouses | RecordPart::Lists | RecordPart::Kept, [&](const IndividualRecord& record) {
         parentsFamily(r);
         addSpouses(record, r);
         m_spouses.close();

@@ -34,21 +34,25 @@ struct ScanLayout {
             return first;
         };
         const auto named = [&](const NamedField& field) { return rs.Position(QLatin1String(field.name)); };
-        std::vector<int> relationFields;
-        for (const SlotRange range :
-             {SpouseSlots, SlotRange{FirstPeriodPosition, LastPeriodPosition}, ChildSlots, SiblingSlots}) {
-            for (int p = range.base; p <= range.last; ++p)
-                relationFields.push_back(p);
-        }
+        const auto fieldsOf = [](std::initializer_list<SlotRange> ranges) {
+            std::vector<int> fields;
+            for (const SlotRange range : ranges) {
+                for (int p = range.base; p <= range.last; ++p)
+                    fields.push_back(p);
+            }
+            return fields;
+        };
         name = add(RecordPart::Name, {named(NameField)});
         sex = add(RecordPart::Sex, {named(SexField)});
         events = add(RecordPart::Events, {named(BirthDayField), named(BornPlaceField), named(DeathDayField),
                                           named(DeadPlaceField), named(RemarkField)});
         parents = add(RecordPart::Parents, {FatherPosition, MotherPosition});
-        relations = add(RecordPart::Relations, relationFields);
+        spouses =
+            add(RecordPart::Spouses, fieldsOf({SpouseSlots, {FirstPeriodPosition, LastPeriodPosition}}));
+        lists = add(RecordPart::Lists, fieldsOf({ChildSlots, SiblingSlots}));
     }
     std::vector<int> positions;
-    int name, sex, events, parents, relations;
+    int name, sex, events, parents, spouses, lists;
 };
 
 // A relation's slots by the reading rule: up to the first Null one.
@@ -77,15 +81,15 @@ IndividualRecord recordOf(const IndividualRows& row, const ScanLayout& layout)
         r.father = row.value(layout.parents);
         r.mother = row.value(layout.parents + 1);
     }
-    if (layout.relations >= 0) {
-        const int periods = layout.relations + SpouseSlots.capacity();
-        const int children = periods + 2 * SpouseSlots.capacity();
-        const int siblings = children + ChildSlots.capacity();
-        const QStringList spouses = relationOf(row, layout.relations, SpouseSlots);
+    if (layout.spouses >= 0) {
+        const int periods = layout.spouses + SpouseSlots.capacity();
+        const QStringList spouses = relationOf(row, layout.spouses, SpouseSlots);
         for (int i = 0; i < spouses.size(); ++i)
             r.spouses.push_back({spouses[i], row.value(periods + 2 * i), row.value(periods + 2 * i + 1)});
-        r.children = relationOf(row, children, ChildSlots);
-        r.siblings = relationOf(row, siblings, SiblingSlots);
+    }
+    if (layout.lists >= 0) {
+        r.children = relationOf(row, layout.lists, ChildSlots);
+        r.siblings = relationOf(row, layout.lists + ChildSlots.capacity(), SiblingSlots);
     }
     return r;
 }
@@ -104,11 +108,75 @@ KeptRecord keptOf(const SQLite::Statement& row, int first)
             row.getColumn(first).getInt64()};
 }
 
-// Records handed from the reading thread in batches, a few batches ahead of the work on them.
+// Records handed from a reading thread in batches, a few batches ahead of the work on them.
 constexpr std::size_t ScanBatch = 256;
 constexpr std::size_t ScanBatchesWaiting = 4;
 
+const QString Malformed = QStringLiteral("database disk image is malformed");
+
+// One reading thread and the records it hands over.
+class Reading
+{
+public:
+    template <class Read>
+    explicit Reading(Read read)
+        : m_thread([this, read] {
+              try {
+                  read([this](IndividualRecord&& r) { return m_handoff.give(std::move(r)); });
+              } catch (...) {
+                  m_failure = std::current_exception();
+              }
+              m_handoff.finish();
+          })
+    {
+    }
+    ~Reading()
+    {
+        m_handoff.abandon();
+        m_thread.join();
+    }
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+
+    // The next batch, the one before given back; empty past the last. The reading's failure is thrown
+    // after the records read before it.
+    std::vector<IndividualRecord> next(std::vector<IndividualRecord>&& done)
+    {
+        std::vector<IndividualRecord> batch = m_handoff.take(std::move(done));
+        if (batch.empty() && m_failure) std::rethrow_exception(m_failure);
+        return batch;
+    }
+
+private:
+    Handoff<IndividualRecord> m_handoff{ScanBatch, ScanBatchesWaiting};
+    std::exception_ptr m_failure; // set before the handoff is finished
+    std::thread m_thread;         // last, so that it starts once the rest is there
+};
+
 } // namespace
+
+// While the first connection holds its read transaction no one can commit to a file in rollback-journal
+// mode, so a second connection that begins reading then sees the very same file. In WAL mode it would
+// not; there, and wherever the second cannot read at once, every scan reads on the first alone.
+struct FamilyFileReader::Second {
+    static std::unique_ptr<Second> open(Database& first, const QString& path)
+    {
+        try {
+            SQLite::Statement mode(first.sql(), "PRAGMA journal_mode");
+            if (!mode.executeStep() || mode.getColumn(0).getString() == "wal") return nullptr;
+            auto second = std::make_unique<Second>();
+            second->db = Database::OpenDatabase(path, Database::Threads::OneAtATime);
+            second->read = std::make_unique<Transaction>(*second->db, Transaction::Kind::Read);
+            second->db->sql().exec("SELECT count(*) FROM sqlite_schema");
+            return second;
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+    }
+    std::unique_ptr<Database> db;
+    std::unique_ptr<Transaction> read;
+    std::mutex connection;
+};
 
 FamilyFileReader::FamilyFileReader(const QString& path)
     : m_db(Database::OpenDatabase(path, Database::Threads::OneAtATime))
@@ -117,46 +185,54 @@ FamilyFileReader::FamilyFileReader(const QString& path)
     m_read = std::make_unique<Transaction>(*m_db, Transaction::Kind::Read);
     m_rs = m_db->OpenRecordset();
     m_kept = HasKeptTable(*m_db);
+    m_second = Second::open(*m_db, path);
 }
 
 FamilyFileReader::~FamilyFileReader() = default;
 
 // The kept rows, in the order of their records, are read beside the records in one pass, on a thread of
-// its own that holds the connection while it reads a row.
+// its own that holds the connection while it reads a row; the children and the brothers and sisters,
+// where there is a second connection, on another beside it.
 void FamilyFileReader::scan(const std::function<void(const IndividualRecord&)>& each, RecordParts parts) const
 {
-    Handoff<IndividualRecord> handoff{ScanBatch, ScanBatchesWaiting};
-    // Set by the reading thread before it finishes the handoff, read once the handoff has ended.
-    std::exception_ptr failure;
-    std::thread reading([&] {
-        try {
-            read(parts, [&](IndividualRecord&& r) { return handoff.give(std::move(r)); });
-        } catch (...) {
-            failure = std::current_exception();
+    const bool beside = m_second && parts.testFlag(RecordPart::Lists) && parts != RecordPart::Lists;
+    const RecordParts first = beside ? parts & ~RecordParts(RecordPart::Lists) : parts;
+    Reading reading([&](const auto& give) { read(*m_db, m_connection, first, give); });
+    std::optional<Reading> lists;
+    if (beside)
+        lists.emplace(
+            [&](const auto& give) { read(*m_second->db, m_second->connection, RecordPart::Lists, give); });
+    std::vector<IndividualRecord> batch, listed;
+    while (!(batch = reading.next(std::move(batch))).empty()) {
+        if (!lists) {
+            for (const IndividualRecord& r : batch)
+                each(r);
+            continue;
         }
-        handoff.finish();
-    });
-    const auto joined = qScopeGuard([&] {
-        handoff.abandon();
-        reading.join();
-    });
-    for (std::vector<IndividualRecord> batch = handoff.take({}); !batch.empty();
-         batch = handoff.take(std::move(batch))) {
-        for (const IndividualRecord& r : batch)
-            each(r);
+        listed = lists->next(std::move(listed));
+        if (listed.size() != batch.size()) throw StorageError(SQLITE_CORRUPT, Malformed);
+        // Lent and taken back, so that each thread frees what it made.
+        for (size_t i = 0; i < batch.size(); ++i) {
+            batch[i].children.swap(listed[i].children);
+            batch[i].siblings.swap(listed[i].siblings);
+            each(batch[i]);
+            batch[i].children.swap(listed[i].children);
+            batch[i].siblings.swap(listed[i].siblings);
+        }
     }
-    if (failure) std::rethrow_exception(failure);
+    if (lists && !lists->next(std::move(listed)).empty()) throw StorageError(SQLITE_CORRUPT, Malformed);
 }
 
-void FamilyFileReader::read(RecordParts parts, const std::function<bool(IndividualRecord&&)>& give) const
+void FamilyFileReader::read(Database& db, std::mutex& lock, RecordParts parts,
+                            const std::function<bool(IndividualRecord&&)>& give) const
 {
     const ScanLayout layout(*m_rs, parts);
-    std::unique_lock connection(m_connection);
+    std::unique_lock connection(lock);
     std::optional<SQLite::Statement> kept;
     bool more = storage([&] {
         if (!m_kept || !parts.testFlag(RecordPart::Kept)) return false;
-        kept.emplace(m_db->sql(), "SELECT Individual, rowid, Lines, Partner, Remark, Added FROM GedcomKept "
-                                  "WHERE Individual IS NOT NULL ORDER BY Individual, rowid");
+        kept.emplace(db.sql(), "SELECT Individual, rowid, Lines, Partner, Remark, Added FROM GedcomKept "
+                               "WHERE Individual IS NOT NULL ORDER BY Individual, rowid");
         return kept->executeStep();
     });
     // The statements go before the lock, whatever ends the reading.
@@ -166,7 +242,7 @@ void FamilyFileReader::read(RecordParts parts, const std::function<bool(Individu
         rows.reset();
         kept.reset();
     });
-    rows.emplace(*m_db, *m_rs, layout.positions);
+    rows.emplace(db, *m_rs, layout.positions);
     for (;;) {
         if (!rows->next()) return;
         IndividualRecord r = recordOf(*rows, layout);

@@ -50,15 +50,17 @@ bool operator==(const IndividualRecord::Spouse& a, const IndividualRecord::Spous
 enum class RecordPart {
     Name = 0x1,
     Sex = 0x2,
-    Events = 0x4,     // the dates and places of birth and death, and the remark
-    Parents = 0x8,    // father and mother
-    Relations = 0x10, // spouses with their periods, children, brothers and sisters
-    Kept = 0x20,      // what an import kept with the record
+    Events = 0x4,   // the dates and places of birth and death, and the remark
+    Parents = 0x8,  // father and mother
+    Spouses = 0x10, // spouses with their periods
+    Kept = 0x20,    // what an import kept with the record
+    Lists = 0x40,   // children, brothers and sisters
 };
 Q_DECLARE_FLAGS(RecordParts, RecordPart)
 Q_DECLARE_OPERATORS_FOR_FLAGS(RecordParts)
 inline constexpr RecordParts EveryPart = RecordPart::Name | RecordPart::Sex | RecordPart::Events |
-                                         RecordPart::Parents | RecordPart::Relations | RecordPart::Kept;
+                                         RecordPart::Parents | RecordPart::Spouses | RecordPart::Lists |
+                                         RecordPart::Kept;
 
 // A family file's records in file order, as often as asked, all in one read transaction so that every
 // pass sees the same file. Reads only, so a read-only file is read too. Throws EngineError.
@@ -76,14 +78,19 @@ public:
     std::function<std::optional<KeptRecord>()> keptRows() const;
 
 private:
-    // On the reading thread: gives each record until give says to stop.
-    void read(RecordParts parts, const std::function<bool(IndividualRecord&&)>& give) const;
+    struct Second;
+    // On a reading thread: gives each record until give says to stop.
+    void read(Database& db, std::mutex& lock, RecordParts parts,
+              const std::function<bool(IndividualRecord&&)>& give) const;
     std::unique_ptr<Database> m_db;
     std::unique_ptr<Transaction> m_read;
     std::unique_ptr<Recordset> m_rs;
     bool m_kept = false;
     // Held by the thread that uses the connection: a scan reads on a thread of its own.
     mutable std::mutex m_connection;
+    // A second connection on the same snapshot, which reads the lists of a scan beside the rest; none
+    // where that cannot be had.
+    std::unique_ptr<Second> m_second;
 };
 
 // Every record in file order, held in memory.
