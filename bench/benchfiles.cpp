@@ -19,9 +19,11 @@ std::string& folderSetting()
     return folder;
 }
 
+// One folder for each run, so that two benchmark programs given the same data folder never write the
+// same scratch file.
 fs::path workFolder()
 {
-    return fs::path(familyFolder()) / "work";
+    return fs::path(familyFolder()) / ("work-" + std::to_string(::getpid()));
 }
 
 // Copies and flushes the copy to disk, so that the first durable commit on it does not pay for

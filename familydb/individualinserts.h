@@ -2,7 +2,6 @@
 
 #include "recordset.h"
 
-#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -26,6 +25,7 @@ public:
 
     // A field of the row being made, by ordinal position below LayoutFieldCount.
     void set(int position, const FieldValue& value);
+    void set(int position, const QString& text);
     // Writes the row being made and gives its bookmark; the next row starts with no field set.
     BookmarkValue insert();
 
@@ -40,7 +40,14 @@ private:
     // Written as Null when not set: every field when none has a default value or is generated, so that
     // one statement serves every row as well as one for each set of fields would.
     std::uint64_t m_alwaysWritten = 0;
-    // The UTF-8 of each field set, held until the row is written.
-    std::vector<std::optional<QByteArray>> m_values;
+    // The UTF-8 of the fields set, one after another in one buffer kept from row to row, and where each
+    // field's bytes sit in it (-1 for Null), held until the row is written.
+    std::vector<char> m_bytes;
+    qsizetype m_used = 0;
+    struct Span {
+        qsizetype at = -1;
+        qsizetype size = 0;
+    };
+    std::vector<Span> m_values;
     std::unordered_map<std::uint64_t, Statement> m_statements;
 };

@@ -55,13 +55,11 @@ long long addRecord(IndividualInserts& row, const NamedPositions& positions, con
         row.set(FatherPosition, r.father);
         row.set(MotherPosition, r.mother);
     }
-    QStringList spouses;
     for (int i = 0; i < static_cast<int>(r.spouses.size()); ++i) {
-        spouses << r.spouses[i].name;
+        row.set(SpouseSlots.base + i, r.spouses[i].name);
         if (r.spouses[i].start) row.set(periodStartPosition(i), r.spouses[i].start);
         if (r.spouses[i].end) row.set(periodEndPosition(i), r.spouses[i].end);
     }
-    writeSlots(row, Relation::Spouses, spouses);
     writeSlots(row, Relation::Children, r.children);
     writeSlots(row, Relation::Siblings, r.siblings);
     return row.insert();

@@ -34,14 +34,21 @@ TEST_P(BulkInsertTest, WritesEachRowAsAddNewAndUpdateDo)
         direct.exec("DROP TABLE Individual");
         direct.exec(table.toStdString());
     }
-    const std::vector<std::vector<std::pair<int, FieldValue>>> rows = {{{0, QStringLiteral("Ann Lee")},
-                                                                        {2, QStringLiteral("3/7/1950")},
-                                                                        {7, std::nullopt},
-                                                                        {8, QStringLiteral("Mary Lee")},
-                                                                        {9, std::nullopt},
-                                                                        {11, QStringLiteral("Bo Lee")},
-                                                                        {17, QStringLiteral("1970-01-02")}},
-                                                                       {{0, QStringLiteral("Bo Lee")}}};
+    // Besides: the empty text (not Null), alone in the first row too, text beyond ASCII and an unpaired
+    // surrogate, a remark of thousands of characters.
+    const std::vector<std::vector<std::pair<int, FieldValue>>> rows = {
+        {{0, QString()}},
+        {{3, QString()},
+         {0, QStringLiteral("Ann Lee")},
+         {2, QStringLiteral("3/7/1950")},
+         {5, QStringLiteral("Zoë 漢字 😀")},
+         {6, QString(6000, QLatin1Char('r')) + QChar(0xD800)},
+         {7, std::nullopt},
+         {8, QStringLiteral("Mary Lee")},
+         {9, std::nullopt},
+         {11, QStringLiteral("Bo Lee")},
+         {17, QStringLiteral("1970-01-02")}},
+        {{0, QStringLiteral("Bo Lee")}}};
     const auto db = Database::OpenDatabase(file.path());
     const auto rs = db->OpenRecordset();
     std::vector<long long> bulk, cursor;
@@ -64,7 +71,8 @@ TEST_P(BulkInsertTest, WritesEachRowAsAddNewAndUpdateDo)
     }
     for (std::size_t i = 0; i < rows.size(); ++i)
         EXPECT_EQ(file.row(bulk[i]), file.row(cursor[i])) << "row " << i;
-    EXPECT_EQ(file.field(bulk[0], 2), QStringLiteral("1950-03-07"));
+    EXPECT_TRUE(file.field(bulk[0], 0).has_value());
+    EXPECT_EQ(file.field(bulk[1], 2), QStringLiteral("1950-03-07"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Familydb, BulkInsertTest,
