@@ -5,20 +5,27 @@
 #include <QBuffer>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <optional>
 #include <stdexcept>
 
 namespace
 {
 
-class StreamedExportTest : public testing::TestWithParam<const char*>
+struct StreamCase {
+    const char* sample;
+    // A WAL file, kept so by being read-only, is read on one connection: no second one sees its snapshot.
+    bool wal = false;
+};
+
+class StreamedExportTest : public testing::TestWithParam<StreamCase>
 {
 };
 
-// The command reads a family file in passes that each read only some fields, on a thread of their own;
+// The command reads a family file in passes that each read only some fields, on threads of their own;
 // what it writes is what the records held in memory give, byte for byte, report and all.
 TEST_P(StreamedExportTest, SameAsTheRecordsInMemory)
 {
-    const QString sample = QString::fromLatin1(GetParam());
+    const QString sample = QString::fromLatin1(GetParam().sample);
     const QDate today(2026, 1, 2);
     const ExportResult expected = ExportGedcom(ImportGedcom(Sample(sample)), today);
 
@@ -32,6 +39,12 @@ TEST_P(StreamedExportTest, SameAsTheRecordsInMemory)
             [&](long long with, KeptRecord&& kept) { writer.addKept(with, std::move(kept)); });
         writer.commit();
     }
+    std::optional<ReadOnlyFile> readOnly;
+    if (GetParam().wal) {
+        family.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        readOnly.emplace(family.path());
+        if (!readOnly->made) GTEST_SKIP() << "cannot make the file read-only here";
+    }
     QByteArray streamed;
     QBuffer out(&streamed);
     out.open(QIODevice::WriteOnly);
@@ -43,11 +56,13 @@ TEST_P(StreamedExportTest, SameAsTheRecordsInMemory)
 }
 
 INSTANTIATE_TEST_SUITE_P(Gedcom, StreamedExportTest,
-                         testing::Values("kept.ged", "kennedy.ged", "names.ged", "faults.ged", "bach.ged",
-                                         "thorncombe.ged"),
-                         [](const testing::TestParamInfo<const char*>& p) {
-                             std::string name = p.param;
-                             return name.substr(0, name.find('.'));
+                         testing::Values(StreamCase{"kept.ged"}, StreamCase{"kennedy.ged"},
+                                         StreamCase{"names.ged"}, StreamCase{"faults.ged"},
+                                         StreamCase{"bach.ged"}, StreamCase{"thorncombe.ged"},
+                                         StreamCase{"kept.ged", true}),
+                         [](const testing::TestParamInfo<StreamCase>& p) {
+                             const std::string name = p.param.sample;
+                             return name.substr(0, name.find('.')) + (p.param.wal ? "Wal" : "");
                          });
 
 // A family file of many records, its second half scribbled over.
