@@ -69,7 +69,10 @@ int exportFamily(const QString& family, const QString& out)
     } catch (const EngineError& e) {
         return fail(family, e.description());
     }
-    if (!file.commit()) return fail(out, file.errorString());
+    // A failed write (a full disk) is told here with its reason, which commit() forgets; the bytes still
+    // buffered are written first, so that their failure is told too.
+    file.flush();
+    if (file.error() != QFileDevice::NoError || !file.commit()) return fail(out, file.errorString());
     say(report.exportText(family, out));
     return Ok;
 }

@@ -94,8 +94,13 @@ void GedcomWriter::lines(QByteArrayView written)
 
 void GedcomWriter::flush()
 {
-    if (m_out.isEmpty()) return;
-    m_device.write(m_out);
+    // A file can take part of the bytes (at a size limit, on a full disk): the rest is offered again, so
+    // that the device refuses it and keeps the error.
+    for (qsizetype at = 0; at < m_out.size();) {
+        const qint64 taken = m_device.write(m_out.constData() + at, m_out.size() - at);
+        if (taken <= 0) break;
+        at += taken;
+    }
     // Emptied, not freed: the buffer fills again at once.
     m_out.resize(0);
 }

@@ -1,11 +1,17 @@
 #include "familyfile.h"
 #include "familyholder.h"
 #include "gedcomfixture.h"
+#include "generatedfamily.h"
 #include "testname.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QProcess>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace
 {
@@ -77,6 +83,27 @@ TEST(GedcomCommand, ImportThenExport)
     EXPECT_TRUE(QFile::exists(out));
     EXPECT_EQ(RunGedcomCommand({QStringLiteral("export"), family.path(), family.path()}).status, 2);
     EXPECT_EQ(digest(family.path()), before);
+}
+
+// A write the file system refuses, here past a limit on the file's size as on a full disk, fails the export
+// with the reason and leaves no file.
+TEST(GedcomCommand, AnExportThatCannotBeWrittenSaysWhyAndLeavesNothing)
+{
+    FamilyFile family;
+    WriteFamilyFile(family.path(), GenerateFamily(400, 1).records);
+    const QString out = family.folder() + QStringLiteral("/out.ged");
+    QProcess process;
+    process.setChildProcessModifier([] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{16384, 16384};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    process.start(QStringLiteral(QUENDRY_GEDCOM_COMMAND), {QStringLiteral("export"), family.path(), out});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 1);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(err.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << err.toStdString();
+    EXPECT_FALSE(QFile::exists(out));
 }
 
 TEST(GedcomCommand, ImportWaitsForTheWindowThatHasTheFileOpenExportDoesNot)
