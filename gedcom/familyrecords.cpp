@@ -210,7 +210,11 @@ void FamilyFileReader::scan(const std::function<void(const IndividualRecord&)>& 
             continue;
         }
         listed = lists->next(std::move(listed));
-        if (listed.size() != batch.size()) throw StorageError(SQLITE_CORRUPT, Malformed);
+        if (listed.size() != batch.size()) {
+            // The reading that stopped short says why, when it failed.
+            (listed.size() < batch.size() ? *lists : reading).next({});
+            throw StorageError(SQLITE_CORRUPT, Malformed);
+        }
         // Lent and taken back, so that each thread frees what it made.
         for (size_t i = 0; i < batch.size(); ++i) {
             batch[i].children.swap(listed[i].children);

@@ -14,11 +14,22 @@ thread_local std::vector<ReportItem>* t_notCarried = nullptr;
 PartWriters::PartWriters(GedcomWriter& out, std::vector<ReportItem>& notCarried)
     : m_out(out), m_notCarried(notCarried)
 {
-    for (std::size_t k = 0; k < Threads; ++k)
-        m_threads.emplace_back([this] { work(); });
+    // A thread the system refuses fails the export, after the threads already made are stopped.
+    try {
+        for (std::size_t k = 0; k < Threads; ++k)
+            m_threads.emplace_back([this] { work(); });
+    } catch (...) {
+        stop();
+        throw;
+    }
 }
 
 PartWriters::~PartWriters()
+{
+    stop();
+}
+
+void PartWriters::stop()
 {
     {
         const std::lock_guard lock(m_mutex);

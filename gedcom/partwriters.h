@@ -40,6 +40,7 @@ private:
     };
     void work();
     void takeOldest();
+    void stop();
 
     static constexpr std::size_t Threads = 6;
     GedcomWriter& m_out;
