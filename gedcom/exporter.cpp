@@ -9,12 +9,10 @@
 #include "progress.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 
 namespace
@@ -139,11 +137,6 @@ private:
     QMultiHash<size_t, int> m_first;
 };
 
-bool blank(const QString& text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
-}
-
 // A parent named in a record: no one, a record, or a name no record bears (kept aside).
 constexpr int NotKnown = -1;
 
@@ -251,7 +244,7 @@ int Exporter::person(const QString& name)
 
 int Exporter::parentCode(const FieldValue& name)
 {
-    if (!name || blank(*name) || *name == UnknownPartner) return NotKnown;
+    if (!name || QStringView(*name).trimmed().isEmpty() || *name == UnknownPartner) return NotKnown;
     if (const int p = m_names.find(*name); p != NoOne) return p;
     return -2 - m_otherParents.add(name->toUtf8());
 }
@@ -336,7 +329,7 @@ void Exporter::addSpouses(const IndividualRecord& record, int r)
     for (const IndividualRecord::Spouse& s : record.spouses) {
         const int p = person(s.name);
         m_spouses.items.push_back(p);
-        if (p == r || blank(s.name)) {
+        if (p == r || QStringView(s.name).trimmed().isEmpty()) {
             notCarried(r,
                        QStringLiteral("spouse \"%1\" is the record itself or blank, left out").arg(s.name));
             continue;
@@ -365,7 +358,7 @@ void Exporter::addChildren(const IndividualRecord& record, int r)
     for (const QString& name : record.children) {
         const int c = person(name);
         m_children.items.push_back(c);
-        if (c == r || blank(name)) {
+        if (c == r || QStringView(name).trimmed().isEmpty()) {
             notCarried(r, QStringLiteral("child \"%1\" is the record itself or blank, left out").arg(name));
             continue;
         }
@@ -394,7 +387,7 @@ void Exporter::addSiblings(const IndividualRecord& record, int r)
     }
     for (const QString& name : record.siblings) {
         const int s = person(name);
-        if (s == r || blank(name)) {
+        if (s == r || QStringView(name).trimmed().isEmpty()) {
             notCarried(
                 r,
                 QStringLiteral("brother or sister \"%1\" is the record itself or blank, left out").arg(name));
@@ -755,7 +748,7 @@ void Exporter::writeEvent(GedcomWriter& out, int r, const QString& tag, const Fi
                           const FieldValue& place, const QString& label, QStringList& notes)
 {
     const auto day = dayOf(r, date, label, notes);
-    const bool hasPlace = place && !blank(*place);
+    const bool hasPlace = place && !QStringView(*place).trimmed().isEmpty();
     if (!day && !hasPlace) return;
     out.text(1, tag);
     if (day) out.text(2, QStringLiteral("DATE"), GedcomDate(*day));
@@ -771,7 +764,7 @@ void Exporter::writeKeptEvent(GedcomWriter& out, const GedcomRecord& kept, int e
 {
     WriteLine(out, kept.at(event));
     const int level = kept.at(event).level + 1;
-    const bool hasPlace = place && *place && !blank(**place);
+    const bool hasPlace = place && *place && !QStringView(**place).trimmed().isEmpty();
     bool dated = false, placed = false;
     for (const int c : kept.children(event)) {
         const GedcomLine& l = kept.at(c);

@@ -44,16 +44,6 @@ QString tagText(QStringView tag)
     return tag.toString().toUpper();
 }
 
-// Inline: a call into Qt for each comparison of a tag costs more than the comparison.
-bool equalAscii(QStringView text, QByteArrayView ascii)
-{
-    if (text.size() != ascii.size()) return false;
-    for (qsizetype k = 0; k < ascii.size(); ++k) {
-        if (text[k].unicode() != static_cast<unsigned char>(ascii[k])) return false;
-    }
-    return true;
-}
-
 // Up to four ASCII letters, digits or _ as one number, in upper case.
 quint32 packTag(QByteArrayView tag)
 {
@@ -417,11 +407,11 @@ const GedcomRecord* GedcomReader::next()
     if (m_ended)
         throw GedcomError(std::max(m_lineNo, 1),
                           QStringLiteral("the file ends without its trailer 0 TRLR: it may be cut short"));
-    if (equalAscii(m_pending.tag, "TRLR")) {
+    if (IsTag(m_pending.tag, "TRLR")) {
         m_done = true;
         return nullptr;
     }
-    if (equalAscii(m_pending.tag, "CONT") || equalAscii(m_pending.tag, "CONC"))
+    if (IsTag(m_pending.tag, "CONT") || IsTag(m_pending.tag, "CONC"))
         throw GedcomError(m_pending.line, QStringLiteral("%1 cannot stand at level 0").arg(m_pending.tag));
     m_record.clear();
     std::swap(m_record.place(), m_pending);
@@ -446,9 +436,9 @@ const GedcomRecord* GedcomReader::next()
                                              .arg(line.level)
                                              .arg(m_open.size() - 1)
                                              .arg(m_openLines.back()));
-        if (equalAscii(line.tag, "CONT") || equalAscii(line.tag, "CONC")) {
+        if (IsTag(line.tag, "CONT") || IsTag(line.tag, "CONC")) {
             GedcomLine& parent = m_record.at(m_open[static_cast<size_t>(line.level - 1)]);
-            if (equalAscii(line.tag, "CONT")) parent.value += QLatin1Char('\n');
+            if (IsTag(line.tag, "CONT")) parent.value += QLatin1Char('\n');
             parent.value += line.pointer ? QLatin1Char('@') + line.value + QLatin1Char('@') : line.value;
             continue;
         }

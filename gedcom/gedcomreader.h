@@ -20,6 +20,17 @@ struct GedcomLine {
     bool pointer = false; // the value is @XREF@, held without the @ signs
 };
 
+// The tag is this one. Tags are short and ASCII, so they are compared here rather than through the
+// general string comparison, which an import calls for each tag of every line it reads.
+template <size_t N> bool IsTag(const QString& tag, const char (&name)[N])
+{
+    if (tag.size() != static_cast<qsizetype>(N - 1)) return false;
+    for (size_t i = 0; i + 1 < N; ++i) {
+        if (tag[static_cast<qsizetype>(i)] != QLatin1Char(name[i])) return false;
+    }
+    return true;
+}
+
 // Lines in file order, each line's subordinate lines following it up to its end index: one level-0
 // record as the reader gives it.
 class GedcomRecord

@@ -15,17 +15,6 @@ void WriteLine(GedcomWriter& out, const GedcomLine& line);
 // A line and every line below it, but for empty notes, which say nothing and which readers warn of.
 void WriteSubtree(GedcomWriter& out, const GedcomRecord& record, int index);
 
-// The tag is this one. Tags are short and ASCII, so they are compared here rather than through the
-// general string comparison, which an import calls for each tag of every line it reads.
-template <size_t N> bool IsTag(const QString& tag, const char (&name)[N])
-{
-    if (tag.size() != static_cast<qsizetype>(N - 1)) return false;
-    for (size_t i = 0; i + 1 < N; ++i) {
-        if (tag[static_cast<qsizetype>(i)] != QLatin1Char(name[i])) return false;
-    }
-    return true;
-}
-
 // A value that says no ("DIV N").
 bool SaysNo(const QString& value);
 // The line ends a marriage: a DIV that does not say no, or an EVEN of TYPE "Marriage ended".
