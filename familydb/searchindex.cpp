@@ -1,64 +1,19 @@
 #include "searchindex.h"
 
 #include "family.h"
+#include "searchwords.h"
 #include "recordset.h"
 #include "soundex.h"
 #include "storage.h"
-#include "transaction.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <algorithm>
-#include <charconv>
+#include <bit>
+#include <optional>
 #include <sqlite3.h>
 
 namespace
 {
-
-bool isAscii(std::string_view text)
-{
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// Calls `word` with each word of the text, folded: runs of letters and digits, case folded, accents
-// dropped. A text of plain ASCII, as most are, is split without going through QString.
-template <class F> void forEachWord(std::string_view utf8, std::string& scratch, F&& word)
-{
-    if (isAscii(utf8)) {
-        scratch.clear();
-        for (const char c : utf8) {
-            const bool alnum = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-            if (alnum || (c >= 'A' && c <= 'Z')) {
-                scratch += alnum ? c : static_cast<char>(c - 'A' + 'a');
-            } else if (!scratch.empty()) {
-                word(std::string_view(scratch));
-                scratch.clear();
-            }
-        }
-        if (!scratch.empty()) word(std::string_view(scratch));
-        return;
-    }
-    const QString folded = FoldedText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
-    qsizetype from = -1;
-    for (qsizetype i = 0; i <= folded.size(); ++i) {
-        const bool inWord = i < folded.size() && folded[i].isLetterOrNumber();
-        if (inWord && from < 0) from = i;
-        if (!inWord && from >= 0) {
-            const QByteArray bytes = QStringView(folded).mid(from, i - from).toUtf8();
-            word(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-            from = -1;
-        }
-    }
-}
-
-// The year of an ISO date ("1850-03-07"), or of any text that starts with one to four digits; 0 when
-// there is none.
-std::int16_t yearOf(std::string_view date)
-{
-    int year = 0;
-    const auto [end, ec] = std::from_chars(date.data(), date.data() + std::min<std::size_t>(date.size(), 4), year);
-    if (ec != std::errc() || year <= 0) return 0;
-    return static_cast<std::int16_t>(year);
-}
 
 std::optional<int> number(QStringView text)
 {
@@ -108,6 +63,7 @@ SearchTerms SearchTerms::parse(QStringView typed)
 {
     SearchTerms terms;
     std::string scratch;
+    std::vector<std::size_t> ends;
     for (const QStringView token : typed.split(u' ', Qt::SkipEmptyParts)) {
         if (const std::optional<int> year = number(token)) {
             terms.years.push_back(yearsStartingWith(token));
@@ -122,34 +78,10 @@ SearchTerms SearchTerms::parse(QStringView typed)
             }
         }
         const QByteArray utf8 = token.toUtf8();
-        forEachWord(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), scratch,
+        searchwords::forEachWord(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), scratch, ends,
                     [&](std::string_view word) { terms.words.emplace_back(word); });
     }
     return terms;
-}
-
-void SearchIndex::Words::finish(std::vector<std::uint64_t>& idRows)
-{
-    const std::size_t count = table.size();
-    byText.resize(count);
-    for (std::uint32_t id = 0; id < count; ++id)
-        byText[id] = id;
-    std::sort(byText.begin(), byText.end(),
-              [this](std::uint32_t a, std::uint32_t b) { return table.text(a) < table.text(b); });
-    std::vector<std::uint32_t> placeOf(count);
-    for (std::uint32_t place = 0; place < count; ++place)
-        placeOf[byText[place]] = place;
-    start.assign(count + 1, 0);
-    for (const std::uint64_t idRow : idRows)
-        ++start[placeOf[idRow >> 32] + 1];
-    for (std::size_t place = 0; place < count; ++place)
-        start[place + 1] += start[place];
-    rows.resize(idRows.size());
-    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
-    for (const std::uint64_t idRow : idRows)
-        rows[next[placeOf[idRow >> 32]]++] = static_cast<std::uint32_t>(idRow);
-    idRows = {};
-    table.freeLookup();
 }
 
 std::pair<std::uint32_t, std::uint32_t> SearchIndex::Words::prefixed(std::string_view prefix) const
@@ -160,51 +92,6 @@ std::pair<std::uint32_t, std::uint32_t> SearchIndex::Words::prefixed(std::string
     while (last != byText.end() && table.text(*last).starts_with(prefix))
         ++last;
     return {static_cast<std::uint32_t>(first - byText.begin()), static_cast<std::uint32_t>(last - byText.begin())};
-}
-
-SearchIndex::SearchIndex(Database& db)
-{
-    Transaction read(db, Transaction::Kind::Read);
-    m_stamp = stampOf(db);
-    sqlite3* h = db.sql().getHandle();
-    sqlite3_stmt* raw = nullptr;
-    const char* sql = "SELECT rowid, Name, BirthDay, BornPlace, DeathDay, DeadPlace FROM Individual ORDER BY rowid";
-    if (const int rc = sqlite3_prepare_v2(h, sql, -1, &raw, nullptr); rc != SQLITE_OK) throw sqliteError(h, rc);
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> select(raw, sqlite3_finalize);
-    const auto text = [&](int column) {
-        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(raw, column));
-        return bytes ? std::string_view(bytes, static_cast<std::size_t>(sqlite3_column_bytes(raw, column)))
-                     : std::string_view();
-    };
-    std::vector<std::uint64_t> nameRows;
-    std::vector<std::uint64_t> placeRows;
-    std::string scratch;
-    const auto add = [&](Words& words, std::vector<std::uint64_t>& idRows, std::uint64_t row) {
-        return [&words, &idRows, row](std::string_view word) {
-            NameId id;
-            words.table.intern(&word, &id, 1);
-            idRows.push_back(std::uint64_t(id) << 32 | row);
-        };
-    };
-    int rc;
-    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
-        const std::uint64_t row = m_rowids.size();
-        m_rowids.push_back(sqlite3_column_int64(raw, 0));
-        const std::string_view name = text(1);
-        const std::string_view born = text(3);
-        m_text.append(name);
-        m_textAt.push_back(static_cast<std::uint32_t>(m_text.size()));
-        m_text.append(born);
-        m_textAt.push_back(static_cast<std::uint32_t>(m_text.size()));
-        m_born.push_back(yearOf(text(2)));
-        m_died.push_back(yearOf(text(4)));
-        forEachWord(name, scratch, add(m_names, nameRows, row));
-        forEachWord(born, scratch, add(m_places, placeRows, row));
-        forEachWord(text(5), scratch, add(m_places, placeRows, row));
-    }
-    if (rc != SQLITE_DONE) throw sqliteError(h, rc);
-    m_names.finish(nameRows);
-    m_places.finish(placeRows);
 }
 
 SearchIndex::Stamp SearchIndex::stampOf(Database& db)
@@ -222,9 +109,26 @@ bool SearchIndex::current(Database& db) const
     return stampOf(db) == m_stamp;
 }
 
-QString SearchIndex::display(std::size_t at) const
+std::string_view SearchIndex::nameText(std::uint32_t row) const
 {
-    return QString::fromUtf8(m_text.data() + m_textAt[at], static_cast<qsizetype>(m_textAt[at + 1] - m_textAt[at]));
+    return std::string_view(m_nameText).substr(m_nameEnds[row], m_nameEnds[row + 1] - m_nameEnds[row]);
+}
+
+std::string_view SearchIndex::placeText(std::uint32_t place) const
+{
+    return place == NoName ? std::string_view() : m_placeTexts.text(place);
+}
+
+QString SearchIndex::name(std::uint32_t row) const
+{
+    const std::string_view t = nameText(row);
+    return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+}
+
+QString SearchIndex::birthPlace(std::uint32_t row) const
+{
+    const std::string_view t = placeText(m_bornPlace[row]);
+    return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
 }
 
 QString SearchIndex::years(std::uint32_t row) const
@@ -247,9 +151,16 @@ const std::multimap<QString, std::uint32_t>& SearchIndex::codes() const
 
 void SearchIndex::markWord(std::vector<std::uint64_t>& bits, std::string_view word, bool soundsAlike) const
 {
-    for (const Words* words : {&m_names, &m_places}) {
-        const auto [first, last] = words->prefixed(word);
-        setBits(bits, words->rows.data() + words->start[first], words->rows.data() + words->start[last]);
+    const auto [first, last] = m_names.prefixed(word);
+    setBits(bits, m_names.rows.data() + m_names.start[first], m_names.rows.data() + m_names.start[last]);
+    const auto [placeFrom, placeTo] = m_placeWords.prefixed(word);
+    if (placeFrom != placeTo) {
+        std::vector<std::uint64_t> places((m_placeTexts.size() + 64) / 64);
+        setBits(places, m_placeWords.rows.data() + m_placeWords.start[placeFrom],
+                m_placeWords.rows.data() + m_placeWords.start[placeTo]);
+        const auto held = [&places](NameId place) { return place != NoName && (places[place >> 6] >> (place & 63) & 1); };
+        for (std::uint32_t row = 0; row < size(); ++row)
+            if (held(m_bornPlace[row]) || held(m_diedPlace[row])) bits[row >> 6] |= std::uint64_t(1) << (row & 63);
     }
     if (!soundsAlike) return;
     const QStringList wordCodes = DaitchMokotoff(QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size())));
@@ -303,17 +214,28 @@ const std::vector<std::uint32_t>& SearchIndex::order(SearchColumn column) const
     order.resize(size());
     for (std::uint32_t row = 0; row < size(); ++row)
         order[row] = row;
-    const auto textAt = [this](std::size_t at) {
-        return std::string_view(m_text).substr(m_textAt[at], m_textAt[at + 1] - m_textAt[at]);
-    };
+    // The place texts are few: each gets its place in their order once.
+    std::vector<std::uint32_t> placeRank;
+    if (column == SearchColumn::BirthPlace) {
+        std::vector<std::uint32_t> places(m_placeTexts.size());
+        for (std::uint32_t place = 0; place < places.size(); ++place)
+            places[place] = place;
+        std::sort(places.begin(), places.end(), [this](std::uint32_t a, std::uint32_t b) {
+            return compareText(m_placeTexts.text(a), m_placeTexts.text(b)) < 0;
+        });
+        placeRank.resize(places.size());
+        for (std::uint32_t rank = 0; rank < places.size(); ++rank)
+            placeRank[places[rank]] = rank + 1;
+    }
+    const auto rankOf = [&placeRank](NameId place) { return place == NoName ? 0u : placeRank[place]; };
     // Unknown years go last.
     const auto yearKey = [](std::int16_t y) { return y == 0 ? 10000 : int(y); };
     std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
         switch (column) {
         case SearchColumn::Name:
-            return compareText(textAt(2 * a), textAt(2 * b)) < 0;
+            return compareText(nameText(a), nameText(b)) < 0;
         case SearchColumn::BirthPlace:
-            return compareText(textAt(2 * a + 1), textAt(2 * b + 1)) < 0;
+            return rankOf(m_bornPlace[a]) < rankOf(m_bornPlace[b]);
         case SearchColumn::Years:
             break;
         }
