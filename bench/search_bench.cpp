@@ -26,14 +26,16 @@ void LargeSizes(benchmark::internal::Benchmark* b)
     b->Arg(100000)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
-// Each key of typing the first letters of the given name and of the surname of names spread over
-// the file: "j", "jo", "joh", "joh ", "joh s" …
+// Each key of typing the first letters of the given name and of the surname of a few names spread
+// over the file: "j", "jo", "joh", "joh ", "joh s" … One iteration types them all, so both sides of a
+// twin type the same keys; the time per key is the counter per_key.
 std::vector<std::string> keystrokes(const std::string& path)
 {
     std::vector<std::string> keys;
-    for (const std::string& name : sampleNames(path, 20)) {
+    for (const std::string& name : sampleNames(path, 4)) {
         const QStringList words = QString::fromStdString(name).split(u' ', Qt::SkipEmptyParts);
-        const std::string typed = (words.first().left(3) + u' ' + words.last().left(4)).toLower().toStdString();
+        const std::string typed =
+            (words.first().left(3) + u' ' + words.last().left(4)).toLower().toStdString();
         for (std::size_t n = 1; n <= typed.size(); ++n)
             keys.push_back(typed.substr(0, n));
     }
@@ -75,6 +77,14 @@ void BM_BareSearchIndexBuild(benchmark::State& state)
 }
 BENCHMARK(BM_BareSearchIndexBuild)->Apply(LargeSizes);
 
+void perKey(benchmark::State& state, std::size_t keys, double found)
+{
+    state.counters["per_key"] =
+        benchmark::Counter(static_cast<double>(keys),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["found_per_key"] = found / static_cast<double>(state.iterations() * keys);
+}
+
 void BM_SearchKey(benchmark::State& state)
 {
     const std::string path = familyFile(state);
@@ -84,14 +94,15 @@ void BM_SearchKey(benchmark::State& state)
     const std::vector<std::string> keys = keystrokes(path);
     std::vector<std::uint32_t> rows;
     index.sort(rows, SearchColumn::Name, true); // the column's order is made once, on first use
-    std::size_t k = 0;
     double found = 0;
     for (auto _ : state) {
-        rows = index.find(SearchTerms::parse(QString::fromStdString(keys[k++ % keys.size()])), false);
-        index.sort(rows, SearchColumn::Name, true);
-        found += static_cast<double>(rows.size());
+        for (const std::string& key : keys) {
+            rows = index.find(SearchTerms::parse(QString::fromStdString(key)), false);
+            index.sort(rows, SearchColumn::Name, true);
+            found += static_cast<double>(rows.size());
+        }
     }
-    state.counters["found_per_key"] = found / static_cast<double>(state.iterations());
+    perKey(state, keys.size(), found);
 }
 BENCHMARK(BM_SearchKey)->Apply(LargeSizes);
 
@@ -137,23 +148,24 @@ void BM_BareSearchKey(benchmark::State& state)
     db.exec("PRAGMA case_sensitive_like = ON");
     const std::vector<std::string> keys = keystrokes(path);
     std::map<std::size_t, std::unique_ptr<BareStatement>> queries;
-    std::size_t k = 0;
     double found = 0;
     for (auto _ : state) {
-        const QStringList words = QString::fromStdString(keys[k++ % keys.size()]).split(u' ', Qt::SkipEmptyParts);
-        auto& query = queries[static_cast<std::size_t>(words.size())];
-        if (!query) {
-            std::string sql;
+        for (const std::string& key : keys) {
+            const QStringList words = QString::fromStdString(key).split(u' ', Qt::SkipEmptyParts);
+            auto& query = queries[static_cast<std::size_t>(words.size())];
+            if (!query) {
+                std::string sql;
+                for (qsizetype i = 0; i < words.size(); ++i)
+                    sql += (i ? " INTERSECT " : "") + std::string("SELECT rid FROM words WHERE word LIKE ?");
+                query = std::make_unique<BareStatement>(db, sql.c_str());
+            }
             for (qsizetype i = 0; i < words.size(); ++i)
-                sql += (i ? " INTERSECT " : "") + std::string("SELECT rid FROM words WHERE word LIKE ?");
-            query = std::make_unique<BareStatement>(db, sql.c_str());
+                query->bind(static_cast<int>(i) + 1, words[i].toStdString() + "%");
+            while (query->step())
+                ++found;
         }
-        for (qsizetype i = 0; i < words.size(); ++i)
-            query->bind(static_cast<int>(i) + 1, words[i].toStdString() + "%");
-        while (query->step())
-            ++found;
     }
-    state.counters["found_per_key"] = found / static_cast<double>(state.iterations());
+    perKey(state, keys.size(), found);
 }
 BENCHMARK(BM_BareSearchKey)->Apply(LargeSizes);
 
@@ -162,10 +174,11 @@ struct Fts5Names {
     explicit Fts5Names(const std::string& path)
     {
         sqlite3_open(":memory:", &db);
-        sqlite3_exec(db,
-                     "CREATE VIRTUAL TABLE names USING fts5(name, tokenize = 'unicode61 remove_diacritics 2', "
-                     "prefix = '1 2 3'); BEGIN",
-                     nullptr, nullptr, nullptr);
+        sqlite3_exec(
+            db,
+            "CREATE VIRTUAL TABLE names USING fts5(name, tokenize = 'unicode61 remove_diacritics 2', "
+            "prefix = '1 2 3'); BEGIN",
+            nullptr, nullptr, nullptr);
         sqlite3_stmt* add = nullptr;
         sqlite3_prepare_v2(db, "INSERT INTO names (rowid, name) VALUES (?, ?)", -1, &add, nullptr);
         BareDb family(path);
@@ -202,28 +215,60 @@ void BM_Fts5SearchKey(benchmark::State& state)
     sqlite3_stmt* query = nullptr;
     sqlite3_prepare_v2(fts.db, "SELECT rowid FROM names WHERE names MATCH ?", -1, &query, nullptr);
     const std::vector<std::string> keys = keystrokes(path);
-    std::size_t k = 0;
     double found = 0;
     for (auto _ : state) {
-        std::string match;
-        for (const QString& word : QString::fromStdString(keys[k++ % keys.size()]).split(u' ', Qt::SkipEmptyParts))
-            match += "\"" + word.toStdString() + "\"* ";
-        sqlite3_bind_text(query, 1, match.c_str(), -1, SQLITE_TRANSIENT);
-        while (sqlite3_step(query) == SQLITE_ROW)
-            ++found;
-        sqlite3_reset(query);
+        for (const std::string& key : keys) {
+            std::string match;
+            for (const QString& word : QString::fromStdString(key).split(u' ', Qt::SkipEmptyParts))
+                match += "\"" + word.toStdString() + "\"* ";
+            sqlite3_bind_text(query, 1, match.c_str(), -1, SQLITE_TRANSIENT);
+            while (sqlite3_step(query) == SQLITE_ROW)
+                ++found;
+            sqlite3_reset(query);
+        }
     }
     sqlite3_finalize(query);
-    state.counters["found_per_key"] = found / static_cast<double>(state.iterations());
+    perKey(state, keys.size(), found);
 }
 BENCHMARK(BM_Fts5SearchKey)->Apply(LargeSizes);
 
-// Pairs of names spread over the file: the first with each of the others.
-std::vector<std::pair<QString, QString>> pairs(const std::string& path)
+// Pairs of first cousins by their fathers, found from people spread over the file; unrelated pairs of
+// neighbours in the file where too few are found. Looked for once per file.
+const std::vector<std::pair<QString, QString>>& pairs(const std::string& path)
 {
-    const std::vector<std::string> names = sampleNames(path, 9);
-    std::vector<std::pair<QString, QString>> result;
-    for (std::size_t i = 1; i < names.size(); ++i)
+    static std::map<std::string, std::vector<std::pair<QString, QString>>> found;
+    auto& result = found[path];
+    if (!result.empty()) return result;
+    BareDb db(path);
+    BareStatement father(db, "SELECT Father FROM Individual WHERE Name = ? ORDER BY rowid LIMIT 1");
+    BareStatement cousin(db,
+                         "SELECT c.Name FROM Individual c WHERE c.Father IN "
+                         "(SELECT u.Name FROM Individual u WHERE u.Father = ?1 AND u.Name <> ?2) LIMIT 1");
+    const auto fatherOf = [&](const std::string& name) {
+        father.bind(1, name);
+        std::string f;
+        if (father.step()) {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(father.get(), 0));
+            f = t ? t : "";
+            father.reset();
+        }
+        return f;
+    };
+    const std::vector<std::string> names = sampleNames(path, 40);
+    for (const std::string& name : names) {
+        if (result.size() == 4) break;
+        const std::string f = fatherOf(name);
+        const std::string grandfather = f.empty() ? f : fatherOf(f);
+        if (grandfather.empty() || grandfather == "Unknown") continue;
+        cousin.bind(1, grandfather);
+        cousin.bind(2, f);
+        if (cousin.step()) {
+            result.emplace_back(QString::fromStdString(name), QString::fromUtf8(reinterpret_cast<const char*>(
+                                                                  sqlite3_column_text(cousin.get(), 0))));
+            cousin.reset();
+        }
+    }
+    for (std::size_t i = 1; result.size() < 4 && i < names.size(); ++i)
         result.emplace_back(QString::fromStdString(names[i - 1]), QString::fromStdString(names[i]));
     return result;
 }
@@ -240,8 +285,10 @@ void howRelated(benchmark::State& state, bool showAll)
     for (auto _ : state) {
         const auto& [first, second] = asked[k++ % asked.size()];
         RelationshipFinder finder(*family.db);
-        if (showAll) paths += static_cast<double>(finder.all(first, second).size());
-        else benchmark::DoNotOptimize(finder.closest(first, second));
+        if (showAll)
+            paths += static_cast<double>(finder.all(first, second).size());
+        else
+            benchmark::DoNotOptimize(finder.closest(first, second));
     }
     state.counters["peak_MB"] = peakMegabytes();
     if (showAll) state.counters["paths"] = paths / static_cast<double>(state.iterations());
@@ -266,8 +313,9 @@ void bareHowRelated(benchmark::State& state)
     const std::string path = familyFile(state);
     if (path.empty()) return;
     BareDb db(path);
-    BareStatement find(db, "SELECT Father, Mother, Spouse1, Spouse2, Spouse3, Spouse4, Spouse5 FROM Individual "
-                           "WHERE Name = ? ORDER BY rowid LIMIT 2");
+    BareStatement find(db,
+                       "SELECT Father, Mother, Spouse1, Spouse2, Spouse3, Spouse4, Spouse5 FROM Individual "
+                       "WHERE Name = ? ORDER BY rowid LIMIT 2");
     const auto asked = pairs(path);
     std::size_t k = 0;
     for (auto _ : state) {

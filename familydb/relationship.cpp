@@ -13,18 +13,28 @@ namespace
 // A parent or partner the family does not know is written "Unknown"; it is nobody's relative.
 const QString UnknownPerson = QStringLiteral("Unknown");
 
+const char* ordinalSuffix(int n)
+{
+    const int lastTwo = n % 100;
+    if (lastTwo >= 11 && lastTwo <= 13) return "th";
+    switch (n % 10) {
+    case 1:
+        return "st";
+    case 2:
+        return "nd";
+    case 3:
+        return "rd";
+    default:
+        return "th";
+    }
+}
+
 QString ordinal(int n)
 {
-    static const char* const words[] = {"first",   "second", "third",  "fourth", "fifth",
-                                        "sixth",   "seventh", "eighth", "ninth",  "tenth"};
+    static const char* const words[] = {"first", "second",  "third",  "fourth", "fifth",
+                                        "sixth", "seventh", "eighth", "ninth",  "tenth"};
     if (n >= 1 && n <= 10) return QString::fromLatin1(words[n - 1]);
-    const int lastTwo = n % 100;
-    const char* suffix = (lastTwo >= 11 && lastTwo <= 13) ? "th"
-                         : n % 10 == 1                    ? "st"
-                         : n % 10 == 2                    ? "nd"
-                         : n % 10 == 3                    ? "rd"
-                                                          : "th";
-    return QString::number(n) + QString::fromLatin1(suffix);
+    return QString::number(n) + QString::fromLatin1(ordinalSuffix(n));
 }
 
 // "great-" once, "great-great-" twice, then "3rd great-", "4th great-" …
@@ -32,13 +42,7 @@ QString greats(int count)
 {
     if (count <= 0) return {};
     if (count <= 2) return QStringLiteral("great-").repeated(count);
-    const int lastTwo = count % 100;
-    const char* suffix = (lastTwo >= 11 && lastTwo <= 13) ? "th"
-                         : count % 10 == 1                ? "st"
-                         : count % 10 == 2                ? "nd"
-                         : count % 10 == 3                ? "rd"
-                                                          : "th";
-    return QString::number(count) + QString::fromLatin1(suffix) + QStringLiteral(" great-");
+    return QString::number(count) + QString::fromLatin1(ordinalSuffix(count)) + QStringLiteral(" great-");
 }
 
 QString removed(int times)
@@ -99,9 +103,11 @@ const RelationshipFinder::Person& RelationshipFinder::person(const QString& name
         p.father = relative(1);
         p.mother = relative(2);
         for (int i = 0; i < SpouseSlots.capacity(); ++i)
-            if (const QString s = relative(3 + i); !s.isEmpty() && !p.spouses.contains(s)) p.spouses.append(s);
+            if (const QString s = relative(3 + i); !s.isEmpty() && !p.spouses.contains(s))
+                p.spouses.append(s);
         if (m_find->executeStep())
-            m_choices.append(QStringLiteral("Two or more records are named %1; the first was followed.").arg(name));
+            m_choices.append(
+                QStringLiteral("Two or more records are named %1; the first was followed.").arg(name));
     });
     return *m_people.insert(name, std::move(p));
 }
@@ -171,23 +177,25 @@ std::vector<RelationshipFinder::Blood> RelationshipFinder::blood(const QString& 
     return found;
 }
 
+QString RelationshipFinder::sexed(const Person& who, const char* male, const char* female, const char* either)
+{
+    return QString::fromLatin1(who.male ? male : who.female ? female : either);
+}
+
 QString RelationshipFinder::term(const Blood& b, const Person& who) const
 {
-    const auto sexed = [&who](const char* male, const char* female, const char* either) {
-        return QString::fromLatin1(who.male ? male : who.female ? female : either);
-    };
     const QString half = b.half ? QStringLiteral("half-") : QString();
     if (b.up == 0) {
-        if (b.down == 1) return sexed("father", "mother", "parent");
-        return greats(b.down - 2) + sexed("grandfather", "grandmother", "grandparent");
+        if (b.down == 1) return sexed(who, "father", "mother", "parent");
+        return greats(b.down - 2) + sexed(who, "grandfather", "grandmother", "grandparent");
     }
     if (b.down == 0) {
-        if (b.up == 1) return sexed("son", "daughter", "child");
-        return greats(b.up - 2) + sexed("grandson", "granddaughter", "grandchild");
+        if (b.up == 1) return sexed(who, "son", "daughter", "child");
+        return greats(b.up - 2) + sexed(who, "grandson", "granddaughter", "grandchild");
     }
-    if (b.up == 1 && b.down == 1) return half + sexed("brother", "sister", "sibling");
-    if (b.up == 1) return half + greats(b.down - 2) + sexed("uncle", "aunt", "uncle or aunt");
-    if (b.down == 1) return half + greats(b.up - 2) + sexed("nephew", "niece", "nephew or niece");
+    if (b.up == 1 && b.down == 1) return half + sexed(who, "brother", "sister", "sibling");
+    if (b.up == 1) return half + greats(b.down - 2) + sexed(who, "uncle", "aunt", "uncle or aunt");
+    if (b.down == 1) return half + greats(b.up - 2) + sexed(who, "nephew", "niece", "nephew or niece");
     return (b.half ? QStringLiteral("half ") : QString()) + ordinal(std::min(b.up, b.down) - 1) +
            QStringLiteral(" cousin") + removed(std::abs(b.up - b.down));
 }
@@ -201,56 +209,58 @@ std::vector<Relationship> RelationshipFinder::all(const QString& first, const QS
 {
     std::vector<Relationship> found;
     if (first == second) {
-        found.push_back({QStringLiteral("%1 and %2 are the same individual.").arg(first, second), {first}, true, 0});
+        found.push_back(
+            {QStringLiteral("%1 and %2 are the same individual.").arg(first, second), {first}, true, 0});
         return found;
     }
     const Person self = person(first);
-    const auto sexed = [&self](const char* male, const char* female, const char* either) {
-        return QString::fromLatin1(self.male ? male : self.female ? female : either);
-    };
     for (const Blood& b : blood(first, second))
         found.push_back({sentence(first, second, term(b, self)), b.path, true, b.up + b.down});
     const Person other = person(second);
     const bool parentOfSecond = other.father == first || other.mother == first;
     const bool childOfSecond = self.father == second || self.mother == second;
-    // Through a spouse of the first: the spouse is the second's relative.
-    for (const QString& spouse : self.spouses) {
-        if (spouse == second) {
-            found.push_back({sentence(first, second, sexed("husband", "wife", "spouse")), {first, second}, false, 1});
-            continue;
-        }
-        for (const Blood& b : blood(spouse, second)) {
+    // Through a spouse of the first, who is the second's relative, or of the second, whose relative the
+    // first is. A step relation that is also the parent's own is no step relation.
+    const auto throughMarriage = [&](const QString& spouse, bool firstsSpouse) {
+        for (const Blood& b : firstsSpouse ? blood(spouse, second) : blood(first, spouse)) {
             QString t;
-            if (b.up == 1 && b.down == 1) t = sexed("brother-in-law", "sister-in-law", "sibling-in-law");
-            else if (b.up == 1 && b.down == 0) t = sexed("son-in-law", "daughter-in-law", "child-in-law");
-            else if (b.up == 0 && b.down == 1) {
-                if (parentOfSecond) continue;
-                t = sexed("stepfather", "stepmother", "step-parent");
-            } else t = term(b, self) + QStringLiteral(" by marriage");
-            found.push_back({sentence(first, second, t), QStringList{first} + b.path, false, 1 + b.up + b.down});
-        }
-    }
-    // Through a spouse of the second: the first is the spouse's relative.
-    for (const QString& spouse : other.spouses) {
-        if (spouse == first) continue;
-        for (const Blood& b : blood(first, spouse)) {
-            QString t;
-            if (b.up == 1 && b.down == 1) t = sexed("brother-in-law", "sister-in-law", "sibling-in-law");
-            else if (b.up == 0 && b.down == 1) t = sexed("father-in-law", "mother-in-law", "parent-in-law");
+            if (b.up == 1 && b.down == 1)
+                t = sexed(self, "brother-in-law", "sister-in-law", "sibling-in-law");
             else if (b.up == 1 && b.down == 0) {
-                if (childOfSecond) continue;
-                t = sexed("stepson", "stepdaughter", "stepchild");
-            } else t = term(b, self) + QStringLiteral(" by marriage");
-            found.push_back({sentence(first, second, t), b.path + QStringList{second}, false, 1 + b.up + b.down});
+                if (!firstsSpouse && childOfSecond) continue;
+                t = firstsSpouse ? sexed(self, "son-in-law", "daughter-in-law", "child-in-law")
+                                 : sexed(self, "stepson", "stepdaughter", "stepchild");
+            } else if (b.up == 0 && b.down == 1) {
+                if (firstsSpouse && parentOfSecond) continue;
+                t = firstsSpouse ? sexed(self, "stepfather", "stepmother", "step-parent")
+                                 : sexed(self, "father-in-law", "mother-in-law", "parent-in-law");
+            } else
+                t = term(b, self) + QStringLiteral(" by marriage");
+            found.push_back({sentence(first, second, t),
+                             firstsSpouse ? QStringList{first} + b.path : b.path + QStringList{second}, false,
+                             1 + b.up + b.down});
         }
+    };
+    for (const QString& spouse : self.spouses) {
+        if (spouse == second)
+            found.push_back({sentence(first, second, sexed(self, "husband", "wife", "spouse")),
+                             {first, second},
+                             false,
+                             1});
+        else
+            throughMarriage(spouse, true);
     }
+    for (const QString& spouse : other.spouses)
+        if (spouse != first) throughMarriage(spouse, false);
     std::stable_sort(found.begin(), found.end(), [](const Relationship& a, const Relationship& b) {
         return std::pair(a.distance, !a.blood) < std::pair(b.distance, !b.blood);
     });
     // A spouse met on both sides gives one path twice.
     std::vector<Relationship> distinct;
     for (Relationship& r : found)
-        if (std::none_of(distinct.begin(), distinct.end(), [&r](const Relationship& d) { return d.path == r.path && d.sentence == r.sentence; }))
+        if (std::none_of(distinct.begin(), distinct.end(), [&r](const Relationship& d) {
+                return d.path == r.path && d.sentence == r.sentence;
+            }))
             distinct.push_back(std::move(r));
     return distinct;
 }
@@ -259,6 +269,9 @@ Relationship RelationshipFinder::closest(const QString& first, const QString& se
 {
     std::vector<Relationship> every = all(first, second);
     if (every.empty())
-        return {QStringLiteral("%1 and %2 are not related as far as this family knows.").arg(first, second), {}, true, 0};
+        return {QStringLiteral("%1 and %2 are not related as far as this family knows.").arg(first, second),
+                {},
+                true,
+                0};
     return every.front();
 }

@@ -71,6 +71,7 @@ private:
     std::vector<Blood> blood(const QString& from, const QString& to);
     QStringList chain(const Tree& tree, int node) const;
     QString sentence(const QString& first, const QString& second, const QString& term) const;
+    static QString sexed(const Person& who, const char* male, const char* female, const char* either);
     QString term(const Blood& b, const Person& who) const;
 
     std::unique_ptr<SQLite::Statement> m_find;

@@ -21,7 +21,8 @@ namespace
 Statement prepare(sqlite3* h, const char* sql)
 {
     sqlite3_stmt* raw = nullptr;
-    if (const int rc = sqlite3_prepare_v2(h, sql, -1, &raw, nullptr); rc != SQLITE_OK) throw sqliteError(h, rc);
+    if (const int rc = sqlite3_prepare_v2(h, sql, -1, &raw, nullptr); rc != SQLITE_OK)
+        throw sqliteError(h, rc);
     return Statement(raw, sqlite3_finalize);
 }
 
@@ -158,10 +159,13 @@ SearchIndex::SearchIndex(Database& db)
     const std::vector<std::unique_ptr<Database>> readers = moreReaders(db, wanted);
     const auto count = static_cast<long long>(std::max<std::size_t>(readers.size(), 1));
     std::vector<Part> parts(static_cast<std::size_t>(count));
-    const auto bound = [&](long long k) { return k == count ? high : low - 1 + (high - low + 1) * k / count; };
+    const auto bound = [&](long long k) {
+        return k == count ? high : low - 1 + (high - low + 1) * k / count;
+    };
     const auto readPart = [&](long long k) {
         try {
-            sqlite3* connection = readers.empty() ? h : readers[static_cast<std::size_t>(k)]->sql().getHandle();
+            sqlite3* connection =
+                readers.empty() ? h : readers[static_cast<std::size_t>(k)]->sql().getHandle();
             SearchIndex::read(parts[static_cast<std::size_t>(k)], connection, bound(k), bound(k + 1));
         } catch (...) {
             parts[static_cast<std::size_t>(k)].failure = std::current_exception();

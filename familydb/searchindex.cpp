@@ -1,8 +1,8 @@
 #include "searchindex.h"
 
 #include "family.h"
-#include "searchwords.h"
 #include "recordset.h"
+#include "searchwords.h"
 #include "soundex.h"
 #include "storage.h"
 
@@ -78,20 +78,23 @@ SearchTerms SearchTerms::parse(QStringView typed)
             }
         }
         const QByteArray utf8 = token.toUtf8();
-        searchwords::forEachWord(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), scratch, ends,
-                    [&](std::string_view word) { terms.words.emplace_back(word); });
+        searchwords::forEachWord(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())),
+                                 scratch, ends,
+                                 [&](std::string_view word) { terms.words.emplace_back(word); });
     }
     return terms;
 }
 
 std::pair<std::uint32_t, std::uint32_t> SearchIndex::Words::prefixed(std::string_view prefix) const
 {
-    const auto first = std::lower_bound(byText.begin(), byText.end(), prefix,
-                                        [this](std::uint32_t id, std::string_view p) { return table.text(id) < p; });
+    const auto first =
+        std::lower_bound(byText.begin(), byText.end(), prefix,
+                         [this](std::uint32_t id, std::string_view p) { return table.text(id) < p; });
     auto last = first;
     while (last != byText.end() && table.text(*last).starts_with(prefix))
         ++last;
-    return {static_cast<std::uint32_t>(first - byText.begin()), static_cast<std::uint32_t>(last - byText.begin())};
+    return {static_cast<std::uint32_t>(first - byText.begin()),
+            static_cast<std::uint32_t>(last - byText.begin())};
 }
 
 SearchIndex::Stamp SearchIndex::stampOf(Database& db)
@@ -158,12 +161,16 @@ void SearchIndex::markWord(std::vector<std::uint64_t>& bits, std::string_view wo
         std::vector<std::uint64_t> places((m_placeTexts.size() + 64) / 64);
         setBits(places, m_placeWords.rows.data() + m_placeWords.start[placeFrom],
                 m_placeWords.rows.data() + m_placeWords.start[placeTo]);
-        const auto held = [&places](NameId place) { return place != NoName && (places[place >> 6] >> (place & 63) & 1); };
+        const auto held = [&places](NameId place) {
+            return place != NoName && (places[place >> 6] >> (place & 63) & 1);
+        };
         for (std::uint32_t row = 0; row < size(); ++row)
-            if (held(m_bornPlace[row]) || held(m_diedPlace[row])) bits[row >> 6] |= std::uint64_t(1) << (row & 63);
+            if (held(m_bornPlace[row]) || held(m_diedPlace[row]))
+                bits[row >> 6] |= std::uint64_t(1) << (row & 63);
     }
     if (!soundsAlike) return;
-    const QStringList wordCodes = DaitchMokotoff(QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size())));
+    const QStringList wordCodes =
+        DaitchMokotoff(QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size())));
     for (const QString& code : wordCodes) {
         const auto [from, to] = codes().equal_range(code);
         for (auto it = from; it != to; ++it)
@@ -190,7 +197,9 @@ std::vector<std::uint32_t> SearchIndex::find(const SearchTerms& terms, bool soun
     for (const std::vector<SearchTerms::Years>& ranges : terms.years) {
         for (std::uint32_t row = 0; row < size(); ++row) {
             for (const SearchTerms::Years& range : ranges) {
-                const auto in = [&range](int year) { return year != 0 && year >= range.from && year <= range.to; };
+                const auto in = [&range](int year) {
+                    return year != 0 && year >= range.from && year <= range.to;
+                };
                 if (in(m_born[row]) || in(m_died[row])) term[row >> 6] |= std::uint64_t(1) << (row & 63);
             }
         }
@@ -199,7 +208,8 @@ std::vector<std::uint32_t> SearchIndex::find(const SearchTerms& terms, bool soun
     std::vector<std::uint32_t> rows;
     for (std::size_t i = 0; i < blocks; ++i) {
         for (std::uint64_t block = all[i]; block != 0; block &= block - 1) {
-            const auto row = static_cast<std::uint32_t>(i * 64 + static_cast<std::size_t>(std::countr_zero(block)));
+            const auto row =
+                static_cast<std::uint32_t>(i * 64 + static_cast<std::size_t>(std::countr_zero(block)));
             if (row < size()) rows.push_back(row);
         }
     }
@@ -239,7 +249,8 @@ const std::vector<std::uint32_t>& SearchIndex::order(SearchColumn column) const
         case SearchColumn::Years:
             break;
         }
-        return std::pair(yearKey(m_born[a]), yearKey(m_died[a])) < std::pair(yearKey(m_born[b]), yearKey(m_died[b]));
+        return std::pair(yearKey(m_born[a]), yearKey(m_died[a])) <
+               std::pair(yearKey(m_born[b]), yearKey(m_died[b]));
     });
     return order;
 }

@@ -71,8 +71,8 @@ private:
     // The distinct words of one kind, in order of their folded text, each with the rows that hold it.
     struct Words {
         NameTable table;
-        std::vector<std::uint32_t> byText;  // ids in text order
-        std::vector<std::uint32_t> start;   // per place in byText, into rows; one more at the end
+        std::vector<std::uint32_t> byText; // ids in text order
+        std::vector<std::uint32_t> start;  // per place in byText, into rows; one more at the end
         std::vector<std::uint32_t> rows;
         // Takes in what the readings found, emptying them.
         void finish(std::vector<FoundWords*> found);

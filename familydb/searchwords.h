@@ -17,9 +17,9 @@ namespace searchwords
 // The plain letter of each character from U+00C0 to U+00FF that is a letter with an accent; 0 for the
 // others (Æ, ß, ×, Ø …), whose folded forms are left to Qt.
 inline constexpr char Latin1Letters[64 + 1] = "aaaaaa\0ceeeeiiii"
-                                       "\0nooooo\0\0uuuuy\0\0"
-                                       "aaaaaa\0ceeeeiiii"
-                                       "\0nooooo\0\0uuuuy\0y";
+                                              "\0nooooo\0\0uuuuy\0\0"
+                                              "aaaaaa\0ceeeeiiii"
+                                              "\0nooooo\0\0uuuuy\0y";
 
 // The words of a text folded into `scratch` one after another, their ends in `ends`, without QString:
 // false for a text with a character outside ASCII and the accented letters of Latin-1.
@@ -53,8 +53,8 @@ inline bool plainWords(std::string_view utf8, std::string& scratch, std::vector<
 
 // Calls `word` with each word of the text, folded: runs of letters and digits, case folded, accents
 // dropped.
-template <class F> void forEachWord(std::string_view utf8, std::string& scratch, std::vector<std::size_t>& ends,
-                                    F&& word)
+template <class F>
+void forEachWord(std::string_view utf8, std::string& scratch, std::vector<std::size_t>& ends, F&& word)
 {
     if (plainWords(utf8, scratch, ends)) {
         std::size_t from = 0;
@@ -82,7 +82,8 @@ template <class F> void forEachWord(std::string_view utf8, std::string& scratch,
 inline std::int16_t yearOf(std::string_view date)
 {
     int year = 0;
-    const auto [end, ec] = std::from_chars(date.data(), date.data() + std::min<std::size_t>(date.size(), 4), year);
+    const auto [end, ec] =
+        std::from_chars(date.data(), date.data() + std::min<std::size_t>(date.size(), 4), year);
     if (ec != std::errc() || year <= 0) return 0;
     return static_cast<std::int16_t>(year);
 }

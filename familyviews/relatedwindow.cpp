@@ -85,8 +85,10 @@ QCompleter* frmHowRelated::completerFor(QLineEdit* box)
     auto* completer = new QCompleter(names, this);
     completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
-    connect(box, &QLineEdit::textEdited, this, [this, box, names](const QString& typed) { complete(box, names, typed); });
-    connect(completer, qOverload<const QString&>(&QCompleter::activated), this, &frmHowRelated::cAnswer_Click);
+    connect(box, &QLineEdit::textEdited, this,
+            [this, box, names](const QString& typed) { complete(box, names, typed); });
+    connect(completer, qOverload<const QString&>(&QCompleter::activated), this,
+            &frmHowRelated::cAnswer_Click);
     return completer;
 }
 
@@ -110,11 +112,7 @@ void frmHowRelated::cAnswer_Click()
     const QString second = tSecond->text().trimmed();
     if (first.isEmpty() || second.isEmpty()) return;
     RelationshipFinder finder(m_db);
-    const Relationship closest = finder.closest(first, second);
-    show({closest}, false);
-    if (!finder.choices().isEmpty())
-        tAnswer->append(finder.choices().join(QStringLiteral("<br>")).prepend(QStringLiteral("<p><i>")) +
-                        QStringLiteral("</i></p>"));
+    show({finder.closest(first, second)}, false, finder.choices());
 }
 
 void frmHowRelated::cShowAll_Click()
@@ -125,13 +123,10 @@ void frmHowRelated::cShowAll_Click()
     RelationshipFinder finder(m_db);
     std::vector<Relationship> all = finder.all(first, second);
     if (all.empty()) all.push_back(finder.closest(first, second));
-    show(all, true);
-    if (!finder.choices().isEmpty())
-        tAnswer->append(finder.choices().join(QStringLiteral("<br>")).prepend(QStringLiteral("<p><i>")) +
-                        QStringLiteral("</i></p>"));
+    show(all, true, finder.choices());
 }
 
-void frmHowRelated::show(const std::vector<Relationship>& found, bool marked)
+void frmHowRelated::show(const std::vector<Relationship>& found, bool marked, const QStringList& choices)
 {
     m_linked.clear();
     QString html;
@@ -142,11 +137,16 @@ void frmHowRelated::show(const std::vector<Relationship>& found, bool marked)
         if (!r.path.isEmpty()) html += QStringLiteral("<br>");
         for (qsizetype i = 0; i < r.path.size(); ++i) {
             if (i > 0) html += QStringLiteral(" \u2192 ");
-            html += QStringLiteral("<a href=\"#%1\">%2</a>").arg(m_linked.size()).arg(r.path[i].toHtmlEscaped());
+            html +=
+                QStringLiteral("<a href=\"#%1\">%2</a>").arg(m_linked.size()).arg(r.path[i].toHtmlEscaped());
             m_linked.append(r.path[i]);
         }
         html += QStringLiteral("</p>");
     }
+    if (!choices.isEmpty())
+        html += QStringLiteral("<p><i>") +
+                choices.join(u'\n').toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")) +
+                QStringLiteral("</i></p>");
     tAnswer->setHtml(html);
 }
 

@@ -42,8 +42,9 @@ private:
     void cAnswer_Click();
     void cShowAll_Click();
     void tAnswer_AnchorClicked(const QUrl& link);
-    // The relationships as text, each path's names links into m_linked.
-    void show(const std::vector<Relationship>& found, bool marked);
+    // The relationships as text, each path's names links into m_linked, and where a name had to be
+    // taken as its first record.
+    void show(const std::vector<Relationship>& found, bool marked, const QStringList& choices);
 
     Database& m_db;
     const SearchIndex& m_index;

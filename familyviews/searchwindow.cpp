@@ -67,7 +67,8 @@ bool SearchResultsModel::canFetchMore(const QModelIndex& parent) const
 void SearchResultsModel::fetchMore(const QModelIndex& parent)
 {
     if (!canFetchMore(parent)) return;
-    const int more = static_cast<int>(std::min<std::size_t>(m_rows.size() - static_cast<std::size_t>(m_shown), Page));
+    const int more =
+        static_cast<int>(std::min<std::size_t>(m_rows.size() - static_cast<std::size_t>(m_shown), Page));
     beginInsertRows({}, m_shown, m_shown + more - 1);
     m_shown += more;
     endInsertRows();
@@ -136,7 +137,8 @@ frmSearch::frmSearch(QWidget* parent, const SearchIndex& index) : QDialog(parent
 
 void frmSearch::search()
 {
-    m_model.setResults(&m_index, m_index.find(SearchTerms::parse(tSearch->text()), chkSoundsAlike->isChecked()));
+    m_model.setResults(&m_index,
+                       m_index.find(SearchTerms::parse(tSearch->text()), chkSoundsAlike->isChecked()));
     const std::size_t found = m_model.found();
     labFound->setText(found == 1 ? QStringLiteral("1 individual found")
                                  : QStringLiteral("%L1 individuals found").arg(found));

@@ -58,7 +58,8 @@ class HowRelated : public RelatedFamily, public testing::WithParamInterface<Pair
 TEST_P(HowRelated, GivesTheClosestRelationshipInWords)
 {
     RelationshipFinder finder(*FamilyDb);
-    const Relationship r = finder.closest(QString::fromUtf8(GetParam().first), QString::fromUtf8(GetParam().second));
+    const Relationship r =
+        finder.closest(QString::fromUtf8(GetParam().first), QString::fromUtf8(GetParam().second));
     EXPECT_EQ(r.sentence, QString::fromUtf8(GetParam().answer));
     if (!r.path.isEmpty()) {
         EXPECT_EQ(r.path.front(), QString::fromUtf8(GetParam().first));
@@ -69,29 +70,30 @@ TEST_P(HowRelated, GivesTheClosestRelationshipInWords)
 
 INSTANTIATE_TEST_SUITE_P(
     KnownAnswers, HowRelated,
-    testing::Values(Pair{"Adam", "Bob", "Adam is Bob's father."}, Pair{"Fay", "Eve", "Fay is Eve's granddaughter."},
-                    Pair{"Adam", "Ed", "Adam is Ed's grandfather."},
-                    Pair{"Eve", "Hal", "Eve is Hal's great-grandmother."},
-                    Pair{"Carol", "Ed", "Carol is Ed's aunt."}, Pair{"Hal", "Carol", "Hal is Carol's great-nephew."},
-                    Pair{"Bob", "Carol", "Bob is Carol's brother."}, Pair{"Ed", "Gus", "Ed is Gus's first cousin."},
-                    Pair{"Hal", "Gus", "Hal is Gus's first cousin once removed."},
-                    Pair{"Hal", "Ivy", "Hal is Ivy's second cousin."},
-                    Pair{"Dan", "Bob", "Dan is Bob's half-brother."}, Pair{"Dan", "Ed", "Dan is Ed's half-uncle."},
-                    Pair{"Kim", "Bob", "Kim is Bob's stepdaughter."}, Pair{"Bob", "Kim", "Bob is Kim's stepfather."},
-                    Pair{"Chris", "Bob", "Chris is Bob's brother-in-law."},
-                    Pair{"Betty", "Carol", "Betty is Carol's sister-in-law."},
-                    Pair{"Eve", "Betty", "Eve is Betty's mother-in-law."},
-                    Pair{"Betty", "Adam", "Betty is Adam's daughter-in-law."},
-                    Pair{"Bob", "Betty", "Bob is Betty's husband."},
-                    Pair{"Chris", "Ed", "Chris is Ed's uncle by marriage."},
-                    Pair{"Bob", "Bob", "Bob and Bob are the same individual."},
-                    Pair{"Adam", "Zed", "Adam and Zed are not related as far as this family knows."},
-                    // "Unknown" is nobody: Kim and Dan share no father through it.
-                    Pair{"Kim", "Dan", "Kim and Dan are not related as far as this family knows."},
-                    // A loop: Lou is Mo's father and Mo is Lou's.
-                    Pair{"Lou", "Mo", "Lou is Mo's father."},
-                    Pair{"Lou", "Zed", "Lou and Zed are not related as far as this family knows."},
-                    Pair{"Nobody", "Adam", "Nobody and Adam are not related as far as this family knows."}));
+    testing::Values(
+        Pair{"Adam", "Bob", "Adam is Bob's father."}, Pair{"Fay", "Eve", "Fay is Eve's granddaughter."},
+        Pair{"Adam", "Ed", "Adam is Ed's grandfather."},
+        Pair{"Eve", "Hal", "Eve is Hal's great-grandmother."}, Pair{"Carol", "Ed", "Carol is Ed's aunt."},
+        Pair{"Hal", "Carol", "Hal is Carol's great-nephew."}, Pair{"Bob", "Carol", "Bob is Carol's brother."},
+        Pair{"Ed", "Gus", "Ed is Gus's first cousin."},
+        Pair{"Hal", "Gus", "Hal is Gus's first cousin once removed."},
+        Pair{"Hal", "Ivy", "Hal is Ivy's second cousin."}, Pair{"Dan", "Bob", "Dan is Bob's half-brother."},
+        Pair{"Dan", "Ed", "Dan is Ed's half-uncle."}, Pair{"Kim", "Bob", "Kim is Bob's stepdaughter."},
+        Pair{"Bob", "Kim", "Bob is Kim's stepfather."},
+        Pair{"Chris", "Bob", "Chris is Bob's brother-in-law."},
+        Pair{"Betty", "Carol", "Betty is Carol's sister-in-law."},
+        Pair{"Eve", "Betty", "Eve is Betty's mother-in-law."},
+        Pair{"Betty", "Adam", "Betty is Adam's daughter-in-law."},
+        Pair{"Bob", "Betty", "Bob is Betty's husband."},
+        Pair{"Chris", "Ed", "Chris is Ed's uncle by marriage."},
+        Pair{"Bob", "Bob", "Bob and Bob are the same individual."},
+        Pair{"Adam", "Zed", "Adam and Zed are not related as far as this family knows."},
+        // "Unknown" is nobody: Kim and Dan share no father through it.
+        Pair{"Kim", "Dan", "Kim and Dan are not related as far as this family knows."},
+        // A loop: Lou is Mo's father and Mo is Lou's.
+        Pair{"Lou", "Mo", "Lou is Mo's father."},
+        Pair{"Lou", "Zed", "Lou and Zed are not related as far as this family knows."},
+        Pair{"Nobody", "Adam", "Nobody and Adam are not related as far as this family knows."}));
 
 TEST_F(RelatedFamily, ShowsThePathThroughTheFamily)
 {

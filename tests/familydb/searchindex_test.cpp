@@ -33,7 +33,8 @@ protected:
         add("Ann O'Hara", "185-01-01", "Cork", std::nullopt, std::nullopt);
         open();
     }
-    void add(const QString& name, FieldValue born, FieldValue bornPlace, FieldValue died, FieldValue diedPlace)
+    void add(const QString& name, FieldValue born, FieldValue bornPlace, FieldValue died,
+             FieldValue diedPlace)
     {
         file.addRow({{NameField.position, name},
                      {BirthDayField.position, born},
@@ -58,34 +59,33 @@ TEST_P(SearchFinds, TheRecordsThatMatchEveryWord)
 {
     const SearchIndex index(*FamilyDb);
     const SearchCase& c = GetParam();
-    EXPECT_EQ(names(index, index.find(SearchTerms::parse(QString::fromUtf8(c.typed)), c.soundsAlike)), c.names);
+    EXPECT_EQ(names(index, index.find(SearchTerms::parse(QString::fromUtf8(c.typed)), c.soundsAlike)),
+              c.names);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Typed, SearchFinds,
-    testing::Values(
-        SearchCase{"vic han", false, {"Victoria of Hanover", "Victor Hanson"}},
-        SearchCase{"  VIC   hano ", false, {"Victoria of Hanover"}},
-        SearchCase{"toria", false, {}},
-        SearchCase{"jose", false, {q("Jos\xc3\xa9 Mart\xc3\xadnez")}},
-        SearchCase{"MART\xc3\x8dN", false, {q("Jos\xc3\xa9 Mart\xc3\xadnez")}},
-        SearchCase{"o'hara", false, {"Ann O'Hara"}},
-        // Years: birth or death, whole, a range, or the start of one still being typed.
-        SearchCase{"1851", false, {"John Smith"}},
-        SearchCase{"1850", false, {"Victor Hanson"}},
-        SearchCase{"1840-1850", false, {q("Jos\xc3\xa9 Mart\xc3\xadnez"), "Victor Hanson"}},
-        SearchCase{"185", false, {"Victor Hanson", "John Smith", "Ann O'Hara"}},
-        SearchCase{"-1800", false, {"John Smith", "Ann O'Hara"}},
-        SearchCase{"vic 1901", false, {"Victoria of Hanover"}},
-        // Places of birth and death.
-        SearchCase{"ashc", false, {"Victor Hanson", q("Jos\xc3\xa9 Mart\xc3\xadnez")}},
-        SearchCase{"osborne", false, {"Victoria of Hanover"}},
-        SearchCase{"john ashf", false, {"John Smith"}},
-        // Sounds alike matches whole name words by their codes, beside the words they start.
-        SearchCase{"schmidt", false, {"Hans Schmidt"}},
-        SearchCase{"schmidt", true, {"Hans Schmidt", "John Smith"}},
-        SearchCase{"hans", true, {"Hans Schmidt", "Victor Hanson"}},
-        SearchCase{"", false, {}}, SearchCase{"   ", true, {}}, SearchCase{"xyz", true, {}}));
+    testing::Values(SearchCase{"vic han", false, {"Victoria of Hanover", "Victor Hanson"}},
+                    SearchCase{"  VIC   hano ", false, {"Victoria of Hanover"}},
+                    SearchCase{"toria", false, {}},
+                    SearchCase{"jose", false, {q("Jos\xc3\xa9 Mart\xc3\xadnez")}},
+                    SearchCase{"MART\xc3\x8dN", false, {q("Jos\xc3\xa9 Mart\xc3\xadnez")}},
+                    SearchCase{"o'hara", false, {"Ann O'Hara"}},
+                    // Years: birth or death, whole, a range, or the start of one still being typed.
+                    SearchCase{"1851", false, {"John Smith"}}, SearchCase{"1850", false, {"Victor Hanson"}},
+                    SearchCase{"1840-1850", false, {q("Jos\xc3\xa9 Mart\xc3\xadnez"), "Victor Hanson"}},
+                    SearchCase{"185", false, {"Victor Hanson", "John Smith", "Ann O'Hara"}},
+                    SearchCase{"-1800", false, {"John Smith", "Ann O'Hara"}},
+                    SearchCase{"vic 1901", false, {"Victoria of Hanover"}},
+                    // Places of birth and death.
+                    SearchCase{"ashc", false, {"Victor Hanson", q("Jos\xc3\xa9 Mart\xc3\xadnez")}},
+                    SearchCase{"osborne", false, {"Victoria of Hanover"}},
+                    SearchCase{"john ashf", false, {"John Smith"}},
+                    // Sounds alike matches whole name words by their codes, beside the words they start.
+                    SearchCase{"schmidt", false, {"Hans Schmidt"}},
+                    SearchCase{"schmidt", true, {"Hans Schmidt", "John Smith"}},
+                    SearchCase{"hans", true, {"Hans Schmidt", "Victor Hanson"}}, SearchCase{"", false, {}},
+                    SearchCase{"   ", true, {}}, SearchCase{"xyz", true, {}}));
 
 TEST_F(SearchFamily, SortsByEachColumnBothWays)
 {

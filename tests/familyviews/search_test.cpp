@@ -26,7 +26,8 @@ constexpr int Sex = 1, Born = 2, BornPlace = 3, Father = 7, Mother = 8, Spouse =
 void openWith(EntryFixture& f)
 {
     f.file.addRow({{0, "John Smith"}, {Sex, "Male"}, {Born, "1790-01-01"}, {BornPlace, "Ashford"}});
-    f.file.addRow({{0, "Victoria of Hanover"}, {Sex, "Female"}, {Born, "1819-05-24"}, {BornPlace, "Kensington"}});
+    f.file.addRow(
+        {{0, "Victoria of Hanover"}, {Sex, "Female"}, {Born, "1819-05-24"}, {BornPlace, "Kensington"}});
     f.file.addRow({{0, "Victoria of Hanover"}, {Sex, "Female"}, {Born, "1840-11-21"}, {BornPlace, "London"}});
     f.file.addRow({{0, "Hans Schmidt"}, {Sex, "Male"}, {Born, "1820-01-01"}});
     f.file.addRow({{0, "Adam"}, {Sex, "Male"}, {Spouse, "Eve"}});
@@ -39,26 +40,27 @@ void openWith(EntryFixture& f)
     f.open();
 }
 
-void search(EntryFixture& f, const std::function<void(frmSearch*)>& script)
+// Runs the script on the window that the menu item opens.
+template <class Window>
+void openWindow(EntryFixture& f, const char* item, const std::function<void(Window*)>& script)
 {
     OnNextModal window([&](QDialog* dialog) {
-        auto* d = as<frmSearch>(dialog);
+        auto* d = as<Window>(dialog);
         QVERIFY(d);
         script(d);
     });
-    menuItem(*f.window, "mnuSearch")->trigger();
+    menuItem(*f.window, item)->trigger();
     QVERIFY(window.ran());
+}
+
+void search(EntryFixture& f, const std::function<void(frmSearch*)>& script)
+{
+    openWindow(f, "mnuSearch", script);
 }
 
 void howRelated(EntryFixture& f, const std::function<void(frmHowRelated*)>& script)
 {
-    OnNextModal window([&](QDialog* dialog) {
-        auto* d = as<frmHowRelated>(dialog);
-        QVERIFY(d);
-        script(d);
-    });
-    menuItem(*f.window, "mnuHowRelated")->trigger();
-    QVERIFY(window.ran());
+    openWindow(f, "mnuHowRelated", script);
 }
 
 QStringList column(frmSearch* d, int c)
@@ -144,13 +146,15 @@ void SearchWindowTest::sortsByAColumnHeader()
     openWith(f);
     search(f, [&](frmSearch* d) {
         QTest::keyClicks(d->tSearch, QStringLiteral("1"));
-        QCOMPARE(column(d, 0), QStringList({"John Smith", "Victoria of Hanover", "Victoria of Hanover", "Hans Schmidt"}));
+        QCOMPARE(column(d, 0),
+                 QStringList({"John Smith", "Victoria of Hanover", "Victoria of Hanover", "Hans Schmidt"}));
         QHeaderView* header = d->viewResults->header();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                           QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
         QCOMPARE(column(d, 1), QStringList({"1790\u2013", "1819\u2013", "1820\u2013", "1840\u2013"}));
         header->setSortIndicator(0, Qt::DescendingOrder);
-        QCOMPARE(column(d, 0), QStringList({"Victoria of Hanover", "Victoria of Hanover", "John Smith", "Hans Schmidt"}));
+        QCOMPARE(column(d, 0),
+                 QStringList({"Victoria of Hanover", "Victoria of Hanover", "John Smith", "Hans Schmidt"}));
         // The order holds while the user types on.
         QTest::keyClicks(d->tSearch, QStringLiteral("8"));
         QCOMPARE(column(d, 0), QStringList({"Victoria of Hanover", "Victoria of Hanover", "Hans Schmidt"}));
@@ -161,8 +165,9 @@ void SearchWindowTest::sortsByAColumnHeader()
 void SearchWindowTest::aHugeResultIsShownAPageAtATime()
 {
     EntryFixture f;
-    f.file.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200) "
-                               "INSERT INTO Individual (Name) SELECT 'Person ' || i FROM n"));
+    f.file.exec(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200) "
+                       "INSERT INTO Individual (Name) SELECT 'Person ' || i FROM n"));
     AddFamilyMenu(*f.window);
     f.open();
     search(f, [&](frmSearch* d) {
@@ -205,7 +210,8 @@ void SearchWindowTest::howRelatedAnswersWithAPathOfLinks()
         QTest::keyClick(d->tSecond, Qt::Key_Return);
         const QString answer = d->tAnswer->toPlainText();
         QVERIFY2(answer.contains(QStringLiteral("Ed is Carol's nephew.")), qPrintable(answer));
-        QVERIFY2(answer.contains(QStringLiteral("Ed \u2192 Bob \u2192 Adam \u2192 Carol")), qPrintable(answer));
+        QVERIFY2(answer.contains(QStringLiteral("Ed \u2192 Bob \u2192 Adam \u2192 Carol")),
+                 qPrintable(answer));
         // The third name of the path: Adam.
         emit d->tAnswer->anchorClicked(QUrl(QStringLiteral("#2")));
         QVERIFY(!d->isVisible());
@@ -221,7 +227,8 @@ void SearchWindowTest::howRelatedShowAllMarksEachPath()
     howRelated(f, [&](frmHowRelated* d) {
         typeInto(d->tSecond, QStringLiteral("Carol"));
         clickOn(d->cShowAll);
-        QVERIFY2(d->tAnswer->toPlainText().contains(QStringLiteral("Betty is Carol's sister-in-law. (by marriage)")),
+        QVERIFY2(d->tAnswer->toPlainText().contains(
+                     QStringLiteral("Betty is Carol's sister-in-law. (by marriage)")),
                  qPrintable(d->tAnswer->toPlainText()));
         typeInto(d->tSecond, QStringLiteral("John Smith"));
         clickOn(d->cShowAll);
