@@ -130,7 +130,7 @@ void TableChanges::putValue(sqlite3_value* value)
     }
 }
 
-std::uint64_t TableChanges::add(sqlite3* db, int op, std::int64_t oldKey, std::int64_t newKey)
+void TableChanges::add(sqlite3* db, int op, std::int64_t oldKey, std::int64_t newKey)
 {
     if (m_current.empty() || m_current.size() > PartBytes) startPart();
     const auto key = [&](std::int64_t k) {
@@ -148,9 +148,8 @@ std::uint64_t TableChanges::add(sqlite3* db, int op, std::int64_t oldKey, std::i
         // A row moved to another rowid: its old row goes and the new one comes.
         add(db, SQLITE_DELETE, oldKey, oldKey);
         add(db, SQLITE_INSERT, newKey, newKey);
-        return 0;
+        return;
     }
-    std::uint64_t changedFields = 0;
     if (op == SQLITE_UPDATE) {
         // The old record holds the key and the changed columns, the new one the changed columns only.
         std::vector<sqlite3_value*> before(m_columns);
@@ -162,9 +161,8 @@ std::uint64_t TableChanges::add(sqlite3* db, int op, std::int64_t oldKey, std::i
             sqlite3_preupdate_new(db, i, &after[i]);
             changed[i] = !sameValue(before[i], after[i]);
             any = any || changed[i];
-            if (changed[i] && i < 64) changedFields |= std::uint64_t{1} << i;
         }
-        if (!any) return 0;
+        if (!any) return;
         m_current.push_back(static_cast<char>(SQLITE_UPDATE));
         m_current.push_back(0);
         key(oldKey);
@@ -180,7 +178,6 @@ std::uint64_t TableChanges::add(sqlite3* db, int op, std::int64_t oldKey, std::i
         record(op == SQLITE_INSERT ? sqlite3_preupdate_new : sqlite3_preupdate_old);
     }
     m_keys.push_back(oldKey);
-    return changedFields;
 }
 
 std::vector<std::string> TableChanges::finish()
@@ -213,19 +210,55 @@ std::vector<std::string> TableChanges::finish()
     return result;
 }
 
-void StepSummary::add(sqlite3* db, int op, std::uint64_t fields)
+StepSummary StepSummary::of(sqlite3* db, const std::vector<std::string>& parts)
 {
-    if (op == SQLITE_UPDATE && fields == 0) return;
-    const bool first = inserted + updated + deleted == 0;
-    (op == SQLITE_INSERT ? inserted : op == SQLITE_DELETE ? deleted : updated) += 1;
-    if (op == SQLITE_UPDATE && !first && firstUpdated) moreUpdated = true;
-    // An update names the step over an insert beside it: adding a spouse is a change of the spouses.
-    if (!first && !(op == SQLITE_UPDATE && !firstUpdated)) return;
-    sqlite3_value* name = nullptr;
-    (op == SQLITE_DELETE ? sqlite3_preupdate_old : sqlite3_preupdate_new)(db, NameField.position, &name);
-    firstName = textOf(name);
-    firstFields = fields;
-    firstUpdated = op == SQLITE_UPDATE;
+    StepSummary s;
+    // The update that names the step, read once the changes are counted.
+    std::optional<std::int64_t> namingUpdate;
+    for (const std::string& part : parts) {
+        sqlite3_changeset_iter* it = nullptr;
+        if (sqlite3changeset_start(&it, static_cast<int>(part.size()), const_cast<char*>(part.data())) != SQLITE_OK) {
+            sqlite3changeset_finalize(it);
+            continue;
+        }
+        while (sqlite3changeset_next(it) == SQLITE_ROW) {
+            const char* table = nullptr;
+            int columns = 0;
+            int op = 0;
+            int indirect = 0;
+            sqlite3changeset_op(it, &table, &columns, &op, &indirect);
+            const bool first = s.inserted + s.updated + s.deleted == 0;
+            (op == SQLITE_INSERT ? s.inserted : op == SQLITE_DELETE ? s.deleted : s.updated) += 1;
+            if (op == SQLITE_UPDATE && !first && s.firstUpdated) s.moreUpdated = true;
+            // An update names the step over an insert beside it: adding a spouse is a change of the
+            // spouses.
+            if (!first && !(op == SQLITE_UPDATE && !s.firstUpdated)) continue;
+            s.firstUpdated = op == SQLITE_UPDATE;
+            s.firstFields = 0;
+            sqlite3_value* v = nullptr;
+            if (op == SQLITE_UPDATE) {
+                for (int i = 1; i < columns && i <= 64; ++i) {
+                    sqlite3changeset_new(it, i, &v);
+                    if (v) s.firstFields |= std::uint64_t{1} << (i - 1);
+                }
+                sqlite3changeset_old(it, 0, &v);
+                namingUpdate = sqlite3_value_int64(v);
+            } else {
+                (op == SQLITE_INSERT ? sqlite3changeset_new : sqlite3changeset_old)(it, NameField.position + 1, &v);
+                s.firstName = textOf(v);
+            }
+        }
+        sqlite3changeset_finalize(it);
+    }
+    if (s.firstUpdated && namingUpdate) {
+        sqlite3_stmt* name = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT Name FROM Individual WHERE rowid = ?1", -1, &name, nullptr) == SQLITE_OK) {
+            sqlite3_bind_int64(name, 1, *namingUpdate);
+            if (sqlite3_step(name) == SQLITE_ROW) s.firstName = textOf(sqlite3_column_value(name, 0));
+        }
+        sqlite3_finalize(name);
+    }
+    return s;
 }
 
 void StepSummary::merge(const StepSummary& later)
@@ -420,9 +453,7 @@ void ChangeApplier::apply(const void* data, int size)
             const int found = sqlite3_step(select);
             check(m_db, found);
             bool same = found == SQLITE_ROW;
-            if (same && t.individual)
-                currentName = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(select, NameField.position)),
-                                                sqlite3_column_bytes(select, NameField.position));
+            if (same && t.individual) currentName = textOf(sqlite3_column_value(select, NameField.position));
             for (int i = 1; same && i < columns; ++i) {
                 sqlite3_value* expected = present(i);
                 if (expected) same = sameValue(expected, sqlite3_column_value(select, i - 1));
@@ -441,8 +472,15 @@ void ChangeApplier::apply(const void* data, int size)
                 sqlite3_bind_value(insert, i + 1, wanted(i));
             const int done = sqlite3_step(insert);
             sqlite3_reset(insert);
-            // The rowid was taken again since: by a record of another program.
+            // The rowid was taken again since: by a record of another program, named as it is now.
             if ((done & 0xff) == SQLITE_CONSTRAINT) {
+                if (t.individual) {
+                    sqlite3_stmt* select = t.select.get();
+                    sqlite3_reset(select);
+                    sqlite3_bind_int64(select, 1, rowid);
+                    if (sqlite3_step(select) == SQLITE_ROW) currentName = textOf(sqlite3_column_value(select, NameField.position));
+                    sqlite3_reset(select);
+                }
                 differs();
                 continue;
             }

@@ -23,9 +23,8 @@ class TableChanges
 public:
     TableChanges(std::string table, int columns);
 
-    // One row as the hook reports it: op is SQLITE_INSERT, SQLITE_UPDATE or SQLITE_DELETE. Gives the
-    // columns an update changed, as bits by position (the first 64).
-    std::uint64_t add(sqlite3* db, int op, std::int64_t oldKey, std::int64_t newKey);
+    // One row as the hook reports it: op is SQLITE_INSERT, SQLITE_UPDATE or SQLITE_DELETE.
+    void add(sqlite3* db, int op, std::int64_t oldKey, std::int64_t newKey);
     const std::string& table() const noexcept { return m_table; }
     bool empty() const noexcept { return m_keys.empty(); }
     // The changesets, finished; a row changed more than once is merged into one change, as the session
@@ -56,8 +55,9 @@ struct StepSummary {
     // Another individual was updated too.
     bool moreUpdated = false;
 
-    // One row of table Individual as the hook reports it, with the fields an update changed.
-    void add(sqlite3* db, int op, std::uint64_t fields);
+    // What the finished changesets of table Individual did; the name of an updated individual is read
+    // from the file, inside the transaction that changed it.
+    static StepSummary of(sqlite3* db, const std::vector<std::string>& parts);
     void merge(const StepSummary& later);
     // "Birth place of John Calder", "Adding Mary Bell", "Delete of Ann Lee", "Changes to 12 individuals".
     QString name() const;

@@ -108,8 +108,7 @@ void History::preupdate(void* self, sqlite3* db, int op, const char* schema, con
             h->m_tables.push_back(std::make_unique<TableChanges>(table, sqlite3_preupdate_count(db)));
             changes = h->m_tables.back().get();
         }
-        const std::uint64_t fields = changes->add(db, op, oldKey, newKey);
-        if (sqlite3_stricmp(table, "Individual") == 0) h->m_summary.add(db, op, fields);
+        changes->add(db, op, oldKey, newKey);
     } catch (...) {
         h->m_failed = true;
     }
@@ -127,7 +126,6 @@ void History::began()
 {
     m_writing = true;
     m_tables.clear();
-    m_summary = {};
     m_failed = false;
     if (m_replaying) return;
     storage([&] { return m_db.sql().exec(HistorySchema); });
@@ -157,9 +155,12 @@ void History::beforeCommit()
     m_recording = false;
     if (m_failed) throw StorageError(SQLITE_NOMEM, QStringLiteral("the change could not be kept for undo"));
     std::vector<std::string> parts;
+    StepSummary summary;
     for (auto& t : m_tables) {
         if (t->empty() || !recordable(t->table())) continue;
-        for (std::string& part : t->finish())
+        std::vector<std::string> finished = t->finish();
+        if (sqlite3_stricmp(t->table().c_str(), "Individual") == 0) summary = StepSummary::of(m_handle, finished);
+        for (std::string& part : finished)
             parts.push_back(std::move(part));
     }
     m_tables.clear();
@@ -181,11 +182,11 @@ void History::beforeCommit()
                     newest.getColumn(1).getInt() == 0;
         }
         if (joins) {
-            m_last.summary.merge(m_summary);
+            m_last.summary.merge(summary);
         } else {
             discardUndone();
             m_last = {};
-            m_last.summary = m_summary;
+            m_last.summary = summary;
             SQLite::Statement step(sql, "INSERT INTO UndoStep (Name, Made, Individuals, Bytes) VALUES ('', ?1, 0, 0)");
             step.bind(1, QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString());
             step.exec();

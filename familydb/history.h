@@ -110,7 +110,6 @@ private:
     bool m_replaying = false;
     bool m_failed = false;
     std::vector<std::unique_ptr<TableChanges>> m_tables;
-    StepSummary m_summary;
     QString m_pendingName;
     std::map<std::string, bool> m_recordable;
     // The step last written, which the same gesture's next write joins.
