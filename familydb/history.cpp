@@ -273,24 +273,24 @@ std::vector<HistoryStep> History::steps()
     });
 }
 
-std::optional<HistoryStep> History::nextUndo()
+std::optional<HistoryStep> History::firstStep(const char* where)
 {
     return storage([&]() -> std::optional<HistoryStep> {
         if (!hasHistory(m_db.sql())) return std::nullopt;
-        SQLite::Statement s(m_db.sql(), std::string(StepColumns) + "WHERE NOT Undone ORDER BY Step DESC LIMIT 1");
+        SQLite::Statement s(m_db.sql(), std::string(StepColumns) + where);
         if (!s.executeStep()) return std::nullopt;
         return readStep(s);
     });
 }
 
+std::optional<HistoryStep> History::nextUndo()
+{
+    return firstStep("WHERE NOT Undone ORDER BY Step DESC LIMIT 1");
+}
+
 std::optional<HistoryStep> History::nextRedo()
 {
-    return storage([&]() -> std::optional<HistoryStep> {
-        if (!hasHistory(m_db.sql())) return std::nullopt;
-        SQLite::Statement s(m_db.sql(), std::string(StepColumns) + "WHERE Undone ORDER BY Step LIMIT 1");
-        if (!s.executeStep()) return std::nullopt;
-        return readStep(s);
-    });
+    return firstStep("WHERE Undone ORDER BY Step LIMIT 1");
 }
 
 History::Outcome History::undo(long long step, bool leaveChanged)

@@ -94,6 +94,8 @@ private:
     static void preupdate(void* self, sqlite3* db, int op, const char* schema, const char* table,
                           long long oldKey, long long newKey);
     bool recordable(const std::string& table);
+    // The first step that the clause after FROM finds.
+    std::optional<HistoryStep> firstStep(const char* where);
     void discardUndone();
     void trim();
     Outcome replay(long long step, bool leaveChanged, bool undo);
