@@ -4,11 +4,10 @@
 #include "errors.h"
 #include "gedcomkept.h"
 #include "recordlayout.h"
+#include "sametext.h"
 #include "storage.h"
 #include "transaction.h"
 
-#include <QAnyStringView>
-#include <QUtf8StringView>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
@@ -38,22 +37,15 @@ void bindValue(SQLite::Statement& statement, int index, const FieldValue& value)
 Recordset::Recordset(Database& db, QStringList columns, std::unique_ptr<SQLite::Statement> selectRow)
     : m_db(db), m_columns(std::move(columns)), m_selectRow(std::move(selectRow))
 {
-    m_namePosition = std::max(findPosition(QLatin1String(NameField.name)), 0);
-    m_dateField.assign(m_columns.size(), false);
-    for (int p = FirstPeriodPosition; p <= LastPeriodPosition; ++p)
-        m_dateField[p] = true;
-    for (const NamedField& field : NamedDateFields) {
-        if (const int position = findPosition(QLatin1String(field.name)); position >= 0)
-            m_dateField[position] = true;
-    }
+    m_namePosition = std::max(findPosition(QString::fromLatin1(NameField.name)), 0);
 }
 
-int Recordset::findPosition(QAnyStringView name) const noexcept
+int Recordset::findPosition(QStringView name) const noexcept
 {
     // A search rather than a table built at open: the named fields come first, and SQLite allows no
     // two columns whose names differ only in case.
     for (int i = 0; i < m_columns.size(); ++i) {
-        if (QAnyStringView::compare(m_columns[i], name, Qt::CaseInsensitive) == 0) return i;
+        if (name.compare(m_columns[i], Qt::CaseInsensitive) == 0) return i;
     }
     return -1;
 }
@@ -84,12 +76,6 @@ void Recordset::requireCurrent() const
 {
     requireOpen();
     if (!m_current) throw NoCurrentRecord();
-}
-
-bool Recordset::IsDateField(int position) const
-{
-    if (position < 0 || position >= FieldCount()) throw NoSuchField();
-    return m_dateField[position];
 }
 
 QString Recordset::FieldName(int position) const
@@ -147,7 +133,7 @@ void Recordset::verifyCurrent()
         const char* text = column.getText();
         const int bytes = column.getBytes();
         // Bytes that are not UTF-8 were read with replacement characters: compare what reading gives.
-        return QAnyStringView::equal(QUtf8StringView(text, bytes), QStringView(*m_row[i]));
+        return SameText(QByteArrayView(text, bytes), *m_row[i]);
     };
     bool found = false;
     bool unchanged = true;
@@ -471,8 +457,13 @@ void Recordset::SetValue(int position, const FieldValue& value)
     requireOpen();
     if (position < 0 || position >= FieldCount()) throw NoSuchField();
     if (m_mode == Mode::None) throw NoPendingEdit();
-    m_buffer[position] = value && IsDateField(position) ? StoredDate(*value) : value;
+    m_buffer[position] = value;
     m_dirty[position] = true;
+}
+
+void Recordset::SetDate(int position, std::optional<QDate> date)
+{
+    SetValue(position, date ? FieldValue(IsoDate(*date)) : FieldValue());
 }
 
 void Recordset::SetValue(const QString& name, const FieldValue& value)
