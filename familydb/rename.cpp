@@ -182,26 +182,12 @@ void renameIn(Database& db, const Mentioning& m, const QString& from, const QStr
     update.exec();
 }
 
-// The records whose slots or remark name `name`.
-std::vector<Mentioning> mentioning(Database& db, const QString& name)
+// The records that meet the condition on ?1, the name, in rowid order.
+std::vector<Mentioning> recordsWhere(Database& db, const QString& condition, const QString& name)
 {
-    SQLite::Statement select(
-        db.sql(), QStringLiteral("SELECT %1 FROM Individual WHERE (%2) OR instr(%3, ?1) > 0 ORDER BY rowid")
-                      .arg(mentioningColumns(db), mentionTest(db), quoted(QStringLiteral("Remark")))
-                      .toStdString());
-    select.bind(1, text(name));
-    std::vector<Mentioning> found;
-    while (select.executeStep())
-        found.push_back(readMentioning(select));
-    return found;
-}
-
-std::vector<Mentioning> bearersOf(Database& db, const QString& name)
-{
-    SQLite::Statement select(db.sql(),
-                             QStringLiteral("SELECT %1 FROM Individual WHERE Name = ? ORDER BY rowid")
-                                 .arg(mentioningColumns(db))
-                                 .toStdString());
+    SQLite::Statement select(db.sql(), QStringLiteral("SELECT %1 FROM Individual WHERE %2 ORDER BY rowid")
+                                           .arg(mentioningColumns(db), condition)
+                                           .toStdString());
     select.bind(1, text(name));
     std::vector<Mentioning> found;
     while (select.executeStep())
@@ -214,9 +200,11 @@ std::vector<Mentioning> bearersOf(Database& db, const QString& name)
 void renameShared(Database& db, long long rowid, const QString& from, const QString& to,
                   RenameOutcome& outcome)
 {
-    const std::vector<Mentioning> namesakes = bearersOf(db, from);
+    const std::vector<Mentioning> namesakes = recordsWhere(db, QStringLiteral("Name = ?1"), from);
     std::map<QString, bool> sharedHolder;
-    for (const Mentioning& holder : mentioning(db, from)) {
+    const QString namesIt =
+        QStringLiteral("(%1) OR instr(%2, ?1) > 0").arg(mentionTest(db), quoted(QStringLiteral("Remark")));
+    for (const Mentioning& holder : recordsWhere(db, namesIt, from)) {
         unsigned certain = 0;
         for (const Kin kin : {Kin::Parent, Kin::Spouse, Kin::Child, Kin::Sibling}) {
             const int count = holder.mentions(from, kin);
