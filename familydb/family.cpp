@@ -31,6 +31,8 @@ bool OpenDB(const QString& DBName, Database::Access access)
             access == Database::Access::ReadOnly ? FamilyFileLock() : LockFamilyFile(DBName);
         auto db = Database::OpenDatabase(DBName, Database::Threads::Any, access);
         auto rs = db->OpenRecordset();
+        // Every change the program makes to the file can be undone.
+        db->KeepHistory();
         FamilyDb = std::move(db);
         IndividualSet = std::move(rs);
         WriterLock = std::move(lock);
@@ -74,6 +76,7 @@ void DeleteAllRecords()
     Transaction deleteAll(*FamilyDb);
     FamilyDb->Execute("DELETE FROM Individual");
     ForgetKept(*FamilyDb);
+    FamilyDb->NameStep(QStringLiteral("Database \u203a New"));
     deleteAll.commit();
     IndividualSet->MoveFirst();
 }

@@ -394,6 +394,7 @@ RenameOutcome RenameIndividual(Database& db, long long rowid, const QString& new
         rename.bind(1, text(name));
         rename.bind(2, static_cast<int64_t>(rowid));
         rename.exec();
+        db.NameStep(QStringLiteral("Rename of %1").arg(*old));
         transaction.commit();
         return 0;
     });
