@@ -109,9 +109,9 @@ TEST_P(SharedNameTest, ChangesOnlyWhatCertainlyMeansTheRecordAndListsTheRest)
     const RenameOutcome outcome = RenameIndividual(*FamilyDb, anns[renamed], QStringLiteral("Ann Ray"));
     EXPECT_EQ(file.field(anns[renamed], 0), "Ann Ray");
     EXPECT_EQ(file.field(anns[1 - renamed], 0), "Ann Lee");
-    EXPECT_EQ(file.field(tom, Mother), GetParam().tomsMother);
-    EXPECT_EQ(file.field(bob, Spouse), GetParam().bobsSpouse);
-    EXPECT_EQ(file.field(fay, 6), GetParam().faysRemark);
+    EXPECT_EQ(file.field(tom, Mother), q(GetParam().tomsMother));
+    EXPECT_EQ(file.field(bob, Spouse), q(GetParam().bobsSpouse));
+    EXPECT_EQ(file.field(fay, 6), q(GetParam().faysRemark));
     for (const auto& [rowid, position] : {std::pair(cy, Sibling),
                                           {dan, Sibling},
                                           {dan, Sibling + 1},
@@ -125,6 +125,7 @@ TEST_P(SharedNameTest, ChangesOnlyWhatCertainlyMeansTheRecordAndListsTheRest)
         left.push_back(DescribeLeft(l, QStringLiteral("Ann Lee")).toStdString());
     EXPECT_EQ(left, GetParam().left);
     EXPECT_EQ(outcome.leftCount, static_cast<long long>(left.size()));
+    EXPECT_EQ(fileOracle(file.path()).join(u'\n').toStdString(), "");
 }
 
 const std::string CyLeft =
@@ -149,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Rename, SharedNameTest, testing::ValuesIn(SharedCases),
 // A record with an empty or blank name is named nowhere: the empty slots of other records stay empty.
 TEST_F(RenameTest, AnEmptyOldNameMatchesNothing)
 {
-    for (const char* old : {"", "  "}) {
+    for (const QString& old : {QStringLiteral(""), QStringLiteral("  ")}) {
         const long long nameless = add({{0, old}});
         const long long other =
             add({{0, "Bob Ray"}, {Father, old}, {Mother, old}, {Spouse, old}, {Child, old}});
@@ -159,7 +160,7 @@ TEST_F(RenameTest, AnEmptyOldNameMatchesNothing)
         EXPECT_EQ(file.field(nameless, 0), "Ann Lee");
         for (const int position : {Father, Mother, Spouse, Child})
             EXPECT_EQ(file.field(other, position), old)
-                << "old name \"" << old << "\", position " << position;
+                << "old name \"" << old.toStdString() << "\", position " << position;
     }
 }
 
