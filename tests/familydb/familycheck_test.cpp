@@ -526,6 +526,27 @@ TEST_F(FamilyCheckTest, MendAllLeavesContradictionsAndFullListsAlone)
                       "child [not mended: Walter Hill's list is full]"));
 }
 
+// The name replaced as agreed is the child's only entry: the child is not added beside it as well. A
+// list that holds two of the names alike is left for the user, since replacing would list one twice.
+TEST_F(FamilyCheckTest, MendAllWithAReplacementListsEachChildOnce)
+{
+    fillAndOpen({{{0, "Walter Hill"}, {Sex, "Male"}, {Child, "arthur hill"}},
+                 {{0, "Arthur Hill"}, {Father, "Walter Hill"}, {Mother, "Ruth Hill"}},
+                 {{0, "Ruth Hill"}, {Child, "Arthur Hill"}},
+                 {{0, "Tom Ash"}, {Child, "bea ash"}, {Child + 1, "Bea Ash"}},
+                 {{0, "Bea Ash"}, {Father, "Tom Ash"}, {Mother, "Eve Ash"}}});
+    EXPECT_TRUE(lines(FamilyCheck(*FamilyDb, Today))
+                    .contains("\"bea ash\", \"Bea Ash\": likely one person [not mended: a record lists two of "
+                              "these names, and would list one person twice]"));
+    EXPECT_EQ(joined(MendAll(*FamilyDb, Today, true).value()),
+              "\"arthur hill\" replaced by \"Arthur Hill\" everywhere");
+    EXPECT_EQ(stored("Walter Hill", Child), "Arthur Hill");
+    EXPECT_EQ(stored("Walter Hill", Child + 1), std::nullopt);
+    EXPECT_EQ(stored("Tom Ash", Child), "bea ash");
+    EXPECT_EQ(stored("Tom Ash", Child + 1), "Bea Ash");
+    EXPECT_EQ(joined(fileOracle(file.path())), "");
+}
+
 // A list that is full takes no more names: the line says whose, and Mend all leaves the family as it is.
 TEST_F(FamilyCheckTest, FullListsAreReportedNotMended)
 {
