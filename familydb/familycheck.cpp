@@ -327,6 +327,10 @@ void FamilyCheck::read(Database& db, const std::function<void(int)>& progress)
     for (std::uint32_t i = 0; i < m_records.size(); ++i) {
         if (m_bearers[m_records[i].name] > 1) m_sharedBearers.emplace_back(m_records[i].name, i);
     }
+    // Told once for every name here, rather than at each of its millions of mentions far apart.
+    m_blank.assign(m_names.size(), false);
+    for (NameId n = 0; n < m_names.size(); ++n)
+        m_blank[n] = m_names.text(n).find_first_not_of(" \t") == std::string_view::npos;
     std::sort(m_sharedBearers.begin(), m_sharedBearers.end());
 }
 
@@ -389,8 +393,7 @@ inline std::uint32_t FamilyCheck::resolve(NameId name, std::uint32_t namer,
 
 inline bool FamilyCheck::blank(NameId name) const
 {
-    const std::string_view t = m_names.text(name);
-    return t.find_first_not_of(" \t") == std::string_view::npos;
+    return m_blank[name];
 }
 
 template <class Test> inline bool FamilyCheck::anyBearer(NameId name, std::uint32_t self, Test test) const
@@ -571,11 +574,18 @@ Mendable FamilyCheck::parentsMend(const Record& lister, NameId child, NameId& ot
         other = NoName;
         return Mendable::OtherParentUnknown;
     }
+    // One Sex read is enough when the other is not recorded.
     const std::uint8_t mine = lister.sex, theirs = m_records[partner].sex;
-    if (mine == 0) return Mendable::SexUnknown;
     if (mine == SexUnreadable || theirs == SexUnreadable) return Mendable::SexUnread;
+    if (mine == 0 && theirs == 0) return Mendable::SexUnknown;
     if (mine == theirs) return Mendable::SameSex;
     return Mendable::Yes;
+}
+
+bool FamilyCheck::listerIsFather(const Finding& f) const
+{
+    const std::uint8_t sex = m_records[f.a].sex;
+    return sex == Male || (sex == 0 && m_records[recordOf(f.c)].sex == Female);
 }
 
 void FamilyCheck::findRepeats(std::uint32_t i)
@@ -682,7 +692,7 @@ void FamilyCheck::settleParentProposals()
     std::unordered_map<std::uint32_t, bool> disputed;
     const auto proposal = [&](const Finding& f) {
         const Record& parent = m_records[f.a];
-        return parent.sex == Male ? std::pair(parent.name, f.c) : std::pair(f.c, parent.name);
+        return listerIsFather(f) ? std::pair(parent.name, f.c) : std::pair(f.c, parent.name);
     };
     for (const Finding& f : m_findings) {
         if (f.kind != FindingKind::ChildWithoutParents || f.mend != Mendable::Yes) continue;
@@ -1089,7 +1099,7 @@ std::vector<MendStep> FamilyCheck::mendSteps(const Finding& f) const
     const Record& a = m_records[f.a];
     switch (f.kind) {
     case FindingKind::ChildWithoutParents: {
-        const bool male = a.sex == Male;
+        const bool male = listerIsFather(f);
         return {{MendStep::Kind::SetParents,
                  m_records[f.b].rowid,
                  male ? name(a.name) : name(f.c),

@@ -153,6 +153,8 @@ private:
     void findChildrenOf(std::uint32_t record, std::vector<std::pair<NameId, std::uint32_t>>& laterNamers);
     void findRepeats(std::uint32_t record);
     Mendable parentsMend(const Record& lister, NameId child, NameId& other) const;
+    // For a mendable ChildWithoutParents: whether the record that lists the child is its father.
+    bool listerIsFather(const Finding& f) const;
     // Whether the record's name can be written into another record's list: it is not blank and no
     // other record bears it.
     Mendable writable(const Record& r) const;
@@ -199,6 +201,7 @@ private:
     // For a name no record bears, the first record naming it; only while checking.
     std::vector<std::uint32_t> m_firstNamer;
     std::vector<std::uint8_t> m_bearers; // records bearing each name, 2 meaning two or more
+    std::vector<bool> m_blank;           // the name is empty or only blanks
     // The records of the names borne more than once, by name.
     std::vector<std::pair<NameId, std::uint32_t>> m_sharedBearers;
     // "Unknown", which the GEDCOM import writes for a parent or partner its file does not give.

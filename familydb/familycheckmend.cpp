@@ -348,8 +348,14 @@ std::optional<QStringList> MendAll(Database& db, QDate today, bool replaceNames,
                     tell(MendStage::Writing, round, static_cast<int>(done * 1000 / steps.size()));
                 });
                 tell(MendStage::Writing, round, 1000);
-                if (made.isEmpty()) break;
                 changes << made;
+                // Only parents set, repeats dropped and names replaced can make new mends: the children
+                // of a couple, a place in a list, names that are now one.
+                const bool more = std::any_of(steps.begin(), steps.end(), [](const MendStep& step) {
+                    return step.kind == MendStep::Kind::SetParents || step.kind == MendStep::Kind::DropRepeat ||
+                           step.kind == MendStep::Kind::ReplaceName;
+                });
+                if (made.isEmpty() || !more) break;
             }
             transaction.commit();
             return std::optional<QStringList>(changes);

@@ -102,8 +102,7 @@ const CheckCase CheckCases[] = {
     {"ChildWithoutParents",
      {Walter, with({{0, "Ruth Hill"}}, {{Spouse, "Walter Hill"}, {Child, "Arthur Hill"}}), {{0, "Arthur Hill"}}},
      {"Walter Hill lists Arthur Hill as a child; Arthur Hill's record names no parents [can be mended]",
-      "Ruth Hill lists Arthur Hill as a child; Arthur Hill's record names no parents [not mended: Ruth "
-      "Hill's sex is not recorded, so which parent is the father is not certain]"}},
+      "Ruth Hill lists Arthur Hill as a child; Arthur Hill's record names no parents [can be mended]"}},
     // The only spouse does not list the child, and the marriage ended long before the birth.
     {"OnlySpouseDoesNotListTheChild",
      {Walter,
@@ -596,7 +595,8 @@ TEST_F(FamilyCheckTest, ProgressRisesThroughEveryStageOfABigFamily)
     EXPECT_TRUE(std::is_sorted(checked.begin(), checked.end()));
     EXPECT_EQ(checked.back(), 1000);
 
-    // Each stage in turn, rising within it to its end: one round mends, the second finds nothing left.
+    // Each stage in turn, rising within it to its end: brothers and sisters added make no new mends, so
+    // one round is all.
     std::vector<std::pair<std::pair<MendStage, int>, std::vector<int>>> stages;
     const auto changes = MendAll(*FamilyDb, Today, false, [&](MendStage stage, int round, int permille) {
         if (stages.empty() || stages.back().first != std::pair(stage, round))
@@ -606,8 +606,7 @@ TEST_F(FamilyCheckTest, ProgressRisesThroughEveryStageOfABigFamily)
     });
     ASSERT_TRUE(changes);
     EXPECT_EQ(changes->size(), 20000);
-    const std::vector<std::pair<MendStage, int>> order{
-        {MendStage::Checking, 1}, {MendStage::Writing, 1}, {MendStage::Checking, 2}, {MendStage::Writing, 2}};
+    const std::vector<std::pair<MendStage, int>> order{{MendStage::Checking, 1}, {MendStage::Writing, 1}};
     ASSERT_EQ(stages.size(), order.size());
     for (std::size_t i = 0; i < stages.size(); ++i) {
         const std::vector<int>& values = stages[i].second;

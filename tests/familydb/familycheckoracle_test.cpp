@@ -39,8 +39,8 @@ std::string slotsView()
 // What the records make certain, read with SQL: the other side of a relation whose both ends are the
 // only records of their names, with room in the list and no loop; brothers and sisters of a couple
 // whose names are each borne once (never the import's "Unknown"); a child's parents when exactly two
-// records list it, one with a Sex read lists the other as a spouse and the other's Sex does not say
-// the same or something unread.
+// records list it, one lists the other as a spouse, and their Sex tells them apart: Male and Female,
+// or one of them and nothing recorded.
 const char* const Certain = R"(
 WITH person AS (SELECT rowid AS id, Name, lower(trim(coalesce(Sex, ''))) AS sex, Father, Mother
                 FROM Individual),
@@ -81,13 +81,13 @@ lister AS (SELECT DISTINCT s.name AS child, p.id, p.Name, p.sex FROM slots s JOI
            WHERE s.rel = 'c'),
 parents AS (
   SELECT DISTINCT c.id, 'p' AS rel,
-         CASE a.sex WHEN 'male' THEN a.Name ELSE q.Name END || '|' ||
-         CASE a.sex WHEN 'male' THEN q.Name ELSE a.Name END AS name
+         CASE WHEN a.sex = 'male' OR q.sex = 'female' THEN a.Name ELSE q.Name END || '|' ||
+         CASE WHEN a.sex = 'male' OR q.sex = 'female' THEN q.Name ELSE a.Name END AS name
   FROM person c JOIN solo sc ON sc.Name = c.Name JOIN lister a ON a.child = c.Name
     JOIN lister q ON q.child = c.Name AND q.id <> a.id
   WHERE c.Father IS NULL AND c.Mother IS NULL AND (SELECT count(*) FROM lister WHERE child = c.Name) = 2
     AND a.Name IN (SELECT Name FROM solo) AND q.Name IN (SELECT Name FROM solo)
-    AND a.sex IN ('male', 'female') AND q.sex <> a.sex AND q.sex IN ('', 'male', 'female')
+    AND a.sex IN ('', 'male', 'female') AND q.sex IN ('', 'male', 'female') AND q.sex <> a.sex
     AND EXISTS (SELECT 1 FROM slots WHERE id = a.id AND rel = 's' AND name = q.Name))
 SELECT * FROM back UNION SELECT * FROM brothers UNION SELECT * FROM parents
 )";
