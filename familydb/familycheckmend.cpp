@@ -313,6 +313,12 @@ private:
 struct Cancelled {
 };
 
+// The name of a mend's step in the history: "Mend all (6 changes)".
+QString changeCount(const QString& command, qsizetype changes)
+{
+    return QStringLiteral("%1 (%2 %3)").arg(command).arg(changes).arg(changes == 1 ? QStringLiteral("change") : QStringLiteral("changes"));
+}
+
 } // namespace
 
 QStringList ApplyMends(Database& db, const std::vector<MendStep>& steps)
@@ -320,6 +326,7 @@ QStringList ApplyMends(Database& db, const std::vector<MendStep>& steps)
     return storage([&] {
         Transaction transaction(db);
         QStringList changes = applyAll(db, steps);
+        db.NameStep(changeCount(QStringLiteral("Mend"), changes.size()));
         transaction.commit();
         return changes;
     });
@@ -357,6 +364,7 @@ std::optional<QStringList> MendAll(Database& db, QDate today, bool replaceNames,
                 });
                 if (made.isEmpty() || !more) break;
             }
+            db.NameStep(changeCount(QStringLiteral("Mend all"), changes.size()));
             transaction.commit();
             return std::optional<QStringList>(changes);
         });

@@ -1,6 +1,6 @@
 // The family tree window: what it draws and where, clicks, keys, the way back to the main window, and
 // the pictures and pages it makes.
-#include "familyviews.h"
+#include "familymenu.h"
 #include "frmfamilytree.h"
 #include "treebox.h"
 #include "treefamily.h"
@@ -53,7 +53,7 @@ struct TreeFixture : WindowFixture {
     explicit TreeFixture(const std::function<void(const FamilyFile&)>& family = addTreeFamily)
     {
         family(file);
-        ConnectFamilyViews(w());
+        AddFamilyMenu(w());
         openFamily();
     }
     // The tree window opened directly, so that a test may look at it while it is up.
@@ -132,7 +132,7 @@ bool onTreeWindow(frmMain& main, const std::function<void(frmFamilyTree&)>& act,
     if (open)
         open();
     else
-        main.mnuFamilyTree->trigger();
+        menuItem(main, "mnuFamilyTree")->trigger();
     if (!shown) {
         poll->stop();
         poll->deleteLater();
@@ -323,6 +323,8 @@ class FamilyTreeTest : public QObject
     Q_OBJECT
 private slots:
     void drawsEachPersonAsABox();
+    void marriageMarkedByItsYears_data();
+    void marriageMarkedByItsYears();
     void generationsInRowsSpousesBesideChildrenUnder();
     void linesReachEachChildAndNeverCrossABox_data();
     void linesReachEachChildAndNeverCrossABox();
@@ -364,16 +366,17 @@ void FamilyTreeTest::drawsEachPersonAsABox()
         const char* years;
         TreeBox::Look look;
         const char* period;
+        const char* marriage;
     };
     const Expected expected[] = {
-        {"John Hartley", "1850\u20131920", TreeBox::Look::Male, ""},
-        {"Peter Hartley", "b. 1820", TreeBox::Look::Male, ""},
-        {"Mary Lowe", "d. 1890", TreeBox::Look::Female, ""},
-        {"Paul Hartley", "", TreeBox::Look::Neutral, ""},
-        {"Old Hartley", "", TreeBox::Look::Unrecorded, ""},
-        {"Jane Ross", "", TreeBox::Look::Female, "05/01/1872    02/02/1890"},
-        {"Kate Bell", "", TreeBox::Look::Neutral, "01/01/1892              "},
-        {"Lost Hartley", "", TreeBox::Look::Unrecorded, ""},
+        {"John Hartley", "1850\u20131920", TreeBox::Look::Male, "", ""},
+        {"Peter Hartley", "b. 1820", TreeBox::Look::Male, "", ""},
+        {"Mary Lowe", "d. 1890", TreeBox::Look::Female, "", ""},
+        {"Paul Hartley", "", TreeBox::Look::Neutral, "", ""},
+        {"Old Hartley", "", TreeBox::Look::Unrecorded, "", ""},
+        {"Jane Ross", "", TreeBox::Look::Female, "05/01/1872    02/02/1890", "m. 1872\u20131890"},
+        {"Kate Bell", "", TreeBox::Look::Neutral, "01/01/1892              ", "m. 1892"},
+        {"Lost Hartley", "", TreeBox::Look::Unrecorded, "", ""},
     };
     for (const Expected& e : expected) {
         const TreeBox* b = box(*window, QString::fromUtf8(e.name));
@@ -382,9 +385,28 @@ void FamilyTreeTest::drawsEachPersonAsABox()
         QCOMPARE(b->years(), QString::fromUtf8(e.years));
         QCOMPARE(b->look(), e.look);
         QCOMPARE(b->period(), QString::fromUtf8(e.period));
+        QCOMPARE(b->marriage(), QString::fromUtf8(e.marriage));
         QVERIFY(!b->marked());
     }
     QVERIFY(box(*window, "Old Hartley")->toolTip().contains("No record bears this name."));
+}
+
+// The period as the record view writes it, either half blank.
+void FamilyTreeTest::marriageMarkedByItsYears_data()
+{
+    QTest::addColumn<QString>("period");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("both") << "05/01/1872    02/02/1890" << "m. 1872\u20131890";
+    QTest::newRow("start only") << "05/01/1872              " << "m. 1872";
+    QTest::newRow("end only") << "              02/02/1890" << "m. until 1890";
+    QTest::newRow("neither") << "" << "";
+}
+
+void FamilyTreeTest::marriageMarkedByItsYears()
+{
+    QFETCH(QString, period);
+    QFETCH(QString, shown);
+    QCOMPARE(MarriageYears(period), shown);
 }
 
 void FamilyTreeTest::generationsInRowsSpousesBesideChildrenUnder()
@@ -653,8 +675,8 @@ void FamilyTreeTest::escapeAndCloseLeaveTheMainWindowAsItWas()
 void FamilyTreeTest::menuSavesTheFocusedBoxFirst()
 {
     TreeFixture f;
-    QVERIFY(f.w().mnuFamilyTree->isEnabled());
-    QCOMPARE(f.w().mnuFamilyTree->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
+    QVERIFY(menuItem(f.w(), "mnuFamilyTree")->isEnabled());
+    QCOMPARE(menuItem(f.w(), "mnuFamilyTree")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
     f.type(f.w().tBornDate, "3/7/1851");
     QString years;
     QVERIFY(onTreeWindow(
