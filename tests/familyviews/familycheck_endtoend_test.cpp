@@ -119,7 +119,7 @@ void FamilyCheckEndToEndTest::enterCheckMendAllRead()
     // The children entered on the mother's record too: who the parents are is then certain.
     createByDoubleClick(f, f.window->listSpouse, 0);
     for (const char* given : {"Arthur", "Bea", "Cyril"})
-        addChild(f, given);
+        addChild(f, QString::fromLatin1(given));
     for (int child = 0; child < 3; ++child) {
         enterIndividual(f, "Walter Hill");
         createByDoubleClick(f, f.window->listChild, child);
