@@ -1,4 +1,4 @@
-#include "familyviews.h"
+#include "familymenu.h"
 #include "frmmain.h"
 #include "info.h"
 #include "relativeentry.h"
@@ -77,7 +77,7 @@ int main(int argc, char** argv)
     frmMain window(desktopSeams());
 
     ConnectRelativeEntry(window);
-    ConnectFamilyViews(window);
+    AddFamilyMenu(window);
 
     window.Load();
     window.show();

@@ -46,8 +46,9 @@ frmSpouseInput::frmSpouseInput(frmMain& main) : EntryDialog(&main), m_main(main)
     if (PendingAction == QLatin1String("SpouseEdit")) {
         setWindowTitle(QStringLiteral("Edit ") + N + QStringLiteral("'s Spouses"));
         tInputName->setText(PendingName);
-        tStartDate->setText(PeriodStart(PendingPeriod).value_or(QString()));
-        tEndDate->setText(PeriodEnd(PendingPeriod).value_or(QString()));
+        const auto shown = [](std::optional<QDate> date) { return date ? FormatDate(*date) : QString(); };
+        tStartDate->setText(shown(PeriodStart(PendingPeriod)));
+        tEndDate->setText(shown(PeriodEnd(PendingPeriod)));
         PendingPeriod.clear();
         PendingName.clear();
     } else {

@@ -87,11 +87,3 @@ QString IsoDate(QDate date)
     }
     return iso;
 }
-
-QString StoredDate(const QString& text)
-{
-    const std::optional<QDate> date = ParseDate(text);
-    // An ISO date is its own stored form: bulk writes store hundreds of thousands of them.
-    if (date && text.size() == 10 && text[4] == QLatin1Char('-')) return text;
-    return date ? IsoDate(*date) : text;
-}

@@ -18,5 +18,3 @@ QString FormatDate(QDate date);
 
 // The stored form of a date.
 QString IsoDate(QDate date);
-// What a date field stores of a text: its ISO date when it passes the date test, else the text itself.
-QString StoredDate(const QString& text);

@@ -1,6 +1,5 @@
 #include "individualinserts.h"
 
-#include "calendar.h"
 #include "errors.h"
 #include "recordlayout.h"
 #include "storage.h"
@@ -35,7 +34,6 @@ IndividualInserts::IndividualInserts(Database& db, const Recordset& layout)
 {
     for (int p = 0; p < LayoutFieldCount; ++p) {
         m_names.push_back(quoted(layout.FieldName(p)));
-        m_dateField.push_back(layout.IsDateField(p));
     }
     const bool plain = storage([&] {
         SQLite::Statement columns(db.sql(), "PRAGMA table_xinfo(Individual)");
@@ -61,17 +59,14 @@ void IndividualInserts::set(int position, const QString& text)
 {
     if (position < 0 || position >= LayoutFieldCount) throw NoSuchField();
     m_set |= std::uint64_t(1) << position;
-    QString date;
-    if (m_dateField[position]) date = StoredDate(text);
-    const QString& stored = m_dateField[position] ? date : text;
     // At most three bytes of UTF-8 for each UTF-16 unit.
-    const qsizetype room = m_used + 3 * stored.size();
+    const qsizetype room = m_used + 3 * text.size();
     if (room > static_cast<qsizetype>(m_bytes.size()))
         m_bytes.resize(std::max<std::size_t>(room, 2 * m_bytes.size()));
-    qsizetype size = appendAscii(m_bytes.data() + m_used, stored);
+    qsizetype size = appendAscii(m_bytes.data() + m_used, text);
     if (size < 0) {
         // As QString writes UTF-8, an unpaired surrogate included.
-        const QByteArray utf8 = stored.toUtf8();
+        const QByteArray utf8 = text.toUtf8();
         std::memcpy(m_bytes.data() + m_used, utf8.constData(), utf8.size());
         size = utf8.size();
     }

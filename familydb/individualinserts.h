@@ -11,9 +11,9 @@
 struct sqlite3_stmt;
 
 // Adds rows to table Individual for bulk work (an import), inside the caller's transaction, each as
-// AddNew and Update would write it: the fields set are written and the others left to the table (Null,
-// or a default the table gives), a date field's text stored as Recordset::SetValue stores it. Throws
-// StorageError.
+// AddNew and Update would write it: the fields set are written as given and the others left to the
+// table (Null, or a default the table gives). A date field is given its stored form, IsoDate's text.
+// Throws StorageError.
 class IndividualInserts
 {
 public:
@@ -35,7 +35,6 @@ private:
 
     Database& m_db;
     std::vector<QString> m_names; // quoted
-    std::vector<bool> m_dateField;
     std::uint64_t m_set = 0; // one bit for each position set
     // Written as Null when not set: every field when none has a default value or is generated, so that
     // one statement serves every row as well as one for each set of fields would.

@@ -28,8 +28,6 @@ inline constexpr NamedField MotherField{"Mother", 8};
 inline constexpr NamedField NamedFields[] = {NameField,      SexField,      BirthDayField,
                                              BornPlaceField, DeathDayField, DeadPlaceField,
                                              RemarkField,    FatherField,   MotherField};
-// The dates among them, which hold ISO 8601 text as the period fields do.
-inline constexpr NamedField NamedDateFields[] = {BirthDayField, DeathDayField};
 
 // The parents are the pair Father, Mother, always written together.
 constexpr int FatherPosition = FatherField.position;

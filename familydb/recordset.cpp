@@ -39,13 +39,6 @@ Recordset::Recordset(Database& db, QStringList columns, std::unique_ptr<SQLite::
     : m_db(db), m_columns(std::move(columns)), m_selectRow(std::move(selectRow))
 {
     m_namePosition = std::max(findPosition(QLatin1String(NameField.name)), 0);
-    m_dateField.assign(m_columns.size(), false);
-    for (int p = FirstPeriodPosition; p <= LastPeriodPosition; ++p)
-        m_dateField[p] = true;
-    for (const NamedField& field : NamedDateFields) {
-        if (const int position = findPosition(QLatin1String(field.name)); position >= 0)
-            m_dateField[position] = true;
-    }
 }
 
 int Recordset::findPosition(QAnyStringView name) const noexcept
@@ -84,12 +77,6 @@ void Recordset::requireCurrent() const
 {
     requireOpen();
     if (!m_current) throw NoCurrentRecord();
-}
-
-bool Recordset::IsDateField(int position) const
-{
-    if (position < 0 || position >= FieldCount()) throw NoSuchField();
-    return m_dateField[position];
 }
 
 QString Recordset::FieldName(int position) const
@@ -471,8 +458,13 @@ void Recordset::SetValue(int position, const FieldValue& value)
     requireOpen();
     if (position < 0 || position >= FieldCount()) throw NoSuchField();
     if (m_mode == Mode::None) throw NoPendingEdit();
-    m_buffer[position] = value && IsDateField(position) ? StoredDate(*value) : value;
+    m_buffer[position] = value;
     m_dirty[position] = true;
+}
+
+void Recordset::SetDate(int position, std::optional<QDate> date)
+{
+    SetValue(position, date ? FieldValue(IsoDate(*date)) : FieldValue());
 }
 
 void Recordset::SetValue(const QString& name, const FieldValue& value)

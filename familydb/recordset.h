@@ -3,6 +3,7 @@
 #include "recordlayout.h"
 
 #include <QAnyStringView>
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <map>
@@ -22,6 +23,7 @@ using FieldValue = std::optional<QString>;
 using BookmarkValue = long long;
 
 class Database;
+class History;
 
 // A cursor over every row of table Individual in rowid order, with at most one current record and at
 // most one pending edit. Every Update and Delete is one SQLite transaction (or part of the Transaction
@@ -76,19 +78,24 @@ public:
     FieldValue Value(int position) const;
     FieldValue Value(const QString& name) const;
     FieldValue Value(const NamedField& field) const { return Value(QLatin1String(field.name)); }
-    // Needs a pending edit. A text that passes the date test is stored in a date field as its ISO date.
+    // Needs a pending edit. The value is stored as given; a date goes into a date field through SetDate,
+    // which stores its ISO text.
     void SetValue(int position, const FieldValue& value);
     void SetValue(const QString& name, const FieldValue& value);
     void SetValue(const NamedField& field, const FieldValue& value)
     {
         SetValue(QLatin1String(field.name), value);
     }
+    // A date, or Null for none.
+    void SetDate(int position, std::optional<QDate> date);
+    void SetDate(const NamedField& field, std::optional<QDate> date)
+    {
+        SetDate(Position(QLatin1String(field.name)), date);
+    }
     // The ordinal position of a field, its name compared without regard to case.
     int Position(const QString& name) const;
     // The name of the field at a position, as the table defines it.
     QString FieldName(int position) const;
-    // True for the fields that hold ISO dates: BirthDay, DeathDay and the period fields.
-    bool IsDateField(int position) const;
 
     // Releases the recordset; afterwards every operation fails with ClosedObject.
     void Close() noexcept;
@@ -131,7 +138,6 @@ private:
     Database& m_db;
     QStringList m_columns;
     int m_namePosition = 0;
-    std::vector<bool> m_dateField;
     // The rowid and every field of the first row from a rowid on: reading a record by its bookmark and
     // the first record take this one statement, prepared when the file opens.
     std::unique_ptr<SQLite::Statement> m_selectRow;
@@ -180,6 +186,13 @@ public:
     bool ReadOnly() const noexcept;
     // The SQLite connection, for statements of the family operations that no recordset operation has.
     SQLite::Database& sql();
+    // From now on every write transaction is recorded as a step of the file's history, so it can be
+    // undone; the history is kept in the file. Needs an open file; gives the one history.
+    History& KeepHistory();
+    // None unless KeepHistory was called.
+    History* history() noexcept { return m_history.get(); }
+    // The name of the step the current or next write makes, where the history is kept.
+    void NameStep(const QString& name);
 
 private:
     friend class Transaction;
@@ -191,6 +204,7 @@ private:
     void rollback() noexcept;
     void run(std::unique_ptr<SQLite::Statement>& statement, const char* text);
     std::unique_ptr<SQLite::Database> m_sql;
+    std::unique_ptr<History> m_history;
     std::unique_ptr<SQLite::Statement> m_beginWrite;
     std::unique_ptr<SQLite::Statement> m_beginRead;
     std::unique_ptr<SQLite::Statement> m_commit;

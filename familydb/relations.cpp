@@ -8,12 +8,6 @@
 namespace
 {
 
-FieldValue dateOrNull(const QString& text)
-{
-    if (IsDate(text)) return text;
-    return std::nullopt;
-}
-
 // One edit of the current record: entry i of the list into slot base+i, slots past the list untouched.
 void saveEntries(Relation relation, const QStringList& entries)
 {
@@ -37,16 +31,14 @@ QString PeriodText(const FieldValue& start, const FieldValue& end)
     return blanks14 + FormatDate(*end);
 }
 
-FieldValue PeriodStart(const QString& periodText)
+std::optional<QDate> PeriodStart(const QString& periodText)
 {
-    if (periodText.isEmpty()) return std::nullopt;
-    return dateOrNull(periodText.left(10));
+    return ParseDate(periodText.left(10));
 }
 
-FieldValue PeriodEnd(const QString& periodText)
+std::optional<QDate> PeriodEnd(const QString& periodText)
 {
-    if (periodText.isEmpty()) return std::nullopt;
-    return dateOrNull(periodText.right(10));
+    return ParseDate(periodText.right(10));
 }
 
 QStringList ReadParents(const Recordset& rs)
@@ -96,8 +88,8 @@ void SaveSpouses(const RelationLists& lists)
         IndividualSet->SetValue(SpouseSlots.base + i, spouses[i]);
         // A half that is no date is stored as Null, so a date the user took out does not come back.
         const QString period = i < dates.size() ? dates[i] : QString();
-        IndividualSet->SetValue(periodStartPosition(i), PeriodStart(period));
-        IndividualSet->SetValue(periodEndPosition(i), PeriodEnd(period));
+        IndividualSet->SetDate(periodStartPosition(i), PeriodStart(period));
+        IndividualSet->SetDate(periodEndPosition(i), PeriodEnd(period));
     }
     IndividualSet->Update();
 }

@@ -9,9 +9,10 @@
 // The text of one marriage period: "mm/dd/yyyy    mm/dd/yyyy", a missing date as 14 blanks beside the
 // other, the empty text when neither is a date.
 QString PeriodText(const FieldValue& start, const FieldValue& end);
-// The two halves read back: the first and the last 10 characters, when they pass the date test.
-FieldValue PeriodStart(const QString& periodText);
-FieldValue PeriodEnd(const QString& periodText);
+// The two halves read back: the dates of the first and the last 10 characters, when they pass the
+// date test.
+std::optional<QDate> PeriodStart(const QString& periodText);
+std::optional<QDate> PeriodEnd(const QString& periodText);
 
 // The reading rule, on the current record: father then mother (none when both are Null; a Null one of
 // the pair reads as the empty text); the slots of a relation up to the first Null one and at most its

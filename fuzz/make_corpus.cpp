@@ -23,7 +23,7 @@ void fillRelatives(const QString& name)
 {
     CreateIndividual(name);
     setField(SexField, QStringLiteral("Male"));
-    setField(BirthDayField, QStringLiteral("03/07/1950"));
+    setField(BirthDayField, QStringLiteral("1950-03-07"));
     setField(BornPlaceField, QStringLiteral("Leeds"));
     setField(RemarkField, QStringLiteral("A remark\nover two lines"));
     setField(FatherPosition, QStringLiteral("Father ") + name);

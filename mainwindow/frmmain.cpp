@@ -65,13 +65,9 @@ void frmMain::createMenus()
     mnuDelete = item(mnuRecord, "mnuDelete", QStringLiteral("&Delete"), Qt::CTRL | Qt::Key_D);
     separator(mnuRecord, "mnu4line");
     mnuFind = item(mnuRecord, "mnuFind", QStringLiteral("&Find"), Qt::CTRL | Qt::Key_F);
-    // The Family menu's windows look at the whole family; they come from familyviews/.
+    // The Family menu's windows look at the whole family. They live in familyviews/, which fills
+    // this menu (AddFamilyMenu).
     mnuFamily = menu("mnuFamily", QStringLiteral("&Family"));
-    mnuFamilyTree = item(mnuFamily, "mnuFamilyTree", QStringLiteral("Family &tree"), Qt::CTRL | Qt::Key_T);
-    mnuFamilyCheck = item(mnuFamily, "mnuFamilyCheck", QStringLiteral("Family &check"), Qt::CTRL | Qt::Key_K);
-    separator(mnuFamily, "mnuFamilyLine");
-    mnuRename =
-        item(mnuFamily, "mnuRename", QStringLiteral("&Rename individual\u2026"), Qt::CTRL | Qt::Key_R);
     mnuHelp = menu("mnuHelp", QStringLiteral("&Help"));
     mnuHelp1 = item(mnuHelp, "mnuHelp1", QStringLiteral("&Help"), Qt::CTRL | Qt::Key_H);
     separator(mnuHelp, "mnu5line");

@@ -127,10 +127,7 @@ public:
     QAction* mnuAdd;
     QAction* mnuDelete;
     QAction* mnuFind;
-    QMenu* mnuFamily;
-    QAction* mnuFamilyTree;
-    QAction* mnuFamilyCheck;
-    QAction* mnuRename;
+    QMenu* mnuFamily; // "&Family", its items added from familyviews/
     QMenu* mnuHelp;
     QAction* mnuHelp1; // "&Help": the user's guide
     QAction* mnuAbout;

@@ -40,7 +40,7 @@ TEST_P(BulkInsertTest, WritesEachRowAsAddNewAndUpdateDo)
         {{0, QString()}},
         {{3, QString()},
          {0, QStringLiteral("Ann Lee")},
-         {2, QStringLiteral("3/7/1950")},
+         {2, QStringLiteral("1950-03-07")},
          {5, QStringLiteral("Zoë 漢字 😀")},
          {6, QString(6000, QLatin1Char('r')) + QChar(0xD800)},
          {7, std::nullopt},

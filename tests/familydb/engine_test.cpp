@@ -99,7 +99,7 @@ TEST_F(FamilyTest, AnUpdateIsInTheFileWhenItReturns)
     const long long ann = file.addNamed(q("Ann"));
     open();
     IndividualSet->Edit();
-    IndividualSet->SetValue(q("BirthDay"), q("3/7/1950"));
+    IndividualSet->SetDate(BirthDayField, QDate(1950, 3, 7));
     IndividualSet->SetValue(12, q("Second spouse"));
     IndividualSet->Update();
     // Another connection sees it at once: it was committed, not held in a transaction.

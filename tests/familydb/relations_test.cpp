@@ -1,3 +1,4 @@
+#include "calendar.h"
 #include "fixture.h"
 #include "listsfake.h"
 #include "relations.h"
@@ -107,8 +108,9 @@ TEST_P(PeriodTest, BuildsAndReadsBack)
     const QString text = PeriodText(value(c.start), value(c.end));
     EXPECT_EQ(text, q(c.text));
     EXPECT_TRUE(text.isEmpty() || text.size() == 24);
-    EXPECT_EQ(PeriodStart(text), value(c.readStart));
-    EXPECT_EQ(PeriodEnd(text), value(c.readEnd));
+    const auto date = [](const char* s) { return s ? ParseDate(q(s)) : std::nullopt; };
+    EXPECT_EQ(PeriodStart(text), date(c.readStart));
+    EXPECT_EQ(PeriodEnd(text), date(c.readEnd));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,7 +4,7 @@
 #include "entryfixture.h"
 #include "family.h"
 #include "familycheckwindow.h"
-#include "familyviews.h"
+#include "familymenu.h"
 #include "fileoracle.h"
 #include "frminput.h"
 #include "frmspouseinput.h"
@@ -97,7 +97,7 @@ private slots:
 void FamilyCheckEndToEndTest::enterCheckMendAllRead()
 {
     EntryFixture f;
-    ConnectFamilyViews(*f.window);
+    AddFamilyMenu(*f.window);
     f.open();
     enterIndividual(f, "Walter Hill");
     // The offscreen platform gives the activation back to no window when a dialog closes.
@@ -146,7 +146,7 @@ void FamilyCheckEndToEndTest::enterCheckMendAllRead()
                          "Cyril Hill: brother or sister Bea Hill added"}));
         clickOn(d->cClose);
     });
-    f.window->mnuFamilyCheck->trigger();
+    menuItem(*f.window, "mnuFamilyCheck")->trigger();
     QVERIFY(window.ran());
     QCOMPARE(f.messages.shown.size(), qsizetype(0));
 

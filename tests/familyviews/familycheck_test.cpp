@@ -2,7 +2,7 @@
 #include "entryfixture.h"
 #include "family.h"
 #include "familycheckwindow.h"
-#include "familyviews.h"
+#include "familymenu.h"
 #include "fileoracle.h"
 #include "renamedialog.h"
 
@@ -25,7 +25,7 @@ void openWith(EntryFixture& f, const std::vector<std::vector<std::pair<int, Fiel
 {
     for (const auto& row : rows)
         f.file.addRow(row);
-    ConnectFamilyViews(*f.window);
+    AddFamilyMenu(*f.window);
     f.open();
 }
 
@@ -51,7 +51,7 @@ void checkFamily(EntryFixture& f, const std::function<void(frmFamilyCheck*)>& sc
         QVERIFY(d);
         script(d);
     });
-    f.window->mnuFamilyCheck->trigger();
+    menuItem(*f.window, "mnuFamilyCheck")->trigger();
     QVERIFY(window.ran());
 }
 
@@ -61,7 +61,7 @@ void rename(EntryFixture& f, const std::function<void(frmRename*)>& script)
         QVERIFY(as<frmRename>(d));
         script(as<frmRename>(d));
     });
-    f.window->mnuRename->trigger();
+    menuItem(*f.window, "mnuRename")->trigger();
     QVERIFY(dialog.ran());
 }
 

@@ -1,6 +1,6 @@
 // The family tree window: what it draws and where, clicks, keys, the way back to the main window, and
 // the pictures and pages it makes.
-#include "familyviews.h"
+#include "familymenu.h"
 #include "frmfamilytree.h"
 #include "treebox.h"
 #include "treefamily.h"
@@ -53,7 +53,7 @@ struct TreeFixture : WindowFixture {
     explicit TreeFixture(const std::function<void(const FamilyFile&)>& family = addTreeFamily)
     {
         family(file);
-        ConnectFamilyViews(w());
+        AddFamilyMenu(w());
         openFamily();
     }
     // The tree window opened directly, so that a test may look at it while it is up.
@@ -132,7 +132,7 @@ bool onTreeWindow(frmMain& main, const std::function<void(frmFamilyTree&)>& act,
     if (open)
         open();
     else
-        main.mnuFamilyTree->trigger();
+        menuItem(main, "mnuFamilyTree")->trigger();
     if (!shown) {
         poll->stop();
         poll->deleteLater();
@@ -653,8 +653,8 @@ void FamilyTreeTest::escapeAndCloseLeaveTheMainWindowAsItWas()
 void FamilyTreeTest::menuSavesTheFocusedBoxFirst()
 {
     TreeFixture f;
-    QVERIFY(f.w().mnuFamilyTree->isEnabled());
-    QCOMPARE(f.w().mnuFamilyTree->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
+    QVERIFY(menuItem(f.w(), "mnuFamilyTree")->isEnabled());
+    QCOMPARE(menuItem(f.w(), "mnuFamilyTree")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
     f.type(f.w().tBornDate, "3/7/1851");
     QString years;
     QVERIFY(onTreeWindow(

@@ -112,7 +112,7 @@ void ViewTest::states()
     QCOMPARE(w.mnuClear->isEnabled(), viewEnabled);
     QCOMPARE(w.mnuRecord->menuAction()->isEnabled(), viewEnabled);
     QCOMPARE(w.mnuFamily->menuAction()->isEnabled(), viewEnabled);
-    for (QAction* item : {w.mnuAdd, w.mnuDelete, w.mnuFind, w.mnuFamilyTree, w.mnuFamilyCheck, w.mnuRename})
+    for (QAction* item : {w.mnuAdd, w.mnuDelete, w.mnuFind})
         QCOMPARE(item->isEnabled(), viewEnabled);
     for (QAction* item :
          {w.mnuExit, w.mnuHelp1, w.mnuAbout, w.mnuHelp->menuAction(), w.mnuFile->menuAction()})

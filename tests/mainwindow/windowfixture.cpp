@@ -2,6 +2,7 @@
 
 #include "family.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -118,6 +119,13 @@ QStringList entries(const QListWidget* list)
     for (int i = 0; i < list->count(); ++i)
         texts << list->item(i)->text();
     return texts;
+}
+
+QAction* menuItem(const QWidget& window, const char* name)
+{
+    QAction* item = window.findChild<QAction*>(QString::fromLatin1(name));
+    if (!item) qFatal("no menu item %s", name);
+    return item;
 }
 
 void doubleClick(QListWidget* list, int row)

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QListWidget;
 
 struct ShownMessage {
@@ -100,5 +101,7 @@ public:
 void closeNextModal(QString* title = nullptr);
 
 QStringList entries(const QListWidget* list);
+// The menu item of that object name; the test stops when the window has none.
+QAction* menuItem(const QWidget& window, const char* name);
 // Clicks the row, then double-clicks it, as a user does.
 void doubleClick(QListWidget* list, int row);

@@ -43,7 +43,7 @@ const NamedWrite Writes[] = {
      [] {
          IndividualSet->Edit();
          IndividualSet->SetValue(QStringLiteral("Remark"), QStringLiteral("changed remark"));
-         IndividualSet->SetValue(QStringLiteral("BirthDay"), QStringLiteral("07/08/1951"));
+         IndividualSet->SetDate(BirthDayField, QDate(1951, 7, 8));
          IndividualSet->Update();
      }},
     {"siblings", [] { SaveSiblings(lists()); }},

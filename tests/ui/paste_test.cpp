@@ -3,7 +3,7 @@
 // a single-line box refuses whole a paste longer than it holds.
 #include "entryfixture.h"
 #include "family.h"
-#include "familyviews.h"
+#include "familymenu.h"
 #include "textbox.h"
 
 #include <QAction>
@@ -317,7 +317,7 @@ void PasteTest::everyBoxOfEveryWindow()
     Clipboards files;
     EntryFixture f;
     f.file.addRow({{0, QStringLiteral("John Smith")}});
-    ConnectFamilyViews(*f.window);
+    AddFamilyMenu(*f.window);
     f.open();
     f.w().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&f.w()));
@@ -338,7 +338,8 @@ void PasteTest::everyBoxOfEveryWindow()
     };
     for (QPushButton* opener : {w.cChild, w.cParents, w.cSpouse})
         sweepWindow([opener] { clickOn(opener); });
-    for (QAction* opener : {w.mnuHelp1, w.mnuAbout, w.mnuFamilyTree, w.mnuFamilyCheck, w.mnuRename})
+    for (QAction* opener : {w.mnuHelp1, w.mnuAbout, menuItem(w, "mnuFamilyTree"), menuItem(w, "mnuFamilyCheck"),
+                              menuItem(w, "mnuRename")})
         sweepWindow([opener] { opener->trigger(); });
     QVERIFY(IsDBOpen());
 }
