@@ -323,6 +323,8 @@ class FamilyTreeTest : public QObject
     Q_OBJECT
 private slots:
     void drawsEachPersonAsABox();
+    void marriageMarkedByItsYears_data();
+    void marriageMarkedByItsYears();
     void generationsInRowsSpousesBesideChildrenUnder();
     void linesReachEachChildAndNeverCrossABox_data();
     void linesReachEachChildAndNeverCrossABox();
@@ -364,16 +366,17 @@ void FamilyTreeTest::drawsEachPersonAsABox()
         const char* years;
         TreeBox::Look look;
         const char* period;
+        const char* marriage;
     };
     const Expected expected[] = {
-        {"John Hartley", "1850\u20131920", TreeBox::Look::Male, ""},
-        {"Peter Hartley", "b. 1820", TreeBox::Look::Male, ""},
-        {"Mary Lowe", "d. 1890", TreeBox::Look::Female, ""},
-        {"Paul Hartley", "", TreeBox::Look::Neutral, ""},
-        {"Old Hartley", "", TreeBox::Look::Unrecorded, ""},
-        {"Jane Ross", "", TreeBox::Look::Female, "05/01/1872    02/02/1890"},
-        {"Kate Bell", "", TreeBox::Look::Neutral, "01/01/1892              "},
-        {"Lost Hartley", "", TreeBox::Look::Unrecorded, ""},
+        {"John Hartley", "1850\u20131920", TreeBox::Look::Male, "", ""},
+        {"Peter Hartley", "b. 1820", TreeBox::Look::Male, "", ""},
+        {"Mary Lowe", "d. 1890", TreeBox::Look::Female, "", ""},
+        {"Paul Hartley", "", TreeBox::Look::Neutral, "", ""},
+        {"Old Hartley", "", TreeBox::Look::Unrecorded, "", ""},
+        {"Jane Ross", "", TreeBox::Look::Female, "05/01/1872    02/02/1890", "m. 1872\u20131890"},
+        {"Kate Bell", "", TreeBox::Look::Neutral, "01/01/1892              ", "m. 1892"},
+        {"Lost Hartley", "", TreeBox::Look::Unrecorded, "", ""},
     };
     for (const Expected& e : expected) {
         const TreeBox* b = box(*window, QString::fromUtf8(e.name));
@@ -382,9 +385,28 @@ void FamilyTreeTest::drawsEachPersonAsABox()
         QCOMPARE(b->years(), QString::fromUtf8(e.years));
         QCOMPARE(b->look(), e.look);
         QCOMPARE(b->period(), QString::fromUtf8(e.period));
+        QCOMPARE(b->marriage(), QString::fromUtf8(e.marriage));
         QVERIFY(!b->marked());
     }
     QVERIFY(box(*window, "Old Hartley")->toolTip().contains("No record bears this name."));
+}
+
+// The period as the record view writes it, either half blank.
+void FamilyTreeTest::marriageMarkedByItsYears_data()
+{
+    QTest::addColumn<QString>("period");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("both") << "05/01/1872    02/02/1890" << "m. 1872\u20131890";
+    QTest::newRow("start only") << "05/01/1872              " << "m. 1872";
+    QTest::newRow("end only") << "              02/02/1890" << "m. until 1890";
+    QTest::newRow("neither") << "" << "";
+}
+
+void FamilyTreeTest::marriageMarkedByItsYears()
+{
+    QFETCH(QString, period);
+    QFETCH(QString, shown);
+    QCOMPARE(MarriageYears(period), shown);
 }
 
 void FamilyTreeTest::generationsInRowsSpousesBesideChildrenUnder()
