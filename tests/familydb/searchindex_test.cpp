@@ -184,10 +184,16 @@ TEST(SearchIndexLarge, ReadInPartsIsTheWholeFileInOrder)
             return index.find(SearchTerms::parse(QString::fromUtf8(typed)), false).size();
         };
         EXPECT_EQ(count("place"), index.size());
-        EXPECT_EQ(count("person 29999"), 1u);
+        for (const long long n : {10001LL, 13999LL, 16501LL, 29999LL}) {
+            const std::vector<std::uint32_t> rows =
+                index.find(SearchTerms::parse(QStringLiteral("person %1").arg(n)), false);
+            ASSERT_EQ(rows.size(), 1u);
+            EXPECT_EQ(index.rowid(rows[0]), n);
+        }
         EXPECT_EQ(count("person 15000"), 0u);
-        // Every fifth died in 1900, less those of the rowids taken out.
-        EXPECT_EQ(count("1900"), 6000u - 501u);
+        // Every fifth died in 1900, less those of the rowids taken out; and Persons 19001 to 19009 but
+        // 19003 (taken out) and 19005 (died in 1900).
+        EXPECT_EQ(count("1900"), 6000u - 501u + 7u);
     }
     CloseDB();
 }
