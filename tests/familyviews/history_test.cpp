@@ -51,16 +51,6 @@ QString shownText(EntryFixture& f, const char* name)
     return item(f, name)->text();
 }
 
-void leaveBox(QLineEdit* box, const QString& text)
-{
-    box->window()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(box->window()));
-    box->setFocus();
-    box->selectAll();
-    box->insert(text);
-    QTest::keyClick(box, Qt::Key_Tab);
-}
-
 // One kind of change made through the window, and the name the Undo item gives its step.
 struct Change {
     const char* label;
@@ -71,7 +61,7 @@ struct Change {
 const std::vector<Change>& changes()
 {
     static const std::vector<Change> all{
-        {"field left", [](EntryFixture& f) { leaveBox(f.window->tBornPlace, QStringLiteral("Hull")); },
+        {"field left", [](EntryFixture& f) { pasteAndLeave(f.window->tBornPlace, QStringLiteral("Hull")); },
          "Birth place of Walter Hill"},
         {"relation dialog",
          [](EntryFixture& f) {
@@ -180,7 +170,7 @@ void HistoryWindowTest::textBoxesKeepTheirOwnUndoKeys()
 {
     EntryFixture f;
     openFamily(f);
-    leaveBox(f.window->tBornPlace, QStringLiteral("Hull"));
+    pasteAndLeave(f.window->tBornPlace, QStringLiteral("Hull"));
     const QStringList afterHull = tableDump(f.file.path());
     QLineEdit* box = f.window->tBornPlace;
     box->setFocus();
@@ -205,10 +195,10 @@ void HistoryWindowTest::historyUndoesBackToTheChosenStep()
 {
     EntryFixture f;
     openFamily(f);
-    leaveBox(f.window->tBornPlace, QStringLiteral("Hull"));
+    pasteAndLeave(f.window->tBornPlace, QStringLiteral("Hull"));
     const QStringList afterFirst = tableDump(f.file.path());
-    leaveBox(f.window->tBornPlace, QStringLiteral("Leeds"));
-    leaveBox(f.window->tDeadPlace, QStringLiteral("Ripon"));
+    pasteAndLeave(f.window->tBornPlace, QStringLiteral("Leeds"));
+    pasteAndLeave(f.window->tDeadPlace, QStringLiteral("Ripon"));
     OnNextModal window([&](QDialog* dialog) {
         auto* d = as<frmHistory>(dialog);
         QVERIFY(d);
@@ -236,7 +226,7 @@ void HistoryWindowTest::anotherProgramsChangeIsNamedBeforeUndoing()
 {
     EntryFixture f;
     openFamily(f);
-    leaveBox(f.window->tBornPlace, QStringLiteral("Hull"));
+    pasteAndLeave(f.window->tBornPlace, QStringLiteral("Hull"));
     f.file.exec(QStringLiteral("UPDATE Individual SET BornPlace = 'Selby' WHERE rowid = 1"));
     const QStringList changed = tableDump(f.file.path());
     f.messages.shown.clear();
@@ -255,9 +245,9 @@ void HistoryWindowTest::backupsBeforeTheChangesThatNeedThem()
     EntryFixture f;
     openFamily(f);
     QVERIFY(ListBackups(f.file.path()).empty());
-    leaveBox(f.window->tBornPlace, QStringLiteral("Hull"));
+    pasteAndLeave(f.window->tBornPlace, QStringLiteral("Hull"));
     QCOMPARE(ListBackups(f.file.path()).size(), 1u); // before the first change of the day
-    leaveBox(f.window->tBornPlace, QStringLiteral("Leeds"));
+    pasteAndLeave(f.window->tBornPlace, QStringLiteral("Leeds"));
     QCOMPARE(ListBackups(f.file.path()).size(), 1u); // once a day
     for (int i = 0; i < KeptBackups + 1; ++i) {
         f.messages.answers = {true};

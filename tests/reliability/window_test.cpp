@@ -23,17 +23,6 @@ namespace
 
 constexpr int BornPlacePosition = 3;
 
-// Replaces the box's text as a paste does, then leaves the box.
-void pasteAndLeave(QLineEdit* box, const QString& text)
-{
-    box->window()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(box->window()));
-    box->setFocus();
-    box->selectAll();
-    box->insert(text);
-    QTest::keyClick(box, Qt::Key_Tab);
-}
-
 void addChild(EntryFixture& f, const QString& name)
 {
     OnNextModal input([&](QDialog* dialog) {
