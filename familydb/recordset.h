@@ -2,7 +2,6 @@
 
 #include "recordlayout.h"
 
-#include <QAnyStringView>
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -133,7 +132,7 @@ private:
     void requireOpen() const;
     void requireCurrent() const;
     // The position of the field of that name, without regard to case; -1 when there is none.
-    int findPosition(QAnyStringView name) const noexcept;
+    int findPosition(QStringView name) const noexcept;
 
     Database& m_db;
     QStringList m_columns;

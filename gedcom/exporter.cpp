@@ -7,6 +7,7 @@
 #include "keptlines.h"
 #include "partwriters.h"
 #include "progress.h"
+#include "sametext.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -129,7 +130,7 @@ private:
     int find(QStringView name, size_t key) const
     {
         for (auto it = m_first.constFind(key); it != m_first.cend() && it.key() == key; ++it) {
-            if (QAnyStringView::equal(QUtf8StringView(m_texts.utf8(*it)), name)) return *it;
+            if (SameText(m_texts.utf8(*it), name)) return *it;
         }
         return NoOne;
     }

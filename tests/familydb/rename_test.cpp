@@ -92,8 +92,8 @@ TEST_P(SharedNameTest, ChangesOnlyTheRecordAndTheRelativesItLists)
     RenameIndividual(*FamilyDb, anns[renamed], QStringLiteral("Ann Ray"));
     EXPECT_EQ(file.field(anns[renamed], 0), "Ann Ray");
     EXPECT_EQ(file.field(anns[1 - renamed], 0), "Ann Lee");
-    EXPECT_EQ(file.field(tom, Mother), GetParam().tomsMother);
-    EXPECT_EQ(file.field(bob, Spouse), GetParam().bobsSpouse);
+    EXPECT_EQ(file.field(tom, Mother), q(GetParam().tomsMother));
+    EXPECT_EQ(file.field(bob, Spouse), q(GetParam().bobsSpouse));
     EXPECT_EQ(file.field(cy, Sibling), "Ann Lee");
     EXPECT_EQ(fileOracle(file.path()).join(u'\n').toStdString(), "");
 }

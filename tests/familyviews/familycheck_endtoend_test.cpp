@@ -113,7 +113,7 @@ void FamilyCheckEndToEndTest::enterCheckMendAllRead()
     clickOn(f.window->cSpouse);
     QVERIFY(spouse.ran());
     for (const char* given : {"Arthur", "Bea", "Cyril"})
-        addChild(f, given);
+        addChild(f, QString::fromLatin1(given));
     QCOMPARE(entries(f.window->listChild), (QStringList{"Arthur Hill", "Bea Hill", "Cyril Hill"}));
 
     createByDoubleClick(f, f.window->listSpouse, 0);

@@ -1,3 +1,4 @@
+#include "codepoints.h"
 #include "exporter.h"
 #include "gedcomfixture.h"
 #include "gedcomname.h"
@@ -140,6 +141,22 @@ TEST_F(ExportTest, Individuals)
         EXPECT_EQ(tree.child(byName.value(QString::fromLatin1(stub)), QStringLiteral("SEX")), -1) << stub;
     }
     EXPECT_FALSE(byName.contains(QStringLiteral("/Unknown/")));
+}
+
+// Relatives are found by name among the records whatever code points the names hold: none becomes a
+// person known only by name, which a round trip would add again each time.
+TEST(ExportNames, EveryCodePointFindsItsRecord)
+{
+    const std::vector<QString> names = EveryCodePoint(256);
+    std::vector<IndividualRecord> records(names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        records[i].name = names[i];
+        records[i].father = names[(i + 1) % names.size()];
+        records[i].siblings = {names[(i + 2) % names.size()]};
+    }
+    const ExportResult result = ExportGedcom(records);
+    EXPECT_EQ(result.report.individuals, static_cast<long long>(names.size()));
+    EXPECT_EQ(result.report.relativesOnly, 0);
 }
 
 TEST_F(ExportTest, FamiliesOnePerCoupleWithMatchingBackLinks)

@@ -38,7 +38,7 @@ QStringList lacking(const QStringList& lines, const QStringList& in)
 std::string listed(const char* label, const QStringList& lines)
 {
     return lines.isEmpty() ? std::string()
-                           : (label + lines.join(QLatin1Char('\n') + label) + '\n').toStdString();
+                           : (QString::fromLatin1(label) + lines.join(QLatin1Char('\n') + QString::fromLatin1(label)) + u'\n').toStdString();
 }
 
 // The reference reader: Gramps's command line imports our export into a new tree and must find
