@@ -105,10 +105,10 @@ void frmMain::Load()
     ShowAbout(this);
 }
 
-bool frmMain::OpenDB(const QString& DBName)
+bool frmMain::OpenDB(const QString& DBName, Database::Access access)
 {
     try {
-        if (::OpenDB(DBName)) {
+        if (::OpenDB(DBName, access)) {
             watchDailyBackup();
             return true;
         }
