@@ -127,6 +127,8 @@ void BM_BareRename(benchmark::State& state)
     const std::string replace = "UPDATE Individual SET " + sets + " WHERE " + holds;
     BareStatement rename(db, "UPDATE Individual SET Name = ? WHERE rowid = ?");
     BareStatement mentions(db, replace.c_str());
+    // The remarks read once more for the import's lines naming the old name.
+    BareStatement remarks(db, "SELECT rowid, Remark FROM Individual WHERE instr(Remark, ?1) > 0");
     int turn = 0;
     for (auto _ : state) {
         const std::string& from = target.names[turn % 2];
@@ -138,6 +140,9 @@ void BM_BareRename(benchmark::State& state)
         mentions.bind(1, from);
         mentions.bind(2, to);
         mentions.step();
+        remarks.bind(1, from);
+        while (remarks.step()) {
+        }
         db.exec("COMMIT");
     }
 }
