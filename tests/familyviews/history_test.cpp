@@ -100,7 +100,7 @@ const std::vector<Change>& changes()
              item(f, "mnuFamilyCheck")->trigger();
              QVERIFY(window.ran());
          },
-         "Mend all (3 changes)"},
+         "Mend all (1 change)"},
         {"rename",
          [](EntryFixture& f) {
              OnNextModal dialog([](QDialog* d) {
