@@ -4,8 +4,10 @@
 #include "frmfamilytree.h"
 #include "frmmain.h"
 #include "historywindow.h"
+#include "relatedwindow.h"
 #include "renamedialog.h"
 #include "restorewindow.h"
+#include "searchwindow.h"
 #include "treeoutput.h"
 
 #include <QAction>
@@ -36,6 +38,8 @@ void openFamilyTree(frmMain& main)
 const FamilyMenuItem FamilyMenu[] = {
     {"mnuFamilyTree", "Family &tree", Qt::CTRL | Qt::Key_T, openFamilyTree},
     {"mnuFamilyCheck", "Family &check", Qt::CTRL | Qt::Key_K, ShowFamilyCheck},
+    {"mnuSearch", "&Search\u2026", {}, ShowSearch},
+    {"mnuHowRelated", "&How related\u2026", {}, ShowHowRelated},
     {"mnuFamilyLine"},
     {"mnuRename", "&Rename individual\u2026", Qt::CTRL | Qt::Key_R, ShowRename},
     {"mnuHistoryLine"},
