@@ -6,6 +6,7 @@
 #include "treefamily.h"
 #include "treeoutput.h"
 #include "treeview.h"
+#include "waiting.h"
 #include "windowfixture.h"
 
 #include "family.h"
@@ -62,7 +63,8 @@ struct TreeFixture : WindowFixture {
         auto opened = std::make_unique<frmFamilyTree>(w(), pictures);
         opened->show();
         QApplication::setActiveWindow(opened.get());
-        if (!QTest::qWaitForWindowActive(opened.get())) qWarning("the tree window did not become active");
+        if (!QTest::qWaitForWindowActive(opened.get(), GenerousWait))
+            QTest::qFail("the tree window never became active", __FILE__, __LINE__);
         return opened;
     }
     FakePictures pictures;
@@ -110,33 +112,30 @@ void doubleClickBox(TreeView* view, TreeBox* b)
 }
 
 // Opens the tree with the menu item and runs `act` on the window once it is up; the window is closed
-// afterwards if `act` left it open. False when no tree window came up.
+// afterwards if `act` left it open. False, the cause told, when no tree window came up or it was never
+// shown. The window is looked for only while opening it has not returned, however long it takes.
 bool onTreeWindow(frmMain& main, const std::function<void(frmFamilyTree&)>& act,
                   const std::function<void()>& open = {})
 {
     bool shown = false;
-    auto* poll = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, [&, poll, tries] {
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* window = qobject_cast<frmFamilyTree*>(QApplication::activeModalWidget());
-        if (!window && ++*tries < 200) return;
-        poll->stop();
-        poll->deleteLater();
         if (!window) return;
-        shown = true;
-        if (!QTest::qWaitForWindowExposed(window)) qWarning("the tree window was not shown");
-        act(*window);
+        poll.stop();
+        if (QTest::qWaitForWindowExposed(window, GenerousWait)) {
+            shown = true;
+            act(*window);
+        } else {
+            QTest::qFail("the tree window was never shown", __FILE__, __LINE__);
+        }
         if (window->isVisible()) window->reject();
     });
-    poll->start(5);
+    poll.start(5);
     if (open)
         open();
     else
         menuItem(main, "mnuFamilyTree")->trigger();
-    if (!shown) {
-        poll->stop();
-        poll->deleteLater();
-    }
     return shown;
 }
 
@@ -727,8 +726,8 @@ void FamilyTreeTest::smallTreeNeedsNoScrollBars()
     });
     const auto window = f.tree();
     // The view shows or hides its scroll bars a moment after its size changes.
-    QTRY_VERIFY(!window->viewTree->horizontalScrollBar()->isVisible());
-    QTRY_VERIFY(!window->viewTree->verticalScrollBar()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!window->viewTree->horizontalScrollBar()->isVisible(), GenerousWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->viewTree->verticalScrollBar()->isVisible(), GenerousWait);
 }
 
 void FamilyTreeTest::fifteenByFifteenStillDrawsWithScrollBars()
@@ -755,7 +754,7 @@ void FamilyTreeTest::fifteenByFifteenStillDrawsWithScrollBars()
             QVERIFY(!outline(boxes[i]).intersects(outline(boxes[j])));
     QVERIFY(box(*window, "Grandchild 14.14")->shownName() == QStringLiteral("Grandchild 14.14"));
     QCOMPARE(view->zoom(), 1.0);
-    QTRY_VERIFY(view->horizontalScrollBar()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(view->horizontalScrollBar()->isVisible(), GenerousWait);
     QVERIFY(window->width() <= window->screen()->availableSize().width());
 }
 

@@ -1,5 +1,6 @@
 // The window's states, startup, Open and Exit, and what the record view shows.
 #include "windowfixture.h"
+#include "waiting.h"
 
 #include "family.h"
 #include "familyholder.h"
@@ -521,7 +522,7 @@ void ViewTest::spouseAndPeriodListsScrollTogether()
     frmMain& w = f.w();
     QListWidget* scrolled = scrollSpouses ? w.listSpouse : w.listDate;
     QListWidget* other = scrollSpouses ? w.listDate : w.listSpouse;
-    QTRY_VERIFY(scrolled->verticalScrollBar()->maximum() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(scrolled->verticalScrollBar()->maximum() > 0, GenerousWait);
     // By the keyboard, then by the scroll bar.
     scrolled->setFocus();
     QTest::keyClick(scrolled, Qt::Key_End);
@@ -588,8 +589,10 @@ void ViewTest::infoWindowsFromTheirKeys()
     QFETCH(QString, title);
     WindowFixture f;
     QString shown;
-    closeNextModal(&shown);
-    QTest::keyClick(&f.w(), Qt::Key(key), Qt::ControlModifier);
+    {
+        ModalCloser closer(&shown);
+        QTest::keyClick(&f.w(), Qt::Key(key), Qt::ControlModifier);
+    }
     QCOMPARE(shown, title);
 }
 

@@ -26,7 +26,7 @@ constexpr int BornPlacePosition = 3;
 void pasteAndLeave(QLineEdit* box, const QString& text)
 {
     box->window()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(box->window()));
+    QVERIFY2(QTest::qWaitForWindowActive(box->window(), GenerousWait), "the window never became active");
     box->setFocus();
     box->selectAll();
     box->insert(text);

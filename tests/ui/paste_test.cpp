@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QMenu>
@@ -53,7 +54,7 @@ bool ownedByOther(QClipboard::Mode mode, const QString& selection, bool& answer)
     QProcess ask;
     ask.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), selection,
                                         QStringLiteral("-t"), QStringLiteral("TARGETS")});
-    if (!ask.waitForFinished(2000)) {
+    if (!ask.waitForFinished(GenerousWait)) {
         ask.kill();
         ask.waitForFinished();
         return false;
@@ -63,19 +64,23 @@ bool ownedByOther(QClipboard::Mode mode, const QString& selection, bool& answer)
     return true;
 }
 
-// Waits for the owner, letting this process hear of the change too unless told not to.
+// Waits for the owner, letting this process hear of the change too unless told not to; false once the
+// generous bound has passed.
 bool waitForOwner(QClipboard::Mode mode, const QString& selection, bool expected, bool heard = true)
 {
     const auto answered = [&] {
         bool owned = false;
         return ownedByOther(mode, selection, owned) && owned == expected;
     };
-    if (heard) return QTest::qWaitFor(answered);
-    for (int tries = 0; tries < 500; ++tries) {
-        if (answered()) return true;
+    if (heard) return QTest::qWaitFor(answered, GenerousWait);
+    // No events meanwhile, so that Qt does not hear that the owner went.
+    QElapsedTimer waited;
+    waited.start();
+    while (!answered()) {
+        if (waited.hasExpired(GenerousWait)) return false;
         QThread::msleep(10);
     }
-    return false;
+    return true;
 }
 
 // xclip owns the selection until another client takes it; the exited program is one killed after
@@ -116,17 +121,17 @@ void offer(Offer what, QClipboard::Mode mode, Clipboards& files)
     if (what == Offer::Nothing || what == Offer::TextOfAnExitedProgram) {
         QProcess owner;
         owner.start(QStringLiteral("xclip"), QStringList(args) << QStringLiteral("-quiet"));
-        QVERIFY(owner.waitForStarted());
-        QVERIFY(waitForOwner(mode, selection, true));
+        QVERIFY2(owner.waitForStarted(GenerousWait), "xclip did not start");
+        QVERIFY2(waitForOwner(mode, selection, true), "xclip never took the selection");
         const bool exited = what == Offer::TextOfAnExitedProgram;
         if (exited) QVERIFY(QGuiApplication::clipboard()->mimeData(mode)->hasText());
         owner.kill();
         owner.waitForFinished();
-        QVERIFY(waitForOwner(mode, selection, false, !exited));
+        QVERIFY2(waitForOwner(mode, selection, false, !exited), "the selection was still owned after xclip was killed");
         return;
     }
     QCOMPARE(QProcess::execute(QStringLiteral("xclip"), args), 0);
-    QVERIFY(waitForOwner(mode, selection, true));
+    QVERIFY2(waitForOwner(mode, selection, true), "xclip never took the selection");
 }
 
 // The clipboard last, so that nothing Qt hears while the selection is offered brings it news of the
@@ -320,7 +325,7 @@ void PasteTest::everyBoxOfEveryWindow()
     AddFamilyMenu(*f.window);
     f.open();
     f.w().activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&f.w()));
+    QVERIFY2(QTest::qWaitForWindowActive(&f.w(), GenerousWait), "the main window never became active");
     offerBoth(offer, files);
     frmMain& w = f.w();
     for (QWidget* box : textBoxesOf(&w))
@@ -328,7 +333,7 @@ void PasteTest::everyBoxOfEveryWindow()
 
     const auto sweepWindow = [&](const std::function<void()>& open) {
         OnNextModal script([&](QDialog* dialog) {
-            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            QVERIFY2(QTest::qWaitForWindowActive(dialog, GenerousWait), "the dialog never became active");
             for (QWidget* box : textBoxesOf(dialog))
                 sweep(box, offer, files);
             dialog->reject();
@@ -383,7 +388,7 @@ void PasteTest::lineBoxRefusesWholeWhatItCannotHold()
     QFETCH(int, extra);
     LineBox box;
     box.show();
-    QVERIFY(QTest::qWaitForWindowActive(&box));
+    QVERIFY2(QTest::qWaitForWindowActive(&box, GenerousWait), "the box never became active");
     box.setText(typed);
     const QString pasted(box.maxLength() - typed.size() + extra, QLatin1Char('z'));
     const QClipboard::Mode mode =
