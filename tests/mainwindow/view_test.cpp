@@ -1,5 +1,6 @@
 // The window's states, startup, Open and Exit, and what the record view shows.
 #include "windowfixture.h"
+#include "twips.h"
 #include "waiting.h"
 
 #include "family.h"
@@ -64,6 +65,7 @@ private slots:
     void infoWindowsFromTheirKeys();
     void longTextsShowTheirBeginning();
     void sexBoxEmptyWithoutARecord();
+    void sexBoxShowsItsEntriesWhole();
     void spouseAndPeriodListsScrollTogether_data();
     void spouseAndPeriodListsScrollTogether();
     void datesLieBelowTheirFramesTopLine();
@@ -479,6 +481,25 @@ void ViewTest::longTextsShowTheirBeginning()
          {w.tName, w.cboSex->lineEdit(), w.tBornDate, w.tBornPlace, w.tDeadDate, w.tDeadPlace}) {
         QVERIFY2(!box->text().isEmpty(), qPrintable(box->objectName()));
         QCOMPARE(box->cursorPosition(), 0);
+    }
+}
+
+// Whole, wherever the cursor is: a text that does not fit is scrolled to show the cursor ("emale").
+void ViewTest::sexBoxShowsItsEntriesWhole()
+{
+    WindowFixture f;
+    f.file.addRow({{0, QStringLiteral("A")}});
+    f.openFamily();
+    QLineEdit* box = f.w().cboSex->lineEdit();
+    // The size the layout table gives it.
+    QCOMPARE(f.w().cboSex->size(), QSize(twipsToPixels(855, box), twipsToPixels(315, box)));
+    for (int entry = 0; entry < f.w().cboSex->count(); ++entry) {
+        f.w().cboSex->setCurrentIndex(entry);
+        box->setCursorPosition(0);
+        const QImage start = box->grab().toImage();
+        box->setCursorPosition(static_cast<int>(box->text().size()));
+        const QImage end = box->grab().toImage();
+        QVERIFY2(start == end, qPrintable(box->text()));
     }
 }
 

@@ -31,6 +31,8 @@ enum class Offer { Nothing, EmptyText, Image, RichText, HugeText, TextOfAnExited
 
 const QString typed = QStringLiteral("a few words");
 constexpr qsizetype HugeSize = 10 * 1024 * 1024;
+// What a program that stays to be killed offers.
+const QByteArray Pasted = "pasted";
 
 struct Clipboards {
     QTemporaryDir dir;
@@ -46,41 +48,55 @@ struct Clipboards {
 
 // Whether a client other than ours holds the selection, asked through a client of its own (Qt keeps
 // what a selection offered until it hears of a new owner). While we own it, the question would wait on
-// this very process, so it is not asked.
-bool ownedByOther(QClipboard::Mode mode, const QString& selection, bool& answer)
+// this very process, so it is not asked. With `text`, only an owner offering that text counts: the
+// client that owned the selection before may hold it until the new one has taken it, which on a busy
+// machine can take a while. Nullopt when there was no answer; `heard` says what was.
+std::optional<bool> ownedByOther(QClipboard::Mode mode, const QString& selection, QString& heard,
+                                 const QByteArray* text = nullptr)
 {
     const QClipboard* clipboard = QGuiApplication::clipboard();
-    if (mode == QClipboard::Clipboard ? clipboard->ownsClipboard() : clipboard->ownsSelection()) return false;
+    if (mode == QClipboard::Clipboard ? clipboard->ownsClipboard() : clipboard->ownsSelection()) {
+        heard = QStringLiteral("this process owns it");
+        return std::nullopt;
+    }
+    QStringList args{QStringLiteral("-o"), QStringLiteral("-selection"), selection};
+    if (!text) args << QStringLiteral("-t") << QStringLiteral("TARGETS");
     QProcess ask;
-    ask.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), selection,
-                                        QStringLiteral("-t"), QStringLiteral("TARGETS")});
+    ask.start(QStringLiteral("xclip"), args);
     if (!ask.waitForFinished(GenerousWait)) {
         ask.kill();
         ask.waitForFinished();
-        return false;
+        heard = QStringLiteral("xclip -o gave no answer");
+        return std::nullopt;
     }
-    answer = ask.exitStatus() == QProcess::NormalExit && ask.exitCode() == 0 &&
-             !ask.readAllStandardOutput().isEmpty();
-    return true;
+    const QByteArray offered = ask.readAllStandardOutput();
+    heard = QStringLiteral("xclip -o ended with %1, offering \"%2\", saying \"%3\"")
+                .arg(ask.exitStatus() == QProcess::NormalExit ? QString::number(ask.exitCode()) : QStringLiteral("a crash"),
+                     QString::fromUtf8(offered.left(80).simplified()),
+                     QString::fromUtf8(ask.readAllStandardError().simplified()));
+    const bool answered = ask.exitStatus() == QProcess::NormalExit && ask.exitCode() == 0;
+    return answered && (text ? offered == *text : !offered.isEmpty());
 }
 
-// Waits for the owner, letting this process hear of the change too unless told not to; false once the
-// generous bound has passed.
-bool waitForOwner(QClipboard::Mode mode, const QString& selection, bool expected, bool heard = true)
+// Waits for the owner, letting this process hear of the change too unless told not to. The empty text
+// once it is as expected; what the last question heard when the generous bound has passed.
+QString waitForOwner(QClipboard::Mode mode, const QString& selection, bool expected, bool letHear = true,
+                     const QByteArray* text = nullptr)
 {
+    QString heard;
     const auto answered = [&] {
-        bool owned = false;
-        return ownedByOther(mode, selection, owned) && owned == expected;
+        const std::optional<bool> owned = ownedByOther(mode, selection, heard, text);
+        return owned && *owned == expected;
     };
-    if (heard) return QTest::qWaitFor(answered, GenerousWait);
+    if (letHear) return QTest::qWaitFor(answered, GenerousWait) ? QString() : heard;
     // No events meanwhile, so that Qt does not hear that the owner went.
     QElapsedTimer waited;
     waited.start();
     while (!answered()) {
-        if (waited.hasExpired(GenerousWait)) return false;
+        if (waited.hasExpired(GenerousWait)) return heard;
         QThread::msleep(10);
     }
-    return true;
+    return QString();
 }
 
 // xclip owns the selection until another client takes it; the exited program is one killed after
@@ -95,7 +111,7 @@ void offer(Offer what, QClipboard::Mode mode, Clipboards& files)
     switch (what) {
     case Offer::Nothing:
     case Offer::TextOfAnExitedProgram:
-        input = files.file(QStringLiteral("text"), "pasted");
+        input = files.file(QStringLiteral("text"), Pasted);
         break;
     case Offer::EmptyText:
         input = files.file(QStringLiteral("empty"), {});
@@ -122,16 +138,19 @@ void offer(Offer what, QClipboard::Mode mode, Clipboards& files)
         QProcess owner;
         owner.start(QStringLiteral("xclip"), QStringList(args) << QStringLiteral("-quiet"));
         QVERIFY2(owner.waitForStarted(GenerousWait), "xclip did not start");
-        QVERIFY2(waitForOwner(mode, selection, true), "xclip never took the selection");
+        const QString taken = waitForOwner(mode, selection, true, true, &Pasted);
+        QVERIFY2(taken.isEmpty(), qPrintable("xclip never took the selection: " + taken));
         const bool exited = what == Offer::TextOfAnExitedProgram;
         if (exited) QVERIFY(QGuiApplication::clipboard()->mimeData(mode)->hasText());
         owner.kill();
         owner.waitForFinished();
-        QVERIFY2(waitForOwner(mode, selection, false, !exited), "the selection was still owned after xclip was killed");
+        const QString left = waitForOwner(mode, selection, false, !exited);
+        QVERIFY2(left.isEmpty(), qPrintable("the selection was still owned after xclip was killed: " + left));
         return;
     }
     QCOMPARE(QProcess::execute(QStringLiteral("xclip"), args), 0);
-    QVERIFY2(waitForOwner(mode, selection, true), "xclip never took the selection");
+    const QString taken = waitForOwner(mode, selection, true);
+    QVERIFY2(taken.isEmpty(), qPrintable("xclip never took the selection: " + taken));
 }
 
 // The clipboard last, so that nothing Qt hears while the selection is offered brings it news of the
