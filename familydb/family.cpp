@@ -18,23 +18,31 @@ namespace
 // Held from before the file is opened until after it is closed.
 FamilyFileLock WriterLock;
 QString openFailure;
+unsigned long long openings = 0;
 
 } // namespace
 
-bool OpenDB(const QString& DBName)
+unsigned long long FamilyFileOpenings()
+{
+    return openings;
+}
+
+bool OpenDB(const QString& DBName, Database::Access access)
 {
     // One family file at a time, and this process's own lock must not refuse it a second opening.
     CloseDB();
     openFailure.clear();
     try {
-        FamilyFileLock lock = LockFamilyFile(DBName);
-        auto db = Database::OpenDatabase(DBName);
+        FamilyFileLock lock =
+            access == Database::Access::ReadOnly ? FamilyFileLock() : LockFamilyFile(DBName);
+        auto db = Database::OpenDatabase(DBName, Database::Threads::Any, access);
         auto rs = db->OpenRecordset();
         // Every change the program makes to the file can be undone.
         db->KeepHistory();
         FamilyDb = std::move(db);
         IndividualSet = std::move(rs);
         WriterLock = std::move(lock);
+        ++openings;
         return true;
     } catch (const FamilyFileInUse&) {
         throw;

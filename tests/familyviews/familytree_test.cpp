@@ -233,7 +233,7 @@ void addFullTree(const FamilyFile& file)
                         .children = {"Child 1", "Child 2", "Child 3"}};
     file.addPerson(centre);
     for (int slot = 2; slot < FamilyTree::AncestorSlots; ++slot) {
-        Person p{.name = ancestor(slot), .sex = QString(slot % 2 ? "Female" : "Male")};
+        Person p{.name = ancestor(slot), .sex = QString::fromLatin1(slot % 2 ? "Female" : "Male")};
         p.children << (slot / 2 == 1 ? centre.name : ancestor(slot / 2));
         if (slot < FamilyTree::AncestorSlots / 2) {
             p.father = ancestor(2 * slot);
@@ -249,7 +249,7 @@ void addFullTree(const FamilyFile& file)
                     .children = {"Grandchild 1", "Grandchild 2"}});
     file.addPerson({.name = "Child 3", .father = centre.name, .mother = QString("Spouse")});
     for (const char* name : {"Grandchild 1", "Grandchild 2"})
-        file.addPerson({.name = name, .father = QString("Child 2"), .mother = QString("")});
+        file.addPerson({.name = QString::fromLatin1(name), .father = QString("Child 2"), .mother = QString("")});
 }
 
 // A family as one records it, the centre first: all fourteen ancestors, two spouses, two children
@@ -455,8 +455,8 @@ void FamilyTreeTest::generationsInRowsSpousesBesideChildrenUnder()
 {
     TreeFixture f;
     const auto window = f.tree();
-    const auto at = [&](const char* name) { return box(*window, name)->pos(); };
-    const auto generation = [&](const char* name) { return box(*window, name)->generation(); };
+    const auto at = [&](const QString& name) { return box(*window, name)->pos(); };
+    const auto generation = [&](const QString& name) { return box(*window, name)->generation(); };
 
     // One row per generation, the older above the younger.
     std::map<int, qreal> rowY;
@@ -473,7 +473,7 @@ void FamilyTreeTest::generationsInRowsSpousesBesideChildrenUnder()
         {"Kate Bell", 0},      {"Anne Hartley", 1},  {"Tom Hartley", 1},  {"Lost Hartley", 1},
         {"Grace Moss", 2}};
     for (const auto& [name, g] : generations)
-        QVERIFY2(generation(name) == g, name);
+        QVERIFY2(generation(QString::fromLatin1(name)) == g, name);
 
     // Father left and mother right of their child, each parent pair around its child.
     QVERIFY(at("Peter Hartley").x() < at("John Hartley").x());
@@ -844,10 +844,10 @@ void FamilyTreeTest::savesPictures()
             return picture.pixelColor(((at - scene.topLeft()) * scale).toPoint());
         };
         // Each box in its kind's colours, seen just inside its left edge; a dashed edge has gaps.
-        const auto fill = [&](const char* name) {
+        const auto fill = [&](const QString& name) {
             return pixel(outline(box(*window, name)).topLeft() + QPointF(4, TreeBox::Height / 2));
         };
-        const auto gapsInTopEdge = [&](const char* name) {
+        const auto gapsInTopEdge = [&](const QString& name) {
             const QRectF edge = outline(box(*window, name));
             int gaps = 0;
             for (qreal x = edge.left() + 10; x < edge.right() - 10; x += 0.5)
