@@ -1,6 +1,7 @@
 #include "exporter.h"
 
 #include "calendar.h"
+#include "familylinks.h"
 #include "gedcom551.h"
 #include "gedcomdate.h"
 #include "gedcomname.h"
@@ -20,8 +21,6 @@
 namespace
 {
 
-const QString UnknownPartner = QStringLiteral("Unknown");
-constexpr int NoOne = -1;
 constexpr size_t LargeFamily = 32;
 constexpr int BatchSize = 256; // records or families in a part written on a thread of its own
 
@@ -61,20 +60,6 @@ QString keptTag(const QString& lines)
     const qsizetype at = xref.isEmpty() ? 2 : xref.size() + 5;
     return lines.mid(at, lines.indexOf(QLatin1Char('\r'), at) - at).section(QLatin1Char(' '), 0, 0);
 }
-
-// Lists of ints by owner, stored flat and filled owner by owner in order.
-struct Lists {
-    std::vector<int> start{0};
-    std::vector<int> items;
-    void close() { start.push_back(static_cast<int>(items.size())); }
-    qsizetype indexOf(int owner, int item) const
-    {
-        const auto first = items.begin() + start[static_cast<size_t>(owner)];
-        const auto last = items.begin() + start[static_cast<size_t>(owner) + 1];
-        const auto it = std::find(first, last, item);
-        return it == last ? -1 : it - first;
-    }
-};
 
 // Texts one after the other in one UTF-8 store: a million take a fraction of what as many strings would.
 class Texts
@@ -1103,21 +1088,27 @@ void Exporter::writeChildren(GedcomWriter& out, const Family& fam, const GedcomR
     }
 }
 
+void writeMarriage(GedcomWriter& out, QDate start)
+{
+    out.text(1, QStringLiteral("MARR"));
+    out.text(2, QStringLiteral("DATE"), GedcomDate(start));
+}
+
+// The end of a marriage need not be a divorce.
+void writeMarriageEnd(GedcomWriter& out, QDate end)
+{
+    out.text(1, QStringLiteral("EVEN"));
+    out.text(2, QStringLiteral("TYPE"), MarriageEndedType);
+    out.text(2, QStringLiteral("DATE"), GedcomDate(end));
+}
+
 void Exporter::writeFamily(GedcomWriter& out, int f)
 {
     const Family& fam = m_families[static_cast<size_t>(f)];
     out.record(xrefOfFamily(f), QStringLiteral("FAM"));
     writePartners(out, fam, nullptr);
-    if (const auto start = fam.start ? ParseDate(*fam.start) : std::nullopt) {
-        out.text(1, QStringLiteral("MARR"));
-        out.text(2, QStringLiteral("DATE"), GedcomDate(*start));
-    }
-    // The end of a marriage need not be a divorce.
-    if (const auto end = fam.end ? ParseDate(*fam.end) : std::nullopt) {
-        out.text(1, QStringLiteral("EVEN"));
-        out.text(2, QStringLiteral("TYPE"), QStringLiteral("Marriage ended"));
-        out.text(2, QStringLiteral("DATE"), GedcomDate(*end));
-    }
+    if (const auto start = fam.start ? ParseDate(*fam.start) : std::nullopt) writeMarriage(out, *start);
+    if (const auto end = fam.end ? ParseDate(*fam.end) : std::nullopt) writeMarriageEnd(out, *end);
     writeChildren(out, fam, nullptr);
 }
 
@@ -1152,15 +1143,8 @@ void Exporter::writeKeptFamily(GedcomWriter& out, int f, const GedcomRecord& kep
     }
     if (!partners) writePartners(out, fam, &kept);
     if (!children) writeChildren(out, fam, &kept);
-    if (!married && start && couple) {
-        out.text(1, QStringLiteral("MARR"));
-        out.text(2, QStringLiteral("DATE"), GedcomDate(*start));
-    }
-    if (!ended && end && couple) {
-        out.text(1, QStringLiteral("EVEN"));
-        out.text(2, QStringLiteral("TYPE"), QStringLiteral("Marriage ended"));
-        out.text(2, QStringLiteral("DATE"), GedcomDate(*end));
-    }
+    if (!married && start && couple) writeMarriage(out, *start);
+    if (!ended && end && couple) writeMarriageEnd(out, *end);
 }
 
 // A family without a partner goes back among the others where its children stand in the record's list
@@ -1202,35 +1186,20 @@ void Exporter::placeFamiliesWithoutPartner(int p, std::vector<int>::iterator fir
 void Exporter::write(QIODevice& device, QDate today, Progress* progress)
 {
     const int people = m_names.size();
-    std::vector<int> famcCount(static_cast<size_t>(people) + 1, 0),
-        famsCount(static_cast<size_t>(people) + 1, 0);
-    for (const Family& f : m_families) {
-        for (const int partner : {f.husband, f.wife}) {
-            if (partner != NoOne) ++famsCount[static_cast<size_t>(partner) + 1];
+    Lists famc = ListsOf(people, [&](const auto& add) {
+        for (int f = 0; f < static_cast<int>(m_families.size()); ++f) {
+            for (const int child : m_families[static_cast<size_t>(f)].children)
+                add(child, f);
         }
-        for (const int child : f.children)
-            ++famcCount[static_cast<size_t>(child) + 1];
-    }
-    Lists famc, fams;
-    famc.start.resize(static_cast<size_t>(people) + 1);
-    fams.start.resize(static_cast<size_t>(people) + 1);
-    for (size_t p = 1; p <= static_cast<size_t>(people); ++p) {
-        famc.start[p] = famc.start[p - 1] + famcCount[p];
-        fams.start[p] = fams.start[p - 1] + famsCount[p];
-    }
-    famc.items.resize(static_cast<size_t>(famc.start.back()));
-    fams.items.resize(static_cast<size_t>(fams.start.back()));
-    std::vector<int> famcFill(famc.start.begin(), famc.start.end() - 1),
-        famsFill(fams.start.begin(), fams.start.end() - 1);
-    for (int f = 0; f < static_cast<int>(m_families.size()); ++f) {
-        for (const int partner :
-             {m_families[static_cast<size_t>(f)].husband, m_families[static_cast<size_t>(f)].wife}) {
-            if (partner != NoOne)
-                fams.items[static_cast<size_t>(famsFill[static_cast<size_t>(partner)]++)] = f;
+    });
+    Lists fams = ListsOf(people, [&](const auto& add) {
+        for (int f = 0; f < static_cast<int>(m_families.size()); ++f) {
+            for (const int partner :
+                 {m_families[static_cast<size_t>(f)].husband, m_families[static_cast<size_t>(f)].wife}) {
+                if (partner != NoOne) add(partner, f);
+            }
         }
-        for (const int child : m_families[static_cast<size_t>(f)].children)
-            famc.items[static_cast<size_t>(famcFill[static_cast<size_t>(child)]++)] = f;
-    }
+    });
     for (int p = 0; p < people; ++p) {
         auto rank = [&](int f) -> qsizetype {
             const Family& fam = m_families[static_cast<size_t>(f)];

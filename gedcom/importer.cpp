@@ -4,6 +4,7 @@
 #include "gedcomdate.h"
 #include "gedcomerror.h"
 #include "gedcomname.h"
+#include "familylinks.h"
 #include "gedcomreader.h"
 #include "keptlines.h"
 #include "progress.h"
@@ -21,13 +22,9 @@
 namespace
 {
 
-// The text for a parent or partner the file does not give; a real individual of that name is told
-// apart like any second individual of one name.
-const QString UnknownPartner = QStringLiteral("Unknown");
 constexpr int MaxSpouses = SpouseSlots.capacity();
 constexpr int MaxChildren = ChildSlots.capacity();
 constexpr int MaxSiblings = SiblingSlots.capacity();
-constexpr int NoOne = -1;
 constexpr int OwnId = -1;
 // Orders a link that one side forgot after every link the side itself gives.
 constexpr int BackLink = 1 << 30;
@@ -210,34 +207,6 @@ struct PartnerEdge {
     int seq;
 };
 
-// Lists of ints by owner, stored flat.
-struct Lists {
-    std::vector<int> start{0};
-    std::vector<int> items;
-    int size(int owner) const
-    {
-        return start[static_cast<size_t>(owner) + 1] - start[static_cast<size_t>(owner)];
-    }
-    const int* begin(int owner) const { return items.data() + start[static_cast<size_t>(owner)]; }
-    const int* end(int owner) const { return items.data() + start[static_cast<size_t>(owner) + 1]; }
-};
-
-template <typename Edges, typename Owner, typename Item>
-Lists listsOf(const Edges& edges, int owners, Owner owner, Item item)
-{
-    Lists lists;
-    lists.start.assign(static_cast<size_t>(owners) + 1, 0);
-    for (const auto& e : edges)
-        ++lists.start[static_cast<size_t>(owner(e)) + 1];
-    for (size_t k = 1; k < lists.start.size(); ++k)
-        lists.start[k] += lists.start[k - 1];
-    lists.items.resize(edges.size());
-    std::vector<int> fill(lists.start.begin(), lists.start.end() - 1);
-    for (const auto& e : edges)
-        lists.items[static_cast<size_t>(fill[static_cast<size_t>(owner(e))]++)] = item(e);
-    return lists;
-}
-
 // One record being built: its notes, and the lines the import adds to its remark so that the user sees
 // what the columns cannot show.
 struct Building {
@@ -284,7 +253,7 @@ bool isPlainEnd(const GedcomRecord& record, int i)
     int typed = 0, dated = 0;
     for (const int c : record.children(i)) {
         if (IsTag(record.at(c).tag, "TYPE") && isLeaf(record, c) &&
-            record.at(c).value == QLatin1String("Marriage ended"))
+            record.at(c).value == MarriageEndedType)
             ++typed;
         else if (IsTag(record.at(c).tag, "DATE") && isWrittenDate(record, c))
             ++dated;
@@ -700,15 +669,17 @@ void Importer::joinFamilies()
     std::stable_sort(children.begin(), children.end(), [](const ChildEdge& a, const ChildEdge& b) {
         return std::tie(a.family, a.familySeq) < std::tie(b.family, b.familySeq);
     });
-    m_children = listsOf(
-        children, static_cast<int>(m_families.size()), [](const ChildEdge& e) { return e.family; },
-        [](const ChildEdge& e) { return e.person; });
+    m_children = ListsOf(static_cast<int>(m_families.size()), [&](const auto& add) {
+        for (const ChildEdge& e : children)
+            add(e.family, e.person);
+    });
     std::stable_sort(children.begin(), children.end(), [](const ChildEdge& a, const ChildEdge& b) {
         return std::tie(a.person, a.personSeq) < std::tie(b.person, b.personSeq);
     });
-    m_famc = listsOf(
-        children, static_cast<int>(m_people.size()), [](const ChildEdge& e) { return e.person; },
-        [](const ChildEdge& e) { return e.family; });
+    m_famc = ListsOf(static_cast<int>(m_people.size()), [&](const auto& add) {
+        for (const ChildEdge& e : children)
+            add(e.person, e.family);
+    });
     children = {};
 
     std::sort(m_partnerEdges.begin(), m_partnerEdges.end(), [](const PartnerEdge& a, const PartnerEdge& b) {
@@ -743,9 +714,10 @@ void Importer::joinFamilies()
         kept.push_back(e);
     }
     m_partnerEdges = {};
-    m_fams = listsOf(
-        kept, static_cast<int>(m_people.size()), [](const PartnerEdge& e) { return e.person; },
-        [](const PartnerEdge& e) { return e.family; });
+    m_fams = ListsOf(static_cast<int>(m_people.size()), [&](const auto& add) {
+        for (const PartnerEdge& e : kept)
+            add(e.person, e.family);
+    });
     m_siblingsReported.assign(m_families.size(), false);
     markKeptFamilies();
 }
