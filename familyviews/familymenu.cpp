@@ -1,6 +1,7 @@
 #include "familymenu.h"
 
 #include "familycheckwindow.h"
+#include "familyformwindow.h"
 #include "frmfamilytree.h"
 #include "frmmain.h"
 #include "renamedialog.h"
@@ -34,6 +35,7 @@ const FamilyMenuItem FamilyMenu[] = {
     {"mnuFamilyCheck", "Family &check", Qt::CTRL | Qt::Key_K, ShowFamilyCheck},
     {"mnuFamilyLine"},
     {"mnuRename", "&Rename individual\u2026", Qt::CTRL | Qt::Key_R, ShowRename},
+    {"mnuAddFamily", "&Add family\u2026", {}, ShowAddFamily},
 };
 
 } // namespace

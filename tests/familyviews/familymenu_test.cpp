@@ -28,6 +28,7 @@ void FamilyMenuTest::items_data()
     QTest::newRow("check") << "mnuFamilyCheck" << "Family &check" << QKeySequence(Qt::CTRL | Qt::Key_K);
     QTest::newRow("rename") << "mnuRename" << QStringLiteral("&Rename individual\u2026")
                             << QKeySequence(Qt::CTRL | Qt::Key_R);
+    QTest::newRow("add family") << "mnuAddFamily" << QStringLiteral("&Add family\u2026") << QKeySequence();
 }
 
 void FamilyMenuTest::items()
