@@ -30,6 +30,7 @@ public:
     TreeView* viewTree;
     QPushButton* cSave;
     QPushButton* cPrint;
+    QPushButton* cFit;
     QPushButton* cClose;
     // On the current box, from its context menu or by key: the family form filled with the family it
     // belongs to.
@@ -49,6 +50,8 @@ private:
     void fitToTree();
     void viewTree_CentreAsked(const QString& name);
     void viewTree_Chosen(const QString& name);
+    // The title of the tree saved or printed.
+    QString title() const;
     void cSave_Click();
     void cPrint_Click();
     void addRelative(FormStart start, frmFamily::Focus focus);
