@@ -354,9 +354,10 @@ void frmFamilyCheck::cMendAll_Click()
         }
     }
     const bool replaceNames = confirmReplacements(replacements);
+    if (!m_main.BackUpBefore(QStringLiteral("Mend all"))) return;
     // Mend all checks the family itself: the findings shown go while it works, so that a large family
-    // is not held twice.
-    // The view keeps the room of its rows when they go, so a fresh view takes its place.
+    // is not held twice. The view keeps the room of its rows when they go, so a fresh view takes its
+    // place.
     m_model.setCheck(nullptr);
     m_check.reset();
     QTreeView* fresh = makeFindingsView();
