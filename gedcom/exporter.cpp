@@ -180,7 +180,11 @@ private:
     void notCarried(int r, const QString& what)
     {
         std::vector<ReportItem>* part = PartWriters::partNotCarried();
-        (part ? *part : m_report.notCarried).push_back({0, m_names.at(r) + QStringLiteral(": ") + what});
+        ReportItem item{0, m_names.at(r) + QStringLiteral(": ") + what};
+        if (part)
+            part->push_back(std::move(item));
+        else
+            m_report.notCarried.push_back(std::move(item));
     }
     std::vector<int> orderedChildren(const Family& f) const;
     void writeIndividual(GedcomWriter& out, int p, const IndividualRecord* record, const Lists& famc,
@@ -1157,9 +1161,8 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
 } // namespace
 
 Report ExportGedcom(const RecordScan& scan, const KeptScan& keptRows, QIODevice& out, Progress* progress,
-                    QDate today)
+                    QDate today, Report report)
 {
-    Report report;
     Exporter exporter(scan, keptRows, report);
     exporter.readNames();
     exporter.buildFamilies();

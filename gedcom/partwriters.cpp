@@ -2,7 +2,6 @@
 
 #include <QBuffer>
 #include <QScopeGuard>
-#include <iterator>
 
 namespace
 {
@@ -11,7 +10,7 @@ thread_local std::vector<ReportItem>* t_notCarried = nullptr;
 
 } // namespace
 
-PartWriters::PartWriters(GedcomWriter& out, std::vector<ReportItem>& notCarried)
+PartWriters::PartWriters(GedcomWriter& out, ReportItems& notCarried)
     : m_out(out), m_notCarried(notCarried)
 {
     // A thread the system refuses fails the export, after the threads already made are stopped.
@@ -95,6 +94,6 @@ void PartWriters::takeOldest()
     Part part = m_parts.front().get();
     m_parts.pop_front();
     m_out.lines(part.lines);
-    m_notCarried.insert(m_notCarried.end(), std::make_move_iterator(part.notCarried.begin()),
-                        std::make_move_iterator(part.notCarried.end()));
+    for (ReportItem& item : part.notCarried)
+        m_notCarried.push_back(std::move(item));
 }

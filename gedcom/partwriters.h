@@ -20,7 +20,7 @@
 class PartWriters
 {
 public:
-    PartWriters(GedcomWriter& out, std::vector<ReportItem>& notCarried);
+    PartWriters(GedcomWriter& out, ReportItems& notCarried);
     ~PartWriters(); // the parts in flight are dropped, each thread stopped once done with its part
     PartWriters(const PartWriters&) = delete;
     PartWriters& operator=(const PartWriters&) = delete;
@@ -44,7 +44,7 @@ private:
 
     static constexpr std::size_t Threads = 6;
     GedcomWriter& m_out;
-    std::vector<ReportItem>& m_notCarried;
+    ReportItems& m_notCarried;
     std::deque<std::future<Part>> m_parts; // in the order added
     std::mutex m_mutex;
     std::condition_variable m_added;
