@@ -18,7 +18,7 @@
 namespace
 {
 
-constexpr int Sex = 1, Father = 7, Mother = 8, Spouse = 11, Child = 27;
+constexpr int Sex = 1, Father = 7, Mother = 8, Spouse = 11, Child = 27, Sibling = 43;
 
 // Opens the family with the Family menu connected, the first record shown.
 void openWith(EntryFixture& f, const std::vector<std::vector<std::pair<int, FieldValue>>>& rows)
@@ -87,6 +87,8 @@ private slots:
     void renameRefusesOrRenames_data();
     void renameRefusesOrRenames();
     void renameEscapeChangesNothing();
+    void renameAsksOrListsWhatItLeft_data();
+    void renameAsksOrListsWhatItLeft();
     void menuSavesTheFocusedBoxFirst_data();
     void menuSavesTheFocusedBoxFirst();
 };
@@ -259,6 +261,66 @@ void FamilyCheckWindowTest::renameEscapeChangesNothing()
         QVERIFY(!d->isVisible());
     });
     QCOMPARE(f.file.field(1, 0), FieldValue("Walter Hill"));
+}
+
+void FamilyCheckWindowTest::renameAsksOrListsWhatItLeft_data()
+{
+    QTest::addColumn<bool>("shared"); // a second Walter Hill, and Cy who names Walter but neither lists
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QStringList>("shown"); // kind: text | detail
+    QTest::addColumn<QString>("name");
+    const QString asked = QStringLiteral(
+        "question:No individual is named Other Wife, but one record names Other Wife as a relative: Ruth "
+        "Hill. After the rename, these mentions mean this individual. Rename anyway?");
+    QTest::newRow("held as a relative, No")
+        << false << "Other Wife" << false << QStringList{asked} << "Walter Hill";
+    QTest::newRow("held as a relative, Yes")
+        << false << "Other Wife" << true << QStringList{asked} << "Other Wife";
+    QTest::newRow("old name shared")
+        << true << "Walter James Hill" << false
+        << QStringList{"plain:Renamed Walter Hill to Walter James Hill. Another individual is named Walter "
+                       "Hill "
+                       "too, so one mention that could mean either was left as it is; change them by hand "
+                       "where they mean Walter James Hill. The details list them. | Cy Hill names Walter "
+                       "Hill "
+                       "as a brother or sister; no individual named Walter Hill lists Cy Hill."}
+        << "Walter James Hill";
+}
+
+void FamilyCheckWindowTest::renameAsksOrListsWhatItLeft()
+{
+    QFETCH(bool, shared);
+    QFETCH(QString, typed);
+    QFETCH(bool, answer);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, name);
+    EntryFixture f;
+    std::vector<std::vector<std::pair<int, FieldValue>>> rows{
+        Walter, {{0, "Ruth Hill"}, {Spouse, "Walter Hill"}, {Spouse + 1, "Other Wife"}}};
+    if (shared) {
+        rows.push_back({{0, "Walter Hill"}});
+        rows.push_back({{0, "Cy Hill"}, {Sibling, "Walter Hill"}});
+    }
+    openWith(f, rows);
+    f.messages.answers = {answer};
+    rename(f, [&](frmRename* d) {
+        typeInto(d->tNewName, typed);
+        QTest::keyClick(d->tNewName, Qt::Key_Return);
+        if (d->isVisible()) QTest::keyClick(d->tNewName, Qt::Key_Escape);
+    });
+    QStringList said;
+    for (const ShownMessage& m : f.messages.shown)
+        said << m.kind + QLatin1Char(':') + m.text +
+                    (m.detail.isEmpty() ? QString() : QStringLiteral(" | ") + m.detail);
+    QCOMPARE(said, shown);
+    QCOMPARE(f.file.field(1, 0), FieldValue(name));
+    QCOMPARE(f.file.field(2, Spouse), FieldValue(name));
+    QCOMPARE(f.file.field(2, Spouse + 1), FieldValue("Other Wife"));
+    if (shared) {
+        QCOMPARE(f.file.field(3, 0), FieldValue("Walter Hill"));
+        QCOMPARE(f.file.field(4, Sibling), FieldValue("Walter Hill"));
+    }
 }
 
 void FamilyCheckWindowTest::menuSavesTheFocusedBoxFirst_data()
