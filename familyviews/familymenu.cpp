@@ -3,7 +3,9 @@
 #include "familycheckwindow.h"
 #include "frmfamilytree.h"
 #include "frmmain.h"
+#include "relatedwindow.h"
 #include "renamedialog.h"
+#include "searchwindow.h"
 #include "treeoutput.h"
 
 #include <QAction>
@@ -32,6 +34,8 @@ void openFamilyTree(frmMain& main)
 const FamilyMenuItem FamilyMenu[] = {
     {"mnuFamilyTree", "Family &tree", Qt::CTRL | Qt::Key_T, openFamilyTree},
     {"mnuFamilyCheck", "Family &check", Qt::CTRL | Qt::Key_K, ShowFamilyCheck},
+    {"mnuSearch", "&Search\u2026", {}, ShowSearch},
+    {"mnuHowRelated", "&How related\u2026", {}, ShowHowRelated},
     {"mnuFamilyLine"},
     {"mnuRename", "&Rename individual\u2026", Qt::CTRL | Qt::Key_R, ShowRename},
 };

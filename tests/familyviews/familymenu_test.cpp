@@ -26,6 +26,8 @@ void FamilyMenuTest::items_data()
     QTest::addColumn<QKeySequence>("shortcut");
     QTest::newRow("tree") << "mnuFamilyTree" << "Family &tree" << QKeySequence(Qt::CTRL | Qt::Key_T);
     QTest::newRow("check") << "mnuFamilyCheck" << "Family &check" << QKeySequence(Qt::CTRL | Qt::Key_K);
+    QTest::newRow("search") << "mnuSearch" << QStringLiteral("&Search\u2026") << QKeySequence();
+    QTest::newRow("how related") << "mnuHowRelated" << QStringLiteral("&How related\u2026") << QKeySequence();
     QTest::newRow("rename") << "mnuRename" << QStringLiteral("&Rename individual\u2026")
                             << QKeySequence(Qt::CTRL | Qt::Key_R);
 }
