@@ -1,5 +1,7 @@
 #include "exporting.h"
 
+#include <QScopeGuard>
+
 // Each individual's INDI record: from the columns, or from what an import kept with the columns' changes.
 namespace exporting
 {
@@ -37,7 +39,7 @@ QString Exporter::nameAsGiven(int p) const
 
 // "/" marks the surname in a GEDCOM name, so a name that holds one is written there with blanks for its
 // slashes and kept exactly in the GIVN and SURN parts, which an import prefers when they agree.
-void Exporter::writeName(GedcomWriter& out, int p)
+void Exporter::writeName(GedcomWriter& out, int p, Said& said) const
 {
     const GedcomName name = SplitName(oneLine(nameAsGiven(p)));
     out.text(1, QStringLiteral("NAME"), name.value);
@@ -45,14 +47,14 @@ void Exporter::writeName(GedcomWriter& out, int p)
     if (!name.given.isEmpty()) out.text(2, QStringLiteral("GIVN"), name.given);
     out.text(2, QStringLiteral("SURN"), name.surname);
     if (!name.suffix.isEmpty()) out.text(2, QStringLiteral("NSFX"), name.suffix);
-    notCarried(p, QStringLiteral("the name holds \"/\", which marks the surname in GEDCOM; written as "
+    say(said, p, QStringLiteral("the name holds \"/\", which marks the surname in GEDCOM; written as "
                                  "NAME %1, the exact name in GIVN and SURN")
                       .arg(name.value));
 }
 
 // No sex known writes no SEX line, as for a name only a relation holds, so that a second export of an
 // imported family gives the same file.
-void Exporter::writeSex(GedcomWriter& out, int p, const FieldValue& sex, QStringList& notes)
+void Exporter::writeSex(GedcomWriter& out, int p, const FieldValue& sex, QStringList& notes, Said& said) const
 {
     if (!sex) return;
     const QString& text = *sex;
@@ -62,28 +64,29 @@ void Exporter::writeSex(GedcomWriter& out, int p, const FieldValue& sex, QString
                                                : QStringLiteral("U"));
     if (text != QLatin1String("Male") && text != QLatin1String("Female")) {
         notes << QStringLiteral("Sex: ") + text;
-        notCarried(
-            p,
+        say(
+            said, p,
             QStringLiteral("sex \"%1\" is neither Male nor Female; written as SEX U with a note").arg(text));
     }
 }
 
 // The day a date column holds; a text that is no date goes into a note.
-std::optional<QDate> Exporter::dayOf(int r, const FieldValue& date, const QString& label, QStringList& notes)
+std::optional<QDate> Exporter::dayOf(int r, const FieldValue& date, const QString& label, QStringList& notes,
+                                     Said& said) const
 {
     const auto day = date ? ParseDate(*date) : std::nullopt;
     if (date && !day) {
         notes << label + QStringLiteral(": ") + *date;
-        notCarried(r, QStringLiteral("\"%1\" in the %2 date is not a date; written into a note")
+        say(said, r, QStringLiteral("\"%1\" in the %2 date is not a date; written into a note")
                           .arg(*date, label.toLower()));
     }
     return day;
 }
 
 void Exporter::writeEvent(GedcomWriter& out, int r, const QString& tag, const FieldValue& date,
-                          const FieldValue& place, const QString& label, QStringList& notes)
+                          const FieldValue& place, const QString& label, QStringList& notes, Said& said) const
 {
-    const auto day = dayOf(r, date, label, notes);
+    const auto day = dayOf(r, date, label, notes, said);
     const bool hasPlace = place && !QStringView(*place).trimmed().isEmpty();
     if (!day && !hasPlace) return;
     out.text(1, tag);
@@ -126,7 +129,7 @@ void Exporter::writeKeptEvent(GedcomWriter& out, const GedcomRecord& kept, int e
 }
 
 void Exporter::writeLinks(GedcomWriter& out, int p, const Lists& famc, const Lists& fams,
-                          const QSet<int>& written)
+                          const QSet<int>& written) const
 {
     for (int k = famc.start[static_cast<size_t>(p)]; k < famc.start[static_cast<size_t>(p) + 1]; ++k) {
         const int f = famc.items[static_cast<size_t>(k)];
@@ -139,16 +142,16 @@ void Exporter::writeLinks(GedcomWriter& out, int p, const Lists& famc, const Lis
 }
 
 void Exporter::writeIndividual(GedcomWriter& out, int p, const IndividualRecord* record, const Lists& famc,
-                               const Lists& fams)
+                               const Lists& fams, Said& said) const
 {
     out.record(xrefOfPerson(p), QStringLiteral("INDI"));
-    writeName(out, p);
+    writeName(out, p, said);
     if (record) {
         const IndividualRecord& r = *record;
         QStringList notes;
-        writeSex(out, p, r.sex, notes);
-        writeEvent(out, p, QStringLiteral("BIRT"), r.birthDay, r.bornPlace, QStringLiteral("Born"), notes);
-        writeEvent(out, p, QStringLiteral("DEAT"), r.deathDay, r.deadPlace, QStringLiteral("Died"), notes);
+        writeSex(out, p, r.sex, notes, said);
+        writeEvent(out, p, QStringLiteral("BIRT"), r.birthDay, r.bornPlace, QStringLiteral("Born"), notes, said);
+        writeEvent(out, p, QStringLiteral("DEAT"), r.deathDay, r.deadPlace, QStringLiteral("Died"), notes, said);
         if (r.remark) out.text(1, QStringLiteral("NOTE"), lineBreaks(*r.remark));
         for (const QString& note : notes)
             out.text(1, QStringLiteral("NOTE"), lineBreaks(note));
@@ -195,10 +198,10 @@ bool isNamePiece(const QString& tag)
 // A name changed since the import, with what its kept NAME held below it: the pieces made to agree with
 // the new name, the rest (nickname, married name, the name's sources and notes) as it was.
 void Exporter::writeRenamed(GedcomWriter& out, int p, const GedcomRecord& kept, int nameLine,
-                            const QString& before)
+                            const QString& before, Said& items)
 {
     const GedcomName name = SplitName(oneLine(nameAsGiven(p)));
-    writeName(out, p);
+    writeName(out, p, items);
     const QStringList words = oneLine(nameAsGiven(p)).simplified().split(QLatin1Char(' '));
     QStringList adjusted, dropped;
     for (const int c : kept.children(nameLine)) {
@@ -224,7 +227,7 @@ void Exporter::writeRenamed(GedcomWriter& out, int p, const GedcomRecord& kept, 
     if (!adjusted.isEmpty()) said << adjusted.join(QStringLiteral(", ")) + QStringLiteral(" made to agree with it");
     if (!dropped.isEmpty()) said << dropped.join(QStringLiteral(", ")) + QStringLiteral(" left out");
     if (!said.isEmpty())
-        notCarried(p, QStringLiteral("the name was \"%1\" when imported; %2").arg(before, said.join(QStringLiteral("; "))));
+        say(items, p, QStringLiteral("the name was \"%1\" when imported; %2").arg(before, said.join(QStringLiteral("; "))));
 }
 
 // The kept record line by line, each line the columns hold taken from them where the user changed it;
@@ -232,6 +235,12 @@ void Exporter::writeRenamed(GedcomWriter& out, int p, const GedcomRecord& kept, 
 void Exporter::writeKeptIndividual(GedcomWriter& out, int p, const IndividualRecord& r,
                                    const KeptRecord& kept, const Lists& famc, const Lists& fams)
 {
+    // Into the report once the record is written, in the order said.
+    Said items;
+    const auto reported = qScopeGuard([&] {
+        for (ReportItem& item : items)
+            m_report.notCarried.push_back(std::move(item));
+    });
     const GedcomRecord lines = keptRecord(kept.lines, p);
     out.record(xrefOfPerson(p), QStringLiteral("INDI"));
     QStringList notes;
@@ -248,8 +257,8 @@ void Exporter::writeKeptIndividual(GedcomWriter& out, int p, const IndividualRec
     }
     bool named = false, sexed = false, noted = false;
     int born = NoOne, died = NoOne;
-    const auto birthDay = dayOf(p, r.birthDay, QStringLiteral("Born"), notes);
-    const auto deathDay = dayOf(p, r.deathDay, QStringLiteral("Died"), notes);
+    const auto birthDay = dayOf(p, r.birthDay, QStringLiteral("Born"), notes, items);
+    const auto deathDay = dayOf(p, r.deathDay, QStringLiteral("Died"), notes, items);
     QSet<int> written; // families as child, and as partner complemented
     for (const int c : lines.children(0)) {
         const GedcomLine& l = lines.at(c);
@@ -260,14 +269,14 @@ void Exporter::writeKeptIndividual(GedcomWriter& out, int p, const IndividualRec
                 (given.isEmpty() && IsNamelessName(m_names.at(p))))
                 WriteSubtree(out, lines, c);
             else
-                writeRenamed(out, p, lines, c, given);
+                writeRenamed(out, p, lines, c, given, items);
         } else if (l.tag == QLatin1String("NAME") &&
                    removed.contains(QStringLiteral("Also known as: ") + PersonalName(lines, c))) {
             // The user removed the name from the remark.
     } else if (l.tag == QLatin1String("SEX") && !sexed) {
             sexed = true;
             if (r.sex)
-                writeSex(out, p, r.sex, notes);
+                writeSex(out, p, r.sex, notes, items);
             else
                 WriteSubtree(out, lines, c);
         } else if (l.tag == QLatin1String("BIRT") && born == NoOne) {
@@ -299,12 +308,12 @@ void Exporter::writeKeptIndividual(GedcomWriter& out, int p, const IndividualRec
             WriteSubtree(out, lines, c);
         }
     }
-    if (!named && !IsNamelessName(m_names.at(p))) writeName(out, p);
-    if (!sexed) writeSex(out, p, r.sex, notes);
+    if (!named && !IsNamelessName(m_names.at(p))) writeName(out, p, items);
+    if (!sexed) writeSex(out, p, r.sex, notes, items);
     if (born == NoOne)
-        writeEvent(out, p, QStringLiteral("BIRT"), r.birthDay, r.bornPlace, QStringLiteral("Born"), notes);
+        writeEvent(out, p, QStringLiteral("BIRT"), r.birthDay, r.bornPlace, QStringLiteral("Born"), notes, items);
     if (died == NoOne)
-        writeEvent(out, p, QStringLiteral("DEAT"), r.deathDay, r.deadPlace, QStringLiteral("Died"), notes);
+        writeEvent(out, p, QStringLiteral("DEAT"), r.deathDay, r.deadPlace, QStringLiteral("Died"), notes, items);
     if (!noted && !remark.rest.isEmpty()) out.text(1, QStringLiteral("NOTE"), lineBreaks(remark.rest));
     notes.removeDuplicates();
     for (const QString& note : notes)
