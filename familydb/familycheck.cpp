@@ -124,6 +124,8 @@ FindingGroup groupOf(FindingKind kind)
         return FindingGroup::Alike;
     case FindingKind::SameName:
         return FindingGroup::SameName;
+    case FindingKind::SoundsAlike:
+        return FindingGroup::SoundsAlike;
     case FindingKind::OlderThan120:
         return FindingGroup::Gaps;
     case FindingKind::NamesItself:
@@ -160,6 +162,7 @@ FamilyCheck::FamilyCheck(Database& db, QDate today, const std::function<void(int
     tell(SiblingsFound);
     settleParentProposals();
     findNames(laterNamers);
+    findSoundsAlike();
     tell(1000);
     // The gaps after the dates in conflict, each in the order of the records.
     std::stable_partition(dates.begin(), dates.end(),

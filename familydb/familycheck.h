@@ -34,6 +34,9 @@ enum class FindingKind : std::uint8_t {
     NameWithoutRecord,
     NamesAlike,
     SameName,
+    // Records of people born within two years of one another whose names sound alike but are not
+    // alike; the records are listed in refs(finding), a is the first of them.
+    SoundsAlike,
     // Dates. a is the record; b a parent's record or the spouse's name, c the partner concerned.
     DeathBeforeBirth,
     BornBeforeParentWas12,
@@ -50,7 +53,7 @@ enum class FindingKind : std::uint8_t {
 enum class SelfRelation : std::uint8_t { Father, Mother, Spouse, Child, Sibling };
 
 // Gaps: dates to fill in rather than dates in conflict.
-enum class FindingGroup : std::uint8_t { OneSided, NoRecord, Alike, SameName, Dates, Gaps };
+enum class FindingGroup : std::uint8_t { OneSided, NoRecord, Alike, SameName, SoundsAlike, Dates, Gaps };
 FindingGroup groupOf(FindingKind kind);
 QString groupTitle(FindingGroup group);
 
@@ -172,6 +175,7 @@ private:
                       const std::function<void(std::uint32_t, std::uint32_t)>& pair) const;
     void findSiblingsUnlisted();
     void findNames(std::vector<std::pair<NameId, std::uint32_t>>& laterNamers);
+    void findSoundsAlike();
     // today as yyyymmdd.
     void findDates(std::uint32_t record, std::uint32_t today, std::vector<Finding>& dates) const;
 

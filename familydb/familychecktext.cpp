@@ -36,6 +36,8 @@ QString groupTitle(FindingGroup group)
         return QStringLiteral("Names that differ only by letter case, accents or blanks");
     case FindingGroup::SameName:
         return QStringLiteral("Records of the same name");
+    case FindingGroup::SoundsAlike:
+        return QStringLiteral("Names that sound alike, of people born within two years of one another");
     case FindingGroup::Gaps:
         return QStringLiteral("Death dates to fill in");
     case FindingGroup::Dates:
@@ -132,6 +134,14 @@ QString FamilyCheck::text(const Finding& f) const
         return QStringLiteral("%1 is the name of %2 records; only the first can be reached by name")
             .arg(name(f.a))
             .arg(f.c);
+    case FindingKind::SoundsAlike: {
+        QStringList born;
+        for (std::uint32_t k = 0; k < f.c; ++k) {
+            const Record& r = m_records[m_refs[f.b + k]];
+            born << QStringLiteral("%1 (%2)").arg(name(r.name)).arg(r.birth / Years);
+        }
+        return born.join(QStringLiteral(", ")) + QStringLiteral(": perhaps one person");
+    }
     case FindingKind::DeathBeforeBirth:
         return QStringLiteral("%1 died on %2, before being born on %3")
             .arg(rec(f.a), dateText(a.death), dateText(a.birth));
@@ -265,6 +275,8 @@ QString FamilyCheck::mendText(const Finding& f) const
         return notMended(QStringLiteral("moving to the name offers to make its record"));
     case FindingGroup::SameName:
         return notMended(QStringLiteral("only you can tell these records apart"));
+    case FindingGroup::SoundsAlike:
+        return notMended(QStringLiteral("sounding alike does not make them one person"));
     case FindingGroup::Dates:
         return notMended(QStringLiteral("only you can tell which date is wrong"));
     case FindingGroup::Gaps:

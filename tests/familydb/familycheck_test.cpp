@@ -221,6 +221,23 @@ const CheckCase CheckCases[] = {
      {"\"Ann Lee\", \"ann lee\": likely one person [not mended: which name to keep is not certain: none or "
       "more than one is a record's name]",
       "Ann Lee is the name of 2 records; only the first can be reached by name"}},
+    // One line per key and stretch of two years from its first birth; names alike in case, accents or
+    // blanks, or without a birth year, are not put side by side; the accented name is keyed like the rest.
+    {"SoundsAlike",
+     {{{0, "Katharina Schmidt"}, {Born, "1950-03-01"}},
+      {{0, "Catherina Schmitt"}, {Born, "1952-12-01"}},
+      {{0, "Katarina Schmid"}, {Born, "1953-01-01"}},
+      {{0, "Kathárina Schmitt"}, {Born, "1954-01-01"}},
+      {{0, "Catharina Schmitt"}},
+      {{0, "Anna Weber"}, {Born, "1960-01-01"}},
+      {{0, "anna  weber"}, {Born, "1961-01-01"}},
+      {{0, "Hans Weber"}, {Born, "1960-01-01"}},
+      {{0, "Hans Weber"}, {Born, "1960-01-01"}}},
+     {"\"Anna Weber\", \"anna  weber\": likely one person [not mended: which name to keep is not certain: "
+      "none or more than one is a record's name]",
+      "Hans Weber is the name of 2 records; only the first can be reached by name",
+      "Katharina Schmidt (1950), Catherina Schmitt (1952): perhaps one person",
+      "Katarina Schmid (1953), Kathárina Schmitt (1954): perhaps one person"}},
     {"Dates",
      {{{0, "Tom Hill"},
        {Born, "1900-01-01"},
