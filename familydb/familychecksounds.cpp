@@ -75,53 +75,63 @@ private:
 // record is on two lines.
 void FamilyCheck::findSoundsAlike()
 {
-    struct Entry {
-        std::uint32_t key;
-        std::uint32_t year;
-        std::uint32_t record;
-        bool operator<(const Entry& o) const
-        {
-            return key != o.key ? key < o.key : year != o.year ? year < o.year : record < o.record;
-        }
-    };
+    // The records go into one bucket per key, in record order, each as its birth year above its index;
+    // sorting a bucket then orders it by year.
     SoundsKeys keys;
     std::unordered_map<std::string, std::uint32_t> keyIds;
-    std::vector<Entry> entries;
+    std::vector<std::uint32_t> keyOf;
+    std::vector<std::uint64_t> born;
     for (std::uint32_t i = 0; i < m_records.size(); ++i) {
         const Record& r = m_records[i];
         if (r.birth == 0) continue;
         const std::string& key = keys.key(m_names.text(r.name));
         if (key.empty()) continue;
-        const std::uint32_t id = keyIds.emplace(key, static_cast<std::uint32_t>(keyIds.size())).first->second;
-        entries.push_back({id, r.birth / Years, i});
+        keyOf.push_back(keyIds.emplace(key, static_cast<std::uint32_t>(keyIds.size())).first->second);
+        born.push_back(std::uint64_t(r.birth / Years) << 32 | i);
     }
+    std::vector<std::uint32_t> bucketEnds(keyIds.size() + 1, 0);
     keyIds = {};
-    std::sort(entries.begin(), entries.end());
-    std::vector<std::uint32_t> refs;
+    for (const std::uint32_t k : keyOf)
+        ++bucketEnds[k + 1];
+    for (std::size_t k = 1; k < bucketEnds.size(); ++k)
+        bucketEnds[k] += bucketEnds[k - 1];
+    std::vector<std::uint64_t> sorted(born.size());
+    {
+        std::vector<std::uint32_t> next(bucketEnds.begin(), bucketEnds.end() - 1);
+        for (std::size_t e = 0; e < born.size(); ++e)
+            sorted[next[keyOf[e]]++] = born[e];
+    }
+    keyOf = {};
+    born = {};
+    const auto yearOf = [&](std::size_t e) { return static_cast<std::uint32_t>(sorted[e] >> 32); };
+    const auto nameOf = [&](std::size_t e) { return m_records[static_cast<std::uint32_t>(sorted[e])].name; };
     std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>> found;
     std::string firstKey;
-    for (std::size_t from = 0; from < entries.size();) {
-        std::size_t to = from + 1;
-        bool textsDiffer = false;
-        for (; to < entries.size() && entries[to].key == entries[from].key &&
-               entries[to].year <= entries[from].year + 2;
-             ++to)
-            textsDiffer |= m_records[entries[to].record].name != m_records[entries[from].record].name;
-        // Names that differ only by case, accents or blanks are told in their own group.
-        bool differ = false;
-        if (textsDiffer) {
-            firstKey = NameKey(m_names.text(m_records[entries[from].record].name));
-            for (std::size_t k = from + 1; k < to && !differ; ++k)
-                differ = NameKey(m_names.text(m_records[entries[k].record].name)) != firstKey;
+    for (std::size_t k = 0; k + 1 < bucketEnds.size(); ++k) {
+        const std::size_t end = bucketEnds[k + 1];
+        if (end - bucketEnds[k] < 2) continue;
+        std::sort(sorted.begin() + bucketEnds[k], sorted.begin() + static_cast<std::ptrdiff_t>(end));
+        for (std::size_t from = bucketEnds[k]; from < end;) {
+            std::size_t to = from + 1;
+            bool textsDiffer = false;
+            for (; to < end && yearOf(to) <= yearOf(from) + 2; ++to)
+                textsDiffer |= nameOf(to) != nameOf(from);
+            // Names that differ only by case, accents or blanks are told in their own group.
+            bool differ = false;
+            if (textsDiffer) {
+                firstKey = NameKey(m_names.text(nameOf(from)));
+                for (std::size_t e = from + 1; e < to && !differ; ++e)
+                    differ = NameKey(m_names.text(nameOf(e))) != firstKey;
+            }
+            if (differ) {
+                std::vector<std::uint32_t> records;
+                for (std::size_t e = from; e < to; ++e)
+                    records.push_back(static_cast<std::uint32_t>(sorted[e]));
+                std::sort(records.begin(), records.end());
+                found.emplace_back(records.front(), std::move(records));
+            }
+            from = to;
         }
-        if (differ) {
-            refs.clear();
-            for (std::size_t k = from; k < to; ++k)
-                refs.push_back(entries[k].record);
-            std::sort(refs.begin(), refs.end());
-            found.emplace_back(refs.front(), refs);
-        }
-        from = to;
     }
     std::sort(found.begin(), found.end());
     for (const auto& [first, records] : found)
