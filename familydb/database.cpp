@@ -1,6 +1,7 @@
 #include "recordset.h"
 
 #include "errors.h"
+#include "history.h"
 #include "recordlayout.h"
 #include "storage.h"
 #include "transaction.h"
@@ -45,7 +46,9 @@ std::unique_ptr<Database> Database::OpenDatabase(const QString& path, Threads th
 
 void Database::Close() noexcept
 {
-    // Statements go before their connection, which closes only once none is left.
+    // The history lets go of the connection's hook first; statements go before their connection, which
+    // closes only once none is left.
+    m_history.reset();
     m_beginWrite.reset();
     m_beginRead.reset();
     m_commit.reset();
@@ -115,24 +118,49 @@ void Database::run(std::unique_ptr<SQLite::Statement>& statement, const char* te
     });
 }
 
+History& Database::KeepHistory()
+{
+    if (!m_history) m_history = std::make_unique<History>(*this);
+    return *m_history;
+}
+
+void Database::NameStep(const QString& name)
+{
+    if (m_history) m_history->nameStep(name);
+}
+
+// Every write transaction of the program begins and commits here, so this is where the history
+// records what each one changed and writes it in the same transaction.
 void Database::begin(bool write)
 {
+    if (write && m_history) m_history->beforeBegin();
     if (write)
         run(m_beginWrite, "BEGIN IMMEDIATE");
     else
         run(m_beginRead, "BEGIN");
     m_inTransaction = true;
+    if (write && m_history) {
+        try {
+            m_history->began();
+        } catch (...) {
+            rollback();
+            throw;
+        }
+    }
 }
 
 void Database::commit()
 {
+    if (m_history) m_history->beforeCommit();
     run(m_commit, "COMMIT");
     m_inTransaction = false;
+    if (m_history) m_history->ended(true);
 }
 
 void Database::rollback() noexcept
 {
     m_inTransaction = false;
+    if (m_history) m_history->ended(false);
     if (!m_sql || sqlite3_get_autocommit(m_sql->getHandle())) return;
     try {
         m_sql->exec("ROLLBACK");

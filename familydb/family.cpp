@@ -30,6 +30,8 @@ bool OpenDB(const QString& DBName)
         FamilyFileLock lock = LockFamilyFile(DBName);
         auto db = Database::OpenDatabase(DBName);
         auto rs = db->OpenRecordset();
+        // Every change the program makes to the file can be undone.
+        db->KeepHistory();
         FamilyDb = std::move(db);
         IndividualSet = std::move(rs);
         WriterLock = std::move(lock);
@@ -73,6 +75,7 @@ void DeleteAllRecords()
     Transaction deleteAll(*FamilyDb);
     FamilyDb->Execute("DELETE FROM Individual");
     ForgetKept(*FamilyDb);
+    FamilyDb->NameStep(QStringLiteral("Database \u203a New"));
     deleteAll.commit();
     IndividualSet->MoveFirst();
 }

@@ -266,6 +266,12 @@ private:
 struct Cancelled {
 };
 
+// The name of a mend's step in the history: "Mend all (6 changes)".
+QString changeCount(const QString& command, qsizetype changes)
+{
+    return QStringLiteral("%1 (%2 %3)").arg(command).arg(changes).arg(changes == 1 ? QStringLiteral("change") : QStringLiteral("changes"));
+}
+
 } // namespace
 
 QStringList ApplyMends(Database& db, const std::vector<MendStep>& steps)
@@ -273,6 +279,7 @@ QStringList ApplyMends(Database& db, const std::vector<MendStep>& steps)
     return storage([&] {
         Transaction transaction(db);
         QStringList changes = applyAll(db, steps);
+        db.NameStep(changeCount(QStringLiteral("Mend"), changes.size()));
         transaction.commit();
         return changes;
     });
@@ -304,6 +311,7 @@ std::optional<QStringList> MendAll(Database& db, QDate today, bool replaceNames,
                 if (made.isEmpty()) break;
                 changes << made;
             }
+            db.NameStep(changeCount(QStringLiteral("Mend all"), changes.size()));
             transaction.commit();
             return std::optional<QStringList>(changes);
         });

@@ -23,6 +23,7 @@ using FieldValue = std::optional<QString>;
 using BookmarkValue = long long;
 
 class Database;
+class History;
 
 // A cursor over every row of table Individual in rowid order, with at most one current record and at
 // most one pending edit. Every Update and Delete is one SQLite transaction (or part of the Transaction
@@ -185,6 +186,13 @@ public:
     bool ReadOnly() const noexcept;
     // The SQLite connection, for statements of the family operations that no recordset operation has.
     SQLite::Database& sql();
+    // From now on every write transaction is recorded as a step of the file's history, so it can be
+    // undone; the history is kept in the file. Needs an open file; gives the one history.
+    History& KeepHistory();
+    // None unless KeepHistory was called.
+    History* history() noexcept { return m_history.get(); }
+    // The name of the step the current or next write makes, where the history is kept.
+    void NameStep(const QString& name);
 
 private:
     friend class Transaction;
@@ -196,6 +204,7 @@ private:
     void rollback() noexcept;
     void run(std::unique_ptr<SQLite::Statement>& statement, const char* text);
     std::unique_ptr<SQLite::Database> m_sql;
+    std::unique_ptr<History> m_history;
     std::unique_ptr<SQLite::Statement> m_beginWrite;
     std::unique_ptr<SQLite::Statement> m_beginRead;
     std::unique_ptr<SQLite::Statement> m_commit;

@@ -179,6 +179,7 @@ void RenameIndividual(Database& db, long long rowid, const QString& newName,
             ReplaceName(db, *old, name, nullptr, progress);
             RenameKeptPartner(db, text(*old), text(name), nullptr);
         }
+        db.NameStep(QStringLiteral("Rename of %1").arg(*old));
         transaction.commit();
         return 0;
     });

@@ -1,0 +1,518 @@
+#include "changeset.h"
+
+#include "recordlayout.h"
+#include "storage.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+namespace
+{
+
+// A changeset is cut when its bytes pass this, so that no single value of the history is huge.
+constexpr std::size_t PartBytes = 8 << 20;
+
+// The value types of the changeset format.
+enum : char { Undefined = 0, Integer = 1, Float = 2, Text = 3, Blob = 4, Null = 5 };
+
+void putVarint(std::string& out, std::uint64_t v)
+{
+    // SQLite's varint: seven bits a byte, most significant first. The lengths written here stay far
+    // below the nine-byte form.
+    char buf[10];
+    int n = 0;
+    do {
+        buf[n++] = static_cast<char>((v & 0x7f) | 0x80);
+        v >>= 7;
+    } while (v != 0);
+    buf[0] = static_cast<char>(buf[0] & 0x7f);
+    while (n > 0)
+        out.push_back(buf[--n]);
+}
+
+void putBigEndian(std::string& out, std::uint64_t v)
+{
+    for (int shift = 56; shift >= 0; shift -= 8)
+        out.push_back(static_cast<char>((v >> shift) & 0xff));
+}
+
+bool sameValue(sqlite3_value* a, sqlite3_value* b)
+{
+    const int type = sqlite3_value_type(a);
+    if (type != sqlite3_value_type(b)) return false;
+    switch (type) {
+    case SQLITE_INTEGER:
+        return sqlite3_value_int64(a) == sqlite3_value_int64(b);
+    case SQLITE_FLOAT: {
+        const double x = sqlite3_value_double(a);
+        const double y = sqlite3_value_double(b);
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    case SQLITE_TEXT: {
+        const void* x = sqlite3_value_text(a);
+        const void* y = sqlite3_value_text(b);
+        const int n = sqlite3_value_bytes(a);
+        return n == sqlite3_value_bytes(b) && std::memcmp(x, y, n) == 0;
+    }
+    case SQLITE_BLOB: {
+        const int n = sqlite3_value_bytes(a);
+        return n == sqlite3_value_bytes(b) && (n == 0 || std::memcmp(sqlite3_value_blob(a), sqlite3_value_blob(b), n) == 0);
+    }
+    default:
+        return true;
+    }
+}
+
+QString textOf(sqlite3_value* value)
+{
+    if (!value || sqlite3_value_type(value) != SQLITE_TEXT) return {};
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(value)), sqlite3_value_bytes(value));
+}
+
+bool isIndividualTable(const char* table)
+{
+    return sqlite3_stricmp(table, "Individual") == 0;
+}
+
+} // namespace
+
+TableChanges::TableChanges(std::string table, int columns) : m_table(std::move(table)), m_columns(columns)
+{
+}
+
+void TableChanges::startPart()
+{
+    if (!m_current.empty()) m_parts.push_back(std::move(m_current));
+    m_current.clear();
+    m_current.push_back('T');
+    putVarint(m_current, static_cast<std::uint64_t>(m_columns) + 1);
+    m_current.push_back(1);
+    m_current.append(static_cast<std::size_t>(m_columns), '\0');
+    m_current.append(m_table);
+    m_current.push_back('\0');
+}
+
+void TableChanges::putValue(sqlite3_value* value)
+{
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+        m_current.push_back(Integer);
+        putBigEndian(m_current, static_cast<std::uint64_t>(sqlite3_value_int64(value)));
+        break;
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_value_double(value);
+        std::uint64_t bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        m_current.push_back(Float);
+        putBigEndian(m_current, bits);
+        break;
+    }
+    case SQLITE_TEXT: {
+        const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        const int n = sqlite3_value_bytes(value);
+        m_current.push_back(Text);
+        putVarint(m_current, static_cast<std::uint64_t>(n));
+        m_current.append(text, static_cast<std::size_t>(n));
+        break;
+    }
+    case SQLITE_BLOB: {
+        const int n = sqlite3_value_bytes(value);
+        m_current.push_back(Blob);
+        putVarint(m_current, static_cast<std::uint64_t>(n));
+        if (n > 0) m_current.append(static_cast<const char*>(sqlite3_value_blob(value)), static_cast<std::size_t>(n));
+        break;
+    }
+    default:
+        m_current.push_back(Null);
+    }
+}
+
+void TableChanges::add(sqlite3* db, int op, std::int64_t oldKey, std::int64_t newKey)
+{
+    if (m_current.empty() || m_current.size() > PartBytes) startPart();
+    const auto key = [&](std::int64_t k) {
+        m_current.push_back(Integer);
+        putBigEndian(m_current, static_cast<std::uint64_t>(k));
+    };
+    const auto record = [&](auto read) {
+        for (int i = 0; i < m_columns; ++i) {
+            sqlite3_value* value = nullptr;
+            read(db, i, &value);
+            putValue(value);
+        }
+    };
+    if (op == SQLITE_UPDATE && oldKey != newKey) {
+        // A row moved to another rowid: its old row goes and the new one comes.
+        add(db, SQLITE_DELETE, oldKey, oldKey);
+        add(db, SQLITE_INSERT, newKey, newKey);
+        return;
+    }
+    if (op == SQLITE_UPDATE) {
+        // The old record holds the key and the changed columns, the new one the changed columns only.
+        std::vector<sqlite3_value*> before(m_columns);
+        std::vector<sqlite3_value*> after(m_columns);
+        std::vector<bool> changed(m_columns);
+        bool any = false;
+        for (int i = 0; i < m_columns; ++i) {
+            sqlite3_preupdate_old(db, i, &before[i]);
+            sqlite3_preupdate_new(db, i, &after[i]);
+            changed[i] = !sameValue(before[i], after[i]);
+            any = any || changed[i];
+        }
+        if (!any) return;
+        m_current.push_back(static_cast<char>(SQLITE_UPDATE));
+        m_current.push_back(0);
+        key(oldKey);
+        for (int i = 0; i < m_columns; ++i)
+            changed[i] ? putValue(before[i]) : m_current.push_back(Undefined);
+        m_current.push_back(Undefined);
+        for (int i = 0; i < m_columns; ++i)
+            changed[i] ? putValue(after[i]) : m_current.push_back(Undefined);
+    } else {
+        m_current.push_back(static_cast<char>(op));
+        m_current.push_back(0);
+        key(oldKey);
+        record(op == SQLITE_INSERT ? sqlite3_preupdate_new : sqlite3_preupdate_old);
+    }
+    m_keys.push_back(oldKey);
+}
+
+std::vector<std::string> TableChanges::finish()
+{
+    if (!m_current.empty()) m_parts.push_back(std::move(m_current));
+    m_current.clear();
+    std::sort(m_keys.begin(), m_keys.end());
+    const bool repeated = std::adjacent_find(m_keys.begin(), m_keys.end()) != m_keys.end();
+    m_keys.clear();
+    if (!repeated) return std::move(m_parts);
+    // A row changed more than once: its changes become one, as the session extension merges them.
+    sqlite3_changegroup* group = nullptr;
+    int rc = sqlite3changegroup_new(&group);
+    for (const std::string& part : m_parts) {
+        if (rc == SQLITE_OK)
+            rc = sqlite3changegroup_add(group, static_cast<int>(part.size()), const_cast<char*>(part.data()));
+    }
+    int size = 0;
+    void* merged = nullptr;
+    if (rc == SQLITE_OK) rc = sqlite3changegroup_output(group, &size, &merged);
+    sqlite3changegroup_delete(group);
+    m_parts.clear();
+    if (rc != SQLITE_OK) {
+        sqlite3_free(merged);
+        throw StorageError(rc, QStringLiteral("the changes could not be merged"));
+    }
+    std::vector<std::string> result;
+    if (size > 0) result.emplace_back(static_cast<const char*>(merged), static_cast<std::size_t>(size));
+    sqlite3_free(merged);
+    return result;
+}
+
+StepSummary StepSummary::of(sqlite3* db, const std::vector<std::string>& parts)
+{
+    StepSummary s;
+    // The update that names the step, read once the changes are counted.
+    std::optional<std::int64_t> namingUpdate;
+    for (const std::string& part : parts) {
+        sqlite3_changeset_iter* it = nullptr;
+        if (sqlite3changeset_start(&it, static_cast<int>(part.size()), const_cast<char*>(part.data())) != SQLITE_OK) {
+            sqlite3changeset_finalize(it);
+            continue;
+        }
+        while (sqlite3changeset_next(it) == SQLITE_ROW) {
+            const char* table = nullptr;
+            int columns = 0;
+            int op = 0;
+            int indirect = 0;
+            sqlite3changeset_op(it, &table, &columns, &op, &indirect);
+            const bool first = s.inserted + s.updated + s.deleted == 0;
+            (op == SQLITE_INSERT ? s.inserted : op == SQLITE_DELETE ? s.deleted : s.updated) += 1;
+            if (op == SQLITE_UPDATE && !first && s.firstUpdated) s.moreUpdated = true;
+            // An update names the step over an insert beside it: adding a spouse is a change of the
+            // spouses.
+            if (!first && !(op == SQLITE_UPDATE && !s.firstUpdated)) continue;
+            s.firstUpdated = op == SQLITE_UPDATE;
+            s.firstFields = 0;
+            sqlite3_value* v = nullptr;
+            if (op == SQLITE_UPDATE) {
+                for (int i = 1; i < columns && i <= 64; ++i) {
+                    sqlite3changeset_new(it, i, &v);
+                    if (v) s.firstFields |= std::uint64_t{1} << (i - 1);
+                }
+                sqlite3changeset_old(it, 0, &v);
+                namingUpdate = sqlite3_value_int64(v);
+            } else {
+                (op == SQLITE_INSERT ? sqlite3changeset_new : sqlite3changeset_old)(it, NameField.position + 1, &v);
+                s.firstName = textOf(v);
+            }
+        }
+        sqlite3changeset_finalize(it);
+    }
+    if (s.firstUpdated && namingUpdate) {
+        sqlite3_stmt* name = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT Name FROM Individual WHERE rowid = ?1", -1, &name, nullptr) == SQLITE_OK) {
+            sqlite3_bind_int64(name, 1, *namingUpdate);
+            if (sqlite3_step(name) == SQLITE_ROW) s.firstName = textOf(sqlite3_column_value(name, 0));
+        }
+        sqlite3_finalize(name);
+    }
+    return s;
+}
+
+void StepSummary::merge(const StepSummary& later)
+{
+    const long long before = inserted + updated + deleted;
+    if (later.firstUpdated && firstUpdated && later.firstName != firstName) moreUpdated = true;
+    if (before == 0 || (later.firstUpdated && !firstUpdated)) {
+        firstName = later.firstName;
+        firstFields = later.firstFields;
+        firstUpdated = later.firstUpdated;
+    } else if (later.firstUpdated && later.firstName == firstName) {
+        firstFields |= later.firstFields;
+    }
+    moreUpdated = moreUpdated || later.moreUpdated;
+    inserted += later.inserted;
+    updated += later.updated;
+    deleted += later.deleted;
+}
+
+namespace
+{
+
+// What an update of these fields of one individual changed, in the words of the record view.
+QString fieldsName(std::uint64_t fields)
+{
+    struct Group {
+        int first;
+        int last;
+        const char* name;
+    };
+    static constexpr Group groups[] = {
+        {0, 0, "Name"},
+        {1, 1, "Sex"},
+        {2, 2, "Birth date"},
+        {3, 3, "Birth place"},
+        {4, 4, "Death date"},
+        {5, 5, "Death place"},
+        {6, 6, "Remarks"},
+        {FatherPosition, MotherPosition, "Parents"},
+        {SpouseSlots.base, LastPeriodPosition, "Spouses"},
+        {ChildSlots.base, ChildSlots.last, "Children"},
+        {SiblingSlots.base, SiblingSlots.last, "Brothers and sisters"},
+    };
+    for (const Group& g : groups) {
+        const std::uint64_t mask = ((std::uint64_t{1} << (g.last + 1)) - 1) & ~((std::uint64_t{1} << g.first) - 1);
+        if ((fields & ~mask) == 0 && (fields & mask) != 0) return QString::fromLatin1(g.name);
+    }
+    return QStringLiteral("Change");
+}
+
+} // namespace
+
+QString StepSummary::name() const
+{
+    const long long records = inserted + updated + deleted;
+    if (firstUpdated && !moreUpdated && deleted == 0)
+        return fieldsName(firstFields) + QStringLiteral(" of ") + firstName;
+    if (records == 1 && inserted == 1) return QStringLiteral("Adding ") + firstName;
+    if (records == 1 && deleted == 1) return QStringLiteral("Delete of ") + firstName;
+    if (records == 0) return QStringLiteral("Change");
+    return QStringLiteral("Changes to %1 individuals").arg(records);
+}
+
+// ---- Applying --------------------------------------------------------------------------------------
+
+namespace
+{
+
+struct Finalize {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Stmt = std::unique_ptr<sqlite3_stmt, Finalize>;
+
+} // namespace
+
+struct ChangeApplier::Table {
+    std::string name;
+    int columns = 0;
+    bool individual = false;
+    QStringList quotedColumns;
+    Stmt select;
+    Stmt insert;
+    Stmt remove;
+    std::map<std::vector<bool>, Stmt> updates;
+};
+
+namespace
+{
+
+Stmt prepare(sqlite3* db, const QString& sql)
+{
+    sqlite3_stmt* s = nullptr;
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_prepare_v3(db, text.constData(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+    if (rc != SQLITE_OK) throw sqliteError(db, rc);
+    return Stmt(s);
+}
+
+void check(sqlite3* db, int rc)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) throw sqliteError(db, rc);
+}
+
+// An iterator over one changeset, let go when it goes.
+struct Iterator {
+    sqlite3_changeset_iter* it = nullptr;
+    ~Iterator() { sqlite3changeset_finalize(it); }
+};
+
+} // namespace
+
+ChangeApplier::ChangeApplier(sqlite3* db, Direction direction) : m_db(db), m_direction(direction)
+{
+}
+
+ChangeApplier::~ChangeApplier() = default;
+
+ChangeApplier::Table& ChangeApplier::table(const char* name, int columns)
+{
+    for (auto& t : m_tables) {
+        if (t->name == name) return *t;
+    }
+    auto t = std::make_unique<Table>();
+    t->name = name;
+    t->individual = isIndividualTable(name);
+    const QString table = quoted(QString::fromUtf8(name));
+    Stmt info = prepare(m_db, QStringLiteral("SELECT name FROM pragma_table_info(?1)"));
+    sqlite3_bind_text(info.get(), 1, name, -1, SQLITE_TRANSIENT);
+    int rc;
+    while ((rc = sqlite3_step(info.get())) == SQLITE_ROW)
+        t->quotedColumns << quoted(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 0))));
+    check(m_db, rc);
+    // A table another program took away or laid out anew: its rows cannot be put back as they were.
+    if (t->quotedColumns.size() != columns - 1)
+        throw StorageError(SQLITE_SCHEMA, QStringLiteral("the table %1 is no longer laid out as when the change was made").arg(QString::fromUtf8(name)));
+    t->columns = columns - 1;
+    const QString list = t->quotedColumns.join(QLatin1Char(','));
+    t->select = prepare(m_db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(list, table));
+    t->insert = prepare(m_db, QStringLiteral("INSERT INTO %2 (rowid,%1) VALUES (%3)")
+                                  .arg(list, table, QStringList(columns, QStringLiteral("?")).join(QLatin1Char(','))));
+    t->remove = prepare(m_db, QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(table));
+    m_tables.push_back(std::move(t));
+    return *m_tables.back();
+}
+
+void ChangeApplier::apply(const void* data, int size)
+{
+    Iterator iter;
+    check(m_db, sqlite3changeset_start(&iter.it, size, const_cast<void*>(data)));
+    const bool undo = m_direction == Direction::Undo;
+    int rc;
+    while ((rc = sqlite3changeset_next(iter.it)) == SQLITE_ROW) {
+        const char* name = nullptr;
+        int columns = 0;
+        int op = 0;
+        int indirect = 0;
+        check(m_db, sqlite3changeset_op(iter.it, &name, &columns, &op, &indirect));
+        Table& t = table(name, columns);
+        // What the file holds now where the change applies, and what it is to hold afterwards.
+        const auto oldValue = [&](int i) {
+            sqlite3_value* v = nullptr;
+            sqlite3changeset_old(iter.it, i, &v);
+            return v;
+        };
+        const auto newValue = [&](int i) {
+            sqlite3_value* v = nullptr;
+            sqlite3changeset_new(iter.it, i, &v);
+            return v;
+        };
+        const auto present = [&](int i) { return undo ? newValue(i) : oldValue(i); };
+        const auto wanted = [&](int i) { return undo ? oldValue(i) : newValue(i); };
+        const bool puts = undo ? op == SQLITE_DELETE : op == SQLITE_INSERT;
+        const bool takes = undo ? op == SQLITE_INSERT : op == SQLITE_DELETE;
+        sqlite3_value* key = op == SQLITE_INSERT ? newValue(0) : oldValue(0);
+        const sqlite3_int64 rowid = sqlite3_value_int64(key);
+
+        QString currentName;
+        const auto differs = [&] {
+            QString who = currentName;
+            if (t.individual && who.isEmpty()) {
+                sqlite3_value* n = present(NameField.position + 1);
+                if (!n) n = wanted(NameField.position + 1);
+                who = textOf(n);
+            }
+            m_changed.push_back({QString::fromStdString(t.name), who});
+        };
+        if (!puts) {
+            // The row must hold what the other direction left in every column the change names.
+            sqlite3_stmt* select = t.select.get();
+            sqlite3_reset(select);
+            sqlite3_bind_int64(select, 1, rowid);
+            const int found = sqlite3_step(select);
+            check(m_db, found);
+            bool same = found == SQLITE_ROW;
+            if (same && t.individual) currentName = textOf(sqlite3_column_value(select, NameField.position));
+            for (int i = 1; same && i < columns; ++i) {
+                sqlite3_value* expected = present(i);
+                if (expected) same = sameValue(expected, sqlite3_column_value(select, i - 1));
+            }
+            sqlite3_reset(select);
+            if (!same) {
+                differs();
+                continue;
+            }
+        }
+        if (puts) {
+            sqlite3_stmt* insert = t.insert.get();
+            sqlite3_reset(insert);
+            sqlite3_bind_int64(insert, 1, rowid);
+            for (int i = 1; i < columns; ++i)
+                sqlite3_bind_value(insert, i + 1, wanted(i));
+            const int done = sqlite3_step(insert);
+            sqlite3_reset(insert);
+            // The rowid was taken again since: by a record of another program, named as it is now.
+            if ((done & 0xff) == SQLITE_CONSTRAINT) {
+                if (t.individual) {
+                    sqlite3_stmt* select = t.select.get();
+                    sqlite3_reset(select);
+                    sqlite3_bind_int64(select, 1, rowid);
+                    if (sqlite3_step(select) == SQLITE_ROW) currentName = textOf(sqlite3_column_value(select, NameField.position));
+                    sqlite3_reset(select);
+                }
+                differs();
+                continue;
+            }
+            check(m_db, done);
+        } else if (takes) {
+            sqlite3_stmt* remove = t.remove.get();
+            sqlite3_reset(remove);
+            sqlite3_bind_int64(remove, 1, rowid);
+            check(m_db, sqlite3_step(remove));
+            sqlite3_reset(remove);
+        } else {
+            std::vector<bool> written(columns, false);
+            for (int i = 1; i < columns; ++i)
+                written[i] = wanted(i) != nullptr;
+            Stmt& update = t.updates[written];
+            if (!update) {
+                QStringList sets;
+                for (int i = 1; i < columns; ++i) {
+                    if (written[i]) sets << t.quotedColumns[i - 1] + QStringLiteral(" = ?");
+                }
+                update = prepare(m_db, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoted(QString::fromStdString(t.name)), sets.join(QLatin1Char(','))));
+            }
+            sqlite3_reset(update.get());
+            int index = 0;
+            for (int i = 1; i < columns; ++i) {
+                if (written[i]) sqlite3_bind_value(update.get(), ++index, wanted(i));
+            }
+            sqlite3_bind_int64(update.get(), ++index, rowid);
+            check(m_db, sqlite3_step(update.get()));
+            sqlite3_reset(update.get());
+        }
+        if (t.individual && !m_firstIndividual) m_firstIndividual = rowid;
+    }
+    if (rc != SQLITE_DONE) throw sqliteError(m_db, rc);
+}

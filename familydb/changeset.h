@@ -1,0 +1,100 @@
+#pragma once
+
+// What one write transaction changed, kept in the changeset format of SQLite's session extension, with
+// the rowid as the key column before the table's own columns. The session extension of SQLite 3.40
+// records only tables with a declared PRIMARY KEY, which table Individual does not have and may not
+// gain; so the rows are caught by the preupdate hook, which the session extension itself is built on,
+// and written in its format, which sqlite3changeset_* read and sqlite3changegroup_* merge.
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_value;
+
+// The changes of one table, as the preupdate hook reports them, cut into changesets of a bounded size.
+class TableChanges
+{
+public:
+    TableChanges(std::string table, int columns);
+
+    // One row as the hook reports it: op is SQLITE_INSERT, SQLITE_UPDATE or SQLITE_DELETE.
+    void add(sqlite3* db, int op, std::int64_t oldKey, std::int64_t newKey);
+    const std::string& table() const noexcept { return m_table; }
+    bool empty() const noexcept { return m_keys.empty(); }
+    // The changesets, finished; a row changed more than once is merged into one change, as the session
+    // extension does, so that each changeset names each row at most once.
+    std::vector<std::string> finish();
+
+private:
+    void startPart();
+    void putValue(sqlite3_value* value);
+
+    std::string m_table;
+    int m_columns;
+    std::vector<std::string> m_parts;
+    std::string m_current;
+    std::vector<std::int64_t> m_keys;
+};
+
+// For table Individual, what a step did to which individuals: enough to name the step.
+struct StepSummary {
+    long long inserted = 0;
+    long long updated = 0;
+    long long deleted = 0;
+    // The first individual changed, with its name after the change (before, when deleted), and the
+    // fields an update changed, as bits by position.
+    QString firstName;
+    std::uint64_t firstFields = 0;
+    bool firstUpdated = false;
+    // Another individual was updated too.
+    bool moreUpdated = false;
+
+    // What the finished changesets of table Individual did; the name of an updated individual is read
+    // from the file, inside the transaction that changed it.
+    static StepSummary of(sqlite3* db, const std::vector<std::string>& parts);
+    void merge(const StepSummary& later);
+    // "Birth place of John Calder", "Adding Mary Bell", "Delete of Ann Lee", "Changes to 12 individuals".
+    QString name() const;
+};
+
+// A record that a step changed and the file no longer holds as the step left it.
+struct ChangedRecord {
+    QString table;
+    // The individual's name, for a record of table Individual.
+    QString name;
+};
+
+// Applies stored changesets in either direction: undoing puts back what each change found, redoing
+// does it again. A change is applied only where the file still holds what the other direction left
+// (the rows another program changed since are listed, never overwritten).
+class ChangeApplier
+{
+public:
+    enum class Direction { Undo, Redo };
+    ChangeApplier(sqlite3* db, Direction direction);
+    ~ChangeApplier();
+    ChangeApplier(const ChangeApplier&) = delete;
+    ChangeApplier& operator=(const ChangeApplier&) = delete;
+
+    // One changeset; rows that differ are listed in changed() and left as they are.
+    void apply(const void* data, int size);
+    const std::vector<ChangedRecord>& changed() const noexcept { return m_changed; }
+    // The rowid of the first individual written, to show it afterwards.
+    std::optional<long long> firstIndividual() const noexcept { return m_firstIndividual; }
+
+private:
+    struct Table;
+    Table& table(const char* name, int columns);
+
+    sqlite3* m_db;
+    Direction m_direction;
+    std::vector<std::unique_ptr<Table>> m_tables;
+    std::vector<ChangedRecord> m_changed;
+    std::optional<long long> m_firstIndividual;
+};

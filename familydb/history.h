@@ -1,0 +1,126 @@
+#pragma once
+
+#include "changeset.h"
+
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class Database;
+
+// One step of a family file's history: what one command changed, which undoing puts back.
+struct HistoryStep {
+    long long id = 0;
+    // "Rename of John Calder", "Mend all (6 changes)", "Birth place of Ann Lee".
+    QString name;
+    QDateTime made;
+    // The individuals the step added, changed or deleted.
+    long long individuals = 0;
+    // The bytes its changes take in the file.
+    long long bytes = 0;
+    bool undone = false;
+};
+
+// The default bound of the history: the oldest steps go first once either is passed; the newest step
+// stays whatever its size, so that the last command can always be undone.
+inline constexpr int HistoryStepLimit = 1000;
+inline constexpr long long HistoryByteLimit = 200LL * 1000 * 1000;
+
+// While one lives, the write transactions committed on this thread are one step: a command that writes
+// twice (adding a spouse writes the new record, then the spouse slots) is undone as a whole. One opened
+// inside another starts a step of its own, as a dialog's command does inside the command that opened it.
+class HistoryGesture
+{
+public:
+    HistoryGesture();
+    ~HistoryGesture();
+    HistoryGesture(const HistoryGesture&) = delete;
+    HistoryGesture& operator=(const HistoryGesture&) = delete;
+};
+
+// The history of one open family file, kept in the file itself (tables UndoStep and UndoChange) and
+// written in the transaction of the change it records, so that a crash loses neither. Every change of
+// every table but these two is recorded. Made by Database::KeepHistory.
+class History
+{
+public:
+    explicit History(Database& db);
+    ~History();
+    History(const History&) = delete;
+    History& operator=(const History&) = delete;
+
+    // The name of the step the current write transaction makes or joins. Without one, a step is named
+    // from what it changed.
+    void nameStep(const QString& name);
+    // Runs before the first write of each day (by the local clock), before its transaction begins; a
+    // failure it throws stops the write. It runs again on the next write after a failure.
+    void setBeforeDailyChange(std::function<void()> beforeChange);
+    void setBounds(int steps, long long bytes);
+
+    // Newest first.
+    std::vector<HistoryStep> steps();
+    std::optional<HistoryStep> nextUndo();
+    std::optional<HistoryStep> nextRedo();
+
+    struct Outcome {
+        // False when records differ and were not to be left: nothing was written.
+        bool done = false;
+        // The records another program changed since the step, by the file's present content.
+        std::vector<ChangedRecord> changed;
+        // An individual the undone or redone step wrote, to show it.
+        std::optional<long long> individual;
+    };
+    // Undoes every step from the newest not undone down to `step`, in one transaction. Records that
+    // another program changed since are listed; with leaveChanged they stay as they are and the rest is
+    // undone, otherwise nothing is.
+    Outcome undo(long long step, bool leaveChanged = false);
+    // Redoes every undone step from the oldest up to `step`, in the same way.
+    Outcome redo(long long step, bool leaveChanged = false);
+
+private:
+    friend class Database;
+    // Database's transaction points.
+    void beforeBegin();
+    void began();
+    void beforeCommit();
+    void ended(bool committed) noexcept;
+
+    static void preupdate(void* self, sqlite3* db, int op, const char* schema, const char* table,
+                          long long oldKey, long long newKey);
+    bool recordable(const std::string& table);
+    // The first step that the clause after FROM finds.
+    std::optional<HistoryStep> firstStep(const char* where);
+    void discardUndone();
+    void trim();
+    Outcome replay(long long step, bool leaveChanged, bool undo);
+
+    Database& m_db;
+    sqlite3* m_handle;
+    std::function<void()> m_beforeDailyChange;
+    QDate m_dailyDone;
+    int m_stepLimit = HistoryStepLimit;
+    long long m_byteLimit = HistoryByteLimit;
+    // While a write transaction is open, its changes by table.
+    bool m_writing = false;
+    bool m_recording = false;
+    bool m_replaying = false;
+    bool m_failed = false;
+    std::vector<std::unique_ptr<TableChanges>> m_tables;
+    QString m_pendingName;
+    std::map<std::string, bool> m_recordable;
+    // The step last written, which the same gesture's next write joins.
+    struct LastStep {
+        long long id = 0;
+        std::uint64_t gesture = 0;
+        StepSummary summary;
+        QString name;
+    };
+    LastStep m_last;
+    LastStep m_lastBeforeCommit;
+};
