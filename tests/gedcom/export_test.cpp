@@ -5,6 +5,7 @@
 
 #include <QMap>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace
 {
@@ -199,6 +200,11 @@ struct SuffixCase {
     const char* value; // the NAME line's value
 };
 
+void PrintTo(const SuffixCase& c, std::ostream* os)
+{
+    *os << c.value;
+}
+
 class SuffixTest : public testing::TestWithParam<SuffixCase>
 {
 };
@@ -226,6 +232,11 @@ struct WrittenNameCase {
     const char* value; // a NAME line's value
     bool written;      // the export writes it back as it stands
 };
+
+void PrintTo(const WrittenNameCase& c, std::ostream* os)
+{
+    *os << c.value;
+}
 
 class WrittenNameTest : public testing::TestWithParam<WrittenNameCase>
 {

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace
 {
@@ -32,6 +33,11 @@ struct KeptCase {
     std::vector<QByteArray> notWritten;
     const char* reported = nullptr;
 };
+
+void PrintTo(const KeptCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 class KeptTest : public testing::TestWithParam<KeptCase>
 {

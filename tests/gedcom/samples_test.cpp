@@ -2,6 +2,7 @@
 #include "gedcomfixture.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace
 {
@@ -15,6 +16,11 @@ struct SampleCase {
     const char* father;
     const char* mother;
 };
+
+void PrintTo(const SampleCase& c, std::ostream* os)
+{
+    *os << c.file;
+}
 
 class SampleTest : public testing::TestWithParam<SampleCase>
 {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <stdexcept>
+#include <ostream>
 
 namespace
 {
@@ -16,6 +17,11 @@ struct StreamCase {
     // A WAL file, kept so by being read-only, is read on one connection: no second one sees its snapshot.
     bool wal = false;
 };
+
+void PrintTo(const StreamCase& c, std::ostream* os)
+{
+    *os << c.sample << (c.wal ? " (WAL)" : "");
+}
 
 class StreamedExportTest : public testing::TestWithParam<StreamCase>
 {
