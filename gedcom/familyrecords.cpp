@@ -4,7 +4,6 @@
 #include "gedcomkept.h"
 #include "handoff.h"
 #include "individualrows.h"
-#include "progress.h"
 #include "recordlayout.h"
 #include "storage.h"
 #include "transaction.h"
@@ -280,17 +279,4 @@ std::function<std::optional<KeptRecord>()> FamilyFileReader::keptRows() const
         const std::lock_guard step(*mutex);
         return storage([&] { return rows->executeStep() ? std::optional(keptOf(*rows, 0)) : std::nullopt; });
     };
-}
-
-std::vector<IndividualRecord> ReadFamilyFile(const QString& path, Progress* progress)
-{
-    const FamilyFileReader reader(path);
-    std::vector<IndividualRecord> records;
-    if (progress) progress->begin(QStringLiteral("Reading the family file"), 0);
-    reader.scan([&](const IndividualRecord& r) {
-        records.push_back(r);
-        Advance(progress, static_cast<long long>(records.size()));
-    });
-    if (progress) progress->end();
-    return records;
 }

@@ -12,8 +12,6 @@
 #include <mutex>
 #include <vector>
 
-class Progress;
-
 // One GEDCOM record as an import read it, kept for the export to write back what the columns of a
 // family file cannot hold (table GedcomKept).
 struct KeptRecord {
@@ -93,9 +91,6 @@ private:
     std::unique_ptr<Second> m_second;
 };
 
-// Every record in file order, held in memory.
-std::vector<IndividualRecord> ReadFamilyFile(const QString& path, Progress* progress = nullptr);
-
 // The refusal to import into a family file that already holds individuals.
 class FamilyNotEmpty : public EngineError
 {
@@ -121,14 +116,8 @@ public:
     void addKept(long long record, KeptRecord&& kept);
     // Waits for every row to be written, then commits.
     void commit();
-    long long written() const { return m_written; }
 
 private:
     struct State;
     std::unique_ptr<State> m_state;
-    long long m_written = 0;
 };
-
-// The same for records held in memory.
-void WriteFamilyFile(const QString& path, const std::vector<IndividualRecord>& records,
-                     Progress* progress = nullptr);

@@ -1,5 +1,6 @@
 #include "familyfile.h"
 #include "familyholder.h"
+#include "familyinmemory.h"
 #include "gedcomfixture.h"
 #include "generatedfamily.h"
 #include "testname.h"

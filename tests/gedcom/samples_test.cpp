@@ -1,4 +1,5 @@
 #include "familyfile.h"
+#include "familyinmemory.h"
 #include "gedcomfixture.h"
 
 #include <gtest/gtest.h>
