@@ -23,7 +23,8 @@ const char* const Usage =
     "  quendry --version      show the version\n"
     "\n"
     "A family file given is opened as Database > Open opens the file chosen. A read-only one without\n"
-    "individuals, such as the installed empty family file, is first offered as a writable copy.\n"
+    "individuals, such as the installed empty family file, and every installed family file are first\n"
+    "offered as a writable copy.\n"
     "Exit status: 0 done, 2 bad usage.\n";
 
 int badUsage(const QString& message)

@@ -2,16 +2,23 @@
 // columns of every row in the same order and does nothing with them, so the ratio is what finding the
 // faults costs on top of reading the family. Rename's twin runs the same statements in one transaction.
 // Mend all's twin writes the very changes Mend all makes, one UPDATE per list entry, in one transaction.
+// The check window is timed from its making to its first paint, beside the same bare scan.
 
 #include "benchfiles.h"
+#include "benchwidgets.h"
 
 #include "family.h"
 #include "familycheck.h"
 #include "familycheckmend.h"
+#include "familycheckwindow.h"
+#include "frmmain.h"
 #include "recordlayout.h"
 #include "rename.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QPushButton>
+#include <QTreeView>
 
 #include <map>
 #include <memory>
@@ -49,6 +56,28 @@ void BM_FamilyCheck(benchmark::State& state)
         state.counters["findings"] = static_cast<double>(check.findings().size());
     }
     // The whole process at its largest while checking: the open file and the check together.
+    state.counters["peak_MB"] = peakMegabytes();
+}
+
+// Menu to window: the check, the findings laid out under their groups, the window shown and painted.
+// peak_MB is the whole process at its largest, the open file included.
+void BM_FamilyCheckWindow(benchmark::State& state)
+{
+    benchApplication();
+    if (!openFamily(state)) return;
+    CloseOnReturn close;
+    frmMain main(desktopSeams());
+    resetPeakMemory();
+    for (auto _ : state) {
+        frmFamilyCheck window(main);
+        window.show();
+        QCoreApplication::processEvents();
+        window.treeFindings->viewport()->repaint();
+        double findings = 0;
+        for (int g = 0; g < window.model()->rowCount(); ++g)
+            findings += window.model()->rowCount(window.model()->index(g, 0));
+        state.counters["findings"] = findings;
+    }
     state.counters["peak_MB"] = peakMegabytes();
 }
 
@@ -127,6 +156,8 @@ void BM_BareRename(benchmark::State& state)
     const std::string replace = "UPDATE Individual SET " + sets + " WHERE " + holds;
     BareStatement rename(db, "UPDATE Individual SET Name = ? WHERE rowid = ?");
     BareStatement mentions(db, replace.c_str());
+    // The remarks read once more for the import's lines naming the old name.
+    BareStatement remarks(db, "SELECT rowid, Remark FROM Individual WHERE instr(Remark, ?1) > 0");
     int turn = 0;
     for (auto _ : state) {
         const std::string& from = target.names[turn % 2];
@@ -138,6 +169,9 @@ void BM_BareRename(benchmark::State& state)
         mentions.bind(1, from);
         mentions.bind(2, to);
         mentions.step();
+        remarks.bind(1, from);
+        while (remarks.step()) {
+        }
         db.exec("COMMIT");
     }
 }
@@ -260,6 +294,7 @@ void BM_BareMendAll(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_FamilyCheck)->Apply(FamilySizes);
+BENCHMARK(BM_FamilyCheckWindow)->Apply(FamilySizes);
 BENCHMARK(BM_BareFamilyCheck)->Apply(FamilySizes);
 BENCHMARK(BM_Rename)->Apply(FamilySizes);
 BENCHMARK(BM_BareRename)->Apply(FamilySizes);

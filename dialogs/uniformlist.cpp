@@ -1,11 +1,80 @@
 #include "uniformlist.h"
 
+#include "accessibleview.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 
+// A screen reader sees the list with all its rows and reads each row by its name; a row's interface is
+// made only when asked for, and dropped once the row has scrolled away.
+class AccessibleUniformList : public AccessibleView
+{
+public:
+    explicit AccessibleUniformList(UniformList* list) : AccessibleView(list, QAccessible::List) {}
+
+    int childCount() const override { return list()->model() ? list()->rows() : 0; }
+    QAccessibleInterface* focusChild() const override
+    {
+        return list()->hasFocus() ? child(list()->currentIndex().row()) : nullptr;
+    }
+
+protected:
+    QAccessibleInterface* makeItem(int index) const override;
+    int itemAt(const QPoint& point) const override
+    {
+        const QModelIndex found = list()->indexAt(list()->viewport()->mapFrom(list(), point));
+        return found.isValid() ? found.row() : -1;
+    }
+
+private:
+    UniformList* list() const { return static_cast<UniformList*>(widget()); }
+};
+
+class AccessibleRow : public AccessibleItem
+{
+public:
+    AccessibleRow(UniformList* list, int row) : AccessibleItem(list, row) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t != QAccessible::Name || !m_view) return QString();
+        return list()->row(index()).data(Qt::DisplayRole).toString();
+    }
+
+protected:
+    QRect placeInView() const override
+    {
+        const QRect place = list()->visualRect(list()->row(index()));
+        return place.translated(list()->viewport()->pos());
+    }
+    bool current() const override { return list()->currentIndex().row() == index(); }
+    bool selected() const override { return list()->selectionModel()->isRowSelected(index(), list()->rootIndex()); }
+
+private:
+    UniformList* list() const { return static_cast<UniformList*>(m_view.data()); }
+};
+
+QAccessibleInterface* AccessibleUniformList::makeItem(int index) const
+{
+    return new AccessibleRow(list(), index);
+}
+
+namespace
+{
+
+QAccessibleInterface* accessibleUniformList(const QString& className, QObject* object)
+{
+    auto* list = qobject_cast<UniformList*>(object);
+    return className == QLatin1String("UniformList") && list ? new AccessibleUniformList(list) : nullptr;
+}
+
+} // namespace
+
 UniformList::UniformList(QWidget* parent) : QAbstractItemView(parent)
 {
+    static const bool accessible = (QAccessible::installFactory(accessibleUniformList), true);
+    Q_UNUSED(accessible);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(ScrollPerItem);
 }
@@ -187,5 +256,18 @@ void UniformList::updateGeometries()
 
 void UniformList::scrollContentsBy(int, int)
 {
+    AccessibleView::keepItems(this, firstShown(), firstShown() + rowsShown());
     viewport()->update();
+}
+
+void UniformList::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QAbstractItemView::currentChanged(current, previous);
+    if (current.isValid()) AccessibleView::tellFocus(this, current.row());
+}
+
+void UniformList::focusInEvent(QFocusEvent* event)
+{
+    QAbstractItemView::focusInEvent(event);
+    if (currentIndex().isValid()) AccessibleView::tellFocus(this, currentIndex().row());
 }

@@ -7,6 +7,7 @@
 // million rows cost no more to show than ten.
 class UniformList : public QAbstractItemView
 {
+    Q_OBJECT
 public:
     explicit UniformList(QWidget* parent);
 
@@ -25,8 +26,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
+    friend class AccessibleUniformList;
+    friend class AccessibleRow;
+
     int rows() const;
     int rowHeight() const;
     int firstShown() const;

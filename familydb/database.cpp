@@ -1,6 +1,7 @@
 #include "recordset.h"
 
 #include "errors.h"
+#include "filelock.h"
 #include "history.h"
 #include "recordlayout.h"
 #include "storage.h"
@@ -21,12 +22,14 @@ Database::~Database()
     Close();
 }
 
-std::unique_ptr<Database> Database::OpenDatabase(const QString& path, Threads threads)
+std::unique_ptr<Database> Database::OpenDatabase(const QString& path, Threads threads, Access access)
 {
     std::unique_ptr<Database> db(new Database());
     storage([&] {
         // READWRITE without CREATE: a missing file is an error, never a new family file.
-        const int flags = SQLite::OPEN_READWRITE | (threads == Threads::OneAtATime ? SQLITE_OPEN_NOMUTEX : 0);
+        const bool readOnly = access == Access::ReadOnly || ModeForbidsWriting(path);
+        const int flags = (readOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE) |
+                          (threads == Threads::OneAtATime ? SQLITE_OPEN_NOMUTEX : 0);
         db->m_sql = std::make_unique<SQLite::Database>(path.toUtf8().constData(), flags, BusyTimeoutMs);
         sqlite3* h = db->m_sql->getHandle();
         sqlite3_db_config(h, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);

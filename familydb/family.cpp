@@ -21,14 +21,15 @@ QString openFailure;
 
 } // namespace
 
-bool OpenDB(const QString& DBName)
+bool OpenDB(const QString& DBName, Database::Access access)
 {
     // One family file at a time, and this process's own lock must not refuse it a second opening.
     CloseDB();
     openFailure.clear();
     try {
-        FamilyFileLock lock = LockFamilyFile(DBName);
-        auto db = Database::OpenDatabase(DBName);
+        FamilyFileLock lock =
+            access == Database::Access::ReadOnly ? FamilyFileLock() : LockFamilyFile(DBName);
+        auto db = Database::OpenDatabase(DBName, Database::Threads::Any, access);
         auto rs = db->OpenRecordset();
         // Every change the program makes to the file can be undone.
         db->KeepHistory();

@@ -15,7 +15,7 @@ extern std::unique_ptr<Recordset> IndividualSet;
 // opens read-only), then opens the file and its recordset, first record current. Throws FamilyFileInUse
 // when another Quendry holds the file. On any other failure nothing stays open and the result is false;
 // the caller tells the user "Can't open database." and may add OpenDBFailure().
-bool OpenDB(const QString& DBName);
+bool OpenDB(const QString& DBName, Database::Access access = Database::Access::AsTheFileAllows);
 // Why the last OpenDB failed, a sentence for the user ("The file is not a family file. (...)");
 // empty after one that succeeded.
 const QString& OpenDBFailure();

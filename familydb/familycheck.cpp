@@ -17,6 +17,7 @@ namespace
 
 constexpr std::uint32_t Male = 1;
 constexpr std::uint32_t Female = 2;
+constexpr std::uint32_t SexUnreadable = 3;
 // Dates are held as yyyymmdd, so adding years is adding multiples of 10000.
 constexpr std::uint32_t Years = 10000;
 
@@ -97,6 +98,13 @@ QString dateText(std::uint32_t date)
                             static_cast<int>(date % 100)));
 }
 
+// Ten months on, as yyyymmdd: a day past the month's end still compares as the days before it.
+std::uint32_t tenMonthsAfter(std::uint32_t date)
+{
+    const std::uint32_t month = date / 100 % 100 + 10;
+    return date + (month > 12 ? Years - 200 : 1000);
+}
+
 FieldValue isoOrNull(std::uint32_t date)
 {
     if (date == 0) return std::nullopt;
@@ -112,7 +120,7 @@ std::uint8_t sexOf(std::string_view sex)
     const QString s = QString::fromUtf8(sex.data(), static_cast<qsizetype>(sex.size())).trimmed();
     if (s.compare(QLatin1String("Male"), Qt::CaseInsensitive) == 0) return Male;
     if (s.compare(QLatin1String("Female"), Qt::CaseInsensitive) == 0) return Female;
-    return 0;
+    return s.isEmpty() ? 0 : SexUnreadable;
 }
 
 // Columns of the scan, after rowid.
@@ -135,6 +143,12 @@ FindingGroup groupOf(FindingKind kind)
         return FindingGroup::Alike;
     case FindingKind::SameName:
         return FindingGroup::SameName;
+    case FindingKind::OlderThan120:
+        return FindingGroup::Gaps;
+    case FindingKind::NamesItself:
+    case FindingKind::ParentsOfEachOther:
+    case FindingKind::ListedTwice:
+        return FindingGroup::OneSided;
     default:
         return FindingGroup::Dates;
     }
@@ -151,6 +165,8 @@ QString groupTitle(FindingGroup group)
         return QStringLiteral("Names that differ only by letter case, accents or blanks");
     case FindingGroup::SameName:
         return QStringLiteral("Records of the same name");
+    case FindingGroup::Gaps:
+        return QStringLiteral("Death dates to fill in");
     case FindingGroup::Dates:
         break;
     }
@@ -183,6 +199,9 @@ FamilyCheck::FamilyCheck(Database& db, QDate today, const std::function<void(int
     settleParentProposals();
     findNames(laterNamers);
     tell(1000);
+    // The gaps after the dates in conflict, each in the order of the records.
+    std::stable_partition(dates.begin(), dates.end(),
+                          [](const Finding& f) { return groupOf(f.kind) == FindingGroup::Dates; });
     m_findings.insert(m_findings.end(), dates.begin(), dates.end());
     m_thisYear = today.year();
     m_firstNamer = {};
@@ -295,6 +314,7 @@ void FamilyCheck::read(Database& db, const std::function<void(int)>& progress)
     }
     intern();
     view.commit();
+    m_placeholder = m_names.find("Unknown");
     m_names.freeLookup();
     m_firstBearer.assign(m_names.size(), NoRecord);
     m_firstNamer.assign(m_names.size(), NoRecord);
@@ -304,6 +324,14 @@ void FamilyCheck::read(Database& db, const std::function<void(int)>& progress)
         if (m_firstBearer[n] == NoRecord) m_firstBearer[n] = i;
         if (m_bearers[n] < 2) ++m_bearers[n];
     }
+    for (std::uint32_t i = 0; i < m_records.size(); ++i) {
+        if (m_bearers[m_records[i].name] > 1) m_sharedBearers.emplace_back(m_records[i].name, i);
+    }
+    // Told once for every name here, rather than at each of its millions of mentions far apart.
+    m_blank.assign(m_names.size(), false);
+    for (NameId n = 0; n < m_names.size(); ++n)
+        m_blank[n] = m_names.text(n).find_first_not_of(" \t") == std::string_view::npos;
+    std::sort(m_sharedBearers.begin(), m_sharedBearers.end());
 }
 
 // The helpers of the pass over the records are inline: in a position-independent library the
@@ -363,102 +391,325 @@ inline std::uint32_t FamilyCheck::resolve(NameId name, std::uint32_t namer,
     return NoRecord;
 }
 
+inline bool FamilyCheck::blank(NameId name) const
+{
+    return m_blank[name];
+}
+
+template <class Test> inline bool FamilyCheck::anyBearer(NameId name, std::uint32_t self, Test test) const
+{
+    if (m_bearers[name] < 2) {
+        const std::uint32_t j = m_firstBearer[name];
+        return j != NoRecord && j != self && test(m_records[j]);
+    }
+    auto at = std::lower_bound(m_sharedBearers.begin(), m_sharedBearers.end(), std::pair(name, 0u));
+    for (; at != m_sharedBearers.end() && at->first == name; ++at) {
+        if (at->second != self && test(m_records[at->second])) return true;
+    }
+    return false;
+}
+
+std::uint32_t FamilyCheck::firstOther(NameId name, std::uint32_t self) const
+{
+    if (m_firstBearer[name] != self || m_bearers[name] < 2) return m_firstBearer[name];
+    auto at = std::lower_bound(m_sharedBearers.begin(), m_sharedBearers.end(), std::pair(name, self + 1));
+    return at->second;
+}
+
+inline Mendable FamilyCheck::writable(const Record& r) const
+{
+    if (blank(r.name)) return Mendable::BlankName;
+    if (m_bearers[r.name] > 1) return Mendable::SharedName;
+    return Mendable::Yes;
+}
+
+// Each relation name is followed to the record that bears it. A name borne by two records is followed
+// to neither: the relation holds when any of them holds its other side, and is never mended, since
+// which of them was meant cannot be known.
 void FamilyCheck::findRelations(std::uint32_t i, std::vector<std::pair<NameId, std::uint32_t>>& laterNamers)
 {
     const Record& a = m_records[i];
-    for (const NameId parent : {a.father, a.mother == a.father ? NoName : a.mother}) {
-        if (parent == NoName || m_names.text(parent).empty()) continue;
-        const std::uint32_t j = resolve(parent, i, laterNamers);
-        if (j == NoRecord || j == i) continue;
-        const Record& p = m_records[j];
-        if (!lists(children(p), p.children, a.name))
-            add(FindingKind::ParentWithoutChild,
-                p.children < ChildCapacity ? Mendable::Yes : Mendable::NoRoom, i, j);
-    }
+    findParentsOf(i, laterNamers);
+    const auto room = [&](int listed, int capacity) {
+        return listed < capacity ? writable(a) : Mendable::NoRoom;
+    };
     const Spouse* wed = spouses(a);
     for (int s = 0; s < a.spouses; ++s) {
-        const std::uint32_t j = resolve(wed[s].name, i, laterNamers);
-        if (j == NoRecord || j == i) continue;
+        const NameId n = wed[s].name;
+        if (blank(n) || placeholder(n)) continue;
+        const std::uint32_t j = resolve(n, i, laterNamers);
+        if (j == NoRecord) continue;
+        const auto c = static_cast<std::uint32_t>(s);
+        if (m_bearers[n] > 1) {
+            if (!anyBearer(n, i, [&](const Record& b) { return spouseEntry(b, a.name) != nullptr; }))
+                add(FindingKind::SpouseOneSided, Mendable::SharedName, i, firstOther(n, i), c);
+            continue;
+        }
+        if (j == i) {
+            add(FindingKind::NamesItself, Mendable::No, i, i, static_cast<std::uint32_t>(SelfRelation::Spouse));
+            continue;
+        }
         const Record& b = m_records[j];
         const Spouse* back = spouseEntry(b, a.name);
         if (!back)
-            add(FindingKind::SpouseOneSided, b.spouses < SpouseCapacity ? Mendable::Yes : Mendable::NoRoom, i,
-                j, static_cast<std::uint32_t>(s));
+            add(FindingKind::SpouseOneSided, room(b.spouses, SpouseCapacity), i, j, c);
         else if ((back->start != wed[s].start || back->end != wed[s].end) && i < j)
-            add(FindingKind::SpousePeriodsDiffer, Mendable::No, i, j, static_cast<std::uint32_t>(s));
+            add(FindingKind::SpousePeriodsDiffer, Mendable::No, i, j, c);
     }
-    const NameId* kids = children(a);
-    for (int k = 0; k < a.children; ++k) {
-        const std::uint32_t j = resolve(kids[k], i, laterNamers);
-        if (j == NoRecord || j == i) continue;
-        const Record& child = m_records[j];
-        if (child.father == NoName) {
-            // c: the other parent, when a has exactly one spouse and a known sex.
-            const bool known = a.sex != 0 && a.spouses == 1;
-            add(FindingKind::ChildWithoutParents, known ? Mendable::Yes : Mendable::OtherParentUnknown, i, j,
-                known ? wed[0].name : NoName);
-        } else if (child.father != a.name && child.mother != a.name) {
-            add(FindingKind::ChildNamesOtherParents, Mendable::No, i, j);
-        }
-    }
+    findChildrenOf(i, laterNamers);
     const NameId* sibs = siblings(a);
     for (int s = 0; s < a.siblings; ++s) {
-        const std::uint32_t j = resolve(sibs[s], i, laterNamers);
-        if (j == NoRecord || j == i) continue;
-        const Record& b = m_records[j];
-        if (!lists(siblings(b), b.siblings, a.name))
-            add(FindingKind::SiblingOneSided, b.siblings < SiblingCapacity ? Mendable::Yes : Mendable::NoRoom,
+        const NameId n = sibs[s];
+        if (blank(n) || placeholder(n)) continue;
+        const std::uint32_t j = resolve(n, i, laterNamers);
+        if (j == NoRecord) continue;
+        const auto lists = [&](const Record& b) { return this->lists(siblings(b), b.siblings, a.name); };
+        if (m_bearers[n] > 1) {
+            if (!anyBearer(n, i, lists))
+                add(FindingKind::SiblingOneSided, Mendable::SharedName, i,
+                    firstOther(n, i));
+            continue;
+        }
+        if (j == i) {
+            add(FindingKind::NamesItself, Mendable::No, i, i, static_cast<std::uint32_t>(SelfRelation::Sibling));
+            continue;
+        }
+        if (!lists(m_records[j]))
+            add(FindingKind::SiblingOneSided, room(m_records[j].siblings, SiblingCapacity), i, j);
+    }
+    findRepeats(i);
+}
+
+void FamilyCheck::findParentsOf(std::uint32_t i, std::vector<std::pair<NameId, std::uint32_t>>& laterNamers)
+{
+    const Record& a = m_records[i];
+    if (a.father == NoName) return;
+    for (const NameId parent : {a.father, a.mother == a.father ? NoName : a.mother}) {
+        if (parent == NoName || blank(parent) || placeholder(parent)) continue;
+        const std::uint32_t j = resolve(parent, i, laterNamers);
+        if (j == NoRecord) continue;
+        const auto lists = [&](const Record& p) { return this->lists(children(p), p.children, a.name); };
+        if (m_bearers[parent] > 1) {
+            if (!anyBearer(parent, i, lists))
+                add(FindingKind::ParentWithoutChild, Mendable::SharedName, i,
+                    firstOther(parent, i));
+            continue;
+        }
+        if (j == i) {
+            add(FindingKind::NamesItself, Mendable::No, i, i,
+                static_cast<std::uint32_t>(parent == a.father ? SelfRelation::Father : SelfRelation::Mother));
+            continue;
+        }
+        const Record& p = m_records[j];
+        // Told once, from the first of the two; neither is then made the other's child.
+        const bool eachOther = m_bearers[a.name] == 1 && (p.father == a.name || p.mother == a.name);
+        if (eachOther && i < j) add(FindingKind::ParentsOfEachOther, Mendable::No, i, j);
+        if (!lists(p))
+            add(FindingKind::ParentWithoutChild,
+                eachOther                     ? Mendable::No
+                : p.children < ChildCapacity ? writable(a)
+                                             : Mendable::NoRoom,
                 i, j);
     }
 }
 
+void FamilyCheck::findChildrenOf(std::uint32_t i, std::vector<std::pair<NameId, std::uint32_t>>& laterNamers)
+{
+    const Record& a = m_records[i];
+    const NameId* kids = children(a);
+    for (int k = 0; k < a.children; ++k) {
+        const NameId n = kids[k];
+        if (blank(n) || placeholder(n)) continue;
+        const std::uint32_t j = resolve(n, i, laterNamers);
+        if (j == NoRecord) continue;
+        if (m_bearers[n] > 1) {
+            if (anyBearer(n, i, [&](const Record& c) { return c.father == a.name || c.mother == a.name; }))
+                continue;
+            const bool orphan = anyBearer(n, i, [](const Record& c) { return c.father == NoName; });
+            const std::uint32_t shown = firstOther(n, i);
+            add(orphan ? FindingKind::ChildWithoutParents : FindingKind::ChildNamesOtherParents,
+                orphan ? Mendable::SharedName : Mendable::No, i, shown, NoName);
+            continue;
+        }
+        if (j == i) {
+            add(FindingKind::NamesItself, Mendable::No, i, i, static_cast<std::uint32_t>(SelfRelation::Child));
+            continue;
+        }
+        const Record& child = m_records[j];
+        if (child.father == NoName) {
+            NameId other = NoName;
+            const Mendable mend = parentsMend(a, n, other);
+            add(FindingKind::ChildWithoutParents, mend, i, j, other);
+        } else if (child.father != a.name && child.mother != a.name) {
+            add(FindingKind::ChildNamesOtherParents, Mendable::No, i, j);
+        }
+    }
+}
+
+// Father and Mother are set together, so a child's parents are certain only when the lister and
+// exactly one of its spouses both list the child, and their Sex tells which is the father.
+Mendable FamilyCheck::parentsMend(const Record& lister, NameId child, NameId& other) const
+{
+    if (const Mendable name = writable(lister); name != Mendable::Yes) return name;
+    const Spouse* wed = spouses(lister);
+    std::uint32_t partner = NoRecord;
+    int partners = 0;
+    bool shared = false;
+    for (int s = 0; s < lister.spouses; ++s) {
+        const NameId n = wed[s].name;
+        if (blank(n) || placeholder(n) || n == lister.name || recordOf(n) == NoRecord) continue;
+        const auto listsChild = [&](const Record& q) { return lists(children(q), q.children, child); };
+        if (m_bearers[n] > 1) {
+            shared = shared || anyBearer(n, NoRecord, listsChild);
+            continue;
+        }
+        if (listsChild(m_records[recordOf(n)])) {
+            ++partners;
+            partner = recordOf(n);
+            other = n;
+        }
+    }
+    if (shared) return Mendable::SharedName;
+    if (partners != 1) {
+        other = NoName;
+        return Mendable::OtherParentUnknown;
+    }
+    // One Sex read is enough when the other is not recorded.
+    const std::uint8_t mine = lister.sex, theirs = m_records[partner].sex;
+    if (mine == SexUnreadable || theirs == SexUnreadable) return Mendable::SexUnread;
+    if (mine == 0 && theirs == 0) return Mendable::SexUnknown;
+    if (mine == theirs) return Mendable::SameSex;
+    return Mendable::Yes;
+}
+
+bool FamilyCheck::listerIsFather(const Finding& f) const
+{
+    const std::uint8_t sex = m_records[f.a].sex;
+    return sex == Male || (sex == 0 && m_records[recordOf(f.c)].sex == Female);
+}
+
+void FamilyCheck::findRepeats(std::uint32_t i)
+{
+    const Record& r = m_records[i];
+    const auto repeated = [&](const NameId* names, int count, int stride, Relation relation) {
+        for (int x = 1; x < count; ++x) {
+            const NameId n = names[x * stride];
+            if (blank(n)) continue;
+            int first = -1;
+            for (int y = 0; y < x && first < 0; ++y) {
+                if (names[y * stride] == n) first = y;
+            }
+            // Told at its second entry only.
+            bool earlier = false;
+            for (int y = first + 1; y < x && first >= 0; ++y)
+                earlier = earlier || names[y * stride] == n;
+            if (first < 0 || earlier) continue;
+            Mendable mend = m_bearers[n] > 1 ? Mendable::SharedName : Mendable::Yes;
+            if (relation == Relation::Spouses && mend == Mendable::Yes) {
+                for (int y = first + 1; y < count; ++y) {
+                    if (names[y * stride] == n &&
+                        (names[y * stride + 1] != names[first * stride + 1] ||
+                         names[y * stride + 2] != names[first * stride + 2]))
+                        mend = Mendable::RepeatDiffers;
+                }
+            }
+            add(FindingKind::ListedTwice, mend, i, n, static_cast<std::uint32_t>(relation));
+        }
+    };
+    repeated(m_relatives.data() + r.relativesBegin, r.spouses, 3, Relation::Spouses);
+    repeated(children(r), r.children, 1, Relation::Children);
+    repeated(siblings(r), r.siblings, 1, Relation::Siblings);
+}
+
+void FamilyCheck::siblingPairs(const std::uint32_t* records, std::uint32_t count,
+                               const std::function<void(std::uint32_t, std::uint32_t)>& pair) const
+{
+    for (std::uint32_t x = 0; x < count; ++x) {
+        for (std::uint32_t y = x + 1; y < count; ++y) {
+            const Record& rx = m_records[records[x]];
+            const Record& ry = m_records[records[y]];
+            if (rx.name == ry.name || lists(siblings(rx), rx.siblings, ry.name) ||
+                lists(siblings(ry), ry.siblings, rx.name))
+                continue;
+            pair(records[x], records[y]);
+        }
+    }
+}
+
+// The children of one couple that list each other on neither side are one finding: a family of
+// sixteen children would otherwise give 120 lines. Children of the import's "Unknown" are no couple's.
 void FamilyCheck::findSiblingsUnlisted()
 {
     // Records with parents, keyed by the two parents' names, so that each couple's children sit together.
     std::vector<std::pair<std::uint64_t, std::uint32_t>> byParents;
     for (std::uint32_t i = 0; i < m_records.size(); ++i) {
-        if (m_records[i].father != NoName)
-            byParents.emplace_back(std::uint64_t(m_records[i].father) << 32 | m_records[i].mother, i);
+        const Record& r = m_records[i];
+        if (r.father == NoName || blank(r.father) || blank(r.mother) || placeholder(r.father) ||
+            placeholder(r.mother))
+            continue;
+        byParents.emplace_back(std::uint64_t(r.father) << 32 | r.mother, i);
     }
     std::sort(byParents.begin(), byParents.end());
+    std::vector<std::uint32_t> couple, involved;
+    std::unordered_map<std::uint32_t, int> missing;
     for (std::size_t from = 0; from < byParents.size();) {
         std::size_t to = from + 1;
         while (to < byParents.size() && byParents[to].first == byParents[from].first)
             ++to;
-        for (std::size_t x = from; x < to; ++x) {
-            for (std::size_t y = x + 1; y < to; ++y) {
-                const Record& rx = m_records[byParents[x].second];
-                const Record& ry = m_records[byParents[y].second];
-                if (rx.name == ry.name || lists(siblings(rx), rx.siblings, ry.name) ||
-                    lists(siblings(ry), ry.siblings, rx.name))
-                    continue;
-                const bool room = rx.siblings < SiblingCapacity && ry.siblings < SiblingCapacity;
-                add(FindingKind::SiblingsUnlisted, room ? Mendable::Yes : Mendable::NoRoom,
-                    byParents[x].second, byParents[y].second);
-            }
-        }
+        couple.clear();
+        for (std::size_t x = from; x < to; ++x)
+            couple.push_back(byParents[x].second);
         from = to;
+        if (couple.size() < 2) continue;
+        missing.clear();
+        siblingPairs(couple.data(), static_cast<std::uint32_t>(couple.size()),
+                     [&](std::uint32_t x, std::uint32_t y) {
+                         ++missing[x];
+                         ++missing[y];
+                     });
+        if (missing.empty()) continue;
+        involved.clear();
+        for (const std::uint32_t c : couple) {
+            if (missing.count(c)) involved.push_back(c);
+        }
+        const Record& first = m_records[involved.front()];
+        Mendable mend = m_bearers[first.father] > 1 || m_bearers[first.mother] > 1 ? Mendable::SharedName
+                                                                                  : Mendable::Yes;
+        for (const std::uint32_t c : involved) {
+            if (mend != Mendable::Yes) break;
+            mend = m_records[c].siblings + missing[c] > SiblingCapacity ? Mendable::NoRoom
+                                                                         : writable(m_records[c]);
+        }
+        addWithRefs(FindingKind::SiblingsUnlisted, mend, involved.front(), involved);
     }
 }
 
-// Two parents who are not one couple may both list a child that names none: then neither is a mend,
-// since choosing would be a guess.
+// The parents a child is given must be the only records that list it: a lister outside the couple,
+// or two couples, leave the choice to the user.
 void FamilyCheck::settleParentProposals()
 {
     std::unordered_map<std::uint32_t, std::pair<NameId, NameId>> proposed;
     std::unordered_map<std::uint32_t, bool> disputed;
     const auto proposal = [&](const Finding& f) {
         const Record& parent = m_records[f.a];
-        return parent.sex == Male ? std::pair(parent.name, f.c) : std::pair(f.c, parent.name);
+        return listerIsFather(f) ? std::pair(parent.name, f.c) : std::pair(f.c, parent.name);
     };
     for (const Finding& f : m_findings) {
         if (f.kind != FindingKind::ChildWithoutParents || f.mend != Mendable::Yes) continue;
         const auto [at, inserted] = proposed.emplace(f.b, proposal(f));
         if (!inserted && at->second != proposal(f)) disputed[f.b] = true;
     }
+    if (proposed.empty()) return;
+    for (const Finding& f : m_findings) {
+        if (f.kind != FindingKind::ChildWithoutParents) continue;
+        const auto at = proposed.find(f.b);
+        const NameId lister = m_records[f.a].name;
+        if (at != proposed.end() && lister != at->second.first && lister != at->second.second)
+            disputed[f.b] = true;
+    }
     for (Finding& f : m_findings) {
         if (f.kind == FindingKind::ChildWithoutParents && f.mend == Mendable::Yes && disputed.count(f.b))
-            f.mend = Mendable::No;
+            f.mend = Mendable::TwoCouples;
     }
 }
 
@@ -481,15 +732,54 @@ void FamilyCheck::findNames(std::vector<std::pair<NameId, std::uint32_t>>& later
     }
     laterNamers = {};
 
-    for (const std::vector<NameId>& group : alike) {
+    // A record that lists two names of one group would list one person twice once they are one name.
+    std::vector<bool> listedTogether(alike.size(), false);
+    if (!alike.empty()) {
+        constexpr std::uint32_t NoGroup = UINT32_MAX;
+        std::vector<std::uint32_t> groupOfName(m_names.size(), NoGroup);
+        for (std::uint32_t g = 0; g < alike.size(); ++g) {
+            for (const NameId n : alike[g])
+                groupOfName[n] = g;
+        }
+        std::vector<std::pair<std::uint32_t, NameId>> seen;
+        const auto look = [&](NameId n) {
+            if (n == NoName || groupOfName[n] == NoGroup) return;
+            for (const auto& [g, other] : seen) {
+                if (g == groupOfName[n] && other != n) listedTogether[g] = true;
+            }
+            seen.emplace_back(groupOfName[n], n);
+        };
+        for (const Record& r : m_records) {
+            seen.clear();
+            if (r.father != NoName) {
+                look(r.father);
+                look(r.mother);
+            }
+            seen.clear();
+            for (int s = 0; s < r.spouses; ++s)
+                look(spouses(r)[s].name);
+            seen.clear();
+            for (int k = 0; k < r.children; ++k)
+                look(children(r)[k]);
+            seen.clear();
+            for (int k = 0; k < r.siblings; ++k)
+                look(siblings(r)[k]);
+        }
+    }
+    for (std::uint32_t g = 0; g < alike.size(); ++g) {
+        const std::vector<NameId>& group = alike[g];
+        // Blank names are no names; the records that bear them are told as such.
+        if (blank(group.front())) continue;
         int borne = 0;
         int onlyOneRecord = 0;
         for (const NameId n : group) {
             borne += m_bearers[n] != 0;
             onlyOneRecord += m_bearers[n] == 1;
         }
-        const bool replaceable = borne == 1 && onlyOneRecord == 1;
-        addWithRefs(FindingKind::NamesAlike, replaceable ? Mendable::Yes : Mendable::No, group.front(),
+        const Mendable mend = borne != 1 || onlyOneRecord != 1 ? Mendable::AlikeBorne
+                              : listedTogether[g]              ? Mendable::AlikeListedTogether
+                                                               : Mendable::Yes;
+        addWithRefs(FindingKind::NamesAlike, mend, group.front(),
                     std::vector<std::uint32_t>(group.begin(), group.end()));
     }
 
@@ -517,13 +807,14 @@ void FamilyCheck::findDates(std::uint32_t i, std::uint32_t today, std::vector<Fi
     if (r.birth && r.death && r.death < r.birth) found(FindingKind::DeathBeforeBirth);
     if (r.birth && !r.death && today / Years > r.birth / Years + 120) found(FindingKind::OlderThan120);
     if (r.birth > today) found(FindingKind::BornAfterToday);
+    if (r.death > today) found(FindingKind::DiedAfterToday);
     if (r.birth && r.father != NoName) {
         for (const NameId parent : {r.father, r.mother == r.father ? NoName : r.mother}) {
-            const std::uint32_t j = parent == NoName ? NoRecord : recordOf(parent);
+            const std::uint32_t j = parent == NoName ? NoRecord : only(parent);
             if (j == NoRecord || j == i) continue;
             const Record& p = m_records[j];
             if (p.birth && r.birth < p.birth + 12 * Years) found(FindingKind::BornBeforeParentWas12, j);
-            if (p.death && parent == r.father && r.birth > p.death + Years)
+            if (p.death && parent == r.father && r.birth > tenMonthsAfter(p.death))
                 found(FindingKind::BornAfterFatherDied, j);
             if (p.death && parent == r.mother && r.birth > p.death)
                 found(FindingKind::BornAfterMotherDied, j);
@@ -532,7 +823,7 @@ void FamilyCheck::findDates(std::uint32_t i, std::uint32_t today, std::vector<Fi
     const Spouse* s = spouses(r);
     for (int k = 0; k < r.spouses; ++k) {
         if (!s[k].start) continue;
-        const std::uint32_t j = recordOf(s[k].name);
+        const std::uint32_t j = only(s[k].name);
         // A marriage both records hold alike is told once, from the first of them.
         if (j != NoRecord && j < i) {
             const Spouse* back = spouseEntry(m_records[j], r.name);
@@ -599,10 +890,35 @@ QString FamilyCheck::text(const Finding& f) const
     case FindingKind::SiblingOneSided:
         return QStringLiteral("%1 lists %2 as a brother or sister; %2 does not list %1")
             .arg(rec(f.a), rec(f.b));
-    case FindingKind::SiblingsUnlisted:
-        return QStringLiteral(
-                   "%1 and %2, both children of %3 and %4, do not list each other as brothers and sisters")
-            .arg(rec(f.a), rec(f.b), name(a.father), name(a.mother));
+    case FindingKind::SiblingsUnlisted: {
+        if (f.c == 2)
+            return QStringLiteral(
+                       "%1 and %2, both children of %3 and %4, do not list each other as brothers and sisters")
+                .arg(rec(m_refs[f.b]), rec(m_refs[f.b + 1]), name(a.father), name(a.mother));
+        int pairs = 0;
+        siblingPairs(m_refs.data() + f.b, f.c, [&](std::uint32_t, std::uint32_t) { ++pairs; });
+        QStringList kids;
+        for (std::uint32_t k = 0; k + 1 < f.c; ++k)
+            kids << rec(m_refs[f.b + k]);
+        return QStringLiteral("%1 and %2, all children of %3 and %4, do not list each other as brothers and "
+                              "sisters (%5 pairs)")
+            .arg(kids.join(QStringLiteral(", ")), rec(m_refs[f.b + f.c - 1]), name(a.father), name(a.mother))
+            .arg(pairs);
+    }
+    case FindingKind::NamesItself: {
+        static const char* const as[] = {"names %1 as father", "names %1 as mother", "lists %1 as a spouse",
+                                         "lists %1 as a child", "lists %1 as a brother or sister"};
+        return QStringLiteral("%1's record ").arg(rec(f.a)) + QString::fromLatin1(as[f.c]).arg(rec(f.a));
+    }
+    case FindingKind::ParentsOfEachOther:
+        return QStringLiteral("%1 and %2 are each recorded as the other's parent").arg(rec(f.a), rec(f.b));
+    case FindingKind::ListedTwice: {
+        const auto relation = static_cast<Relation>(f.c);
+        const QString as = relation == Relation::Spouses   ? QStringLiteral("a spouse")
+                           : relation == Relation::Children ? QStringLiteral("a child")
+                                                            : QStringLiteral("a brother or sister");
+        return QStringLiteral("%1 lists %2 twice as %3").arg(rec(f.a), name(f.b), as);
+    }
     case FindingKind::NameWithoutRecord:
         return QStringLiteral("%1, named by %2").arg(name(f.a), refList(f, true));
     case FindingKind::NamesAlike:
@@ -615,10 +931,13 @@ QString FamilyCheck::text(const Finding& f) const
         return QStringLiteral("%1 died on %2, before being born on %3")
             .arg(rec(f.a), dateText(a.death), dateText(a.birth));
     case FindingKind::BornBeforeParentWas12:
+        if (a.birth < m_records[f.b].birth)
+            return QStringLiteral("%1 was born on %2, before the parent %3 was born on %4")
+                .arg(rec(f.a), dateText(a.birth), rec(f.b), dateText(m_records[f.b].birth));
         return QStringLiteral("%1 was born on %2, before %3 (born %4) was 12")
             .arg(rec(f.a), dateText(a.birth), rec(f.b), dateText(m_records[f.b].birth));
     case FindingKind::BornAfterFatherDied:
-        return QStringLiteral("%1 was born on %2, more than a year after the father %3 died on %4")
+        return QStringLiteral("%1 was born on %2, more than ten months after the father %3 died on %4")
             .arg(rec(f.a), dateText(a.birth), rec(f.b), dateText(m_records[f.b].death));
     case FindingKind::BornAfterMotherDied:
         return QStringLiteral("%1 was born on %2, after the mother %3 died on %4")
@@ -628,40 +947,119 @@ QString FamilyCheck::text(const Finding& f) const
         const Spouse* s = spouseEntry(a, f.b);
         const Record& p = m_records[f.c];
         const QString what =
-            f.kind == FindingKind::MarriedBefore12
-                ? QStringLiteral("before %1 (born %2) was 12").arg(rec(f.c), dateText(p.birth))
-                : QStringLiteral("after %1 died on %2").arg(rec(f.c), dateText(p.death));
+            f.kind == FindingKind::MarriedAfterDeath ? QStringLiteral("after %1 died on %2").arg(rec(f.c), dateText(p.death))
+            : s->start < p.birth ? QStringLiteral("before %1 was born on %2").arg(rec(f.c), dateText(p.birth))
+                                 : QStringLiteral("before %1 (born %2) was 12").arg(rec(f.c), dateText(p.birth));
         return QStringLiteral("The marriage of %1 and %2 starts on %3, %4")
             .arg(rec(f.a), name(f.b), dateText(s->start), what);
     }
     case FindingKind::OlderThan120:
-        return QStringLiteral("%1, born on %2, has no death date: %3 years old")
+        return QStringLiteral("%1 was born on %2, %3 years ago, and has no death date")
             .arg(rec(f.a), dateText(a.birth))
             .arg(m_thisYear - static_cast<int>(a.birth / Years));
     case FindingKind::BornAfterToday:
         return QStringLiteral("%1 was born on %2, a day still to come").arg(rec(f.a), dateText(a.birth));
+    case FindingKind::DiedAfterToday:
+        return QStringLiteral("%1 died on %2, a day still to come").arg(rec(f.a), dateText(a.death));
     }
     return QString();
 }
 
+// The first name the finding involves that two records bear.
+QString FamilyCheck::sharedName(const Finding& f) const
+{
+    std::vector<NameId> names{m_records[f.a].name};
+    switch (f.kind) {
+    case FindingKind::SiblingsUnlisted:
+        names = {m_records[f.a].father, m_records[f.a].mother};
+        for (std::uint32_t k = 0; k < f.c; ++k)
+            names.push_back(m_records[m_refs[f.b + k]].name);
+        break;
+    case FindingKind::ListedTwice:
+        names = {f.b};
+        break;
+    case FindingKind::ChildWithoutParents:
+        names = {m_records[f.b].name, m_records[f.a].name};
+        for (int s = 0; s < m_records[f.a].spouses; ++s)
+            names.push_back(spouses(m_records[f.a])[s].name);
+        break;
+    default:
+        names.push_back(m_records[f.b].name);
+        break;
+    }
+    for (const NameId n : names) {
+        if (n != NoName && m_bearers[n] > 1) return name(n);
+    }
+    return QString();
+}
+
+// The record whose list has no room for the mend.
+std::uint32_t FamilyCheck::fullRecord(const Finding& f) const
+{
+    if (f.kind != FindingKind::SiblingsUnlisted) return f.b;
+    std::unordered_map<std::uint32_t, int> missing;
+    siblingPairs(m_refs.data() + f.b, f.c, [&](std::uint32_t x, std::uint32_t y) {
+        ++missing[x];
+        ++missing[y];
+    });
+    for (std::uint32_t k = 0; k < f.c; ++k) {
+        const std::uint32_t r = m_refs[f.b + k];
+        if (m_records[r].siblings + missing[r] > SiblingCapacity) return r;
+    }
+    return f.a;
+}
+
 QString FamilyCheck::mendText(const Finding& f) const
 {
+    const auto notMended = [](const QString& why) { return QStringLiteral("not mended: ") + why; };
     switch (f.mend) {
     case Mendable::Yes:
         return QStringLiteral("can be mended");
     case Mendable::NoRoom:
-        return QStringLiteral("not mended: %1's list is full")
-            .arg(nameOfRecord(
-                f.kind == FindingKind::SiblingsUnlisted && m_records[f.a].siblings >= SiblingCapacity ? f.a
-                                                                                                      : f.b));
+        return notMended(QStringLiteral("%1's list is full").arg(nameOfRecord(fullRecord(f))));
+    case Mendable::SharedName:
+        return notMended(QStringLiteral("two records bear the name %1, and which is meant is not certain")
+                             .arg(sharedName(f)));
+    case Mendable::BlankName:
+        return notMended(QStringLiteral("a record without a name cannot be listed"));
+    case Mendable::SexUnknown:
+        return notMended(QStringLiteral("%1's sex is not recorded, so which parent is the father is not certain")
+                             .arg(nameOfRecord(f.a)));
+    case Mendable::SexUnread:
+        return notMended(QStringLiteral("%1's Sex is neither Male nor Female, so which parent is the father is "
+                                        "not certain")
+                             .arg(m_records[f.a].sex == SexUnreadable ? nameOfRecord(f.a) : name(f.c)));
+    case Mendable::SameSex:
+        return notMended(QStringLiteral("%1 and %2 are recorded with the same sex, so which parent is the "
+                                        "father is not certain")
+                             .arg(nameOfRecord(f.a), name(f.c)));
     case Mendable::OtherParentUnknown:
-        return QStringLiteral("not mended: the other parent cannot be known");
+        return notMended(QStringLiteral("no spouse of %1 lists %2 as a child, so the other parent is not certain")
+                             .arg(nameOfRecord(f.a), nameOfRecord(f.b)));
+    case Mendable::TwoCouples:
+        return notMended(QStringLiteral("listed as a child by more records than its two parents"));
+    case Mendable::AlikeListedTogether:
+        return notMended(QStringLiteral("a record lists two of these names, and would list one person twice"));
+    case Mendable::AlikeBorne:
+        return notMended(QStringLiteral("which name to keep is not certain: none or more than one is a record's "
+                                        "name"));
+    case Mendable::RepeatDiffers:
+        return notMended(QStringLiteral("the two entries have different periods"));
     case Mendable::No:
         break;
     }
-    if (f.kind == FindingKind::ChildWithoutParents)
-        return QStringLiteral("not mended: listed by parents of two couples");
-    return QString();
+    switch (groupOf(f.kind)) {
+    case FindingGroup::NoRecord:
+        return notMended(QStringLiteral("moving to the name offers to make its record"));
+    case FindingGroup::SameName:
+        return notMended(QStringLiteral("only you can tell these records apart"));
+    case FindingGroup::Dates:
+        return notMended(QStringLiteral("only you can tell which date is wrong"));
+    case FindingGroup::Gaps:
+        return notMended(QStringLiteral("only you know the date"));
+    default:
+        return notMended(QStringLiteral("the records disagree, and only you can tell which is right"));
+    }
 }
 
 long long FamilyCheck::rowidToShow(const Finding& f) const
@@ -701,7 +1099,7 @@ std::vector<MendStep> FamilyCheck::mendSteps(const Finding& f) const
     const Record& a = m_records[f.a];
     switch (f.kind) {
     case FindingKind::ChildWithoutParents: {
-        const bool male = a.sex == Male;
+        const bool male = listerIsFather(f);
         return {{MendStep::Kind::SetParents,
                  m_records[f.b].rowid,
                  male ? name(a.name) : name(f.c),
@@ -722,9 +1120,19 @@ std::vector<MendStep> FamilyCheck::mendSteps(const Finding& f) const
     }
     case FindingKind::SiblingOneSided:
         return {{MendStep::Kind::AddSibling, m_records[f.b].rowid, name(a.name), {}, {}, {}}};
-    case FindingKind::SiblingsUnlisted:
-        return {{MendStep::Kind::AddSibling, m_records[f.a].rowid, nameOfRecord(f.b), {}, {}, {}},
-                {MendStep::Kind::AddSibling, m_records[f.b].rowid, name(a.name), {}, {}, {}}};
+    case FindingKind::SiblingsUnlisted: {
+        std::vector<MendStep> steps;
+        siblingPairs(m_refs.data() + f.b, f.c, [&](std::uint32_t x, std::uint32_t y) {
+            steps.push_back({MendStep::Kind::AddSibling, m_records[x].rowid, nameOfRecord(y), {}, {}, {}});
+            steps.push_back({MendStep::Kind::AddSibling, m_records[y].rowid, nameOfRecord(x), {}, {}, {}});
+        });
+        return steps;
+    }
+    case FindingKind::ListedTwice: {
+        MendStep step{MendStep::Kind::DropRepeat, a.rowid, name(f.b), {}, {}, {}};
+        step.relation = static_cast<Relation>(f.c);
+        return {step};
+    }
     case FindingKind::NamesAlike:
         return replacementSteps(f);
     default:
@@ -735,9 +1143,18 @@ std::vector<MendStep> FamilyCheck::mendSteps(const Finding& f) const
 std::vector<MendStep> FamilyCheck::allMendSteps(bool replaceNames) const
 {
     std::vector<MendStep> steps;
+    if (replaceNames) {
+        for (const Finding& f : m_findings) {
+            if (f.kind == FindingKind::NamesAlike && f.mend == Mendable::Yes) {
+                for (MendStep& step : mendSteps(f))
+                    steps.push_back(std::move(step));
+            }
+        }
+        if (!steps.empty()) return steps;
+    }
     std::unordered_map<long long, bool> parentsSet;
     for (const Finding& f : m_findings) {
-        if (f.mend != Mendable::Yes || (f.kind == FindingKind::NamesAlike && !replaceNames)) continue;
+        if (f.mend != Mendable::Yes || f.kind == FindingKind::NamesAlike) continue;
         if (f.kind == FindingKind::ChildWithoutParents &&
             !parentsSet.emplace(m_records[f.b].rowid, true).second)
             continue;

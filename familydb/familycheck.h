@@ -1,6 +1,7 @@
 #pragma once
 
 #include "familychecknames.h"
+#include "recordlayout.h"
 #include "recordset.h"
 
 #include <QDate>
@@ -20,8 +21,15 @@ enum class FindingKind : std::uint8_t {
     SpouseOneSided,
     SpousePeriodsDiffer,
     SiblingOneSided,
-    // Children of the same two parents; a and b list each other on neither side.
+    // Children of the same two parents who list each other on neither side; a is the first of them,
+    // the children concerned are listed in refs(finding).
     SiblingsUnlisted,
+    // A record naming itself; c says as what (a SelfRelation).
+    NamesItself,
+    // a and b each recorded as the other's parent.
+    ParentsOfEachOther,
+    // A list holding one name twice: a the record, b the name, c the Relation.
+    ListedTwice,
     // Names. a is a NameId; the records or names involved are listed in refs(finding).
     NameWithoutRecord,
     NamesAlike,
@@ -34,16 +42,35 @@ enum class FindingKind : std::uint8_t {
     MarriedBefore12,
     MarriedAfterDeath,
     OlderThan120,
-    // A birth still to come: the record view would show a negative age.
+    // A birth or a death still to come: the record view would show a negative age.
     BornAfterToday,
+    DiedAfterToday,
 };
 
-enum class FindingGroup : std::uint8_t { OneSided, NoRecord, Alike, SameName, Dates };
+enum class SelfRelation : std::uint8_t { Father, Mother, Spouse, Child, Sibling };
+
+// Gaps: dates to fill in rather than dates in conflict.
+enum class FindingGroup : std::uint8_t { OneSided, NoRecord, Alike, SameName, Dates, Gaps };
 FindingGroup groupOf(FindingKind kind);
 QString groupTitle(FindingGroup group);
 
-// Whether the finding can be mended without guessing.
-enum class Mendable : std::uint8_t { No, Yes, NoRoom, OtherParentUnknown };
+// Whether the finding can be mended without guessing, and if not, why: No is the reason its kind
+// gives (a contradiction, a date, a name to look at), the others say what would have to be guessed.
+enum class Mendable : std::uint8_t {
+    No,
+    Yes,
+    NoRoom,
+    SharedName,         // a name the mend would write or follow is borne by two records
+    BlankName,          // the name to be written is blank
+    SexUnknown,         // the lister's Sex is not recorded: father and mother cannot be told apart
+    SexUnread,          // a Sex that is neither Male nor Female
+    SameSex,            // both parents recorded with one sex
+    OtherParentUnknown, // no spouse of the lister lists the child too
+    TwoCouples,         // parents of two couples list the child
+    AlikeListedTogether, // one record lists two of the names: replacing would list one person twice
+    AlikeBorne,          // none, or more than one, of the names is borne by a record
+    RepeatDiffers,       // the repeated spouse has two periods
+};
 
 // Sixteen bytes: a family of a million people has millions of findings. For the names findings, b is
 // where their list of records or names starts in the check's block of lists and c how many it holds.
@@ -57,13 +84,14 @@ struct Finding {
 
 // One change a mend makes to the family file.
 struct MendStep {
-    enum class Kind { SetParents, AddChild, AddSpouse, AddSibling, ReplaceName };
+    enum class Kind { SetParents, AddChild, AddSpouse, AddSibling, ReplaceName, DropRepeat };
     Kind kind;
     long long target = 0; // the rowid written; none for ReplaceName
     QString name;         // the father, child, spouse or brother or sister; the name replaced
     QString other;        // the mother; the name put in its place
     FieldValue start;     // the spouse's period, as stored
     FieldValue end;
+    Relation relation = Relation::Children; // the list a DropRepeat shortens
 };
 
 class FamilyCheck
@@ -85,7 +113,8 @@ public:
     long long rowidToShow(const Finding& finding) const;
     // The changes that mend the finding; none when it cannot be mended.
     std::vector<MendStep> mendSteps(const Finding& finding) const;
-    // Every finding's mend, each change once; name replacements only when asked for.
+    // Every finding's mend, each change once. With replaceNames, only the name replacements when there
+    // are any: the other mends are found again on the names they leave, so that none is made twice.
     std::vector<MendStep> allMendSteps(bool replaceNames) const;
 
     std::size_t recordCount() const noexcept { return m_records.size(); }
@@ -104,7 +133,7 @@ private:
         std::uint32_t birth = 0;
         std::uint32_t death = 0;
         std::uint32_t relativesBegin = 0;
-        std::uint8_t sex = 0; // 1 male, 2 female
+        std::uint8_t sex = 0; // 1 male, 2 female, 3 a value that is neither
         std::uint8_t spouses = 0;
         std::uint8_t children = 0;
         std::uint8_t siblings = 0;
@@ -120,6 +149,23 @@ private:
     std::uint32_t resolve(NameId name, std::uint32_t namer,
                           std::vector<std::pair<NameId, std::uint32_t>>& laterNamers);
     void findRelations(std::uint32_t record, std::vector<std::pair<NameId, std::uint32_t>>& laterNamers);
+    void findParentsOf(std::uint32_t record, std::vector<std::pair<NameId, std::uint32_t>>& laterNamers);
+    void findChildrenOf(std::uint32_t record, std::vector<std::pair<NameId, std::uint32_t>>& laterNamers);
+    void findRepeats(std::uint32_t record);
+    Mendable parentsMend(const Record& lister, NameId child, NameId& other) const;
+    // For a mendable ChildWithoutParents: whether the record that lists the child is its father.
+    bool listerIsFather(const Finding& f) const;
+    // Whether the record's name can be written into another record's list: it is not blank and no
+    // other record bears it.
+    Mendable writable(const Record& r) const;
+    // The first record bearing the name other than self, for a name that a record bears.
+    std::uint32_t firstOther(NameId name, std::uint32_t self) const;
+    template <class Test> bool anyBearer(NameId name, std::uint32_t self, Test test) const;
+    bool blank(NameId name) const;
+    bool placeholder(NameId name) const { return name == m_placeholder && recordOf(name) == NoRecord; }
+    // The missing pairs of brothers and sisters among the records from..to of a couple.
+    void siblingPairs(const std::uint32_t* records, std::uint32_t count,
+                      const std::function<void(std::uint32_t, std::uint32_t)>& pair) const;
     void findSiblingsUnlisted();
     void findNames(std::vector<std::pair<NameId, std::uint32_t>>& laterNamers);
     // today as yyyymmdd.
@@ -132,12 +178,16 @@ private:
     const Spouse* spouseEntry(const Record& r, NameId name) const;
     // The first record that bears the name, as moving to the name reaches it; NoRecord when none.
     std::uint32_t recordOf(NameId name) const { return m_firstBearer[name]; }
+    // The record bearing the name when it is the only one; NoRecord otherwise.
+    std::uint32_t only(NameId name) const { return m_bearers[name] == 1 ? m_firstBearer[name] : NoRecord; }
     void add(FindingKind kind, Mendable mend, std::uint32_t a, std::uint32_t b = 0, std::uint32_t c = 0);
     void addWithRefs(FindingKind kind, Mendable mend, std::uint32_t a,
                      const std::vector<std::uint32_t>& refs);
     QString name(NameId id) const { return m_names.qtext(id); }
     QString nameOfRecord(std::uint32_t record) const { return name(m_records[record].name); }
     QString refList(const Finding& finding, bool records) const;
+    QString sharedName(const Finding& finding) const;
+    std::uint32_t fullRecord(const Finding& finding) const;
     QString periodText(const Spouse& s) const;
     void settleParentProposals();
     std::vector<MendStep> replacementSteps(const Finding& finding) const;
@@ -151,6 +201,11 @@ private:
     // For a name no record bears, the first record naming it; only while checking.
     std::vector<std::uint32_t> m_firstNamer;
     std::vector<std::uint8_t> m_bearers; // records bearing each name, 2 meaning two or more
+    std::vector<bool> m_blank;           // the name is empty or only blanks
+    // The records of the names borne more than once, by name.
+    std::vector<std::pair<NameId, std::uint32_t>> m_sharedBearers;
+    // "Unknown", which the GEDCOM import writes for a parent or partner its file does not give.
+    NameId m_placeholder = NoName;
     std::vector<Finding> m_findings;
     std::vector<std::uint32_t> m_refs;
     int m_thisYear = 0;

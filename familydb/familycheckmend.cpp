@@ -19,9 +19,12 @@
 namespace
 {
 
-// The positions a step reads: the parents and the name slots of the three relations.
-constexpr std::array<SlotRange, 4> ReadRanges{
-    {{FatherPosition, MotherPosition}, SpouseSlots, ChildSlots, SiblingSlots}};
+// The positions a step reads: the parents, the name slots of the three relations and the periods.
+constexpr std::array<SlotRange, 5> ReadRanges{{{FatherPosition, MotherPosition},
+                                               SpouseSlots,
+                                               {FirstPeriodPosition, LastPeriodPosition},
+                                               ChildSlots,
+                                               SiblingSlots}};
 
 // Progress is told every so many steps, a small share of the work of writing them.
 constexpr std::size_t StepsPerTick = 4096;
@@ -100,8 +103,11 @@ private:
     // Makes the step on the copy of the record; false when it does not fit.
     bool make(const MendStep& step)
     {
+        // A blank name is no relative: it never goes into a slot.
+        if (step.name.trimmed().isEmpty()) return false;
+        if (step.kind == MendStep::Kind::DropRepeat) return dropRepeat(step);
         if (step.kind == MendStep::Kind::SetParents) {
-            if (m_row[FatherPosition] || m_row[MotherPosition]) return false;
+            if (step.other.trimmed().isEmpty() || m_row[FatherPosition] || m_row[MotherPosition]) return false;
             set(FatherPosition, utf8(step.name));
             set(MotherPosition, utf8(step.other));
             return true;
@@ -118,6 +124,45 @@ private:
         if (step.kind == MendStep::Kind::AddSpouse) {
             set(periodStartPosition(slot - range.base), utf8(step.start));
             set(periodEndPosition(slot - range.base), utf8(step.end));
+        }
+        return true;
+    }
+
+    // Keeps the first entry of the name in its list, the later ones go and the list closes up; a
+    // spouse's period goes with the spouse.
+    bool dropRepeat(const MendStep& step)
+    {
+        const SlotRange range = slotRange(step.relation);
+        const bool spouses = step.relation == Relation::Spouses;
+        const std::string name = step.name.toStdString();
+        struct Entry {
+            std::optional<std::string> name, start, end;
+        };
+        std::vector<Entry> kept;
+        bool seen = false, dropped = false;
+        for (int slot = range.base; slot <= range.last && m_row[static_cast<std::size_t>(slot)]; ++slot) {
+            const int i = slot - range.base;
+            Entry e{m_row[static_cast<std::size_t>(slot)], {}, {}};
+            if (spouses) {
+                e.start = m_row[static_cast<std::size_t>(periodStartPosition(i))];
+                e.end = m_row[static_cast<std::size_t>(periodEndPosition(i))];
+            }
+            if (*e.name == name && seen) {
+                dropped = true;
+                continue;
+            }
+            seen = seen || *e.name == name;
+            kept.push_back(std::move(e));
+        }
+        if (!dropped) return false;
+        for (int slot = range.base; slot <= range.last; ++slot) {
+            const auto i = static_cast<std::size_t>(slot - range.base);
+            const bool has = i < kept.size();
+            set(slot, has ? kept[i].name : std::nullopt);
+            if (spouses) {
+                set(periodStartPosition(static_cast<int>(i)), has ? kept[i].start : std::nullopt);
+                set(periodEndPosition(static_cast<int>(i)), has ? kept[i].end : std::nullopt);
+            }
         }
         return true;
     }
@@ -140,6 +185,8 @@ private:
             return QStringLiteral("%1: spouse %2 added").arg(name, step.name);
         case MendStep::Kind::AddSibling:
             return QStringLiteral("%1: brother or sister %2 added").arg(name, step.name);
+        case MendStep::Kind::DropRepeat:
+            return QStringLiteral("%1: %2 listed once").arg(name, step.name);
         case MendStep::Kind::ReplaceName:
             break;
         }
@@ -308,8 +355,14 @@ std::optional<QStringList> MendAll(Database& db, QDate today, bool replaceNames,
                     tell(MendStage::Writing, round, static_cast<int>(done * 1000 / steps.size()));
                 });
                 tell(MendStage::Writing, round, 1000);
-                if (made.isEmpty()) break;
                 changes << made;
+                // Only parents set, repeats dropped and names replaced can make new mends: the children
+                // of a couple, a place in a list, names that are now one.
+                const bool more = std::any_of(steps.begin(), steps.end(), [](const MendStep& step) {
+                    return step.kind == MendStep::Kind::SetParents || step.kind == MendStep::Kind::DropRepeat ||
+                           step.kind == MendStep::Kind::ReplaceName;
+                });
+                if (made.isEmpty() || !more) break;
             }
             db.NameStep(changeCount(QStringLiteral("Mend all"), changes.size()));
             transaction.commit();

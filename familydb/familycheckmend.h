@@ -19,8 +19,8 @@ QStringList ApplyMends(Database& db, const std::vector<MendStep>& steps);
 enum class MendStage { Checking, Writing };
 using MendProgress = std::function<bool(MendStage stage, int round, int permille)>;
 
-// Every mend the check offers, then the check again on what they changed and its mends, until none is
-// left -- a child given its parents can then be listed by the second parent and list its brothers and
+// Every mend the check offers, then the check again on what they changed and its mends, while a round
+// can have made new ones -- children given their parents can then list each other as brothers and
 // sisters -- all in one transaction. Names alike are replaced only when asked for, in the first round.
 // Gives the changes made; nullopt when progress cancelled it, and then the file is as it was.
 std::optional<QStringList> MendAll(Database& db, QDate today, bool replaceNames,

@@ -116,6 +116,19 @@ QString NameTable::qtext(NameId id) const
     return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
 }
 
+NameId NameTable::find(std::string_view utf8) const
+{
+    if (m_lookup.empty()) return NoName;
+    const std::uint64_t hash = hashOf(utf8);
+    const std::size_t mask = m_lookup.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        const std::uint64_t entry = m_lookup[at];
+        if (entry == 0) return NoName;
+        if (entry >> 32 == hash && text(static_cast<NameId>(entry & 0xffffffff) - 1) == utf8)
+            return static_cast<NameId>(entry & 0xffffffff) - 1;
+    }
+}
+
 void NameTable::freeLookup()
 {
     m_lookup = {};

@@ -25,6 +25,8 @@ public:
         return std::string_view(m_arena).substr(m_offsets[id], m_offsets[id + 1] - m_offsets[id]);
     }
     QString qtext(NameId id) const;
+    // The id of the text; NoName when no name is the text. Only until the lookup is freed.
+    NameId find(std::string_view utf8) const;
     std::size_t size() const noexcept { return m_offsets.size() - 1; }
     // Frees the lookup once every name is in; ids and texts stay.
     void freeLookup();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -36,8 +37,16 @@ FamilyFileInUse::FamilyFileInUse()
 {
 }
 
+bool ModeForbidsWriting(const QString& path)
+{
+    struct stat status;
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode) &&
+           (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
 FamilyFileLock LockFamilyFile(const QString& path)
 {
+    if (ModeForbidsWriting(path)) return {};
     // Opened as SQLite opens it. A file that this process may not write SQLite opens read-only, and
     // nothing of ours can write it then: it needs no writer's lock, and any number of windows and users
     // read it at once.

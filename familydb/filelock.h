@@ -41,10 +41,14 @@ public:
     explicit FamilyFileUnreachable(const QString& description) : EngineError(description) {}
 };
 
+// Whether the file's permission bits let no one write it, as an installed family file (0444). Root
+// writes through them, so such a file is opened for reading only whoever runs the program.
+bool ModeForbidsWriting(const QString& path);
+
 // Takes the writer's lock on the family file at path, without waiting. Throws FamilyFileInUse when
 // another process holds it, FamilyFileUnreachable when the file cannot be opened at all. A file that
-// this process may not write (its permissions, a read-only medium) opens for reading only and takes no
-// lock: the result is not held(), and one that may write the file still takes the lock. Release a lock only
-// after the file's Database is closed: closing the lock's descriptor drops every fcntl lock that this
-// process holds on the file, SQLite's included.
+// this process may not write (its permissions, a read-only medium) or whose permission bits let no
+// one write it opens for reading only and takes no lock: the result is not held(), and one that may write the
+// file still takes the lock. Release a lock only after the file's Database is closed: closing the lock's
+// descriptor drops every fcntl lock that this process holds on the file, SQLite's included.
 FamilyFileLock LockFamilyFile(const QString& path);

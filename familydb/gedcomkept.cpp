@@ -47,3 +47,29 @@ void RenameKeptPartner(Database& db, const std::string& from, const std::string&
         return rename.exec();
     });
 }
+
+void RenameInKeptRemark(Database& db, long long rowid, const std::function<QString(const QString&)>& rewrite)
+{
+    if (!HasKeptTable(db)) return;
+    storage([&] {
+        SQLite::Statement select(db.sql(),
+                                 "SELECT rowid, Remark, Added FROM GedcomKept WHERE Individual = ? AND "
+                                 "(Remark IS NOT NULL OR Added IS NOT NULL)");
+        select.bind(1, static_cast<int64_t>(rowid));
+        SQLite::Statement update(db.sql(), "UPDATE GedcomKept SET Remark = ?, Added = ? WHERE rowid = ?");
+        while (select.executeStep()) {
+            for (int column = 1; column <= 2; ++column) {
+                if (select.isColumnNull(column))
+                    update.bind(column);
+                else
+                    update.bind(
+                        column,
+                        rewrite(QString::fromStdString(select.getColumn(column).getString())).toStdString());
+            }
+            update.bind(3, select.getColumn(0).getInt64());
+            update.exec();
+            update.reset();
+        }
+        return 0;
+    });
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,3 +27,6 @@ void ForgetKept(Database& db, std::optional<long long> rowid = std::nullopt);
 // A partner's new name in the families kept with the given records, or with every record when none.
 void RenameKeptPartner(Database& db, const std::string& from, const std::string& to,
                        const std::vector<long long>* onlyIn);
+// The remark kept with the record and the lines of it the import added, each rewritten alike, so that
+// an export still tells the import's lines from the user's.
+void RenameInKeptRemark(Database& db, long long rowid, const std::function<QString(const QString&)>& rewrite);

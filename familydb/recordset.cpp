@@ -4,11 +4,10 @@
 #include "errors.h"
 #include "gedcomkept.h"
 #include "recordlayout.h"
+#include "sametext.h"
 #include "storage.h"
 #include "transaction.h"
 
-#include <QAnyStringView>
-#include <QUtf8StringView>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
@@ -38,15 +37,15 @@ void bindValue(SQLite::Statement& statement, int index, const FieldValue& value)
 Recordset::Recordset(Database& db, QStringList columns, std::unique_ptr<SQLite::Statement> selectRow)
     : m_db(db), m_columns(std::move(columns)), m_selectRow(std::move(selectRow))
 {
-    m_namePosition = std::max(findPosition(QLatin1String(NameField.name)), 0);
+    m_namePosition = std::max(findPosition(QString::fromLatin1(NameField.name)), 0);
 }
 
-int Recordset::findPosition(QAnyStringView name) const noexcept
+int Recordset::findPosition(QStringView name) const noexcept
 {
     // A search rather than a table built at open: the named fields come first, and SQLite allows no
     // two columns whose names differ only in case.
     for (int i = 0; i < m_columns.size(); ++i) {
-        if (QAnyStringView::compare(m_columns[i], name, Qt::CaseInsensitive) == 0) return i;
+        if (name.compare(m_columns[i], Qt::CaseInsensitive) == 0) return i;
     }
     return -1;
 }
@@ -134,7 +133,7 @@ void Recordset::verifyCurrent()
         const char* text = column.getText();
         const int bytes = column.getBytes();
         // Bytes that are not UTF-8 were read with replacement characters: compare what reading gives.
-        return QAnyStringView::equal(QUtf8StringView(text, bytes), QStringView(*m_row[i]));
+        return SameText(QByteArrayView(text, bytes), *m_row[i]);
     };
     bool found = false;
     bool unchanged = true;

@@ -2,7 +2,6 @@
 
 #include "recordlayout.h"
 
-#include <QAnyStringView>
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -133,7 +132,7 @@ private:
     void requireOpen() const;
     void requireCurrent() const;
     // The position of the field of that name, without regard to case; -1 when there is none.
-    int findPosition(QAnyStringView name) const noexcept;
+    int findPosition(QStringView name) const noexcept;
 
     Database& m_db;
     QStringList m_columns;
@@ -167,7 +166,11 @@ public:
     // Who uses the connection: any thread at any time, or one thread at a time as the caller sees to,
     // which spares SQLite a lock around each of its calls.
     enum class Threads { Any, OneAtATime };
-    static std::unique_ptr<Database> OpenDatabase(const QString& path, Threads threads = Threads::Any);
+    // Writable where the file allows it, or for reading only whatever it allows. A file whose permission
+    // bits let no one write it opens for reading only either way, also for root.
+    enum class Access { AsTheFileAllows, ReadOnly };
+    static std::unique_ptr<Database> OpenDatabase(const QString& path, Threads threads = Threads::Any,
+                                                  Access access = Access::AsTheFileAllows);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -181,8 +184,8 @@ public:
     // Releases the file; afterwards every operation fails with ClosedObject.
     void Close() noexcept;
     bool IsOpen() const noexcept { return m_sql != nullptr; }
-    // True when the file could be opened for reading only, as its permissions or a read-only medium
-    // allow: every write will be refused.
+    // True when the file was opened for reading only, as asked or as its permissions or a read-only
+    // medium allow: every write will be refused.
     bool ReadOnly() const noexcept;
     // The SQLite connection, for statements of the family operations that no recordset operation has.
     SQLite::Database& sql();

@@ -7,11 +7,13 @@
 #include "workprogress.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -108,6 +110,25 @@ QVariant FindingsModel::data(const QModelIndex& index, int role) const
     return QStringLiteral("%1 (%2)").arg(groupTitle(g.group)).arg(g.count);
 }
 
+Qt::ItemFlags FindingsModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid()) return Qt::NoItemFlags;
+    const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    return index.internalId() == 0 ? flags : flags | Qt::ItemNeverHasChildren;
+}
+
+void FindingsModel::writeText(const std::function<void(const QString& line)>& line) const
+{
+    if (!m_check) return;
+    for (const Group& g : m_groups) {
+        line(QStringLiteral("%1 (%2)").arg(groupTitle(g.group)).arg(g.count));
+        for (std::size_t i = g.begin; i < g.begin + g.count; ++i) {
+            const Finding& f = m_check->findings()[i];
+            line(QStringLiteral("  ") + m_check->text(f) + QStringLiteral("\t") + m_check->mendText(f));
+        }
+    }
+}
+
 QVariant FindingsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
@@ -134,6 +155,10 @@ frmFamilyCheck::frmFamilyCheck(frmMain& main) : QDialog(&main), m_main(main)
     treeFindings->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     treeFindings->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     treeFindings->installEventFilter(this);
+    tFinding = new PlainTextBox(this);
+    tFinding->setObjectName(QStringLiteral("tFinding"));
+    tFinding->setReadOnly(true);
+    tFinding->setMaximumHeight(tFinding->fontMetrics().lineSpacing() * 5);
     tChanges = new PlainTextBox(this);
     tChanges->setObjectName(QStringLiteral("tChanges"));
     tChanges->setReadOnly(true);
@@ -143,16 +168,21 @@ frmFamilyCheck::frmFamilyCheck(frmMain& main) : QDialog(&main), m_main(main)
     cShow = button(this, "cShow", QStringLiteral("&Show"));
     cMend = button(this, "cMend", QStringLiteral("&Mend"));
     cMendAll = button(this, "cMendAll", QStringLiteral("Mend &all"));
+    cSaveText = button(this, "cSaveText", QStringLiteral("Sa&ve as text\u2026"));
+    cCopy = button(this, "cCopy", QStringLiteral("&Copy all"));
     cClose = button(this, "cClose", QStringLiteral("Close"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cShow);
     buttons->addWidget(cMend);
     buttons->addWidget(cMendAll);
     buttons->addStretch();
+    buttons->addWidget(cSaveText);
+    buttons->addWidget(cCopy);
     buttons->addWidget(cClose);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(labSummary);
     layout->addWidget(treeFindings, 1);
+    layout->addWidget(tFinding);
     layout->addWidget(tChanges);
     layout->addLayout(buttons);
 
@@ -162,6 +192,8 @@ frmFamilyCheck::frmFamilyCheck(frmMain& main) : QDialog(&main), m_main(main)
     connect(cShow, &QPushButton::clicked, this, guard(&frmFamilyCheck::cShow_Click));
     connect(cMend, &QPushButton::clicked, this, guard(&frmFamilyCheck::cMend_Click));
     connect(cMendAll, &QPushButton::clicked, this, guard(&frmFamilyCheck::cMendAll_Click));
+    connect(cSaveText, &QPushButton::clicked, this, guard(&frmFamilyCheck::cSaveText_Click));
+    connect(cCopy, &QPushButton::clicked, this, guard(&frmFamilyCheck::cCopy_Click));
     connect(cClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(treeFindings, &QTreeView::doubleClicked, this, guard(&frmFamilyCheck::cShow_Click));
     connect(treeFindings->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -205,7 +237,10 @@ void frmFamilyCheck::runCheck()
     labSummary->setText(
         found == 0 ? QStringLiteral("Nothing found: the %1 records agree with each other.")
                          .arg(m_check->recordCount())
-                   : QStringLiteral("%1 findings in %2 records.").arg(found).arg(m_check->recordCount()));
+                   : QStringLiteral("%1 %2 in %3 records.")
+                         .arg(found)
+                         .arg(found == 1 ? QStringLiteral("finding") : QStringLiteral("findings"))
+                         .arg(m_check->recordCount()));
     treeFindings->expandAll();
     const QModelIndex first = m_model.index(0, 0, m_model.index(0, 0));
     if (first.isValid()) treeFindings->setCurrentIndex(first);
@@ -219,6 +254,39 @@ void frmFamilyCheck::updateButtons()
     cShow->setEnabled(f && m_check->rowidToShow(*f) != 0);
     cMend->setEnabled(f && f->mend == Mendable::Yes);
     cMendAll->setEnabled(m_anyMend);
+    const bool any = m_check && !m_check->findings().empty();
+    cSaveText->setEnabled(any);
+    cCopy->setEnabled(any);
+    tFinding->setPlainText(f ? m_check->text(*f) + QStringLiteral("\n") + m_check->mendText(*f) : QString());
+}
+
+QString frmFamilyCheck::allText() const
+{
+    QStringList lines;
+    m_model.writeText([&](const QString& line) { lines << line; });
+    return lines.join(u'\n') + u'\n';
+}
+
+void frmFamilyCheck::cSaveText_Click()
+{
+    const std::optional<QString> path = m_main.seams().saveFile.getSaveFileName(
+        this, QStringLiteral("Save the findings as text"), QStringLiteral("Family check.txt"),
+        QStringLiteral("Text files (*.txt)"));
+    if (!path) return;
+    // Line by line: the findings of a large family run to hundreds of megabytes of text.
+    QSaveFile file(*path);
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Text);
+    m_model.writeText([&](const QString& line) {
+        written = written && file.write((line + u'\n').toUtf8()) >= 0;
+    });
+    if (written && file.commit()) return;
+    m_main.seams().messages.information(
+        QStringLiteral("The findings could not be saved to %1: %2").arg(*path, file.errorString()), Title);
+}
+
+void frmFamilyCheck::cCopy_Click()
+{
+    QGuiApplication::clipboard()->setText(allText());
 }
 
 void frmFamilyCheck::showChanges(const QString& heading, const QStringList& changes)

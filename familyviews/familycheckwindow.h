@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModel>
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -26,6 +27,10 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    // A finding never has rows below it: saying so spares the view an index kept for each of millions.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Every group's title and its findings with their mends, one line each, for saving and copying.
+    void writeText(const std::function<void(const QString& line)>& line) const;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
@@ -52,10 +57,14 @@ public:
 
     QTreeView* treeFindings;
     QLabel* labSummary;
+    // The current finding whole, wrapped: a line in the list may be too long for its column.
+    QPlainTextEdit* tFinding;
     QPlainTextEdit* tChanges;
     QPushButton* cShow;
     QPushButton* cMend;
     QPushButton* cMendAll;
+    QPushButton* cSaveText;
+    QPushButton* cCopy;
     QPushButton* cClose;
 
     FindingsModel* model() { return &m_model; }
@@ -70,6 +79,9 @@ private:
     void cShow_Click();
     void cMend_Click();
     void cMendAll_Click();
+    void cSaveText_Click();
+    void cCopy_Click();
+    QString allText() const;
     // Asks before names are replaced everywhere: true for Yes.
     bool confirmReplacements(const std::vector<MendStep>& steps);
 

@@ -1,5 +1,6 @@
 #include "treebox.h"
 
+#include "calendar.h"
 #include "emblem.h"
 
 #include <QFontMetricsF>
@@ -96,15 +97,24 @@ QString LifeYears(const TreePerson& person)
     return QString();
 }
 
+QString MarriageYears(const QString& period)
+{
+    // The halves are the first and the last ten characters, as the record view writes them.
+    const std::optional<QDate> start = ParseDate(period.left(10).trimmed());
+    const std::optional<QDate> end = ParseDate(period.mid(10).trimmed());
+    if (start && end) return QStringLiteral("m. %1\u2013%2").arg(start->year()).arg(end->year());
+    if (start) return QStringLiteral("m. %1").arg(start->year());
+    if (end) return QStringLiteral("m. until %1").arg(end->year());
+    return QString();
+}
+
 TreeBox::TreeBox(TreePerson person, int generation, QString period)
     : m_person(std::move(person)), m_generation(generation), m_period(std::move(period)),
-      m_look(lookOf(m_person))
+      m_marriage(MarriageYears(m_period)), m_look(lookOf(m_person))
 {
     if (m_person.hasRecord) m_years = LifeYears(m_person);
     if (!m_years.isEmpty()) m_detailLines << m_years;
-    // The period's two dates go on lines of their own when they do not fit on one.
-    if (!m_period.trimmed().isEmpty())
-        m_detailLines << wrapped(m_period.simplified(), detailFont(), Width - 2 * Padding, 2).lines;
+    if (!m_marriage.isEmpty()) m_detailLines << m_marriage;
     const qreal room =
         Height - 2 * VerticalPadding - m_detailLines.size() * QFontMetricsF(detailFont()).height();
     const int nameLines =
@@ -113,6 +123,15 @@ TreeBox::TreeBox(TreePerson person, int generation, QString period)
     m_nameLines = std::move(name.lines);
     m_shownName = std::move(name.shown);
     QStringList tip{m_person.name};
+    // The box shows the years only; the dates are a hover away.
+    if (!m_marriage.isEmpty()) {
+        const QString from = m_period.left(10).trimmed();
+        const QString to = m_period.mid(10).trimmed();
+        tip << QStringLiteral("Married: %1")
+                   .arg(from.isEmpty() ? QStringLiteral("until ") + to
+                        : to.isEmpty() ? from
+                                       : QStringLiteral("%1 \u2013 %2").arg(from, to));
+    }
     if (!m_person.hasRecord) tip << QStringLiteral("No record bears this name.");
     tip << m_person.disagreements;
     setToolTip(tip.join(QLatin1Char('\n')));

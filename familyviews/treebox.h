@@ -25,6 +25,8 @@ public:
     const QString& shownName() const { return m_shownName; }
     const QString& years() const { return m_years; }
     const QString& period() const { return m_period; }
+    // The period under a spouse's box: "m. 1872", "m. 1872–1890", "m. until 1890", or the empty text.
+    const QString& marriage() const { return m_marriage; }
     bool marked() const { return !m_person.disagreements.isEmpty(); }
 
     // The centre's box has a stronger outline.
@@ -40,6 +42,7 @@ private:
     TreePerson m_person;
     int m_generation;
     QString m_period;
+    QString m_marriage;
     Look m_look;
     QString m_shownName;
     QStringList m_nameLines;
@@ -51,3 +54,6 @@ private:
 
 // "1848–1921", "b. 1848", "d. 1921", or the empty text.
 QString LifeYears(const TreePerson& person);
+// The years of a period as the record view shows it (two dates, either one blank), marked as a
+// marriage; the empty text when neither half is a date.
+QString MarriageYears(const QString& period);

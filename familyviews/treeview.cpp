@@ -1,5 +1,6 @@
 #include "treeview.h"
 
+#include "accessibleview.h"
 #include "treebox.h"
 #include "treelayout.h"
 
@@ -7,8 +8,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -18,10 +21,85 @@ constexpr qreal SmallestZoom = 0.1;
 constexpr qreal LargestZoom = 4;
 constexpr qreal Margin = 24;
 
+// A screen reader reads the boxes in reading order, each by its name and years.
+class AccessibleTree : public AccessibleView
+{
+public:
+    explicit AccessibleTree(TreeView* view) : AccessibleView(view, QAccessible::List) {}
+
+    int childCount() const override { return static_cast<int>(tree()->boxes().size()); }
+    QAccessibleInterface* focusChild() const override
+    {
+        return tree()->hasFocus() ? child(static_cast<int>(tree()->boxes().indexOf(tree()->currentBox())))
+                                  : nullptr;
+    }
+
+protected:
+    QAccessibleInterface* makeItem(int index) const override;
+    int itemAt(const QPoint& point) const override
+    {
+        const QPoint inViewport = tree()->viewport()->mapFrom(tree(), point);
+        for (QGraphicsItem* item : tree()->items(inViewport))
+            if (auto* box = qgraphicsitem_cast<TreeBox*>(item)) return static_cast<int>(tree()->boxes().indexOf(box));
+        return -1;
+    }
+
+private:
+    TreeView* tree() const { return static_cast<TreeView*>(widget()); }
+};
+
+class AccessibleBox : public AccessibleItem
+{
+public:
+    AccessibleBox(TreeView* view, int index) : AccessibleItem(view, index) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        const TreeBox* b = box();
+        if (!b) return QString();
+        if (t == QAccessible::Name) {
+            QStringList name{b->person().name, b->years(), b->marriage()};
+            name.removeAll(QString());
+            return name.join(QStringLiteral(", "));
+        }
+        // What the tooltip adds to the name: the marriage's dates, a name without a record, the
+        // disagreements.
+        if (t == QAccessible::Description) return b->toolTip().section(QLatin1Char('\n'), 1);
+        return QString();
+    }
+
+protected:
+    QRect placeInView() const override
+    {
+        const TreeBox* b = box();
+        if (!b) return {};
+        return tree()->mapFromScene(b->sceneBoundingRect()).boundingRect().translated(tree()->viewport()->pos());
+    }
+    bool current() const override { return box() && box() == tree()->currentBox(); }
+    bool selected() const override { return current(); }
+
+private:
+    TreeView* tree() const { return static_cast<TreeView*>(m_view.data()); }
+    TreeBox* box() const { return m_view ? tree()->boxes().value(index()) : nullptr; }
+};
+
+QAccessibleInterface* AccessibleTree::makeItem(int index) const
+{
+    return new AccessibleBox(tree(), index);
+}
+
+QAccessibleInterface* accessibleTree(const QString& className, QObject* object)
+{
+    auto* view = qobject_cast<TreeView*>(object);
+    return className == QLatin1String("TreeView") && view ? new AccessibleTree(view) : nullptr;
+}
+
 } // namespace
 
 TreeView::TreeView(QWidget* parent) : QGraphicsView(parent), m_scene(new QGraphicsScene(this))
 {
+    static const bool accessible = (QAccessible::installFactory(accessibleTree), true);
+    Q_UNUSED(accessible);
     setScene(m_scene);
     setRenderHint(QPainter::Antialiasing);
     setBackgroundBrush(Qt::white);
@@ -32,6 +110,8 @@ TreeView::TreeView(QWidget* parent) : QGraphicsView(parent), m_scene(new QGraphi
 void TreeView::showTree(const FamilyTree& tree)
 {
     m_current = nullptr;
+    // The items a screen reader was given were the boxes of the tree drawn before.
+    AccessibleView::keepItems(this, 0, -1);
     m_scene->clear();
     m_centre = DrawFamilyTree(*m_scene, tree);
     m_scene->setSceneRect(m_scene->itemsBoundingRect().adjusted(-Margin, -Margin, Margin, Margin).toAlignedRect());
@@ -43,6 +123,9 @@ QList<TreeBox*> TreeView::boxes() const
     QList<TreeBox*> result;
     for (QGraphicsItem* item : m_scene->items(Qt::AscendingOrder))
         if (auto* box = qgraphicsitem_cast<TreeBox*>(item)) result << box;
+    std::stable_sort(result.begin(), result.end(), [](const TreeBox* a, const TreeBox* b) {
+        return std::pair(a->generation(), a->pos().x()) < std::pair(b->generation(), b->pos().x());
+    });
     return result;
 }
 
@@ -53,6 +136,13 @@ void TreeView::setCurrentBox(TreeBox* box)
     if (!box) return;
     box->setCurrent(true);
     ensureVisible(box, 24, 24);
+    AccessibleView::tellFocus(this, static_cast<int>(boxes().indexOf(box)));
+}
+
+void TreeView::focusInEvent(QFocusEvent* event)
+{
+    QGraphicsView::focusInEvent(event);
+    if (m_current) AccessibleView::tellFocus(this, static_cast<int>(boxes().indexOf(m_current)));
 }
 
 TreeBox* TreeView::boxAt(const QPoint& viewPoint) const

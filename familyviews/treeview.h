@@ -15,6 +15,7 @@ public:
 
     // Draws the tree afresh; its centre becomes the current box and is scrolled into view.
     void showTree(const FamilyTree& tree);
+    // In reading order: row by row from the oldest generation, each row from the left.
     QList<TreeBox*> boxes() const;
     TreeBox* centreBox() const { return m_centre; }
     TreeBox* currentBox() const { return m_current; }
@@ -36,6 +37,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     TreeBox* boxAt(const QPoint& viewPoint) const;

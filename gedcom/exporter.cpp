@@ -1,12 +1,14 @@
 #include "exporter.h"
 
 #include "calendar.h"
+#include "gedcom551.h"
 #include "gedcomdate.h"
 #include "gedcomname.h"
 #include "gedcomwriter.h"
 #include "keptlines.h"
 #include "partwriters.h"
 #include "progress.h"
+#include "sametext.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -129,7 +131,7 @@ private:
     int find(QStringView name, size_t key) const
     {
         for (auto it = m_first.constFind(key); it != m_first.cend() && it.key() == key; ++it) {
-            if (QAnyStringView::equal(QUtf8StringView(m_texts.utf8(*it)), name)) return *it;
+            if (SameText(m_texts.utf8(*it), name)) return *it;
         }
         return NoOne;
     }
@@ -139,6 +141,13 @@ private:
 
 // A parent named in a record: no one, a record, or a name no record bears (kept aside).
 constexpr int NotKnown = -1;
+
+// The kept notes that the remark, as the user left it, still holds whole, and the rest of the remark: a
+// shared note stays shared while its text stands unchanged.
+struct RemarkNotes {
+    QSet<int> kept; // lines of the kept record
+    QString rest;
+};
 
 class Exporter
 {
@@ -175,6 +184,9 @@ private:
     void addSpouses(const IndividualRecord& record, int r);
     void addChildren(const IndividualRecord& record, int r);
     void addSiblings(const IndividualRecord& record, int r);
+    void addChildrenAlone();
+    void placeFamiliesWithoutPartner(int p, std::vector<int>::iterator first,
+                                     std::vector<int>::iterator last) const;
     // Into the list of the part being written on this thread, if any.
     void notCarried(int r, const QString& what)
     {
@@ -186,6 +198,11 @@ private:
                          const Lists& fams);
     void writeKeptIndividual(GedcomWriter& out, int p, const IndividualRecord& record, const KeptRecord& kept,
                              const Lists& famc, const Lists& fams);
+    void writeRenamed(GedcomWriter& out, int p, const GedcomRecord& kept, int nameLine, const QString& before);
+    RemarkNotes remarkNotes(const GedcomRecord& kept, const QString& remark) const;
+    // A kept record as the export writes it; what has no place in the export is reported for the owner, an
+    // individual, or for the record itself (NoOne).
+    GedcomRecord keptRecord(const QString& lines, int owner);
     void writeLinks(GedcomWriter& out, int p, const Lists& famc, const Lists& fams,
                     const QSet<int>& written = {});
     void writeFamily(GedcomWriter& out, int f);
@@ -216,6 +233,7 @@ private:
     QHash<QPair<int, int>, int> m_couples;
     QHash<int, int> m_noParents; // person -> the family of brothers and sisters without parents
     std::vector<int> m_parentsFamily;
+    std::vector<std::pair<int, int>> m_childrenAlone; // parent and child, until the kept families are claimed
     // What an import kept: the ids of records and families, which generated ids keep clear of, and the
     // kept families until they are matched.
     // Held compactly, since every record of a large file may have one.
@@ -228,6 +246,9 @@ private:
     std::vector<int> m_keptNumbers[2]; // kept ids of the form I<n> and F<n>, as numbers, sorted
     QSet<QString> m_oddIds;            // kept ids that begin as a generated one does, in another form
     QHash<QString, int> m_byXref;      // the ids kept families name, with their records
+    QHash<QString, QString> m_noteTexts; // kept NOTE records by id, for the remark's notes
+    QSet<QString> m_keptHeadTargets;     // kept SUBM and SUBN records, which the header may name
+    long long m_keptFamiliesAlone = 0;   // kept FAM records written as they were kept, without members
     std::optional<QString> keptXrefOf(int record) const;
     void noteKeptId(const QString& xref);
     bool takenId(const QString& id) const;
@@ -366,8 +387,27 @@ void Exporter::addChildren(const IndividualRecord& record, int r)
         if (isRecord(c) && (father(c) == r || mother(c) == r)) {
             if (parentsFamily(c) != NoOne) continue;
         }
-        addChild(coupleFamily(r, NoOne, false), c);
+        m_childrenAlone.push_back({r, c});
     }
+}
+
+// A child that a parent lists but whose own record names other parents is that parent's alone, unless a
+// kept family of the parent already holds it (an adoptive family, a second family of the child).
+void Exporter::addChildrenAlone()
+{
+    QSet<QPair<int, int>> carried;
+    for (const Family& f : m_families) {
+        if (f.kept == NoOne) continue;
+        for (const int parent : {f.husband, f.wife}) {
+            for (const int child : f.children) {
+                if (parent != NoOne) carried.insert({parent, child});
+            }
+        }
+    }
+    for (const auto& [parent, child] : m_childrenAlone) {
+        if (!carried.contains({parent, child})) addChild(coupleFamily(parent, NoOne, false), child);
+    }
+    m_childrenAlone = {};
 }
 
 void Exporter::addSiblings(const IndividualRecord& record, int r)
@@ -427,8 +467,15 @@ void Exporter::readNames()
     }
     if (m_keptRows) {
         const KeptRows rows = m_keptRows();
-        while (const auto kept = rows())
-            noteKeptId(keptXref(kept->lines));
+        while (const auto kept = rows()) {
+            const QString xref = keptXref(kept->lines);
+            noteKeptId(xref);
+            const QString tag = keptTag(kept->lines);
+            if (tag == QLatin1String("NOTE") || tag == QLatin1String("SNOTE"))
+                m_noteTexts.insert(xref, ReadKept(kept->lines).at(0).value);
+            else if (tag == QLatin1String("SUBM") || tag == QLatin1String("SUBN"))
+                m_keptHeadTargets.insert(xref);
+        }
     }
     for (std::vector<int>& numbers : m_keptNumbers)
         std::sort(numbers.begin(), numbers.end());
@@ -554,6 +601,7 @@ void Exporter::buildFamilies()
     });
     resolveKeptChildren();
     claimKeptFamilies();
+    addChildrenAlone();
     // Only the families themselves are needed from here on.
     m_largeFamilies = {};
     m_couples = {};
@@ -571,6 +619,10 @@ void Exporter::readKeptFamilies(const IndividualRecord& record, int r)
             const GedcomLine& l = lines.at(c);
             if (l.tag == QLatin1String("HUSB") && !family.role) family.role = 'H';
             if (l.tag == QLatin1String("WIFE") && !family.role) family.role = 'W';
+            // Partners are found by their ids too, to write them as the record has them.
+            if ((l.tag == QLatin1String("HUSB") || l.tag == QLatin1String("WIFE")) && l.pointer &&
+                !m_byXref.contains(l.value))
+                m_byXref.insert(l.value, NoOne);
             if (l.tag == QLatin1String("CHIL") && l.pointer) {
                 family.childIds << l.value;
                 m_byXref.insert(l.value, NoOne);
@@ -790,6 +842,23 @@ void Exporter::writeKeptEvent(GedcomWriter& out, const GedcomRecord& kept, int e
     if (!placed && hasPlace) out.text(level, QStringLiteral("PLAC"), oneLine(**place));
 }
 
+GedcomRecord Exporter::keptRecord(const QString& lines, int owner)
+{
+    GedcomRecord record = ReadKept(lines);
+    QStringList left;
+    To551(record, left);
+    const GedcomLine& head = record.at(0);
+    for (const QString& what : left) {
+        if (owner != NoOne)
+            notCarried(owner, what);
+        else
+            m_report.notCarried.push_back(
+                {0, (head.xref.isEmpty() ? head.tag : QStringLiteral("@%1@ %2").arg(head.xref, head.tag)) +
+                        QStringLiteral(": ") + what});
+    }
+    return record;
+}
+
 void Exporter::writeLinks(GedcomWriter& out, int p, const Lists& famc, const Lists& fams,
                           const QSet<int>& written)
 {
@@ -830,16 +899,87 @@ QString userRemark(const FieldValue& remark, const QString& added)
     return lines.join(QLatin1Char('\n')).trimmed();
 }
 
+RemarkNotes Exporter::remarkNotes(const GedcomRecord& kept, const QString& remark) const
+{
+    RemarkNotes notes;
+    QStringList rest = remark.split(QLatin1Char('\n'));
+    for (const int c : kept.children(0)) {
+        const GedcomLine& l = kept.at(c);
+        if (l.tag != QLatin1String("NOTE")) continue;
+        const QString text = l.pointer ? m_noteTexts.value(l.value) : l.value;
+        if (QStringView(text).trimmed().isEmpty()) continue;
+        const QStringList block = lineBreaks(text).split(QLatin1Char('\n'));
+        for (qsizetype at = 0; at + block.size() <= rest.size(); ++at) {
+            if (rest.mid(at, block.size()) != block) continue;
+            rest.remove(at, block.size());
+            notes.kept.insert(c);
+            break;
+        }
+    }
+    notes.rest = rest.join(QLatin1Char('\n')).trimmed();
+    return notes;
+}
+
+bool isNamePiece(const QString& tag)
+{
+    return tag == QLatin1String("GIVN") || tag == QLatin1String("SURN") || tag == QLatin1String("NSFX") ||
+           tag == QLatin1String("NPFX") || tag == QLatin1String("SPFX");
+}
+
+// A name changed since the import, with what its kept NAME held below it: the pieces made to agree with
+// the new name, the rest (nickname, married name, the name's sources and notes) as it was.
+void Exporter::writeRenamed(GedcomWriter& out, int p, const GedcomRecord& kept, int nameLine,
+                            const QString& before)
+{
+    const GedcomName name = SplitName(oneLine(nameAsGiven(p)));
+    writeName(out, p);
+    const QStringList words = oneLine(nameAsGiven(p)).simplified().split(QLatin1Char(' '));
+    QStringList adjusted, dropped;
+    for (const int c : kept.children(nameLine)) {
+        const GedcomLine& l = kept.at(c);
+        if (!isNamePiece(l.tag)) {
+            WriteSubtree(out, kept, c);
+            continue;
+        }
+        if (name.slashed) continue; // writeName gave the exact pieces
+        const QString value = l.tag == QLatin1String("GIVN")   ? name.given
+                              : l.tag == QLatin1String("SURN") ? name.surname
+                              : l.tag == QLatin1String("NSFX") ? name.suffix
+                              : words.contains(l.value.simplified()) ? l.value
+                                                                   : QString();
+        if (value.isEmpty()) {
+            dropped << l.tag;
+        } else {
+            out.text(l.level, l.tag, value);
+            if (value != l.value) adjusted << l.tag;
+        }
+    }
+    QStringList said;
+    if (!adjusted.isEmpty()) said << adjusted.join(QStringLiteral(", ")) + QStringLiteral(" made to agree with it");
+    if (!dropped.isEmpty()) said << dropped.join(QStringLiteral(", ")) + QStringLiteral(" left out");
+    if (!said.isEmpty())
+        notCarried(p, QStringLiteral("the name was \"%1\" when imported; %2").arg(before, said.join(QStringLiteral("; "))));
+}
+
 // The kept record line by line, each line the columns hold taken from them where the user changed it;
 // the links to families come after, as the families were built.
 void Exporter::writeKeptIndividual(GedcomWriter& out, int p, const IndividualRecord& r,
                                    const KeptRecord& kept, const Lists& famc, const Lists& fams)
 {
-    const GedcomRecord lines = ReadKept(kept.lines);
+    const GedcomRecord lines = keptRecord(kept.lines, p);
     out.record(xrefOfPerson(p), QStringLiteral("INDI"));
     QStringList notes;
     const bool remarkAsImported = r.remark == kept.remark;
-    const QString remark = remarkAsImported ? QString() : userRemark(r.remark, kept.added);
+    const RemarkNotes remark =
+        remarkAsImported ? RemarkNotes() : remarkNotes(lines, userRemark(r.remark, kept.added));
+    // Lines the import added that the user has since removed from the remark.
+    QStringList removed;
+    if (!remarkAsImported) {
+        const QStringList now = r.remark.value_or(QString()).split(QLatin1Char('\n'));
+        for (const QString& line : kept.added.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (!now.contains(line)) removed << line;
+        }
+    }
     bool named = false, sexed = false, noted = false;
     int born = NoOne, died = NoOne;
     const auto birthDay = dayOf(p, r.birthDay, QStringLiteral("Born"), notes);
@@ -850,11 +990,15 @@ void Exporter::writeKeptIndividual(GedcomWriter& out, int p, const IndividualRec
         if (l.tag == QLatin1String("NAME") && !named) {
             named = true;
             const QString given = PersonalName(lines, c);
-            if (given == nameAsGiven(p) || given == m_names.at(p))
+            if (given == nameAsGiven(p) || given == m_names.at(p) ||
+                (given.isEmpty() && IsNamelessName(m_names.at(p))))
                 WriteSubtree(out, lines, c);
             else
-                writeName(out, p);
-        } else if (l.tag == QLatin1String("SEX") && !sexed) {
+                writeRenamed(out, p, lines, c, given);
+        } else if (l.tag == QLatin1String("NAME") &&
+                   removed.contains(QStringLiteral("Also known as: ") + PersonalName(lines, c))) {
+            // The user removed the name from the remark.
+    } else if (l.tag == QLatin1String("SEX") && !sexed) {
             sexed = true;
             if (r.sex)
                 writeSex(out, p, r.sex, notes);
@@ -867,11 +1011,12 @@ void Exporter::writeKeptIndividual(GedcomWriter& out, int p, const IndividualRec
             died = c;
             writeKeptEvent(out, lines, c, deathDay, true, r.deadPlace);
         } else if (l.tag == QLatin1String("NOTE")) {
-            if (remarkAsImported)
+            if (remarkAsImported || remark.kept.contains(c)) {
                 WriteSubtree(out, lines, c);
-            else if (!noted && !remark.isEmpty())
-                out.text(1, QStringLiteral("NOTE"), lineBreaks(remark));
-            noted = true;
+            } else if (!noted) {
+                if (!remark.rest.isEmpty()) out.text(1, QStringLiteral("NOTE"), lineBreaks(remark.rest));
+                noted = true;
+            }
         } else if ((l.tag == QLatin1String("FAMC") || l.tag == QLatin1String("FAMS")) && l.pointer) {
             // A link with lines of its own goes back when the family does.
             const bool child = l.tag == QLatin1String("FAMC");
@@ -888,13 +1033,13 @@ void Exporter::writeKeptIndividual(GedcomWriter& out, int p, const IndividualRec
             WriteSubtree(out, lines, c);
         }
     }
-    if (!named) writeName(out, p);
+    if (!named && !IsNamelessName(m_names.at(p))) writeName(out, p);
     if (!sexed) writeSex(out, p, r.sex, notes);
     if (born == NoOne)
         writeEvent(out, p, QStringLiteral("BIRT"), r.birthDay, r.bornPlace, QStringLiteral("Born"), notes);
     if (died == NoOne)
         writeEvent(out, p, QStringLiteral("DEAT"), r.deathDay, r.deadPlace, QStringLiteral("Died"), notes);
-    if (!noted && !remark.isEmpty()) out.text(1, QStringLiteral("NOTE"), lineBreaks(remark));
+    if (!noted && !remark.rest.isEmpty()) out.text(1, QStringLiteral("NOTE"), lineBreaks(remark.rest));
     notes.removeDuplicates();
     for (const QString& note : notes)
         out.text(1, QStringLiteral("NOTE"), lineBreaks(note));
@@ -917,10 +1062,24 @@ void Exporter::writePartner(GedcomWriter& out, const QString& tag, int person, c
     }
 }
 
+// The partners with the tags and in the order of the kept record, which may name two of one tag; a
+// partner it does not name as the columns' roles say.
 void Exporter::writePartners(GedcomWriter& out, const Family& fam, const GedcomRecord* kept)
 {
-    writePartner(out, QStringLiteral("HUSB"), fam.husband, kept);
-    writePartner(out, QStringLiteral("WIFE"), fam.wife, kept);
+    bool husband = false, wife = false;
+    if (kept) {
+        for (const int c : kept->children(0)) {
+            const GedcomLine& l = kept->at(c);
+            if ((l.tag != QLatin1String("HUSB") && l.tag != QLatin1String("WIFE")) || !l.pointer) continue;
+            const int p = personOfXref(l.value);
+            bool& done = p != NoOne && p == fam.husband ? husband : wife;
+            if (p == NoOne || (p != fam.husband && p != fam.wife) || done) continue;
+            done = true;
+            writePartner(out, l.tag, p, kept);
+        }
+    }
+    if (!husband) writePartner(out, QStringLiteral("HUSB"), fam.husband, kept);
+    if (!wife) writePartner(out, QStringLiteral("WIFE"), fam.wife, kept);
 }
 
 // The children of a kept record first, in its order.
@@ -1005,6 +1164,40 @@ void Exporter::writeKeptFamily(GedcomWriter& out, int f, const GedcomRecord& kep
     }
 }
 
+// A family without a partner goes back among the others where its children stand in the record's list
+// of children, so that a second import lists them in the same order.
+void Exporter::placeFamiliesWithoutPartner(int p, std::vector<int>::iterator first,
+                                           std::vector<int>::iterator last) const
+{
+    const auto partnerless = [&](int f) {
+        const Family& fam = m_families[static_cast<size_t>(f)];
+        return (fam.husband == p ? fam.wife : fam.husband) == NoOne;
+    };
+    const auto alone = std::find_if(first, last, partnerless);
+    if (alone == first || alone == last) return;
+    const auto childRank = [&](int f) {
+        qsizetype lowest = std::numeric_limits<qsizetype>::max();
+        for (const int child : m_families[static_cast<size_t>(f)].children) {
+            if (const qsizetype i = m_children.indexOf(p, child); i >= 0) lowest = std::min(lowest, i);
+        }
+        return lowest;
+    };
+    std::vector<int> partnered(first, alone), without(alone, last);
+    std::stable_sort(without.begin(), without.end(), [&](int a, int b) { return childRank(a) < childRank(b); });
+    // Merged by children's places: a partnered family keeps its place among the partnered ones.
+    std::vector<int> merged;
+    size_t w = 0;
+    for (const int g : partnered) {
+        const qsizetype rank = childRank(g);
+        while (w < without.size() && rank != std::numeric_limits<qsizetype>::max() &&
+               childRank(without[w]) < rank)
+            merged.push_back(without[w++]);
+        merged.push_back(g);
+    }
+    merged.insert(merged.end(), without.begin() + static_cast<qsizetype>(w), without.end());
+    std::copy(merged.begin(), merged.end(), first);
+}
+
 // Each person's families as child and as partner: the parents' family first, spouses in the order of
 // the record's list, a family without a partner after them.
 void Exporter::write(QIODevice& device, QDate today, Progress* progress)
@@ -1052,34 +1245,58 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
         const auto first = fams.items.begin() + fams.start[static_cast<size_t>(p)];
         const auto last = fams.items.begin() + fams.start[static_cast<size_t>(p) + 1];
         std::stable_sort(first, last, [&](int a, int b) { return rank(a) < rank(b); });
+        if (isRecord(p) && last - first > 1) placeFamiliesWithoutPartner(p, first, last);
         if (isRecord(p) && m_parentsFamily[static_cast<size_t>(p)] != NoOne)
             std::stable_partition(famc.items.begin() + famc.start[static_cast<size_t>(p)],
                                   famc.items.begin() + famc.start[static_cast<size_t>(p) + 1],
                                   [&](int f) { return f == m_parentsFamily[static_cast<size_t>(p)]; });
     }
 
+    // The header kept from an import comes first of the kept records: the form of the places, the
+    // copyright, the file's note and the submitter, who then stands in the header in the export's place.
+    const KeptRows rows = m_keptRows ? m_keptRows() : KeptRows([] { return std::optional<KeptRecord>(); });
+    std::optional<KeptRecord> next = rows();
+    GedcomRecord head;
+    if (next && keptTag(next->lines) == QLatin1String("HEAD")) {
+        head = keptRecord(next->lines, NoOne);
+        next = rows();
+    }
+    QString submitter = QStringLiteral("U1");
+    std::vector<int> headLines;
+    if (head.lines().size() > 0) {
+        for (const int c : head.children(0)) {
+            const GedcomLine& l = head.at(c);
+            const bool submitterLine = l.tag == QLatin1String("SUBM");
+            if (submitterLine || l.tag == QLatin1String("SUBN")) {
+                // Only once, and only to a record kept beside.
+                if (!l.pointer || !m_keptHeadTargets.contains(l.value) ||
+                    (submitterLine && submitter != QLatin1String("U1")))
+                    continue;
+                if (submitterLine) {
+                    submitter = l.value;
+                    continue;
+                }
+            }
+            headLines.push_back(c);
+        }
+    }
     GedcomWriter out(device);
     out.text(0, QStringLiteral("HEAD"));
     out.text(1, QStringLiteral("SOUR"), QStringLiteral("QUENDRY"));
     out.text(2, QStringLiteral("VERS"), QStringLiteral(QUENDRY_VERSION));
     out.text(2, QStringLiteral("NAME"), QStringLiteral("Quendry"));
     out.text(1, QStringLiteral("DATE"), GedcomDate(today));
-    out.pointer(1, QStringLiteral("SUBM"), QStringLiteral("U1"));
+    out.pointer(1, QStringLiteral("SUBM"), submitter);
     out.text(1, QStringLiteral("GEDC"));
     out.text(2, QStringLiteral("VERS"), QStringLiteral("5.5.1"));
     out.text(2, QStringLiteral("FORM"), QStringLiteral("LINEAGE-LINKED"));
     out.text(1, QStringLiteral("CHAR"), QStringLiteral("UTF-8"));
-    // The header kept from an import comes first of the kept records and gives the form of the places.
-    const KeptRows rows = m_keptRows ? m_keptRows() : KeptRows([] { return std::optional<KeptRecord>(); });
-    std::optional<KeptRecord> next = rows();
-    if (next && keptTag(next->lines) == QLatin1String("HEAD")) {
-        const GedcomRecord head = ReadKept(next->lines);
-        for (const int c : head.children(0))
-            WriteSubtree(out, head, c);
-        next = rows();
+    for (const int c : headLines)
+        WriteSubtree(out, head, c);
+    if (submitter == QLatin1String("U1")) {
+        out.record(QStringLiteral("U1"), QStringLiteral("SUBM"));
+        out.text(1, QStringLiteral("NAME"), ExportSubmitterName);
     }
-    out.record(QStringLiteral("U1"), QStringLiteral("SUBM"));
-    out.text(1, QStringLiteral("NAME"), QStringLiteral("Quendry"));
 
     const ProgressStep step(progress, QStringLiteral("Writing GEDCOM"), people);
     // The kept records go out in the order they were kept, so that importing the export keeps them in
@@ -1089,10 +1306,12 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
             const QString tag = keptTag(next->lines);
             if (tag == QLatin1String("INDI") || tag == QLatin1String("HEAD")) continue;
             const auto family = m_familyOfKept.constFind(next->id);
-            if (family == m_familyOfKept.cend())
-                WriteSubtree(out, ReadKept(next->lines), 0);
-            else if (*family != NoOne)
-                writeKeptFamily(out, *family, ReadKept(next->lines));
+            if (family == m_familyOfKept.cend()) {
+                WriteSubtree(out, keptRecord(next->lines, NoOne), 0);
+                if (tag == QLatin1String("FAM")) ++m_keptFamiliesAlone;
+            } else if (*family != NoOne) {
+                writeKeptFamily(out, *family, keptRecord(next->lines, NoOne));
+            }
         }
     };
     // Individuals without a kept record of their own, the persons only a relation names and the families
@@ -1150,7 +1369,7 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
 
     m_report.individuals = people;
     m_report.relativesOnly = people - m_recordCount;
-    m_report.families = static_cast<long long>(m_families.size());
+    m_report.families = static_cast<long long>(m_families.size()) + m_keptFamiliesAlone;
 }
 
 } // namespace

@@ -157,3 +157,8 @@ QString SpacedName(const QString& value)
     if (open > 0 && spaced[open - 1] != QLatin1Char(' ')) spaced.insert(open, QLatin1Char(' '));
     return spaced;
 }
+
+bool IsNamelessName(const QString& name)
+{
+    return name == NamelessName || (name.startsWith(NamelessName + QStringLiteral(" (")) && name.endsWith(QLatin1Char(')')));
+}

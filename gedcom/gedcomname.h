@@ -28,3 +28,8 @@ bool IsWrittenName(const QString& value);
 // A NAME value with a blank on each side of its surname where it had none ("Bernice/Pauahi/"), as the
 // export writes one; the name it gives stays the same.
 QString SpacedName(const QString& value);
+
+// The name an import gives an individual whose record has none ("NAME //" or no NAME line).
+inline const QString NamelessName = QStringLiteral("Unnamed");
+// The name is that one, or that one made distinct ("Unnamed (I7)").
+bool IsNamelessName(const QString& name);

@@ -249,12 +249,16 @@ void LineDecoder::choose(QByteArrayView head)
         return;
     }
     QString declared;
+    // GEDCOM 7 has no CHAR line: it is always UTF-8.
+    bool inGedc = false, version7 = false;
     for (qsizetype start = 0, lineNo = 1; start < head.size(); ++lineNo) {
         qsizetype end = start;
         while (end < head.size() && head[end] != '\r' && head[end] != '\n')
             ++end;
         const QByteArray text = head.sliced(start, end - start).toByteArray().trimmed();
         if (lineNo > 1 && text.startsWith("0 ")) break;
+        if (text.startsWith("1 ")) inGedc = text == "1 GEDC";
+        if (inGedc && text.startsWith("2 VERS 7")) version7 = true;
         if (text.startsWith("1 CHAR")) {
             declared = QString::fromLatin1(text.mid(6).trimmed()).toUpper();
             m_charLine = static_cast<int>(lineNo);
@@ -296,7 +300,7 @@ void LineDecoder::choose(QByteArrayView head)
         }
         m_kind = utf8 ? Kind::Utf8 : Kind::Windows1252;
         m_charset = utf8 ? QStringLiteral("UTF-8") : QStringLiteral("ANSI");
-        m_unknown = declared.isEmpty() ? QStringLiteral("(none)") : declared;
+        if (!(declared.isEmpty() && version7 && utf8)) m_unknown = declared.isEmpty() ? QStringLiteral("(none)") : declared;
     }
 }
 

@@ -312,6 +312,13 @@ bool isOwnId(const QString& xref, int index)
            QStringView(xref).sliced(1) == QLatin1String(digits, end);
 }
 
+// The submitter an export names when the family has none of its own, which an import does not keep.
+bool isExportSubmitter(const GedcomRecord& r)
+{
+    return IsTag(r.at(0).tag, "SUBM") && r.lines().size() == 2 && IsTag(r.at(1).tag, "NAME") &&
+           r.at(1).value == ExportSubmitterName;
+}
+
 bool isMember(const QString& tag)
 {
     return IsTag(tag, "HUSB") || IsTag(tag, "WIFE") || IsTag(tag, "CHIL");
@@ -420,6 +427,7 @@ private:
     // The individuals named so far by the hash of their name, open addressing: one word a slot.
     std::vector<int> m_taken;
     std::vector<bool> m_siblingsReported;
+    QString m_exportSubmitter; // the id of that submitter, when the file has it
     int m_seq = 0;
 };
 
@@ -578,7 +586,9 @@ void Importer::readLinks(Progress* progress)
                 m_notes.insert(id, r->at(0).value);
         } else {
             define(*r, Kind::Other, 0);
-            if (!IsTag(tag, "HEAD") && !IsTag(tag, "SUBM") && !IsTag(tag, "SUBN"))
+            if (isExportSubmitter(*r))
+                m_exportSubmitter = r->at(0).xref;
+            else if (!IsTag(tag, "HEAD"))
                 skip(*r, 0, {});
         }
         if (progress && ++records % 1024 == 0) progress->advance(reader.position() - m_start);
@@ -629,12 +639,25 @@ void Importer::resolveLinks()
             break;
         case Link::Husb:
         case Link::Wife: {
-            int& partner = linkTag == Link::Husb ? m_families[static_cast<size_t>(link.from)].husband
-                                                 : m_families[static_cast<size_t>(link.from)].wife;
-            if (partner == NoOne)
+            FamilyRecord& f = m_families[static_cast<size_t>(link.from)];
+            int& partner = linkTag == Link::Husb ? f.husband : f.wife;
+            int& other = linkTag == Link::Husb ? f.wife : f.husband;
+            if (partner == NoOne) {
                 partner = t.index;
-            else
+            } else if (other == NoOne) {
+                // Two partners of one tag: the first is Father, the second Mother, as the file lists them;
+                // the family's record keeps the tags.
+                if (linkTag == Link::Wife) std::swap(partner, other);
+                f.wife = t.index;
+                f.keep = true;
+                m_report.notCarried.push_back(
+                    {link.line, QStringLiteral("the family of line %1 has two %2 partners; its children get the "
+                                               "first as Father and the second as Mother")
+                                    .arg(f.line)
+                                    .arg(tag)});
+            } else {
                 m_report.skipped[QStringLiteral("FAM.") + tag].push_back(link.line);
+            }
             break;
         }
         case Link::Chil:
@@ -726,10 +749,17 @@ void Importer::joinFamilies()
     markKeptFamilies();
 }
 
-// Families the columns cannot give back as they stand keep their record too: one a child is in beside
-// its first, and each of several families of one person with no partner or with the same partner.
+// Families the columns cannot give back as they stand keep their record too: a couple of one sex, one a
+// child is in beside its first, and each of several families of one person with no partner or with the
+// same partner.
 void Importer::markKeptFamilies()
 {
+    for (FamilyRecord& f : m_families) {
+        if (f.husband != NoOne && f.wife != NoOne) {
+            const char a = m_people[static_cast<size_t>(f.husband)].sex, b = m_people[static_cast<size_t>(f.wife)].sex;
+            if (a != 0 && a == b) f.keep = true;
+        }
+    }
     std::vector<int> partners;
     for (int p = 0; p < static_cast<int>(m_people.size()); ++p) {
         for (int k = 1; k < m_famc.size(p); ++k)
@@ -789,9 +819,8 @@ void Importer::giveNames()
         QString base = name(pi);
         const QString fileId = xref(pi);
         if (base.isEmpty()) {
-            base = QStringLiteral("Unnamed");
-            m_report.notCarried.push_back(
-                {p.line, QStringLiteral("@%1@ has no name; named %2").arg(fileId, base)});
+            base = NamelessName;
+            m_report.renamed.push_back({p.line, QStringLiteral("@%1@ has no name; named %2").arg(fileId, base)});
         }
         QString given = base;
         if (taken(given)) {
@@ -1123,10 +1152,20 @@ KeptRecord Importer::keptFamily(const GedcomRecord& r, int fi, long long& with) 
                 WriteSubtree(out, r, part);
         };
         bool partners = false, children = false;
+        // The partners with the tags the file gave them, which may be two of one.
         auto writePartners = [&] {
             partners = true;
-            if (f.husband != NoOne) writeMember(QStringLiteral("HUSB"), f.husband);
-            if (f.wife != NoOne) writeMember(QStringLiteral("WIFE"), f.wife);
+            bool husband = f.husband == NoOne, wife = f.wife == NoOne;
+            for (const int c : r.children(0)) {
+                const GedcomLine& l = r.at(c);
+                if (!l.pointer || !(IsTag(l.tag, "HUSB") || IsTag(l.tag, "WIFE"))) continue;
+                bool& done = !husband && l.value == xref(f.husband) ? husband : wife;
+                if (done || l.value != xref(&done == &husband ? f.husband : f.wife)) continue;
+                done = true;
+                writeMember(l.tag, &done == &husband ? f.husband : f.wife);
+            }
+            if (!husband) writeMember(QStringLiteral("HUSB"), f.husband);
+            if (!wife) writeMember(QStringLiteral("WIFE"), f.wife);
         };
         auto writeChildren = [&] {
             children = true;
@@ -1201,19 +1240,26 @@ void Importer::buildRecords(const std::function<void(IndividualRecord&&)>& sink,
             }
             ++fi;
         } else if (IsTag(tag, "HEAD")) {
-            // Only the form of the places speaks of the family; the export writes the rest of its own.
+            // The form of the places, the copyright, the file's note and its submitter speak of the family;
+            // the export writes the rest of its own.
+            std::vector<int> kept;
             for (const int c : r->children(0)) {
-                if (!IsTag(r->at(c).tag, "PLAC") || isLeaf(*r, c)) continue;
+                const QString& line = r->at(c).tag;
+                if ((IsTag(line, "PLAC") && !isLeaf(*r, c)) || IsTag(line, "COPR") || IsTag(line, "NOTE") ||
+                    ((IsTag(line, "SUBM") || IsTag(line, "SUBN")) && r->at(c).pointer &&
+                     r->at(c).value != m_exportSubmitter))
+                    kept.push_back(c);
+            }
+            if (!kept.empty())
                 keptSink(NoOne, {KeptText([&](GedcomWriter& out) {
                                      WriteLine(out, r->at(0));
-                                     WriteSubtree(out, *r, c);
+                                     for (const int c : kept)
+                                         WriteSubtree(out, *r, c);
                                  }),
                                  {},
                                  {},
                                  {}});
-                break;
-            }
-        } else if (!IsTag(tag, "SUBM") && !IsTag(tag, "SUBN")) {
+        } else if (!isExportSubmitter(*r)) {
             keptSink(NoOne, {KeptText([&](GedcomWriter& out) { WriteSubtree(out, *r, 0); }), {}, {}, {}});
         }
     }

@@ -40,6 +40,11 @@ void WriteSubtree(GedcomWriter& out, const GedcomRecord& record, int index)
 {
     for (int i = index; i < record.at(index).end; ++i) {
         const GedcomLine& l = record.at(i);
+        // A line without a tag was left out of an export, with the lines below it.
+        if (l.tag.isEmpty()) {
+            i = l.end - 1;
+            continue;
+        }
         if (IsTag(l.tag, "NOTE") && l.end == i + 1 && QStringView(l.value).trimmed().isEmpty()) continue;
         WriteLine(out, l);
     }

@@ -12,8 +12,12 @@ QString KeptText(const std::function<void(GedcomWriter&)>& write);
 GedcomRecord ReadKept(const QString& lines);
 // One line as it was read: its level, its id at level 0, its tag and its value or pointer.
 void WriteLine(GedcomWriter& out, const GedcomLine& line);
-// A line and every line below it, but for empty notes, which say nothing and which readers warn of.
+// A line and every line below it, but for empty notes, which say nothing and which readers warn of, and
+// lines without a tag (left out) with the lines below them.
 void WriteSubtree(GedcomWriter& out, const GedcomRecord& record, int index);
+
+// The name of the submitter an export writes when the family has none of its own.
+inline const QString ExportSubmitterName = QStringLiteral("Quendry");
 
 // A value that says no ("DIV N").
 bool SaysNo(const QString& value);

@@ -105,10 +105,10 @@ void frmMain::Load()
     ShowAbout(this);
 }
 
-bool frmMain::OpenDB(const QString& DBName)
+bool frmMain::OpenDB(const QString& DBName, Database::Access access)
 {
     try {
-        if (::OpenDB(DBName)) return true;
+        if (::OpenDB(DBName, access)) return true;
         // The plain text stays as users know it; the cause tells "not a family file" from "locked".
         m_seams.messages.plain(QStringLiteral("Can't open database."), QString(), OpenDBFailure());
     } catch (const FamilyFileInUse& inUse) {

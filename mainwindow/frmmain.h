@@ -1,5 +1,6 @@
 #pragma once
 
+#include "recordset.h"
 #include "relations.h"
 #include "seams.h"
 
@@ -37,12 +38,14 @@ public:
     void Load();
 
     // A family file named on the command line, opened as Database > Open opens the chosen one. A
-    // read-only file without individuals is first offered as a writable copy, which is opened instead.
+    // read-only file without individuals, and any file of the installed data folder, is first offered as
+    // a writable copy, which is opened instead; a file of the installed folder is otherwise opened for
+    // reading only, whoever runs the program.
     void OpenGivenFile(const QString& path);
 
     // Public operations the other windows call.
     // Opens the family file; on failure shows "Can't open database." and returns false.
-    bool OpenDB(const QString& DBName);
+    bool OpenDB(const QString& DBName, Database::Access access = Database::Access::AsTheFileAllows);
     void DeleteRecord();
     void ExitDorvane();
     void DblFindOrAdd(const QString& ItemSelected);
@@ -158,7 +161,7 @@ private:
     // What Open does once the file is open: the empty-file message or the first record, Open disabled.
     void showOpenedFile();
     // A writable copy saved where the user chooses, opened in place of the read-only file at `path`.
-    void offerWritableCopy(const QString& path);
+    void offerWritableCopy(const QString& path, Database::Access access);
     void mnuClear_Click();
     void mnuHelp1_Click();
     void mnuAbout_Click();

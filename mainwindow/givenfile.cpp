@@ -3,7 +3,10 @@
 #include "frmmain.h"
 
 #include "family.h"
+#include "filelock.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -11,6 +14,59 @@
 
 namespace
 {
+
+// Where the program's family files are installed: the folder the build was configured for, and the one
+// beside the program's own, for an installation moved elsewhere.
+bool inInstalledFolder(const QString& path)
+{
+    const QString folder = QFileInfo(path).canonicalPath();
+    if (folder.isEmpty()) return false;
+    for (const QString& installed :
+         {QStringLiteral(QUENDRY_INSTALLED_DATA_DIR),
+          QCoreApplication::applicationDirPath() + QStringLiteral("/../share/quendry")}) {
+        const QString canonical = QFileInfo(installed).canonicalFilePath();
+        if (!canonical.isEmpty() && canonical == folder) return true;
+    }
+    return false;
+}
+
+// The file's name in the documents folder, numbered when a file of that name is there already, so
+// that the suggestion never names a family the user has.
+QString freshSuggestion(const QString& path)
+{
+    const QDir documents(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    const QFileInfo given(path);
+    QString name = given.fileName();
+    for (int n = 2; QFileInfo::exists(documents.filePath(name)); ++n)
+        name = QStringLiteral("%1 %2.%3").arg(given.completeBaseName()).arg(n).arg(given.suffix());
+    return documents.filePath(name);
+}
+
+// Why an existing file may not be replaced by the copy, or empty when it may: only a writable family
+// file without individuals that no Quendry window has open is written over.
+QString whyNotReplaced(const QString& target, const QString& source, FamilyFileLock& lock)
+{
+    const QFileInfo existing(target);
+    if (!existing.exists()) return {};
+    if (existing.canonicalFilePath() == QFileInfo(source).canonicalFilePath() || inInstalledFolder(target) ||
+        ModeForbidsWriting(target))
+        return QStringLiteral("%1 is the family file itself or one that is not to be written.").arg(target);
+    try {
+        lock = LockFamilyFile(target);
+    } catch (const FamilyFileInUse&) {
+        return QStringLiteral("%1 is open in another Quendry window.").arg(target);
+    } catch (const EngineError&) {
+        return QStringLiteral("%1 cannot be read.").arg(target);
+    }
+    try {
+        const auto db = Database::OpenDatabase(target, Database::Threads::Any, Database::Access::ReadOnly);
+        if (db->OpenRecordset()->HasCurrentRecord())
+            return QStringLiteral("%1 holds a family of its own.").arg(target);
+    } catch (const EngineError&) {
+        return QStringLiteral("%1 is not a family file.").arg(target);
+    }
+    return {};
+}
 
 // The whole file or nothing: the copy replaces an existing file only once it is complete.
 bool writeCopy(const QString& from, const QString& to)
@@ -31,26 +87,42 @@ bool writeCopy(const QString& from, const QString& to)
 void frmMain::OpenGivenFile(const QString& path)
 {
     runGuarded([&] {
-        if (!OpenDB(path)) return;
-        offerWritableCopy(path);
+        const Database::Access access =
+            inInstalledFolder(path) ? Database::Access::ReadOnly : Database::Access::AsTheFileAllows;
+        if (!OpenDB(path, access)) return;
+        offerWritableCopy(path, access);
         if (IsDBOpen()) showOpenedFile();
     });
 }
 
-void frmMain::offerWritableCopy(const QString& path)
+void frmMain::offerWritableCopy(const QString& path, Database::Access access)
 {
-    if (!FamilyDb->ReadOnly() || IndividualSet->HasCurrentRecord()) return;
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const std::optional<QString> copy = m_seams.saveFile.getSaveFileName(
-        this, QStringLiteral("Save a writable copy of the family file"),
-        documents + QLatin1Char('/') + QFileInfo(path).fileName(), QStringLiteral("Database files (*.mdb)"));
-    if (!copy) return;
-    if (!writeCopy(path, *copy)) {
-        m_seams.messages.plain(QStringLiteral("The copy could not be written to ") + *copy +
-                               QStringLiteral(". The family file stays open for reading only."));
+    // An installed family, the sample one, is offered too: a user who changes it learns at once.
+    if (!FamilyDb->ReadOnly() || (IndividualSet->HasCurrentRecord() && access != Database::Access::ReadOnly))
+        return;
+    for (;;) {
+        const std::optional<QString> copy =
+            m_seams.saveFile.getSaveFileName(this, QStringLiteral("Save a writable copy of the family file"),
+                                             freshSuggestion(path), QStringLiteral("Database files (*.mdb)"));
+        if (!copy) return;
+        // Held until the copy is in place, so that no window opens the file being replaced meanwhile.
+        FamilyFileLock replaced;
+        const QString refused = whyNotReplaced(*copy, path, replaced);
+        if (!refused.isEmpty()) {
+            m_seams.messages.plain(refused +
+                                   QStringLiteral(" The copy was not written over it; choose another "
+                                                  "name."));
+            continue;
+        }
+        if (!writeCopy(path, *copy)) {
+            m_seams.messages.plain(QStringLiteral("The copy could not be written to ") + *copy +
+                                   QStringLiteral(". The family file stays open for reading only."));
+            return;
+        }
+        replaced.release();
+        CloseDB();
+        // A copy that does not open leaves the message and the file the user gave.
+        if (!OpenDB(*copy)) ::OpenDB(path, access);
         return;
     }
-    CloseDB();
-    // A copy that does not open leaves the message and the file the user gave.
-    if (!OpenDB(*copy)) ::OpenDB(path);
 }

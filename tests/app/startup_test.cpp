@@ -6,9 +6,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <fcntl.h>
 #include <functional>
 
 namespace
@@ -60,11 +62,12 @@ class Running
 {
 public:
     explicit Running(const QStringList& args,
-                     const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+                     const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+                     const QString& program = Program)
     {
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_process.start(Program, args);
+        m_process.start(program, args);
     }
     ~Running()
     {
@@ -87,6 +90,24 @@ public:
         for (const QString& fd : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
             files << QFile::symLinkTarget(fds.filePath(fd));
         return files;
+    }
+    // Whether the process holds the file open, and only for reading.
+    bool readsOnly(const QString& file) const
+    {
+        const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid()));
+        bool held = false;
+        for (const QString& fd : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+            if (QFile::symLinkTarget(fds.filePath(fd)) != file) continue;
+            QFile info(QStringLiteral("/proc/%1/fdinfo/%2").arg(pid()).arg(fd));
+            if (!info.open(QIODevice::ReadOnly)) return false;
+            const QString flags = QString::fromLatin1(info.readAll())
+                                      .section(QStringLiteral("flags:"), 1)
+                                      .section(QLatin1Char('\n'), 0, 0);
+            bool ok = false;
+            if ((flags.trimmed().toInt(&ok, 8) & O_ACCMODE) != O_RDONLY || !ok) return false;
+            held = true;
+        }
+        return held;
     }
 
 private:
@@ -125,6 +146,8 @@ private slots:
     void usageWithoutADisplay();
     void givenFileShowsItsFirstRecord();
     void readOnlyEmptyFileOpensTheCopySaved();
+    void installedFilesStayAsInstalled_data();
+    void installedFilesStayAsInstalled();
 };
 
 void StartupTest::usageWithoutADisplay_data()
@@ -209,6 +232,63 @@ void StartupTest::readOnlyEmptyFileOpensTheCopySaved()
     CreateIndividual(QStringLiteral("Ann Smith"));
     QCOMPARE(IndividualSet->RecordCount(), 1);
     CloseDB();
+}
+
+void StartupTest::installedFilesStayAsInstalled_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("copied"); // the copy accepted with Enter, or the dialog closed with Esc
+    QTest::newRow("empty family, copied") << "Quendata.mdb" << true;
+    QTest::newRow("empty family, browsed") << "Quendata.mdb" << false;
+    QTest::newRow("sample family, copied") << "Sample family.mdb" << true;
+    QTest::newRow("sample family, browsed") << "Sample family.mdb" << false;
+}
+
+// The package as installed, opened as the menu entry's actions open its family files, by whoever runs
+// the tests (root, in CI): each file is offered as a copy under a fresh name beside a family of that
+// name, and browsed, it is held for reading only and stays as installed.
+void StartupTest::installedFilesStayAsInstalled()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, copied);
+    const QString prefix = qEnvironmentVariable("QUENDRY_INSTALLED_PREFIX");
+    if (prefix.isEmpty()) QSKIP("checks an installed package; scripts/test-package runs it");
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) QSKIP("needs a real X server: run under scripts/with-x11");
+    const QString installed = prefix + QStringLiteral("/share/quendry/") + name;
+    QFile file(installed);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    FamilyFile ours(name);
+    ours.addNamed(QStringLiteral("Ann Smith"));
+    const QString home = ours.folder() + QStringLiteral("/home");
+    const QString documents = home + QStringLiteral("/Documents");
+    QVERIFY(QDir().mkpath(documents));
+    QVERIFY(QFile::copy(ours.path(), documents + QLatin1Char('/') + name));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    const QString copy =
+        documents + QLatin1Char('/') + QFileInfo(name).completeBaseName() + QStringLiteral(" 2.mdb");
+    {
+        Running quendry({installed}, env, prefix + QStringLiteral("/bin/quendry"));
+        QVERIFY(quendry.closeAbout());
+        QVERIFY(!activeWindow(QStringLiteral("Save a writable copy of the family file")).isEmpty());
+        keys({copied ? QStringLiteral("Return") : QStringLiteral("Escape")});
+        if (copied) {
+            QVERIFY2(waitFor([&] { return quendry.openFiles().contains(copy); }),
+                     qPrintable(quendry.openFiles().join(QLatin1Char(' '))));
+        } else {
+            QVERIFY2(waitFor([&] { return quendry.readsOnly(installed); }),
+                     qPrintable(quendry.openFiles().join(QLatin1Char(' '))));
+        }
+    }
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    QVERIFY(OpenDB(documents + QLatin1Char('/') + name));
+    QCOMPARE(IndividualSet->Value(QStringLiteral("Name")), FieldValue(QStringLiteral("Ann Smith")));
+    CloseDB();
+    QCOMPARE(QFile::exists(copy), copied);
 }
 
 QTEST_GUILESS_MAIN(StartupTest)

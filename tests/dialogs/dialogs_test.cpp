@@ -539,7 +539,7 @@ void DialogsTest::pickerFillsTheCallersBox()
     clickOn(f.window->findChild<QPushButton*>(button));
 
     QCOMPARE(listed, (QStringList{"Ann Lee", "John Smith", "Ann Lee", "Mary Lee"}));
-    QCOMPARE(slotWhileOpen, select == "cSelect1" ? "Father" : select == "cSelect2" ? "Mother" : "");
+    QCOMPARE(slotWhileOpen, QString::fromLatin1(select == "cSelect1" ? "Father" : select == "cSelect2" ? "Mother" : ""));
     for (auto box = before.cbegin(); box != before.cend(); ++box)
         QCOMPARE(after[box.key()], box.key() == filled ? QStringLiteral("Mary Lee") : box.value());
     QCOMPARE(f.currentRowid(), john);

@@ -158,7 +158,7 @@ void DispatchTest::limits()
 
     QString opened, actionInDialog;
     OnNextModal closeIt([&](QDialog* dialog) {
-        opened = dialog->metaObject()->className();
+        opened = QString::fromLatin1(dialog->metaObject()->className());
         actionInDialog = PendingAction;
         dialog->close();
     });
@@ -248,7 +248,7 @@ void DispatchTest::editReplacesInPlace()
     clickOn(f.window->findChild<QPushButton*>(button));
 
     QCOMPARE(seen,
-             (QStringList{caption, "Peter Smith", "", button == "cCEdit" ? "ChildEdit" : "SiblingEdit"}));
+             (QStringList{caption, "Peter Smith", "", QString::fromLatin1(button == "cCEdit" ? "ChildEdit" : "SiblingEdit")}));
     const QStringList expected{"Ann Smith", "Pete Smith", "Jane Smith"};
     QCOMPARE(entries(list), expected);
     for (int i = 0; i < 3; ++i)

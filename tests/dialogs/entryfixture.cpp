@@ -34,7 +34,7 @@ EntryFixture::EntryFixture()
         }
         if (++m_unexpectedTicks < 40) return;
         QTest::qFail(
-            qPrintable(QStringLiteral("unexpected dialog %1").arg(dialog->metaObject()->className())),
+            qPrintable(QStringLiteral("unexpected dialog %1").arg(QString::fromLatin1(dialog->metaObject()->className()))),
             __FILE__, __LINE__);
         dialog->done(QDialog::Rejected);
     });

@@ -1,9 +1,11 @@
+#include "codepoints.h"
 #include "errors.h"
 #include "fixture.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <functional>
 #include <unistd.h>
 
@@ -161,7 +163,7 @@ TEST_F(FamilyTest, ValuesStoredByOtherToolsDoNotMakeTheRecordLookChanged)
                                "X'00FF41'", "42", "1.5e300", "'  '"}) {
         SCOPED_TRACE(stored);
         const long long ann = file.addNamed(q("Ann"));
-        file.exec(QStringLiteral("UPDATE Individual SET Remark = %1 WHERE rowid = %2").arg(stored).arg(ann));
+        file.exec(QStringLiteral("UPDATE Individual SET Remark = %1 WHERE rowid = %2").arg(QString::fromLatin1(stored)).arg(ann));
         open();
         IndividualSet->Edit();
         IndividualSet->SetValue(q("BornPlace"), q("Leeds"));
@@ -170,6 +172,44 @@ TEST_F(FamilyTest, ValuesStoredByOtherToolsDoNotMakeTheRecordLookChanged)
         CloseDB();
         file.exec(QStringLiteral("DELETE FROM Individual"));
     }
+}
+
+// Every code point at several places in every field, as the program itself stored them: each record
+// reads as unchanged before a write, and a record holding U+00C3 with more after it can be saved.
+TEST_F(FamilyTest, EveryCodePointInEveryFieldReadsAsStored)
+{
+    const std::vector<QString> texts = EveryCodePoint(32);
+    std::vector<long long> rowids;
+    {
+        SQLite::Database db(file.path().toStdString(), SQLite::OPEN_READWRITE);
+        SQLite::Transaction all(db);
+        SQLite::Statement insert(db, QStringLiteral("INSERT INTO Individual VALUES (?%1)")
+                                         .arg(QStringLiteral(", ?").repeated(LayoutFieldCount - 1))
+                                         .toStdString());
+        for (size_t at = 0; at < texts.size(); at += LayoutFieldCount) {
+            for (int k = 0; k < LayoutFieldCount; ++k)
+                insert.bind(k + 1, texts[(at + static_cast<size_t>(k)) % texts.size()].toStdString());
+            insert.exec();
+            insert.reset();
+            rowids.push_back(db.getLastInsertRowid());
+        }
+        all.commit();
+    }
+    open();
+    for (const long long rowid : rowids) {
+        goTo(rowid);
+        ASSERT_EQ(errorKindOf([] { IndividualSet->Recheck(); }), "")
+            << "record " << rowid << ": " << currentName().left(4).toUtf8().toHex(' ').toStdString();
+    }
+
+    const QString joao = q("JO\xC3\x83O DA SILVA SANTOS");
+    const QString maria = q("MARIA GUIMAR\xC3\x83" "ES DE SOUZA");
+    const long long saved = file.addRow({{0, joao}, {11, maria}});
+    goTo(saved);
+    IndividualSet->Edit();
+    IndividualSet->SetValue(q("BornPlace"), q("S\xC3\xA3o Paulo"));
+    EXPECT_EQ(errorKindOf([] { IndividualSet->Update(); }), "");
+    EXPECT_EQ(file.field(saved, 3), FieldValue(q("S\xC3\xA3o Paulo")));
 }
 
 TEST_F(FamilyTest, AReadOnlyFileRefusesWritesAndKeepsItsContents)

@@ -34,11 +34,13 @@ std::string joined(const QStringList& lines)
     return lines.join(u'\n').toStdString();
 }
 
+// A finding's reason is shown when the mend was weighed; the reason that goes with its kind alone
+// (a contradiction, a date) is left out here.
 QStringList lines(const FamilyCheck& check)
 {
     QStringList out;
     for (const Finding& f : check.findings()) {
-        const QString mend = check.mendText(f);
+        const QString mend = f.mend == Mendable::No ? QString() : check.mendText(f);
         out << check.text(f) +
                    (mend.isEmpty() ? QString() : QStringLiteral(" [") + mend + QStringLiteral("]"));
     }
@@ -96,15 +98,36 @@ TEST_P(FindingsTest, ListsEachFindingByKind)
 
 const CheckCase CheckCases[] = {
     {"ConsistentFamily", {Walter, Ruth, Arthur}, {}},
+    // Both parents list the child: the father is the one recorded as Male.
     {"ChildWithoutParents",
-     {Walter, with({{0, "Ruth Hill"}}, {{Spouse, "Walter Hill"}}), {{0, "Arthur Hill"}}},
-     {"Walter Hill lists Arthur Hill as a child; Arthur Hill's record names no parents [can be mended]"}},
+     {Walter, with({{0, "Ruth Hill"}}, {{Spouse, "Walter Hill"}, {Child, "Arthur Hill"}}), {{0, "Arthur Hill"}}},
+     {"Walter Hill lists Arthur Hill as a child; Arthur Hill's record names no parents [can be mended]",
+      "Ruth Hill lists Arthur Hill as a child; Arthur Hill's record names no parents [can be mended]"}},
+    // The only spouse does not list the child, and the marriage ended long before the birth.
+    {"OnlySpouseDoesNotListTheChild",
+     {Walter,
+      {{0, "Ruth Hill"}, {Spouse, "Walter Hill"}, {Start, "1950-01-01"}, {End, "1955-01-01"}},
+      {{0, "Arthur Hill"}, {Born, "1970-01-01"}}},
+     {"Walter Hill and Ruth Hill list each other as spouses with different periods: no dates and 01/01/1950 "
+      "to 01/01/1955",
+      "Walter Hill lists Arthur Hill as a child; Arthur Hill's record names no parents [not mended: no spouse "
+      "of Walter Hill lists Arthur Hill as a child, so the other parent is not certain]"}},
     {"OtherParentUnknownWithoutSex",
-     {{{0, "Walter Hill"}, {Spouse, "Ruth Hill"}, {Child, "Arthur Hill"}}, {{0, "Arthur Hill"}}},
-     {"Walter Hill lists Arthur Hill as a child; Arthur Hill's record names no parents [not mended: the "
-      "other "
-      "parent cannot be known]",
-      "Ruth Hill, named by Walter Hill"}},
+     {{{0, "Walter Hill"}, {Spouse, "Ruth Hill"}, {Child, "Arthur Hill"}},
+      {{0, "Ruth Hill"}, {Spouse, "Walter Hill"}, {Child, "Arthur Hill"}},
+      {{0, "Arthur Hill"}}},
+     {"Walter Hill lists Arthur Hill as a child; Arthur Hill's record names no parents [not mended: Walter "
+      "Hill's sex is not recorded, so which parent is the father is not certain]",
+      "Ruth Hill lists Arthur Hill as a child; Arthur Hill's record names no parents [not mended: Ruth "
+      "Hill's sex is not recorded, so which parent is the father is not certain]"}},
+    {"SexNeitherMaleNorFemale",
+     {{{0, "Walter Hill"}, {Sex, "M"}, {Spouse, "Ruth Hill"}, {Child, "Arthur Hill"}},
+      {{0, "Ruth Hill"}, {Sex, "Female"}, {Spouse, "Walter Hill"}, {Child, "Arthur Hill"}},
+      {{0, "Arthur Hill"}}},
+     {"Walter Hill lists Arthur Hill as a child; Arthur Hill's record names no parents [not mended: Walter "
+      "Hill's Sex is neither Male nor Female, so which parent is the father is not certain]",
+      "Ruth Hill lists Arthur Hill as a child; Arthur Hill's record names no parents [not mended: Walter "
+      "Hill's Sex is neither Male nor Female, so which parent is the father is not certain]"}},
     {"OtherParentUnknownWithTwoSpouses",
      {{{0, "Walter Hill"},
        {Sex, "Male"},
@@ -114,20 +137,19 @@ const CheckCase CheckCases[] = {
       {{0, "Ann Hill"}, {Spouse, "Walter Hill"}},
       {{0, "Bea Hill"}, {Spouse, "Walter Hill"}},
       {{0, "Arthur Hill"}}},
-     {"Walter Hill lists Arthur Hill as a child; Arthur Hill's record names no parents [not mended: the "
-      "other "
-      "parent cannot be known]"}},
+     {"Walter Hill lists Arthur Hill as a child; Arthur Hill's record names no parents [not mended: no spouse "
+      "of Walter Hill lists Arthur Hill as a child, so the other parent is not certain]"}},
     {"ParentsOfTwoCouples",
      {{{0, "Walter Hill"}, {Sex, "Male"}, {Spouse, "Ann Hill"}, {Child, "Arthur Hill"}},
       {{0, "Tom Ash"}, {Sex, "Male"}, {Spouse, "Ann Hill"}, {Child, "Arthur Hill"}},
-      {{0, "Ann Hill"}, {Spouse, "Walter Hill"}, {Spouse + 1, "Tom Ash"}},
+      {{0, "Ann Hill"}, {Spouse, "Walter Hill"}, {Spouse + 1, "Tom Ash"}, {Child, "Arthur Hill"}},
       {{0, "Arthur Hill"}}},
      {"Walter Hill lists Arthur Hill as a child; Arthur Hill's record names no parents [not mended: listed "
-      "by "
-      "parents of two couples]",
-      "Tom Ash lists Arthur Hill as a child; Arthur Hill's record names no parents [not mended: listed by "
-      "parents "
-      "of two couples]"}},
+      "as a child by more records than its two parents]",
+      "Tom Ash lists Arthur Hill as a child; Arthur Hill's record names no parents [not mended: listed "
+      "as a child by more records than its two parents]",
+      "Ann Hill lists Arthur Hill as a child; Arthur Hill's record names no parents [not mended: no spouse of "
+      "Ann Hill lists Arthur Hill as a child, so the other parent is not certain]"}},
     {"ChildNamesOtherParents",
      {Walter,
       Ruth,
@@ -187,10 +209,12 @@ const CheckCase CheckCases[] = {
       "\"Zoë Brontë\", \"Zoe Bronte\": likely one person [can be mended]"}},
     {"AlikeNamesBothBorne",
      {{{0, "Ann Lee"}}, {{0, "ann  lee"}}},
-     {"\"Ann Lee\", \"ann  lee\": likely one person"}},
+     {"\"Ann Lee\", \"ann  lee\": likely one person [not mended: which name to keep is not certain: none or "
+      "more than one is a record's name]"}},
     {"SameNameTwice",
      {{{0, "Ann Lee"}}, {{0, "Bob Lee"}}, {{0, "Ann Lee"}}, {{0, "ann lee"}}},
-     {"\"Ann Lee\", \"ann lee\": likely one person",
+     {"\"Ann Lee\", \"ann lee\": likely one person [not mended: which name to keep is not certain: none or "
+      "more than one is a record's name]",
       "Ann Lee is the name of 2 records; only the first can be reached by name"}},
     {"Dates",
      {{{0, "Tom Hill"},
@@ -220,12 +244,12 @@ const CheckCase CheckCases[] = {
       "Nobody, named by Old Hill",
       "The marriage of Tom Hill and Eve Hill starts on 06/01/1911, before Tom Hill (born 01/01/1900) was 12",
       "The marriage of Tom Hill and Eve Hill starts on 06/01/1911, before Eve Hill (born 01/01/1905) was 12",
-      "Kid Hill was born on 02/01/1941, more than a year after the father Tom Hill died on 01/01/1940",
+      "Kid Hill was born on 02/01/1941, more than ten months after the father Tom Hill died on 01/01/1940",
       "Kid Hill was born on 02/01/1941, after the mother Eve Hill died on 01/01/1930",
       "Young Hill died on 01/01/1913, before being born on 01/01/1914",
       "Young Hill was born on 01/01/1914, before Eve Hill (born 01/01/1905) was 12",
-      "Old Hill, born on 01/01/1905, has no death date: 121 years old"}},
-    // Each date on the very day its rule allows: a child born a year to the day after the father died and
+      "Old Hill was born on 01/01/1905, 121 years ago, and has no death date"}},
+    // Each date on the very day its rule allows: a child born ten months to the day after the father died and
     // on the day the mother died, when she was 12; a marriage on the day both were 12 and on the day one
     // died; an age of 120 without a death; a birth today.
     {"DatesAtTheirLimits",
@@ -237,11 +261,11 @@ const CheckCase CheckCases[] = {
        {Child, "Kid Hill"}},
       {{0, "Eve Hill"},
        {Sex, "Female"},
-       {Born, "1929-01-01"},
-       {Died, "1941-01-01"},
+       {Born, "1928-11-01"},
+       {Died, "1940-11-01"},
        {Spouse, "Tom Hill"},
        {Child, "Kid Hill"}},
-      {{0, "Kid Hill"}, {Born, "1941-01-01"}, {Father, "Tom Hill"}, {Mother, "Eve Hill"}},
+      {{0, "Kid Hill"}, {Born, "1940-11-01"}, {Father, "Tom Hill"}, {Mother, "Eve Hill"}},
       {{0, "Sam Ash"}, {Born, "1906-06-15"}, {Spouse, "Ann Ash"}, {Start, "1918-06-15"}},
       {{0, "Ann Ash"},
        {Born, "1906-06-15"},
@@ -254,7 +278,93 @@ const CheckCase CheckCases[] = {
     {"BornAfterToday",
      {{{0, "Baby Ash"}, {Born, "2026-06-16"}}, {{0, "Old Ash"}, {Born, "2027-01-01"}, {Died, "2090-01-01"}}},
      {"Baby Ash was born on 06/16/2026, a day still to come",
-      "Old Ash was born on 01/01/2027, a day still to come"}},
+      "Old Ash was born on 01/01/2027, a day still to come", "Old Ash died on 01/01/2090, a day still to come"}},
+    {"NamesItself",
+     {{{0, "Tom Hill"},
+       {Father, "Tom Hill"},
+       {Mother, "Eve Hill"},
+       {Spouse, "Tom Hill"},
+       {Child, "Tom Hill"},
+       {Sibling, "Tom Hill"}},
+      {{0, "Eve Hill"}, {Child, "Tom Hill"}}},
+     {"Tom Hill's record names Tom Hill as father", "Tom Hill's record lists Tom Hill as a spouse",
+      "Tom Hill's record lists Tom Hill as a child", "Tom Hill's record lists Tom Hill as a brother or sister"}},
+    // The tree marks both with "!"; neither is offered as the other's child.
+    {"ParentsOfEachOther",
+     {{{0, "Ann Hill"}, {Father, "Bob Hill"}, {Mother, "Cy Hill"}},
+      {{0, "Bob Hill"}, {Father, "Ann Hill"}, {Mother, "Dee Hill"}}},
+     {"Ann Hill and Bob Hill are each recorded as the other's parent",
+      "Ann Hill names Bob Hill as father; Bob Hill does not list Ann Hill as a child",
+      "Bob Hill names Ann Hill as father; Ann Hill does not list Bob Hill as a child", "Cy Hill, named by Ann Hill",
+      "Dee Hill, named by Bob Hill"}},
+    {"ListedTwice",
+     {{{0, "Walter Hill"},
+       {Spouse, "Ruth Hill"},
+       {Start, "1950-01-01"},
+       {Spouse + 1, "Ruth Hill"},
+       {Start + 2, "1951-01-01"},
+       {Child, "Arthur Hill"},
+       {Child + 1, "Arthur Hill"}},
+      {{0, "Ruth Hill"}, {Spouse, "Walter Hill"}, {Start, "1950-01-01"}, {Child, "Arthur Hill"}},
+      Arthur},
+     {"Walter Hill and Ruth Hill list each other as spouses with different periods: 01/01/1951 to ? and "
+      "01/01/1950 to ?",
+      "Walter Hill lists Ruth Hill twice as a spouse [not mended: the two entries have different periods]",
+      "Walter Hill lists Arthur Hill twice as a child [can be mended]"}},
+    // The 1975 child is no more the 1900 namesake's than the 1950 one's.
+    {"ParentNameOfTwoRecords",
+     {{{0, "Tom Hill"}, {Born, "1900-01-01"}, {Died, "1970-01-01"}},
+      {{0, "Tom Hill"}, {Born, "1950-01-01"}},
+      {{0, "Ann Hill"}, {Born, "1975-01-01"}, {Father, "Tom Hill"}, {Mother, "Eve Hill"}}},
+     {"Ann Hill names Tom Hill as father; Tom Hill does not list Ann Hill as a child [not mended: two records "
+      "bear the name Tom Hill, and which is meant is not certain]",
+      "Eve Hill, named by Ann Hill",
+      "Tom Hill is the name of 2 records; only the first can be reached by name"}},
+    // A namesake that lists the child is enough.
+    {"OneOfTwoNamesakesListsTheChild",
+     {{{0, "Tom Hill"}},
+      {{0, "Tom Hill"}, {Child, "Ann Hill"}},
+      {{0, "Eve Hill"}, {Child, "Ann Hill"}},
+      {{0, "Ann Hill"}, {Father, "Tom Hill"}, {Mother, "Eve Hill"}}},
+     {"Tom Hill is the name of 2 records; only the first can be reached by name"}},
+    // The import writes "Unknown" for a parent its file does not give: no one to find, and no couple.
+    {"ImportsUnknownParent",
+     {{{0, "Ann Lee"}, {Father, "Unknown"}, {Mother, "Unknown"}},
+      {{0, "Bob Ray"}, {Father, "Unknown"}, {Mother, "Unknown"}},
+      {{0, "Cy Ray"}, {Father, "Unknown"}, {Mother, "Dee Ray"}, {Spouse, "Unknown"}},
+      {{0, "Di Ray"}, {Father, "Unknown"}, {Mother, "Dee Ray"}, {Sibling, "Cy Ray"}},
+      {{0, "Dee Ray"}, {Child, "Cy Ray"}, {Child + 1, "Di Ray"}}},
+     {"Di Ray lists Cy Ray as a brother or sister; Cy Ray does not list Di Ray [can be mended]"}},
+    {"BlankNamedRecords",
+     {{{0, ""}, {Spouse, "Ruth Hill"}}, {{0, "Ruth Hill"}}, {{0, "  "}, {Sibling, "Ruth Hill"}}},
+     {" lists Ruth Hill as a spouse; Ruth Hill does not list  [not mended: a record without a name cannot be "
+      "listed]",
+      "   lists Ruth Hill as a brother or sister; Ruth Hill does not list    [not mended: a record without a "
+      "name cannot be listed]"}},
+    {"ChildrenOfOneCoupleInOneLine",
+     {{{0, "Ann Hill"}, {Father, "Tom Hill"}, {Mother, "Eve Hill"}},
+      {{0, "Bob Hill"}, {Father, "Tom Hill"}, {Mother, "Eve Hill"}},
+      {{0, "Cy Hill"}, {Father, "Tom Hill"}, {Mother, "Eve Hill"}, {Sibling, "Dan Hill"}},
+      {{0, "Dan Hill"}, {Father, "Tom Hill"}, {Mother, "Eve Hill"}, {Sibling, "Cy Hill"}},
+      {{0, "Tom Hill"}, {Sex, "Male"}, {Spouse, "Eve Hill"}},
+      {{0, "Eve Hill"}, {Sex, "Female"}, {Spouse, "Tom Hill"}}},
+     {"Ann Hill names Tom Hill as father; Tom Hill does not list Ann Hill as a child [can be mended]",
+      "Ann Hill names Eve Hill as mother; Eve Hill does not list Ann Hill as a child [can be mended]",
+      "Bob Hill names Tom Hill as father; Tom Hill does not list Bob Hill as a child [can be mended]",
+      "Bob Hill names Eve Hill as mother; Eve Hill does not list Bob Hill as a child [can be mended]",
+      "Cy Hill names Tom Hill as father; Tom Hill does not list Cy Hill as a child [can be mended]",
+      "Cy Hill names Eve Hill as mother; Eve Hill does not list Cy Hill as a child [can be mended]",
+      "Dan Hill names Tom Hill as father; Tom Hill does not list Dan Hill as a child [can be mended]",
+      "Dan Hill names Eve Hill as mother; Eve Hill does not list Dan Hill as a child [can be mended]",
+      "Ann Hill, Bob Hill, Cy Hill and Dan Hill, all children of Tom Hill and Eve Hill, do not list each other "
+      "as brothers and sisters (5 pairs) [can be mended]"}},
+    {"BornOrMarriedBeforeTheOtherWasBorn",
+     {{{0, "Tom Hill"}, {Born, "1950-01-01"}, {Child, "Kid Hill"}},
+      {{0, "Kid Hill"}, {Born, "1940-01-01"}, {Father, "Tom Hill"}, {Mother, "Tom Hill"}},
+      {{0, "Sam Ash"}, {Born, "1950-01-01"}, {Spouse, "Ann Ash"}, {Start, "1940-01-01"}},
+      {{0, "Ann Ash"}, {Spouse, "Sam Ash"}, {Start, "1940-01-01"}}},
+     {"Kid Hill was born on 01/01/1940, before the parent Tom Hill was born on 01/01/1950",
+      "The marriage of Sam Ash and Ann Ash starts on 01/01/1940, before Sam Ash was born on 01/01/1950"}},
     {"MarriageAfterDeath",
      {{{0, "Tom Hill"},
        {Born, "1900-01-01"},
@@ -301,12 +411,13 @@ TEST_P(MendTest, WritesTheMissingSideAndTheCheckNoLongerFindsIt)
 }
 
 const MendCase MendCases[] = {
-    {"FatherAndMotherFromTheFathersOnlySpouse",
-     {Walter, with({{0, "Ruth Hill"}}, {{Spouse, "Walter Hill"}}), {{0, "Arthur Hill"}}},
+    {"FatherAndMotherWhenBothListTheChild",
+     {Walter, with({{0, "Ruth Hill"}}, {{Spouse, "Walter Hill"}, {Child, "Arthur Hill"}}), {{0, "Arthur Hill"}}},
      FindingKind::ChildWithoutParents,
      {{"Arthur Hill", Father, "Walter Hill"}, {"Arthur Hill", Mother, "Ruth Hill"}}},
-    {"FatherAndMotherFromTheMothersOnlySpouse",
+    {"FatherAndMotherFromTheMothersSide",
      {{{0, "Ruth Hill"}, {Sex, "female"}, {Spouse, "Walter Hill"}, {Child, "Arthur Hill"}},
+      {{0, "Walter Hill"}, {Child, "Arthur Hill"}},
       {{0, "Arthur Hill"}}},
      FindingKind::ChildWithoutParents,
      {{"Arthur Hill", Father, "Walter Hill"}, {"Arthur Hill", Mother, "Ruth Hill"}}},
@@ -340,6 +451,24 @@ const MendCase MendCases[] = {
      {{"Ann Hill", Sibling, "Bob Hill"},
       {"Bob Hill", Sibling, "Cy Hill"},
       {"Bob Hill", Sibling + 1, "Ann Hill"}}},
+    {"RepeatedChildListedOnce",
+     {{{0, "Walter Hill"}, {Child, "Arthur Hill"}, {Child + 1, "Bea Hill"}, {Child + 2, "Arthur Hill"},
+       {Child + 3, "Cy Hill"}}},
+     FindingKind::ListedTwice,
+     {{"Walter Hill", Child, "Arthur Hill"},
+      {"Walter Hill", Child + 1, "Bea Hill"},
+      {"Walter Hill", Child + 2, "Cy Hill"},
+      {"Walter Hill", Child + 3, {}}}},
+    {"RepeatedSpouseListedOnceWithTheOthersPeriods",
+     {{{0, "Walter Hill"}, {Spouse, "Ruth Hill"}, {Start, "1950-01-01"}, {Spouse + 1, "Ann Ash"},
+       {Spouse + 2, "Ruth Hill"}, {Start + 4, "1950-01-01"}, {Spouse + 3, "Eve Ash"}, {End + 6, "1990-01-01"}}},
+     FindingKind::ListedTwice,
+     {{"Walter Hill", Spouse + 2, "Eve Ash"},
+      {"Walter Hill", Start + 4, {}},
+      {"Walter Hill", End + 4, "1990-01-01"},
+      {"Walter Hill", Spouse + 3, {}},
+      {"Walter Hill", End + 6, {}},
+      {"Walter Hill", Start, "1950-01-01"}}},
     {"NameAlikeReplacedEverywhere",
      {{{0, "William John  Brennan"}},
       {{0, "Ann Brennan"},
@@ -354,14 +483,14 @@ const MendCase MendCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Family, MendTest, testing::ValuesIn(MendCases), mendCaseName);
 
-// Walter's record lists everything; the others were created by name only. Mend all takes two rounds.
+// Walter's record lists everything, Ruth's only the children. Mend all takes two rounds.
 const std::vector<Fields> EnteredFromOneSide{{{0, "Walter Hill"},
                                               {Sex, "Male"},
                                               {Spouse, "Ruth Hill"},
                                               {Start, "1950-05-01"},
                                               {Child, "Arthur Hill"},
                                               {Child + 1, "Bea Hill"}},
-                                             {{0, "Ruth Hill"}},
+                                             {{0, "Ruth Hill"}, {Child, "Arthur Hill"}, {Child + 1, "Bea Hill"}},
                                              {{0, "Arthur Hill"}},
                                              {{0, "Bea Hill"}}};
 
@@ -371,8 +500,7 @@ TEST_F(FamilyCheckTest, MendAllCompletesAFamilyEnteredFromOneSide)
     const QStringList changes = MendAll(*FamilyDb, Today, false).value();
     EXPECT_EQ(joined(changes),
               joined({"Ruth Hill: spouse Walter Hill added", "Arthur Hill: parents Walter Hill and Ruth Hill",
-                      "Bea Hill: parents Walter Hill and Ruth Hill", "Ruth Hill: child Arthur Hill added",
-                      "Ruth Hill: child Bea Hill added", "Arthur Hill: brother or sister Bea Hill added",
+                      "Bea Hill: parents Walter Hill and Ruth Hill", "Arthur Hill: brother or sister Bea Hill added",
                       "Bea Hill: brother or sister Arthur Hill added"}));
     EXPECT_EQ(joined(lines(FamilyCheck(*FamilyDb, Today))), "");
     EXPECT_EQ(stored("Ruth Hill", Start), "1950-05-01");
@@ -395,6 +523,27 @@ TEST_F(FamilyCheckTest, MendAllLeavesContradictionsAndFullListsAlone)
     EXPECT_TRUE(
         left.contains("Arthur Hill names Walter Hill as father; Walter Hill does not list Arthur Hill as a "
                       "child [not mended: Walter Hill's list is full]"));
+}
+
+// The name replaced as agreed is the child's only entry: the child is not added beside it as well. A
+// list that holds two of the names alike is left for the user, since replacing would list one twice.
+TEST_F(FamilyCheckTest, MendAllWithAReplacementListsEachChildOnce)
+{
+    fillAndOpen({{{0, "Walter Hill"}, {Sex, "Male"}, {Child, "arthur hill"}},
+                 {{0, "Arthur Hill"}, {Father, "Walter Hill"}, {Mother, "Ruth Hill"}},
+                 {{0, "Ruth Hill"}, {Child, "Arthur Hill"}},
+                 {{0, "Tom Ash"}, {Child, "bea ash"}, {Child + 1, "Bea Ash"}},
+                 {{0, "Bea Ash"}, {Father, "Tom Ash"}, {Mother, "Eve Ash"}}});
+    EXPECT_TRUE(lines(FamilyCheck(*FamilyDb, Today))
+                    .contains("\"bea ash\", \"Bea Ash\": likely one person [not mended: a record lists two of "
+                              "these names, and would list one person twice]"));
+    EXPECT_EQ(joined(MendAll(*FamilyDb, Today, true).value()),
+              "\"arthur hill\" replaced by \"Arthur Hill\" everywhere");
+    EXPECT_EQ(stored("Walter Hill", Child), "Arthur Hill");
+    EXPECT_EQ(stored("Walter Hill", Child + 1), std::nullopt);
+    EXPECT_EQ(stored("Tom Ash", Child), "bea ash");
+    EXPECT_EQ(stored("Tom Ash", Child + 1), "Bea Ash");
+    EXPECT_EQ(joined(fileOracle(file.path())), "");
 }
 
 // A list that is full takes no more names: the line says whose, and Mend all leaves the family as it is.
@@ -446,7 +595,8 @@ TEST_F(FamilyCheckTest, ProgressRisesThroughEveryStageOfABigFamily)
     EXPECT_TRUE(std::is_sorted(checked.begin(), checked.end()));
     EXPECT_EQ(checked.back(), 1000);
 
-    // Each stage in turn, rising within it to its end: one round mends, the second finds nothing left.
+    // Each stage in turn, rising within it to its end: brothers and sisters added make no new mends, so
+    // one round is all.
     std::vector<std::pair<std::pair<MendStage, int>, std::vector<int>>> stages;
     const auto changes = MendAll(*FamilyDb, Today, false, [&](MendStage stage, int round, int permille) {
         if (stages.empty() || stages.back().first != std::pair(stage, round))
@@ -456,8 +606,7 @@ TEST_F(FamilyCheckTest, ProgressRisesThroughEveryStageOfABigFamily)
     });
     ASSERT_TRUE(changes);
     EXPECT_EQ(changes->size(), 20000);
-    const std::vector<std::pair<MendStage, int>> order{
-        {MendStage::Checking, 1}, {MendStage::Writing, 1}, {MendStage::Checking, 2}, {MendStage::Writing, 2}};
+    const std::vector<std::pair<MendStage, int>> order{{MendStage::Checking, 1}, {MendStage::Writing, 1}};
     ASSERT_EQ(stages.size(), order.size());
     for (std::size_t i = 0; i < stages.size(); ++i) {
         const std::vector<int>& values = stages[i].second;
@@ -504,7 +653,7 @@ TEST_P(CancelMendAllTest, LeavesTheFileAsItWas)
     EXPECT_EQ(cacheSize(), cache);
     EXPECT_EQ(joined(fileOracle(file.path())), "");
     // The connection is as it was too: Mend all runs to its end afterwards.
-    EXPECT_EQ(MendAll(*FamilyDb, Today, false).value().size(), 7);
+    EXPECT_EQ(MendAll(*FamilyDb, Today, false).value().size(), 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, CancelMendAllTest,

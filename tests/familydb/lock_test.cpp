@@ -4,6 +4,9 @@
 #include "filelock.h"
 #include "fixture.h"
 
+#include <QFile>
+#include <optional>
+
 using WriterLockTest = FamilyTest;
 
 TEST_F(WriterLockTest, ASecondProgramIsRefusedUntilTheFirstIsKilled)
@@ -42,11 +45,24 @@ TEST_F(WriterLockTest, TheLockIsHeldUntilTheFileIsClosed)
     EXPECT_TRUE(LockFamilyFile(file.path()).held());
 }
 
-TEST_F(WriterLockTest, AFileThatCannotBeWrittenIsReadByEveryProgramAtOnce)
+class UnwritableFileTest : public FamilyTest, public testing::WithParamInterface<bool>
 {
+};
+
+// Made read-only for every user, root included (immutable for root), or by its permission bits alone,
+// which root writes through unless the program itself keeps to them.
+TEST_P(UnwritableFileTest, IsReadByEveryProgramAtOnceAndWrittenByNone)
+{
+    const bool modeOnly = GetParam();
     file.addNamed(QStringLiteral("Ann Smith"));
-    const ReadOnlyFile readOnly(file.path());
-    if (!readOnly.made) GTEST_SKIP() << "this file system cannot make a file read-only for root";
+    std::optional<ReadOnlyFile> readOnly;
+    if (modeOnly) {
+        ASSERT_TRUE(
+            QFile::setPermissions(file.path(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    } else {
+        readOnly.emplace(file.path());
+        if (!readOnly->made) GTEST_SKIP() << "this file system cannot make a file read-only for root";
+    }
     FamilyHolder first(file.path());
     ASSERT_TRUE(first.opened()) << first.said().toStdString();
     FamilyHolder second(file.path());
@@ -56,4 +72,12 @@ TEST_F(WriterLockTest, AFileThatCannotBeWrittenIsReadByEveryProgramAtOnce)
     EXPECT_TRUE(FamilyDb->ReadOnly());
     EXPECT_EQ(IndividualSet->Value(QStringLiteral("Name")), QStringLiteral("Ann Smith"));
     EXPECT_FALSE(LockFamilyFile(file.path()).held());
+    EXPECT_THROW(CreateIndividual(QStringLiteral("Bob Smith")), StorageError);
+    CloseDB();
+    EXPECT_EQ(file.count(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(WriterLock, UnwritableFileTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& p) {
+                             return p.param ? "ModeOnly" : "ForEveryone";
+                         });

@@ -113,10 +113,13 @@ void FamilyCheckEndToEndTest::enterCheckMendAllRead()
     clickOn(f.window->cSpouse);
     QVERIFY(spouse.ran());
     for (const char* given : {"Arthur", "Bea", "Cyril"})
-        addChild(f, given);
+        addChild(f, QString::fromLatin1(given));
     QCOMPARE(entries(f.window->listChild), (QStringList{"Arthur Hill", "Bea Hill", "Cyril Hill"}));
 
+    // The children entered on the mother's record too: who the parents are is then certain.
     createByDoubleClick(f, f.window->listSpouse, 0);
+    for (const char* given : {"Arthur", "Bea", "Cyril"})
+        addChild(f, QString::fromLatin1(given));
     for (int child = 0; child < 3; ++child) {
         enterIndividual(f, "Walter Hill");
         createByDoubleClick(f, f.window->listChild, child);
@@ -126,19 +129,18 @@ void FamilyCheckEndToEndTest::enterCheckMendAllRead()
     f.messages.shown.clear();
     OnNextModal window([&](QDialog* dialog) {
         auto* d = as<frmFamilyCheck>(dialog);
-        QCOMPARE(d->labSummary->text(), QStringLiteral("4 findings in 5 records."));
+        QCOMPARE(d->labSummary->text(), QStringLiteral("7 findings in 5 records."));
         QVERIFY(d->cMendAll->isEnabled());
         clickOn(d->cMendAll);
         QCOMPARE(d->labSummary->text(),
                  QStringLiteral("Nothing found: the 5 records agree with each other."));
         QCOMPARE(
             d->tChanges->toPlainText().split(u'\n'),
-            (QStringList{"Mend all made 13 changes:", "Ruth Hill: spouse Walter Hill added",
+            (QStringList{"Mend all made 10 changes:", "Ruth Hill: spouse Walter Hill added",
                          "Arthur Hill: parents Walter Hill and Ruth Hill",
                          "Bea Hill: parents Walter Hill and Ruth Hill",
                          "Cyril Hill: parents Walter Hill and Ruth Hill",
-                         "Ruth Hill: child Arthur Hill added", "Ruth Hill: child Bea Hill added",
-                         "Ruth Hill: child Cyril Hill added", "Arthur Hill: brother or sister Bea Hill added",
+                         "Arthur Hill: brother or sister Bea Hill added",
                          "Bea Hill: brother or sister Arthur Hill added",
                          "Arthur Hill: brother or sister Cyril Hill added",
                          "Cyril Hill: brother or sister Arthur Hill added",

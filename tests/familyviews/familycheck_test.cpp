@@ -7,6 +7,9 @@
 #include "renamedialog.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -18,7 +21,7 @@
 namespace
 {
 
-constexpr int Sex = 1, Father = 7, Mother = 8, Spouse = 11, Child = 27;
+constexpr int Sex = 1, Father = 7, Mother = 8, Spouse = 11, Child = 27, Sibling = 43;
 
 // Opens the family with the Family menu connected, the first record shown.
 void openWith(EntryFixture& f, const std::vector<std::vector<std::pair<int, FieldValue>>>& rows)
@@ -68,7 +71,7 @@ void rename(EntryFixture& f, const std::function<void(frmRename*)>& script)
 const std::vector<std::pair<int, FieldValue>> Zed{{0, "Zed Ash"}};
 const std::vector<std::pair<int, FieldValue>> Walter{
     {0, "Walter Hill"}, {Sex, "Male"}, {Spouse, "Ruth Hill"}, {Child, "Arthur Hill"}};
-const std::vector<std::pair<int, FieldValue>> Ruth{{0, "Ruth Hill"}, {Sex, "Female"}};
+const std::vector<std::pair<int, FieldValue>> Ruth{{0, "Ruth Hill"}, {Sex, "Female"}, {Child, "Arthur Hill"}};
 const std::vector<std::pair<int, FieldValue>> Arthur{{0, "Arthur Hill"}};
 
 } // namespace
@@ -82,11 +85,16 @@ private slots:
     void lineShowsItsIndividual();
     void mendAllWritesAndSaysWhatChanged();
     void mendOneFinding();
+    void longFindingShownWhole();
+    void findingsSavedAsText();
+    void findingsCopiedTogether();
     void replacingANameAsksFirst_data();
     void replacingANameAsksFirst();
     void renameRefusesOrRenames_data();
     void renameRefusesOrRenames();
     void renameEscapeChangesNothing();
+    void renameAsksOrListsWhatItLeft_data();
+    void renameAsksOrListsWhatItLeft();
     void menuSavesTheFocusedBoxFirst_data();
     void menuSavesTheFocusedBoxFirst();
 };
@@ -96,17 +104,25 @@ void FamilyCheckWindowTest::listsFindingsByGroup()
     EntryFixture f;
     openWith(f, {Zed, Walter, Ruth, Arthur, {{0, "Ann Lee"}}, {{0, "Ann Lee"}}});
     checkFamily(f, [](frmFamilyCheck* d) {
-        QCOMPARE(d->labSummary->text(), QStringLiteral("3 findings in 6 records."));
+        QCOMPARE(d->labSummary->text(), QStringLiteral("4 findings in 6 records."));
         QCOMPARE(
             shownLines(d),
             (QStringList{
-                "Relations listed on one side only (2)",
+                "Relations listed on one side only (3)",
                 "  Walter Hill lists Ruth Hill as a spouse; Ruth Hill does not list Walter Hill | can be "
                 "mended",
                 "  Walter Hill lists Arthur Hill as a child; Arthur Hill's record names no parents | can "
                 "be mended",
+                "  Ruth Hill lists Arthur Hill as a child; Arthur Hill's record names no parents | not "
+                "mended: no spouse of Ruth Hill lists Arthur Hill as a child, so the other parent is not "
+                "certain",
                 "Records of the same name (1)",
-                "  Ann Lee is the name of 2 records; only the first can be reached by name | "}));
+                "  Ann Lee is the name of 2 records; only the first can be reached by name | not mended: "
+                "only you can tell these records apart"}));
+        // Findings say they never have rows below them, so that the view keeps no index for each.
+        const QModelIndex group = d->model()->index(0, 0);
+        QVERIFY(!(d->model()->flags(group) & Qt::ItemNeverHasChildren));
+        QVERIFY(d->model()->flags(d->model()->index(0, 1, group)) & Qt::ItemNeverHasChildren);
         QVERIFY(d->isModal());
         QVERIFY(d->isSizeGripEnabled());
         QVERIFY(d->cMend->isEnabled());
@@ -148,10 +164,9 @@ void FamilyCheckWindowTest::mendAllWritesAndSaysWhatChanged()
         clickOn(d->cMendAll);
         QCOMPARE(d->labSummary->text(),
                  QStringLiteral("Nothing found: the 3 records agree with each other."));
-        QCOMPARE(d->tChanges->toPlainText(), QStringLiteral("Mend all made 3 changes:\n"
+        QCOMPARE(d->tChanges->toPlainText(), QStringLiteral("Mend all made 2 changes:\n"
                                                             "Ruth Hill: spouse Walter Hill added\n"
-                                                            "Arthur Hill: parents Walter Hill and Ruth Hill\n"
-                                                            "Ruth Hill: child Arthur Hill added"));
+                                                            "Arthur Hill: parents Walter Hill and Ruth Hill"));
         QVERIFY(!d->cMendAll->isEnabled());
         // The record shown behind the window is shown as the file now holds it.
         QCOMPARE(entries(f.window->listSpouse), QStringList{"Walter Hill"});
@@ -169,10 +184,67 @@ void FamilyCheckWindowTest::mendOneFinding()
         clickOn(d->cMend);
         QCOMPARE(d->tChanges->toPlainText(),
                  QStringLiteral("Mended:\nArthur Hill: parents Walter Hill and Ruth Hill"));
-        QVERIFY(shownLines(d).join(u'\n').contains("Arthur Hill names Ruth Hill as mother"));
+        QVERIFY(!shownLines(d).join(u'\n').contains("Walter Hill lists Arthur Hill as a child"));
     });
     QCOMPARE(f.file.field(4, Father), FieldValue("Walter Hill"));
     QCOMPARE(f.file.field(4, Mother), FieldValue("Ruth Hill"));
+}
+
+// A name no record bears, named by forty records: its line is longer than any column, and the box below
+// the list shows it whole with its mend.
+void FamilyCheckWindowTest::longFindingShownWhole()
+{
+    EntryFixture f;
+    std::vector<std::vector<std::pair<int, FieldValue>>> rows;
+    QStringList namers;
+    for (int i = 0; i < 40; ++i) {
+        rows.push_back({{0, QStringLiteral("Namer Number %1").arg(i)}, {Spouse, "Nobody Known"}});
+        namers << QStringLiteral("Namer Number %1").arg(i);
+    }
+    openWith(f, rows);
+    checkFamily(f, [&](frmFamilyCheck* d) {
+        const QString whole = QStringLiteral("Nobody Known, named by ") + namers.join(QStringLiteral(", "));
+        QCOMPARE(d->tFinding->toPlainText(),
+                 whole + QStringLiteral("\nnot mended: moving to the name offers to make its record"));
+        QVERIFY(d->tFinding->lineWrapMode() != QPlainTextEdit::NoWrap);
+        QCOMPARE(d->labSummary->text(), QStringLiteral("1 finding in 40 records."));
+    });
+}
+
+const QString SavedText = QStringLiteral(
+    "Relations listed on one side only (1)\n"
+    "  Walter Hill lists Ruth Hill as a spouse; Ruth Hill does not list Walter Hill\tcan be mended\n"
+    "Names that no record bears (1)\n"
+    "  Arthur Hill, named by Walter Hill\tnot mended: moving to the name offers to make its record\n");
+
+void FamilyCheckWindowTest::findingsSavedAsText()
+{
+    EntryFixture f;
+    openWith(f, {Walter, {{0, "Ruth Hill"}}});
+    QTemporaryDir dir;
+    f.saveFile.answer = dir.filePath("findings.txt");
+    checkFamily(f, [&](frmFamilyCheck* d) { clickOn(d->cSaveText); });
+    QCOMPARE(f.saveFile.asked, 1);
+    QFile saved(*f.saveFile.answer);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(saved.readAll()), SavedText);
+    QCOMPARE(f.messages.shown.size(), qsizetype(0));
+
+    // A folder that cannot take the file: said, and nothing else changes.
+    f.saveFile.answer = dir.filePath("no such folder/findings.txt");
+    checkFamily(f, [&](frmFamilyCheck* d) { clickOn(d->cSaveText); });
+    QCOMPARE(f.messages.shown.size(), qsizetype(1));
+    QVERIFY(f.messages.shown.front().text.startsWith("The findings could not be saved to"));
+}
+
+void FamilyCheckWindowTest::findingsCopiedTogether()
+{
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        QSKIP("the offscreen platform has no clipboard; run under scripts/with-x11");
+    EntryFixture f;
+    openWith(f, {Walter, {{0, "Ruth Hill"}}});
+    checkFamily(f, [&](frmFamilyCheck* d) { clickOn(d->cCopy); });
+    QCOMPARE(QGuiApplication::clipboard()->text(), SavedText);
 }
 
 void FamilyCheckWindowTest::replacingANameAsksFirst_data()
@@ -261,6 +333,66 @@ void FamilyCheckWindowTest::renameEscapeChangesNothing()
     QCOMPARE(f.file.field(1, 0), FieldValue("Walter Hill"));
 }
 
+void FamilyCheckWindowTest::renameAsksOrListsWhatItLeft_data()
+{
+    QTest::addColumn<bool>("shared"); // a second Walter Hill, and Cy who names Walter but neither lists
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QStringList>("shown"); // kind: text | detail
+    QTest::addColumn<QString>("name");
+    const QString asked = QStringLiteral(
+        "question:No individual is named Other Wife, but one record names Other Wife as a relative: Ruth "
+        "Hill. After the rename, these mentions mean this individual. Rename anyway?");
+    QTest::newRow("held as a relative, No")
+        << false << "Other Wife" << false << QStringList{asked} << "Walter Hill";
+    QTest::newRow("held as a relative, Yes")
+        << false << "Other Wife" << true << QStringList{asked} << "Other Wife";
+    QTest::newRow("old name shared")
+        << true << "Walter James Hill" << false
+        << QStringList{"plain:Renamed Walter Hill to Walter James Hill. Another individual is named Walter "
+                       "Hill "
+                       "too, so one mention that could mean either was left as it is; change them by hand "
+                       "where they mean Walter James Hill. The details list them. | Cy Hill names Walter "
+                       "Hill "
+                       "as a brother or sister; no individual named Walter Hill lists Cy Hill."}
+        << "Walter James Hill";
+}
+
+void FamilyCheckWindowTest::renameAsksOrListsWhatItLeft()
+{
+    QFETCH(bool, shared);
+    QFETCH(QString, typed);
+    QFETCH(bool, answer);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, name);
+    EntryFixture f;
+    std::vector<std::vector<std::pair<int, FieldValue>>> rows{
+        Walter, {{0, "Ruth Hill"}, {Spouse, "Walter Hill"}, {Spouse + 1, "Other Wife"}}};
+    if (shared) {
+        rows.push_back({{0, "Walter Hill"}});
+        rows.push_back({{0, "Cy Hill"}, {Sibling, "Walter Hill"}});
+    }
+    openWith(f, rows);
+    f.messages.answers = {answer};
+    rename(f, [&](frmRename* d) {
+        typeInto(d->tNewName, typed);
+        QTest::keyClick(d->tNewName, Qt::Key_Return);
+        if (d->isVisible()) QTest::keyClick(d->tNewName, Qt::Key_Escape);
+    });
+    QStringList said;
+    for (const ShownMessage& m : f.messages.shown)
+        said << m.kind + QLatin1Char(':') + m.text +
+                    (m.detail.isEmpty() ? QString() : QStringLiteral(" | ") + m.detail);
+    QCOMPARE(said, shown);
+    QCOMPARE(f.file.field(1, 0), FieldValue(name));
+    QCOMPARE(f.file.field(2, Spouse), FieldValue(name));
+    QCOMPARE(f.file.field(2, Spouse + 1), FieldValue("Other Wife"));
+    if (shared) {
+        QCOMPARE(f.file.field(3, 0), FieldValue("Walter Hill"));
+        QCOMPARE(f.file.field(4, Sibling), FieldValue("Walter Hill"));
+    }
+}
+
 void FamilyCheckWindowTest::menuSavesTheFocusedBoxFirst_data()
 {
     QTest::addColumn<int>("key");
@@ -296,7 +428,8 @@ void FamilyCheckWindowTest::menuSavesTheFocusedBoxFirst()
     if (!opens) return;
     QCOMPARE(birthWhenOpened, FieldValue("2030-01-02"));
     if (key == Qt::Key_K)
-        QVERIFY(shown.contains("  Walter Hill was born on 01/02/2030, a day still to come | "));
+        QVERIFY(shown.contains("  Walter Hill was born on 01/02/2030, a day still to come | not mended: only "
+                               "you can tell which date is wrong"));
 }
 
 QTEST_MAIN(FamilyCheckWindowTest)

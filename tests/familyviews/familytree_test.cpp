@@ -195,7 +195,7 @@ void addFullTree(const FamilyFile& file)
                         .children = {"Child 1", "Child 2", "Child 3"}};
     file.addPerson(centre);
     for (int slot = 2; slot < FamilyTree::AncestorSlots; ++slot) {
-        Person p{.name = ancestor(slot), .sex = QString(slot % 2 ? "Female" : "Male")};
+        Person p{.name = ancestor(slot), .sex = QString::fromLatin1(slot % 2 ? "Female" : "Male")};
         p.children << (slot / 2 == 1 ? centre.name : ancestor(slot / 2));
         if (slot < FamilyTree::AncestorSlots / 2) {
             p.father = ancestor(2 * slot);
@@ -211,7 +211,7 @@ void addFullTree(const FamilyFile& file)
                     .children = {"Grandchild 1", "Grandchild 2"}});
     file.addPerson({.name = "Child 3", .father = centre.name, .mother = QString("Spouse")});
     for (const char* name : {"Grandchild 1", "Grandchild 2"})
-        file.addPerson({.name = name, .father = QString("Child 2"), .mother = QString("")});
+        file.addPerson({.name = QString::fromLatin1(name), .father = QString("Child 2"), .mother = QString("")});
 }
 
 // A family as one records it, the centre first: all fourteen ancestors, two spouses, two children
@@ -323,6 +323,8 @@ class FamilyTreeTest : public QObject
     Q_OBJECT
 private slots:
     void drawsEachPersonAsABox();
+    void marriageMarkedByItsYears_data();
+    void marriageMarkedByItsYears();
     void generationsInRowsSpousesBesideChildrenUnder();
     void linesReachEachChildAndNeverCrossABox_data();
     void linesReachEachChildAndNeverCrossABox();
@@ -364,16 +366,17 @@ void FamilyTreeTest::drawsEachPersonAsABox()
         const char* years;
         TreeBox::Look look;
         const char* period;
+        const char* marriage;
     };
     const Expected expected[] = {
-        {"John Hartley", "1850\u20131920", TreeBox::Look::Male, ""},
-        {"Peter Hartley", "b. 1820", TreeBox::Look::Male, ""},
-        {"Mary Lowe", "d. 1890", TreeBox::Look::Female, ""},
-        {"Paul Hartley", "", TreeBox::Look::Neutral, ""},
-        {"Old Hartley", "", TreeBox::Look::Unrecorded, ""},
-        {"Jane Ross", "", TreeBox::Look::Female, "05/01/1872    02/02/1890"},
-        {"Kate Bell", "", TreeBox::Look::Neutral, "01/01/1892              "},
-        {"Lost Hartley", "", TreeBox::Look::Unrecorded, ""},
+        {"John Hartley", "1850\u20131920", TreeBox::Look::Male, "", ""},
+        {"Peter Hartley", "b. 1820", TreeBox::Look::Male, "", ""},
+        {"Mary Lowe", "d. 1890", TreeBox::Look::Female, "", ""},
+        {"Paul Hartley", "", TreeBox::Look::Neutral, "", ""},
+        {"Old Hartley", "", TreeBox::Look::Unrecorded, "", ""},
+        {"Jane Ross", "", TreeBox::Look::Female, "05/01/1872    02/02/1890", "m. 1872\u20131890"},
+        {"Kate Bell", "", TreeBox::Look::Neutral, "01/01/1892              ", "m. 1892"},
+        {"Lost Hartley", "", TreeBox::Look::Unrecorded, "", ""},
     };
     for (const Expected& e : expected) {
         const TreeBox* b = box(*window, QString::fromUtf8(e.name));
@@ -382,17 +385,36 @@ void FamilyTreeTest::drawsEachPersonAsABox()
         QCOMPARE(b->years(), QString::fromUtf8(e.years));
         QCOMPARE(b->look(), e.look);
         QCOMPARE(b->period(), QString::fromUtf8(e.period));
+        QCOMPARE(b->marriage(), QString::fromUtf8(e.marriage));
         QVERIFY(!b->marked());
     }
     QVERIFY(box(*window, "Old Hartley")->toolTip().contains("No record bears this name."));
+}
+
+// The period as the record view writes it, either half blank.
+void FamilyTreeTest::marriageMarkedByItsYears_data()
+{
+    QTest::addColumn<QString>("period");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("both") << "05/01/1872    02/02/1890" << "m. 1872\u20131890";
+    QTest::newRow("start only") << "05/01/1872              " << "m. 1872";
+    QTest::newRow("end only") << "              02/02/1890" << "m. until 1890";
+    QTest::newRow("neither") << "" << "";
+}
+
+void FamilyTreeTest::marriageMarkedByItsYears()
+{
+    QFETCH(QString, period);
+    QFETCH(QString, shown);
+    QCOMPARE(MarriageYears(period), shown);
 }
 
 void FamilyTreeTest::generationsInRowsSpousesBesideChildrenUnder()
 {
     TreeFixture f;
     const auto window = f.tree();
-    const auto at = [&](const char* name) { return box(*window, name)->pos(); };
-    const auto generation = [&](const char* name) { return box(*window, name)->generation(); };
+    const auto at = [&](const QString& name) { return box(*window, name)->pos(); };
+    const auto generation = [&](const QString& name) { return box(*window, name)->generation(); };
 
     // One row per generation, the older above the younger.
     std::map<int, qreal> rowY;
@@ -409,7 +431,7 @@ void FamilyTreeTest::generationsInRowsSpousesBesideChildrenUnder()
         {"Kate Bell", 0},      {"Anne Hartley", 1},  {"Tom Hartley", 1},  {"Lost Hartley", 1},
         {"Grace Moss", 2}};
     for (const auto& [name, g] : generations)
-        QVERIFY2(generation(name) == g, name);
+        QVERIFY2(generation(QString::fromLatin1(name)) == g, name);
 
     // Father left and mother right of their child, each parent pair around its child.
     QVERIFY(at("Peter Hartley").x() < at("John Hartley").x());
@@ -765,10 +787,10 @@ void FamilyTreeTest::savesPictures()
             return picture.pixelColor(((at - scene.topLeft()) * scale).toPoint());
         };
         // Each box in its kind's colours, seen just inside its left edge; a dashed edge has gaps.
-        const auto fill = [&](const char* name) {
+        const auto fill = [&](const QString& name) {
             return pixel(outline(box(*window, name)).topLeft() + QPointF(4, TreeBox::Height / 2));
         };
-        const auto gapsInTopEdge = [&](const char* name) {
+        const auto gapsInTopEdge = [&](const QString& name) {
             const QRectF edge = outline(box(*window, name));
             int gaps = 0;
             for (qreal x = edge.left() + 10; x < edge.right() - 10; x += 0.5)

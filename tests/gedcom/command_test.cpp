@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -114,6 +115,66 @@ TEST(GedcomCommand, AnExportThatCannotBeWrittenSaysWhyAndLeavesNothing)
     EXPECT_TRUE(err.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << err.toStdString();
     EXPECT_FALSE(QFile::exists(out));
 }
+
+// An insert that fails partway through an import, refused by the file (an injected fault) or by the file
+// system (a size limit, as a full disk), is the import's error, and the family file keeps nothing of it.
+struct FailedInsertCase {
+    const char* label;
+    long long limit;    // bytes a file may grow to, or 0 for the fault instead
+    const char* says;   // on stderr
+};
+
+void PrintTo(const FailedInsertCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class FailedInsertTest : public testing::TestWithParam<FailedInsertCase>
+{
+};
+
+TEST_P(FailedInsertTest, IsTheImportsErrorAndCommitsNothing)
+{
+    FamilyFile family;
+    family.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Individual WHEN NEW.Name = "
+                               "'Person 2500' BEGIN SELECT RAISE(ABORT, 'refused by the family file'); END"));
+    QString records;
+    for (int i = 1; i <= 4000; ++i)
+        records += QStringLiteral("0 @I%1@ INDI\n1 NAME Person /%1/\n1 OCCU Miller\n").arg(i);
+    const QString input = family.folder() + QStringLiteral("/input.ged");
+    {
+        QFile file(input);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Gedcom(records));
+    }
+    const QByteArray before = digest(family.path());
+    QProcess process;
+    const long long limit = GetParam().limit;
+    if (limit > 0) {
+        family.exec(QStringLiteral("DROP TRIGGER refuse"));
+        process.setChildProcessModifier([limit] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit bytes{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+            setrlimit(RLIMIT_FSIZE, &bytes);
+        });
+    }
+    process.start(QStringLiteral(QUENDRY_GEDCOM_COMMAND), {QStringLiteral("import"), input, family.path()});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 1);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(err.contains(QString::fromLatin1(GetParam().says))) << err.toStdString();
+    EXPECT_EQ(family.count(), 0);
+    if (limit == 0) {
+        EXPECT_EQ(digest(family.path()), before);
+    }
+    const SQLite::Database db(family.path().toStdString());
+    EXPECT_FALSE(db.tableExists("GedcomKept"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Gedcom, FailedInsertTest,
+                         testing::Values(FailedInsertCase{"injectedFault", 0, "refused by the family file"},
+                                         FailedInsertCase{"fullDisk", 256 * 1024, "family.mdb"}),
+                         [](const auto& p) { return std::string(p.param.label); });
 
 TEST(GedcomCommand, ImportWaitsForTheWindowThatHasTheFileOpenExportDoesNot)
 {

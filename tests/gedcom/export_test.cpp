@@ -1,9 +1,11 @@
+#include "codepoints.h"
 #include "exporter.h"
 #include "gedcomfixture.h"
 #include "gedcomname.h"
 #include "testname.h"
 
 #include <QMap>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -143,6 +145,22 @@ TEST_F(ExportTest, Individuals)
     EXPECT_FALSE(byName.contains(QStringLiteral("/Unknown/")));
 }
 
+// Relatives are found by name among the records whatever code points the names hold: none becomes a
+// person known only by name, which a round trip would add again each time.
+TEST(ExportNames, EveryCodePointFindsItsRecord)
+{
+    const std::vector<QString> names = EveryCodePoint(256);
+    std::vector<IndividualRecord> records(names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        records[i].name = names[i];
+        records[i].father = names[(i + 1) % names.size()];
+        records[i].siblings = {names[(i + 2) % names.size()]};
+    }
+    const ExportResult result = ExportGedcom(records);
+    EXPECT_EQ(result.report.individuals, static_cast<long long>(names.size()));
+    EXPECT_EQ(result.report.relativesOnly, 0);
+}
+
 TEST_F(ExportTest, FamiliesOnePerCoupleWithMatchingBackLinks)
 {
     const QStringList families = records[QStringLiteral("FAM")];
@@ -268,5 +286,76 @@ INSTANTIATE_TEST_SUITE_P(Gedcom, WrittenNameTest,
                          [](const testing::TestParamInfo<WrittenNameCase>& p) {
                              return TestName(p.index, p.param.value);
                          });
+
+// Files of other programs that the first round trip changed: what the export of each must hold and must
+// not, and what its report must say. Every export counts each FAM it writes.
+struct FixtureCase {
+    const char* file;
+    std::vector<const char*> written;
+    std::vector<const char*> notWritten;
+    std::vector<const char*> reported; // on import or on export
+};
+
+void PrintTo(const FixtureCase& c, std::ostream* os)
+{
+    *os << c.file;
+}
+
+class FixtureExportTest : public testing::TestWithParam<FixtureCase>
+{
+};
+
+TEST_P(FixtureExportTest, WritesWhatTheFileHeld)
+{
+    const ImportResult imported = ImportGedcom(Sample(QString::fromLatin1(GetParam().file)));
+    const ExportResult exported = ExportGedcom(imported);
+    const QString text = QString::fromUtf8(exported.gedcom).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (const char* written : GetParam().written)
+        EXPECT_TRUE(text.contains(QString::fromUtf8(written))) << written << "\nin\n" << text.toStdString();
+    for (const char* notWritten : GetParam().notWritten)
+        EXPECT_FALSE(text.contains(QString::fromUtf8(notWritten))) << notWritten << "\nin\n" << text.toStdString();
+    const QString reports = imported.report.importText({}, {}) + exported.report.exportText({}, {});
+    for (const char* reported : GetParam().reported)
+        EXPECT_TRUE(reports.contains(QString::fromUtf8(reported))) << reported << "\nin\n" << reports.toStdString();
+    EXPECT_EQ(exported.report.families, text.count(QRegularExpression(QStringLiteral("^0 @[^@]+@ FAM$"),
+                                                                     QRegularExpression::MultilineOption)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gedcom, FixtureExportTest,
+    testing::Values(
+        // A child in two families is the child of both, and of no family made up for it.
+        FixtureCase{"twoparents.ged",
+                    {"0 @F2@ FAM\n1 HUSB @I4@\n1 WIFE @I5@\n1 CHIL @I6@\n1 CHIL @I3@\n",
+                     "0 @F3@ FAM\n1 WIFE @I8@\n1 CHIL @I7@\n0 TRLR"},
+                    {},
+                    {}},
+        FixtureCase{"samesex.ged",
+                    {"1 HUSB @I4@\n1 HUSB @I5@\n", "1 WIFE @I7@\n1 WIFE @I8@\n", "1 HUSB @I1@\n1 WIFE @I2@\n"},
+                    {},
+                    {"line 49: the family of line 47 has two HUSB partners; its children get the first as "
+                     "Father and the second as Mother"}},
+        // The family without a partner was her first.
+        FixtureCase{"order.ged", {"1 NAME Maria /Sand/\n1 SEX F\n1 FAMS @F3@\n1 FAMS @F1@\n1 FAMS @F2@\n"}, {}, {}},
+        FixtureCase{"header.ged",
+                    {"1 SUBM @U7@\n1 GEDC", "1 COPR Copyright 2019 Edla Norrby\n",
+                     "1 NOTE Transcribed from the parish books of Lilla Mo,\n2 CONT checked twice.\n",
+                     "0 @U7@ SUBM\n1 NAME Edla Norrby\n1 ADDR Storgatan 4\n", "0 @I2@ INDI\n1 NAME //\n"},
+                    {"@U1@", "Unnamed"},
+                    {"Renamed, since a family file tells individuals apart by name (1):\n  line 19: @I2@ has no "
+                     "name; named Unnamed"}},
+        FixtureCase{"seven.ged",
+                    {"0 @N1@ NOTE Worked the ferry", "1 REFN 4711\n0 @I1@",
+                     "1 _UID 5b4e0a2c", "1 NOTE @N1@\n"},
+                    {"SNOTE", "EXID", "EXTYPE", "\n1 UID", "TRAN", "PHRASE", "MIME", "VOID", "Arbetade",
+                     "great frost"},
+                    {"@S1@ SOUR: EXTYPE http://example.org/ferry has no GEDCOM 5.5.1 form; left out",
+                     "@N1@ NOTE: MIME text/plain has no GEDCOM 5.5.1 form; left out",
+                     "@N1@ NOTE: TRAN Arbetade vid f\xC3\xA4rjan i N\xC3\xA4s. has no GEDCOM 5.5.1 form; left out",
+                     "Per N\xC3\xA4s: PHRASE around the great frost has no GEDCOM 5.5.1 form; left out",
+                     "Per N\xC3\xA4s: SOUR @VOID@ has no GEDCOM 5.5.1 form; left out"}},
+        FixtureCase{"kept.ged", {}, {}, {}}, FixtureCase{"kennedy.ged", {}, {}, {}},
+        FixtureCase{"thorncombe.ged", {}, {}, {}}),
+    [](const auto& p) { return QString::fromLatin1(p.param.file).section(QLatin1Char('.'), 0, 0).toStdString(); });
 
 } // namespace

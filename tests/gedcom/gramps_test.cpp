@@ -38,7 +38,7 @@ QStringList lacking(const QStringList& lines, const QStringList& in)
 std::string listed(const char* label, const QStringList& lines)
 {
     return lines.isEmpty() ? std::string()
-                           : (label + lines.join(QLatin1Char('\n') + label) + '\n').toStdString();
+                           : (QString::fromLatin1(label) + lines.join(QLatin1Char('\n') + QString::fromLatin1(label)) + u'\n').toStdString();
 }
 
 // The reference reader: Gramps's command line imports our export into a new tree and must find
@@ -82,7 +82,7 @@ TEST_P(GrampsTest, ReadsOurExportWithoutErrors)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Gedcom, GrampsTest, testing::Values("", "kennedy.ged", "bach.ged"), [](const auto& p) {
+    Gedcom, GrampsTest, testing::Values("", "kennedy.ged", "bach.ged", "seven.ged"), [](const auto& p) {
         return p.param[0] ? QString::fromLatin1(p.param).section(QLatin1Char('.'), 0, 0).toStdString()
                           : std::string("generated");
     });
@@ -118,7 +118,8 @@ TEST_P(GrampsRoundTripTest, ReadsTheExportAsTheOriginal)
 INSTANTIATE_TEST_SUITE_P(
     Gedcom, GrampsRoundTripTest,
     testing::Values("thorncombe.ged", "kept.ged", "names.ged", "basic.ged", "bronte.ged", "shakespeare.ged",
-                    "bach.ged"),
+                    "bach.ged", "twoparents.ged", "samesex.ged", "order.ged", "slots.ged", "header.ged",
+                    "notes.ged"),
     [](const auto& p) { return QString::fromLatin1(p.param).section(QLatin1Char('.'), 0, 0).toStdString(); });
 
 } // namespace

@@ -32,6 +32,7 @@ struct KeptCase {
     std::vector<QByteArray> written;
     std::vector<QByteArray> notWritten;
     const char* reported = nullptr;
+    const char* fixture = "kept.ged";
 };
 
 void PrintTo(const KeptCase& c, std::ostream* os)
@@ -45,7 +46,7 @@ class KeptTest : public testing::TestWithParam<KeptCase>
 
 TEST_P(KeptTest, ExportWritesBackWhatWasKept)
 {
-    ImportResult imported = ImportGedcom(Sample(QStringLiteral("kept.ged")));
+    ImportResult imported = ImportGedcom(Sample(QString::fromLatin1(GetParam().fixture)));
     GetParam().change(imported);
     const ExportResult exported = ExportGedcom(imported, QDate(2026, 1, 2));
     for (const QByteArray& text : GetParam().written)
@@ -94,10 +95,33 @@ const KeptCase Cases[] = {
      },
      {lines({"1 MARR", "2 DATE 9 JAN 1875", "2 PLAC Eastwick", "1 DIV N"})},
      {"12 JUN 1874"}},
+    // The notes whose text the remark still holds stay as they were, a shared one shared.
     {"editedRemark",
      [](ImportResult& r) { *named(r, "Amos Tilbury Jr.").remark += QStringLiteral("\nMended carts"); },
-     {lines({"1 NOTE A shared note", "2 CONT on two lines", "2 CONT Born: ABT 1850", "2 CONT Mended carts"})},
-     {"1 NOTE @N1@"}},
+     {lines({"1 NOTE @N1@", "1 NOTE Born: ABT 1850", "1 NOTE Mended carts"})},
+     {"1 NOTE A shared note"}},
+    {"sharedNoteChanged",
+     [](ImportResult& r) {
+         named(r, "Hilding Kvarn").remark = QStringLiteral("Served at the mill.\nKept the accounts.");
+     },
+     {lines({"1 SEX M", "1 NOTE Served at the mill.", "1 NOTE Kept the accounts."}),
+      lines({"0 @N1@ NOTE Both served at the mill at Kvarnby."}), lines({"1 SEX F", "1 NAME Signe /Mjöl/"})},
+     {},
+     nullptr,
+     "notes.ged"},
+    {"alsoKnownAsRemoved",
+     [](ImportResult& r) { named(r, "Signe Kvarn").remark = QStringLiteral("Both served at the mill at Kvarnby."); },
+     {lines({"1 SEX F", "1 NOTE @N1@"})},
+     {"Mjöl"},
+     nullptr,
+     "notes.ged"},
+    {"renamedKeepsWhatIsBelowTheName",
+     [](ImportResult& r) { named(r, "Hilding Kvarn").name = QStringLiteral("Hilding Mjölnare"); },
+     {lines({"1 NAME Hilding /Mjölnare/", "2 GIVN Hilding", "2 SURN Mjölnare", "2 NICK Hille",
+             "2 SOUR @S1@", "2 NOTE Spelled so in the mill's books."})},
+     {"2 SURN Kvarn"},
+     "Hilding Mjölnare: the name was \"Hilding Kvarn\" when imported; SURN made to agree with it",
+     "notes.ged"},
     {"renamed",
      [](ImportResult& r) {
          // As renaming in the window does: the record and every mention of it.

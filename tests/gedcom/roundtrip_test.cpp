@@ -237,7 +237,8 @@ TEST(GedcomRoundTrip, TheHeaderKeepsTheFormOfThePlaces)
 
 INSTANTIATE_TEST_SUITE_P(Gedcom, IdempotentTest,
                          testing::Values("thorncombe.ged", "kept.ged", "names.ged", "basic.ged", "bronte.ged",
-                                         "shakespeare.ged", "bach.ged", "kennedy.ged"),
+                                         "shakespeare.ged", "bach.ged", "kennedy.ged", "twoparents.ged",
+                                         "samesex.ged", "order.ged", "slots.ged", "header.ged", "notes.ged"),
                          [](const auto& p) {
                              return QString::fromLatin1(p.param).section('.', 0, 0).toStdString();
                          });

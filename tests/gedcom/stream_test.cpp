@@ -1,9 +1,11 @@
 #include "exporter.h"
 #include "familyfile.h"
 #include "gedcomfixture.h"
+#include "generatedfamily.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QLocale>
 #include <gtest/gtest.h>
 #include <optional>
 #include <stdexcept>
@@ -125,6 +127,100 @@ TEST(StreamedExport, AFailureOfTheWorkStopsTheReading)
     reader.scan([&](const IndividualRecord& r) { names << r.name; }, RecordPart::Name);
     ASSERT_EQ(names.size(), 3000);
     EXPECT_EQ(names.back(), QStringLiteral("Person 3000"));
+}
+
+// A name as a NAME line writes it, read back without its slashes.
+QString nameOf(const GedcomFile& file, int indi)
+{
+    const int name = file.child(indi, QStringLiteral("NAME"));
+    return name < 0 ? QString() : QString(file.at(name).value).replace(QLatin1Char('/'), QLatin1Char(' ')).simplified();
+}
+
+// The names of the people a family's lines of this tag point to.
+QStringList membersOf(const GedcomFile& file, const QString& family, const char* tag)
+{
+    QStringList names;
+    const int f = file.record(family);
+    if (f < 0) return names;
+    for (const int c : file.children(f)) {
+        if (file.at(c).tag == QLatin1String(tag)) names << nameOf(file, file.record(file.at(c).value));
+    }
+    return names;
+}
+
+// A streamed export of many records, more than a batch of any of its threads holds, read back line by
+// line and compared with the rows as SQLite gives them: each row's name, sex, birth, parents, spouses,
+// children and brothers and sisters stand in its INDI record and the families it points to.
+TEST(StreamedExport, SeveralThousandRecordsAsTheFamilyFileHoldsThem)
+{
+    FamilyFile family;
+    WriteFamilyFile(family.path(), GenerateFamily(5000, 11).records);
+    QByteArray bytes;
+    {
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        const FamilyFileReader reader(family.path());
+        ExportGedcom([&](RecordParts parts, const auto& each) { reader.scan(each, parts); },
+                     [&] { return reader.keptRows(); }, out);
+    }
+    const GedcomFile file = GedcomFile::read(bytes);
+    const auto entries = [](const std::vector<FieldValue>& row, int first, int count) {
+        QStringList names;
+        for (int p = first; p < first + count && row[static_cast<size_t>(p)]; ++p)
+            names << row[static_cast<size_t>(p)]->simplified();
+        return names;
+    };
+    const long long count = family.count();
+    ASSERT_EQ(count, 5000);
+    for (long long rowid = 1; rowid <= count; ++rowid) {
+        const std::vector<FieldValue> row = family.row(rowid);
+        const QString id = QStringLiteral("I%1").arg(rowid);
+        const int indi = file.record(id);
+        ASSERT_GE(indi, 0) << id.toStdString();
+        const QString name = row[0].value_or(QString()).simplified();
+        ASSERT_EQ(nameOf(file, indi), name);
+        const int sex = file.child(indi, QStringLiteral("SEX"));
+        if (row[1] == QStringLiteral("Male") || row[1] == QStringLiteral("Female")) {
+            EXPECT_EQ(sex >= 0 ? file.at(sex).value : QString(), row[1]->left(1)) << id.toStdString();
+        }
+        if (const auto day = row[2] ? QDate::fromString(*row[2], Qt::ISODate) : QDate(); day.isValid()) {
+            const int birth = file.child(indi, QStringLiteral("BIRT"));
+            ASSERT_GE(birth, 0) << id.toStdString();
+            const int date = file.child(birth, QStringLiteral("DATE"));
+            ASSERT_GE(date, 0) << id.toStdString();
+            EXPECT_EQ(file.at(date).value, QLocale::c().toString(day, QStringLiteral("d MMM yyyy")).toUpper())
+                << id.toStdString();
+        }
+        QStringList famc, partners, children, brothers;
+        for (const int c : file.children(indi)) {
+            const GedcomLine& l = file.at(c);
+            if (l.tag == QLatin1String("FAMC")) {
+                famc << l.value;
+                brothers += membersOf(file, l.value, "CHIL");
+            } else if (l.tag == QLatin1String("FAMS")) {
+                partners += membersOf(file, l.value, "HUSB") + membersOf(file, l.value, "WIFE");
+                children += membersOf(file, l.value, "CHIL");
+            }
+        }
+        const QStringList parents = entries(row, 7, 2);
+        if (parents.size() == 2 && !famc.isEmpty()) {
+            for (const auto& [parent, tag] : {std::pair{parents[0], "HUSB"}, std::pair{parents[1], "WIFE"}}) {
+                if (parent != QLatin1String("Unknown") && parent != name) {
+                    EXPECT_EQ(membersOf(file, famc[0], tag), QStringList{parent}) << id.toStdString();
+                }
+            }
+        }
+        for (const auto& [names, found, what] :
+             {std::tuple{entries(row, 11, 5), partners, "spouse"}, std::tuple{entries(row, 27, 15), children, "child"},
+              std::tuple{entries(row, 43, 15), brothers, "brother or sister"}}) {
+            for (const QString& relative : names) {
+                if (relative != name && !relative.isEmpty()) {
+                    EXPECT_TRUE(found.contains(relative)) << id.toStdString() << " " << what << " "
+                                                          << relative.toStdString();
+                }
+            }
+        }
+    }
 }
 
 } // namespace

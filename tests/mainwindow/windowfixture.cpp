@@ -49,7 +49,7 @@ std::optional<QString> FakeOpenFile::getOpenFileName(QWidget*, const QString& ti
     ++asked;
     askedTitle = title;
     askedFilter = filter;
-    return answer;
+    return answers.isEmpty() ? answer : answers.takeFirst();
 }
 
 std::optional<QString> FakeSaveFile::getSaveFileName(QWidget*, const QString& title, const QString& suggested,
@@ -59,7 +59,7 @@ std::optional<QString> FakeSaveFile::getSaveFileName(QWidget*, const QString& ti
     askedTitle = title;
     askedSuggestion = suggested;
     askedFilter = filter;
-    return answer;
+    return answers.isEmpty() ? answer : answers.takeFirst();
 }
 
 void closeNextModal(QString* title)

@@ -44,6 +44,8 @@ class FakeOpenFile : public OpenFileDialog
 public:
     std::optional<QString> getOpenFileName(QWidget*, const QString& title, const QString& filter) override;
 
+    // Answered in turn while any are left, then `answer` each time.
+    QList<std::optional<QString>> answers;
     std::optional<QString> answer;
     QString askedTitle;
     QString askedFilter;
@@ -57,6 +59,8 @@ public:
     std::optional<QString> getSaveFileName(QWidget*, const QString& title, const QString& suggested,
                                            const QString& filter) override;
 
+    // Answered in turn while any are left, then `answer` each time.
+    QList<std::optional<QString>> answers;
     std::optional<QString> answer;
     QString askedTitle;
     QString askedSuggestion;

@@ -37,8 +37,12 @@ std::vector<std::string> columnNames(SQLite::Database& db)
 
 bool setReadOnly(const QString& path, bool readOnly)
 {
-    QFile::setPermissions(path, readOnly ? QFile::ReadOwner | QFile::ExeOwner
-                                         : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // An immutable file takes no new permissions: the mode is set while the flag is off.
+    const auto setMode = [&] {
+        QFile::setPermissions(path, readOnly ? QFile::ReadOwner | QFile::ExeOwner
+                                             : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    if (readOnly || geteuid() != 0) setMode();
     if (geteuid() != 0) return true;
     const int fd = open(path.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK);
     if (fd < 0) return false;
@@ -47,6 +51,7 @@ bool setReadOnly(const QString& path, bool readOnly)
     flags = readOnly ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
     ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
     close(fd);
+    if (!readOnly) setMode();
     return ok;
 }
 

@@ -44,9 +44,9 @@ QStringList fileOracle(const QString& path)
                     ended = true;
                     continue;
                 }
-                if (ended) faults << at + QStringLiteral("%1 slot %2 after a gap").arg(r.relation).arg(slot);
+                if (ended) faults << at + QStringLiteral("%1 slot %2 after a gap").arg(QLatin1String(r.relation)).arg(slot);
                 if (text(slot).trimmed().isEmpty())
-                    faults << at + QStringLiteral("blank %1 slot %2").arg(r.relation).arg(slot);
+                    faults << at + QStringLiteral("blank %1 slot %2").arg(QLatin1String(r.relation)).arg(slot);
             }
         }
         for (int i = 0; i < SpouseSlots.capacity(); ++i) {

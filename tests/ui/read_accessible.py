@@ -1,0 +1,57 @@
+#!/usr/bin/python3
+"""Prints, as JSON, the lists a program shows on the accessibility bus, as a screen reader reads them:
+each list's number of items and its first items with their names and states. Only the first items are
+read, so a list of a million costs no more than one of ten.
+
+usage: read_accessible.py PID [ITEMS]"""
+import json
+import sys
+
+import pyatspi
+
+
+def application(pid):
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.get_process_id() == pid:
+            return app
+    return None
+
+
+def lists(node, found):
+    if node is None:
+        return
+    if node.getRole() == pyatspi.ROLE_LIST:
+        found.append(node)
+        return
+    for child in node:
+        lists(child, found)
+
+
+def item(child):
+    state = child.getState()
+    return {
+        "name": child.name,
+        "description": child.description,
+        "role": child.getRoleName(),
+        "focused": state.contains(pyatspi.STATE_FOCUSED),
+        "selected": state.contains(pyatspi.STATE_SELECTED),
+        "showing": state.contains(pyatspi.STATE_SHOWING),
+    }
+
+
+def main():
+    pid = int(sys.argv[1])
+    most = int(sys.argv[2]) if len(sys.argv) > 2 else 40
+    app = application(pid)
+    if app is None:
+        sys.exit("no program with process id %d on the accessibility bus" % pid)
+    found = []
+    lists(app, found)
+    out = []
+    for node in found:
+        count = node.childCount
+        out.append({"items": count, "first": [item(node.getChildAtIndex(i)) for i in range(min(count, most))]})
+    json.dump(out, sys.stdout)
+
+
+main()
