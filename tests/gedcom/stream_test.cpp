@@ -1,5 +1,6 @@
 #include "exporter.h"
 #include "familyfile.h"
+#include "familyinmemory.h"
 #include "gedcomfixture.h"
 #include "generatedfamily.h"
 
