@@ -512,7 +512,10 @@ void ChangeApplier::apply(const void* data, int size)
             check(m_db, sqlite3_step(update.get()));
             sqlite3_reset(update.get());
         }
-        if (t.individual && !m_firstIndividual) m_firstIndividual = rowid;
+        if (t.individual) {
+            m_severalIndividuals = m_severalIndividuals || (m_individual && *m_individual != rowid);
+            m_individual = rowid;
+        }
     }
     if (rc != SQLITE_DONE) throw sqliteError(m_db, rc);
 }

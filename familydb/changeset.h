@@ -85,8 +85,11 @@ public:
     // One changeset; rows that differ are listed in changed() and left as they are.
     void apply(const void* data, int size);
     const std::vector<ChangedRecord>& changed() const noexcept { return m_changed; }
-    // The rowid of the first individual written, to show it afterwards.
-    std::optional<long long> firstIndividual() const noexcept { return m_firstIndividual; }
+    // The rowid of the individual written, when only one was, to show it afterwards.
+    std::optional<long long> individual() const noexcept
+    {
+        return m_severalIndividuals ? std::nullopt : m_individual;
+    }
 
 private:
     struct Table;
@@ -96,5 +99,6 @@ private:
     Direction m_direction;
     std::vector<std::unique_ptr<Table>> m_tables;
     std::vector<ChangedRecord> m_changed;
-    std::optional<long long> m_firstIndividual;
+    std::optional<long long> m_individual;
+    bool m_severalIndividuals = false;
 };

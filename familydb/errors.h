@@ -64,6 +64,14 @@ private:
     QString m_sqliteMessage;
 };
 
+// The user chose not to make a change, when what has to come before it (a backup) could not be done.
+// Nothing was written; there is nothing more to tell.
+class ChangeRefused : public EngineError
+{
+public:
+    ChangeRefused() : EngineError(QStringLiteral("Nothing was changed.")) {}
+};
+
 // The record shown is no longer what the family file holds: another program changed it, or deleted it
 // (gone(), perhaps with another individual put under its rowid). Nothing was written. Afterwards the
 // recordset holds the record as the file has it now, or, when it is gone, no current record, and

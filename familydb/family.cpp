@@ -18,8 +18,14 @@ namespace
 // Held from before the file is opened until after it is closed.
 FamilyFileLock WriterLock;
 QString openFailure;
+unsigned long long openings = 0;
 
 } // namespace
+
+unsigned long long FamilyFileOpenings()
+{
+    return openings;
+}
 
 bool OpenDB(const QString& DBName, Database::Access access)
 {
@@ -36,6 +42,7 @@ bool OpenDB(const QString& DBName, Database::Access access)
         FamilyDb = std::move(db);
         IndividualSet = std::move(rs);
         WriterLock = std::move(lock);
+        ++openings;
         return true;
     } catch (const FamilyFileInUse&) {
         throw;

@@ -32,5 +32,7 @@ void DeleteAllRecords();
 QStringList GetAllNames();
 // True while a family file and its recordset are open.
 bool IsDBOpen();
+// How many files OpenDB has opened so far: work kept for one opening is never taken for another's.
+unsigned long long FamilyFileOpenings();
 // Closes the recordset, then the file, then lets the writer's lock go.
 void CloseDB() noexcept;

@@ -338,7 +338,7 @@ History::Outcome History::replay(long long step, bool leaveChanged, bool undo)
             mark.reset();
         }
         outcome.changed = applier.changed();
-        outcome.individual = applier.firstIndividual();
+        outcome.individual = applier.individual();
         return 0;
     });
     if (!outcome.changed.empty() && !leaveChanged) return outcome;

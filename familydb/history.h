@@ -73,7 +73,7 @@ public:
         bool done = false;
         // The records another program changed since the step, by the file's present content.
         std::vector<ChangedRecord> changed;
-        // An individual the undone or redone step wrote, to show it.
+        // The individual the undone or redone steps wrote, when they wrote only one, to show it.
         std::optional<long long> individual;
     };
     // Undoes every step from the newest not undone down to `step`, in one transaction. Records that

@@ -341,6 +341,7 @@ void frmFamilyCheck::cMendAll_Click()
         }
     }
     const bool replaceNames = confirmReplacements(replacements);
+    if (!m_main.BackUpBefore(QStringLiteral("Mend all"))) return;
     std::optional<QStringList> mended;
     {
         WorkProgress progress(this, Title, QString(), QStringLiteral("Cancel"));

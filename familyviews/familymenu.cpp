@@ -3,7 +3,11 @@
 #include "familycheckwindow.h"
 #include "frmfamilytree.h"
 #include "frmmain.h"
+#include "historywindow.h"
+#include "relatedwindow.h"
 #include "renamedialog.h"
+#include "restorewindow.h"
+#include "searchwindow.h"
 #include "treeoutput.h"
 
 #include <QAction>
@@ -20,6 +24,8 @@ struct FamilyMenuItem {
     const char* caption = nullptr; // UTF-8, with the access key marked by '&'
     QKeyCombination key = {};      // none when left out
     void (*open)(frmMain&) = nullptr;
+    // Enabled while a family file is open, even without an individual shown.
+    bool whileFileOpen = false;
 };
 
 void openFamilyTree(frmMain& main)
@@ -32,8 +38,16 @@ void openFamilyTree(frmMain& main)
 const FamilyMenuItem FamilyMenu[] = {
     {"mnuFamilyTree", "Family &tree", Qt::CTRL | Qt::Key_T, openFamilyTree},
     {"mnuFamilyCheck", "Family &check", Qt::CTRL | Qt::Key_K, ShowFamilyCheck},
+    {"mnuSearch", "&Search\u2026", {}, ShowSearch},
+    {"mnuHowRelated", "&How related\u2026", {}, ShowHowRelated},
     {"mnuFamilyLine"},
     {"mnuRename", "&Rename individual\u2026", Qt::CTRL | Qt::Key_R, ShowRename},
+    {"mnuHistoryLine"},
+    // Ctrl+Z and Ctrl+Y stay with the text boxes, where they undo and redo typing.
+    {"mnuUndo", "&Undo", Qt::CTRL | Qt::ALT | Qt::Key_Z, UndoLast, true},
+    {"mnuRedo", "R&edo", Qt::CTRL | Qt::ALT | Qt::Key_Y, RedoLast, true},
+    {"mnuHistory", "Histor&y\u2026", Qt::CTRL | Qt::ALT | Qt::Key_H, ShowHistory, true},
+    {"mnuRestoreBackup", "Restore a &backup\u2026", {}, ShowRestoreBackup, true},
 };
 
 } // namespace
@@ -44,6 +58,7 @@ void AddFamilyMenu(frmMain& main)
         QAction* item = line.caption ? main.mnuFamily->addAction(QString::fromUtf8(line.caption))
                                      : main.mnuFamily->addSeparator();
         item->setObjectName(QString::fromLatin1(line.name));
+        item->setProperty(frmMain::WhileFileOpen, line.whileFileOpen);
         // The lines follow the menu, which the record view enables and disables.
         item->setEnabled(main.mnuFamily->menuAction()->isEnabled());
         if (!line.caption) continue;
@@ -54,4 +69,13 @@ void AddFamilyMenu(frmMain& main)
             });
         });
     }
+    // Undo and Redo name the step they would take, as the menu opens.
+    QObject::connect(main.mnuFamily, &QMenu::aboutToShow, &main, [&main] {
+        main.runGuarded([&main] {
+            for (QAction* item : main.mnuFamily->actions()) {
+                if (item->objectName() == QLatin1String("mnuUndo")) item->setText(UndoText());
+                if (item->objectName() == QLatin1String("mnuRedo")) item->setText(RedoText());
+            }
+        });
+    });
 }

@@ -108,7 +108,10 @@ void frmMain::Load()
 bool frmMain::OpenDB(const QString& DBName, Database::Access access)
 {
     try {
-        if (::OpenDB(DBName, access)) return true;
+        if (::OpenDB(DBName, access)) {
+            watchDailyBackup();
+            return true;
+        }
         // The plain text stays as users know it; the cause tells "not a family file" from "locked".
         m_seams.messages.plain(QStringLiteral("Can't open database."), QString(), OpenDBFailure());
     } catch (const FamilyFileInUse& inUse) {
@@ -230,6 +233,7 @@ void frmMain::mnuClear_Click()
                 "family. Are you sure to delete all the records in the database?"),
             QStringLiteral("Confirmation of Deletion of all Individual Records")))
         return;
+    if (!BackUpBefore(QStringLiteral("Database \u203a New"))) return;
     DeleteAllRecords();
     showEmptyFamily();
     // Only now, since disabling the view takes the focus off the button too.

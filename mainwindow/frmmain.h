@@ -51,6 +51,17 @@ public:
     void DblFindOrAdd(const QString& ItemSelected);
     void DeleteAllRecords();
 
+    // The Family menu's items marked with this property are enabled while a family file is open, even
+    // without an individual shown: undoing Database > New needs them then.
+    static constexpr const char* WhileFileOpen = "whileFileOpen";
+    // Before a change that a backup comes before (Database > New, Mend all, an import, the first change
+    // of the day): writes one, and when it cannot be written says why and asks whether to go on. True
+    // to go on.
+    bool BackUpBefore(const QString& change);
+    // The view after the history changed the file under it: the individual given when it is still
+    // there, else the one shown as the file now holds it, else the first; the empty family when none.
+    void ShowChangedFile(std::optional<long long> individual);
+
     // The record view.
     void ShowRecord();
     void ClearRecordView();
@@ -158,6 +169,8 @@ private:
     void watchMenuKeys();
 
     void mnuOpen_Click();
+    // The first change of each day is preceded by a backup of the file just opened.
+    void watchDailyBackup();
     // What Open does once the file is open: the empty-file message or the first record, Open disabled.
     void showOpenedFile();
     // A writable copy saved where the user chooses, opened in place of the read-only file at `path`.

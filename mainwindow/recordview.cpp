@@ -79,12 +79,16 @@ void frmMain::ShowAge()
 namespace
 {
 
-// Disabling the menu's title alone leaves its items' shortcuts live, so the items follow it.
+// Disabling the menu's title alone leaves its items' shortcuts live, so the items follow it; those
+// marked to stay while a file is open do, and so does the menu's title then.
 void enableMenu(QMenu* menu, bool enabled)
 {
-    menu->menuAction()->setEnabled(enabled);
-    for (QAction* item : menu->actions())
-        item->setEnabled(enabled);
+    bool anyEnabled = false;
+    for (QAction* item : menu->actions()) {
+        item->setEnabled(enabled || (item->property(frmMain::WhileFileOpen).toBool() && IsDBOpen()));
+        anyEnabled = anyEnabled || (item->isEnabled() && !item->isSeparator());
+    }
+    menu->menuAction()->setEnabled(enabled || anyEnabled);
 }
 
 } // namespace

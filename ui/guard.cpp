@@ -1,6 +1,7 @@
 #include "guard.h"
 
 #include "errors.h"
+#include "history.h"
 
 QString failureDescription(const std::exception& failure)
 {
@@ -11,8 +12,12 @@ QString failureDescription(const std::exception& failure)
 bool guarded(MessageBoxes& messages, const std::function<void()>& handler)
 {
     try {
+        // What one handler changes is one step of the history, however many writes it takes.
+        const HistoryGesture gesture;
         handler();
         return true;
+    } catch (const ChangeRefused&) {
+        // The user chose so; nothing was written.
     } catch (const std::exception& failure) {
         messages.plain(failureDescription(failure));
     } catch (...) {

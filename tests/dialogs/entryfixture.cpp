@@ -126,3 +126,13 @@ void doubleClick(QAbstractItemView* view, const QModelIndex& index)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
 }
+
+void pasteAndLeave(QLineEdit* box, const QString& text)
+{
+    box->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(box->window()));
+    box->setFocus();
+    box->selectAll();
+    box->insert(text);
+    QTest::keyClick(box, Qt::Key_Tab);
+}

@@ -56,5 +56,7 @@ void fill(QListWidget* list, const QStringList& entries);
 // Replaces the text of a box as the user does: select all, type.
 void typeInto(QLineEdit* box, const QString& text);
 void clickOn(QWidget* button);
+// Replaces the box's text as a paste does, then leaves the box with Tab.
+void pasteAndLeave(QLineEdit* box, const QString& text);
 // A double-click on the entry of a list view as the mouse makes it: a click, then the double-click.
 void doubleClick(QAbstractItemView* view, const QModelIndex& index);

@@ -26,8 +26,15 @@ void FamilyMenuTest::items_data()
     QTest::addColumn<QKeySequence>("shortcut");
     QTest::newRow("tree") << "mnuFamilyTree" << "Family &tree" << QKeySequence(Qt::CTRL | Qt::Key_T);
     QTest::newRow("check") << "mnuFamilyCheck" << "Family &check" << QKeySequence(Qt::CTRL | Qt::Key_K);
+    QTest::newRow("search") << "mnuSearch" << QStringLiteral("&Search\u2026") << QKeySequence();
+    QTest::newRow("how related") << "mnuHowRelated" << QStringLiteral("&How related\u2026") << QKeySequence();
     QTest::newRow("rename") << "mnuRename" << QStringLiteral("&Rename individual\u2026")
                             << QKeySequence(Qt::CTRL | Qt::Key_R);
+    QTest::newRow("undo") << "mnuUndo" << "&Undo" << QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Z);
+    QTest::newRow("redo") << "mnuRedo" << "R&edo" << QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Y);
+    QTest::newRow("history") << "mnuHistory" << QStringLiteral("Histor&y\u2026")
+                             << QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_H);
+    QTest::newRow("restore") << "mnuRestoreBackup" << QStringLiteral("Restore a &backup\u2026") << QKeySequence();
 }
 
 void FamilyMenuTest::items()

@@ -1,6 +1,7 @@
 // The windows over a failing disk and over odd texts, driving the real widgets: a failed write is told
 // through the message-box seam and the view shows what the file holds; odd texts typed into the boxes
 // are stored exactly, found through the name entry dialog and listed by the member picker.
+#include "backup.h"
 #include "entryfixture.h"
 #include "family.h"
 #include "faultvfs.h"
@@ -21,17 +22,6 @@ namespace
 {
 
 constexpr int BornPlacePosition = 3;
-
-// Replaces the box's text as a paste does, then leaves the box.
-void pasteAndLeave(QLineEdit* box, const QString& text)
-{
-    box->window()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(box->window()));
-    box->setFocus();
-    box->selectAll();
-    box->insert(text);
-    QTest::keyClick(box, Qt::Key_Tab);
-}
 
 void addChild(EntryFixture& f, const QString& name)
 {
@@ -77,6 +67,8 @@ void WindowReliabilityTest::failedWriteIsToldAndTheViewShowsTheFile()
                    {BornPlacePosition, QStringLiteral("York")},
                    {27, QStringLiteral("Kid One")}});
     f.open();
+    // Today's backup is there already, so the fault falls on the change itself.
+    WriteBackup(*FamilyDb);
     const FileRows before = readRows(f.file.path());
     const auto write = [&] {
         if (byDialog)

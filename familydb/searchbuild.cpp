@@ -1,0 +1,253 @@
+// Reading the search index: the rows in a few rowid ranges side by side, each on a connection of its
+// own, then put together in file order.
+
+#include "recordset.h"
+#include "searchindex.h"
+#include "searchwords.h"
+#include "storage.h"
+#include "transaction.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <algorithm>
+#include <exception>
+#include <sqlite3.h>
+#include <thread>
+
+using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
+
+namespace
+{
+
+Statement prepare(sqlite3* h, const char* sql)
+{
+    sqlite3_stmt* raw = nullptr;
+    if (const int rc = sqlite3_prepare_v2(h, sql, -1, &raw, nullptr); rc != SQLITE_OK)
+        throw sqliteError(h, rc);
+    return Statement(raw, sqlite3_finalize);
+}
+
+// While the first connection holds its read transaction no one can commit to a file in rollback-journal
+// mode, so more connections that begin reading then see the very same file. In WAL mode they would not;
+// there, and wherever another connection cannot read at once, the first reads alone.
+std::vector<std::unique_ptr<Database>> moreReaders(Database& first, int wanted)
+{
+    std::vector<std::unique_ptr<Database>> readers;
+    try {
+        SQLite::Statement mode(first.sql(), "PRAGMA journal_mode");
+        if (!mode.executeStep() || mode.getColumn(0).getString() == "wal") return readers;
+        const QString path = QString::fromUtf8(sqlite3_db_filename(first.sql().getHandle(), "main"));
+        for (int i = 0; i < wanted; ++i) {
+            auto db = Database::OpenDatabase(path, Database::Threads::OneAtATime);
+            db->sql().exec("BEGIN");
+            db->sql().exec("SELECT count(*) FROM sqlite_schema");
+            readers.push_back(std::move(db));
+        }
+    } catch (const std::exception&) {
+        // Fewer readers read more each.
+    }
+    return readers;
+}
+
+} // namespace
+
+struct SearchIndex::Part {
+    std::vector<long long> rowids;
+    std::string nameText;
+    std::vector<std::uint32_t> nameEnds;
+    std::vector<std::int16_t> born;
+    std::vector<std::int16_t> died;
+    // Ids into this part's own table of place texts.
+    NameTable placeTexts;
+    std::vector<NameId> bornPlace;
+    std::vector<NameId> diedPlace;
+    FoundWords names;
+    std::exception_ptr failure;
+};
+
+void SearchIndex::read(Part& part, sqlite3* h, long long after, long long upTo)
+{
+    const Statement select = prepare(h, "SELECT rowid, Name, BirthDay, BornPlace, DeathDay, DeadPlace "
+                                        "FROM Individual WHERE rowid > ? AND rowid <= ? ORDER BY rowid");
+    sqlite3_stmt* raw = select.get();
+    sqlite3_bind_int64(raw, 1, after);
+    sqlite3_bind_int64(raw, 2, upTo);
+    const auto text = [raw](int column) {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(raw, column));
+        return bytes ? std::string_view(bytes, static_cast<std::size_t>(sqlite3_column_bytes(raw, column)))
+                     : std::string_view();
+    };
+    const auto place = [&part](std::string_view t) {
+        if (t.empty()) return NoName;
+        NameId id;
+        part.placeTexts.intern(&t, &id, 1);
+        return id;
+    };
+    const auto expected = static_cast<std::size_t>(std::max<long long>(0, upTo - after));
+    part.rowids.reserve(expected);
+    part.born.reserve(expected);
+    part.died.reserve(expected);
+    part.bornPlace.reserve(expected);
+    part.diedPlace.reserve(expected);
+    part.nameEnds.reserve(expected);
+    part.names.idRows.reserve(4 * expected);
+    std::string scratch;
+    std::vector<std::size_t> ends;
+    int rc;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        const std::uint64_t row = part.rowids.size();
+        part.rowids.push_back(sqlite3_column_int64(raw, 0));
+        const std::string_view name = text(1);
+        part.born.push_back(searchwords::yearOf(text(2)));
+        part.bornPlace.push_back(place(text(3)));
+        part.died.push_back(searchwords::yearOf(text(4)));
+        part.diedPlace.push_back(place(text(5)));
+        part.nameText.append(name);
+        part.nameEnds.push_back(static_cast<std::uint32_t>(part.nameText.size()));
+        searchwords::forEachWord(name, scratch, ends, [&](std::string_view word) {
+            NameId id;
+            part.names.table.intern(&word, &id, 1);
+            part.names.idRows.push_back(std::uint64_t(id) << 32 | row);
+        });
+    }
+    if (rc != SQLITE_DONE) throw sqliteError(h, rc);
+}
+
+void SearchIndex::append(Part& part)
+{
+    part.names.firstRow = static_cast<std::uint32_t>(m_rowids.size());
+    m_rowids.insert(m_rowids.end(), part.rowids.begin(), part.rowids.end());
+    m_born.insert(m_born.end(), part.born.begin(), part.born.end());
+    m_died.insert(m_died.end(), part.died.begin(), part.died.end());
+    const auto base = static_cast<std::uint32_t>(m_nameText.size());
+    m_nameText += part.nameText;
+    for (const std::uint32_t end : part.nameEnds)
+        m_nameEnds.push_back(base + end);
+    std::vector<NameId> places(part.placeTexts.size());
+    for (NameId id = 0; id < places.size(); ++id) {
+        const std::string_view t = part.placeTexts.text(id);
+        m_placeTexts.intern(&t, &places[id], 1);
+    }
+    const auto global = [&places](NameId id) { return id == NoName ? NoName : places[id]; };
+    for (const NameId id : part.bornPlace)
+        m_bornPlace.push_back(global(id));
+    for (const NameId id : part.diedPlace)
+        m_diedPlace.push_back(global(id));
+    FoundWords names = std::move(part.names);
+    part = Part();
+    part.names = std::move(names);
+}
+
+SearchIndex::SearchIndex(Database& db)
+{
+    Transaction read(db, Transaction::Kind::Read);
+    m_stamp = stampOf(db);
+    sqlite3* h = db.sql().getHandle();
+    long long low = 0;
+    long long high = 0;
+    {
+        // Reading the table takes the file's shared lock for the whole transaction.
+        const Statement bounds = prepare(h, "SELECT min(rowid), max(rowid) FROM Individual");
+        if (sqlite3_step(bounds.get()) != SQLITE_ROW) throw sqliteError(h, SQLITE_ERROR);
+        low = sqlite3_column_int64(bounds.get(), 0);
+        high = sqlite3_column_int64(bounds.get(), 1);
+    }
+    // A small family is read on its own connection; a large one on up to four others side by side, each
+    // used by one thread and so without SQLite's locking around every call.
+    constexpr long long RowsAlone = 20000;
+    const int wanted =
+        high - low < RowsAlone ? 0 : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
+    const std::vector<std::unique_ptr<Database>> readers = moreReaders(db, wanted);
+    const auto count = static_cast<long long>(std::max<std::size_t>(readers.size(), 1));
+    std::vector<Part> parts(static_cast<std::size_t>(count));
+    const auto bound = [&](long long k) {
+        return k == count ? high : low - 1 + (high - low + 1) * k / count;
+    };
+    const auto readPart = [&](long long k) {
+        try {
+            sqlite3* connection =
+                readers.empty() ? h : readers[static_cast<std::size_t>(k)]->sql().getHandle();
+            SearchIndex::read(parts[static_cast<std::size_t>(k)], connection, bound(k), bound(k + 1));
+        } catch (...) {
+            parts[static_cast<std::size_t>(k)].failure = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> threads;
+        for (long long k = 1; k < count; ++k)
+            threads.emplace_back(readPart, k);
+        readPart(0);
+    }
+    for (const Part& part : parts)
+        if (part.failure) std::rethrow_exception(part.failure);
+    std::size_t rows = 0;
+    for (const Part& part : parts)
+        rows += part.rowids.size();
+    m_rowids.reserve(rows);
+    m_nameEnds.reserve(rows + 1);
+    m_born.reserve(rows);
+    m_died.reserve(rows);
+    m_bornPlace.reserve(rows);
+    m_diedPlace.reserve(rows);
+    std::vector<FoundWords*> names;
+    for (Part& part : parts) {
+        append(part);
+        names.push_back(&part.names);
+    }
+    std::jthread namesThread([&] { m_names.finish(names); });
+    // The words of each place text, once.
+    FoundWords placeWords;
+    std::string scratch;
+    std::vector<std::size_t> ends;
+    for (NameId place = 0; place < m_placeTexts.size(); ++place) {
+        searchwords::forEachWord(m_placeTexts.text(place), scratch, ends, [&](std::string_view word) {
+            NameId id;
+            placeWords.table.intern(&word, &id, 1);
+            placeWords.idRows.push_back(std::uint64_t(id) << 32 | place);
+        });
+    }
+    m_placeWords.finish({&placeWords});
+    m_placeTexts.freeLookup();
+}
+
+void SearchIndex::Words::finish(std::vector<FoundWords*> found)
+{
+    // Each reading's ids become the table's.
+    std::vector<std::vector<NameId>> ids(found.size());
+    for (std::size_t f = 0; f < found.size(); ++f) {
+        ids[f].resize(found[f]->table.size());
+        for (NameId id = 0; id < found[f]->table.size(); ++id) {
+            const std::string_view text = found[f]->table.text(id);
+            table.intern(&text, &ids[f][id], 1);
+        }
+        found[f]->table = NameTable();
+    }
+    const std::size_t count = table.size();
+    byText.resize(count);
+    for (std::uint32_t id = 0; id < count; ++id)
+        byText[id] = id;
+    std::sort(byText.begin(), byText.end(),
+              [this](std::uint32_t a, std::uint32_t b) { return table.text(a) < table.text(b); });
+    std::vector<std::uint32_t> placeOf(count);
+    for (std::uint32_t place = 0; place < count; ++place)
+        placeOf[byText[place]] = place;
+    // The places of each reading's ids, counted, then each row put in its word's run.
+    start.assign(count + 1, 0);
+    std::size_t total = 0;
+    for (std::size_t f = 0; f < found.size(); ++f) {
+        for (std::uint64_t& idRow : found[f]->idRows) {
+            idRow = std::uint64_t(placeOf[ids[f][idRow >> 32]]) << 32 | (idRow & 0xffffffff);
+            ++start[(idRow >> 32) + 1];
+        }
+        total += found[f]->idRows.size();
+    }
+    for (std::size_t place = 0; place < count; ++place)
+        start[place + 1] += start[place];
+    rows.resize(total);
+    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+    for (FoundWords* f : found) {
+        for (const std::uint64_t idRow : f->idRows)
+            rows[next[idRow >> 32]++] = f->firstRow + static_cast<std::uint32_t>(idRow);
+        f->idRows = {};
+    }
+    table.freeLookup();
+}
