@@ -45,16 +45,20 @@ void frmFamilyTree::createControls()
     cSave->setObjectName(QStringLiteral("cSave"));
     cPrint = new QPushButton(QStringLiteral("Print\u2026"), this);
     cPrint->setObjectName(QStringLiteral("cPrint"));
+    cFit = new QPushButton(QStringLiteral("Fit to window"), this);
+    cFit->setObjectName(QStringLiteral("cFit"));
+    cFit->setToolTip(QStringLiteral("Ctrl+9"));
     cClose = new QPushButton(QStringLiteral("Close"), this);
     cClose->setObjectName(QStringLiteral("cClose"));
     // Enter belongs to the tree, where it chooses the current box.
-    for (QPushButton* button : {cSave, cPrint, cClose})
+    for (QPushButton* button : {cSave, cPrint, cFit, cClose})
         button->setAutoDefault(false);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cSave);
     buttons->addWidget(cPrint);
     buttons->addStretch();
+    buttons->addWidget(cFit);
     buttons->addWidget(cClose);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(viewTree, 1);
@@ -69,6 +73,7 @@ void frmFamilyTree::createControls()
     zoomKey({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)}, &TreeView::zoomIn);
     zoomKey({QKeySequence::ZoomOut}, &TreeView::zoomOut);
     zoomKey({QKeySequence(Qt::CTRL | Qt::Key_0)}, &TreeView::zoomReset);
+    zoomKey({QKeySequence(Qt::CTRL | Qt::Key_9)}, &TreeView::zoomToFit);
     viewTree->setFocus();
 }
 
@@ -80,6 +85,11 @@ void frmFamilyTree::connectHandlers()
             [this](const QString& name) { m_main.runGuarded([&] { viewTree_Chosen(name); }); });
     connect(cSave, &QPushButton::clicked, this, [this] { m_main.runGuarded([this] { cSave_Click(); }); });
     connect(cPrint, &QPushButton::clicked, this, [this] { m_main.runGuarded([this] { cPrint_Click(); }); });
+    // The keys stay with the tree, as they do after Ctrl+9.
+    connect(cFit, &QPushButton::clicked, this, [this] {
+        viewTree->zoomToFit();
+        viewTree->setFocus();
+    });
     connect(cClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -117,11 +127,17 @@ void frmFamilyTree::viewTree_Chosen(const QString& name)
     accept();
 }
 
+QString frmFamilyTree::title() const
+{
+    return TreeTitle(viewTree->centreBox() ? viewTree->centreBox()->person().name : QString(),
+                     m_main.seams().clock.today());
+}
+
 void frmFamilyTree::cSave_Click()
 {
     const std::optional<QString> path = m_desktop.pictureFileName(this);
     if (!path) return;
-    if (!SavePicture(*viewTree->scene(), *path))
+    if (!SavePicture(*viewTree->scene(), *path, title()))
         m_main.seams().messages.information(
             QStringLiteral("The picture could not be written to %1. A picture is saved as PNG, SVG or PDF, "
                            "by the end of its name: .png, .svg or .pdf.")
@@ -134,7 +150,7 @@ void frmFamilyTree::cPrint_Click()
     QPrinter printer(QPrinter::HighResolution);
     UseTreePage(printer);
     if (!m_desktop.setUpPrinter(this, printer)) return;
-    if (!PrintPicture(*viewTree->scene(), printer))
+    if (!PrintPicture(*viewTree->scene(), printer, title()))
         m_main.seams().messages.information(QStringLiteral("The family tree could not be printed."),
                                             QStringLiteral("Print"));
 }

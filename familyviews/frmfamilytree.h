@@ -27,6 +27,7 @@ public:
     TreeView* viewTree;
     QPushButton* cSave;
     QPushButton* cPrint;
+    QPushButton* cFit;
     QPushButton* cClose;
 
 protected:
@@ -39,6 +40,8 @@ private:
     void fitToTree();
     void viewTree_CentreAsked(const QString& name);
     void viewTree_Chosen(const QString& name);
+    // The title of the tree saved or printed.
+    QString title() const;
     void cSave_Click();
     void cPrint_Click();
 

@@ -1,7 +1,10 @@
 #include "treeoutput.h"
 
+#include "calendar.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QPageLayout>
@@ -19,6 +22,7 @@ namespace
 // A PNG at twice the screen's size is sharp when zoomed, up to a size that still fits in memory.
 constexpr qreal PngScale = 2;
 constexpr qreal PngLargestSide = 16000;
+constexpr qreal TitlePoints = 14;
 const QString Filters = QStringLiteral("PNG picture (*.png);;SVG picture (*.svg);;PDF document (*.pdf)");
 
 class Dialogs : public PictureDesktop
@@ -43,17 +47,27 @@ public:
     }
 };
 
-// The whole scene into the page's printable area, keeping its proportions.
-bool paintOnPage(QGraphicsScene& scene, QPagedPaintDevice& device)
+// The title at the top of the page's printable area, and below it the whole scene, as large as the
+// rest of the area allows, keeping its proportions and centred in it.
+bool paintOnPage(QGraphicsScene& scene, QPagedPaintDevice& device, const QString& title)
 {
     QPainter painter;
     if (!painter.begin(&device)) return false;
-    const QRectF page = device.pageLayout().paintRectPixels(device.logicalDpiX());
-    scene.render(&painter, QRectF(0, 0, page.width(), page.height()), scene.sceneRect());
+    const QSizeF page = device.pageLayout().paintRectPixels(device.logicalDpiX()).size();
+    QFont font = painter.font();
+    font.setPointSizeF(TitlePoints);
+    font.setBold(true);
+    painter.setFont(font);
+    const qreal titleHeight = 2 * QFontMetricsF(font, &device).height();
+    painter.drawText(QRectF(0, 0, page.width(), titleHeight), Qt::AlignHCenter | Qt::AlignTop, title);
+    const QRectF area(0, titleHeight, page.width(), page.height() - titleHeight);
+    const QSizeF size = scene.sceneRect().size().scaled(area.size(), Qt::KeepAspectRatio);
+    const QRectF target(area.center() - QPointF(size.width(), size.height()) / 2, size);
+    scene.render(&painter, target, scene.sceneRect());
     return painter.end();
 }
 
-bool writePng(QGraphicsScene& scene, QSaveFile& file)
+bool writePng(QGraphicsScene& scene, QSaveFile& file, const QString&)
 {
     const QSizeF size = scene.sceneRect().size();
     const qreal scale = std::min(PngScale, PngLargestSide / std::max(size.width(), size.height()));
@@ -67,11 +81,11 @@ bool writePng(QGraphicsScene& scene, QSaveFile& file)
     return image.save(&file, "PNG");
 }
 
-bool writeSvg(QGraphicsScene& scene, QSaveFile& file)
+bool writeSvg(QGraphicsScene& scene, QSaveFile& file, const QString& title)
 {
     QSvgGenerator svg;
     svg.setOutputDevice(&file);
-    svg.setTitle(QStringLiteral("Family tree"));
+    svg.setTitle(title);
     svg.setSize(scene.sceneRect().size().toSize());
     svg.setViewBox(QRectF(QPointF(0, 0), scene.sceneRect().size()));
     QPainter painter;
@@ -80,12 +94,12 @@ bool writeSvg(QGraphicsScene& scene, QSaveFile& file)
     return painter.end();
 }
 
-bool writePdf(QGraphicsScene& scene, QSaveFile& file)
+bool writePdf(QGraphicsScene& scene, QSaveFile& file, const QString& title)
 {
     QPdfWriter pdf(&file);
-    pdf.setTitle(QStringLiteral("Family tree"));
+    pdf.setTitle(title);
     UseTreePage(pdf);
-    return paintOnPage(scene, pdf);
+    return paintOnPage(scene, pdf, title);
 }
 
 } // namespace
@@ -102,24 +116,30 @@ void UseTreePage(QPagedPaintDevice& device)
                                      QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
 }
 
-bool SavePicture(QGraphicsScene& scene, const QString& path)
+bool SavePicture(QGraphicsScene& scene, const QString& path, const QString& title)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    bool (*write)(QGraphicsScene&, QSaveFile&) = nullptr;
+    bool (*write)(QGraphicsScene&, QSaveFile&, const QString&) = nullptr;
     if (suffix == QLatin1String("png")) write = writePng;
     if (suffix == QLatin1String("svg")) write = writeSvg;
     if (suffix == QLatin1String("pdf")) write = writePdf;
     if (!write) return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
-    if (!write(scene, file) || file.error() != QFileDevice::NoError) {
+    if (!write(scene, file, title) || file.error() != QFileDevice::NoError) {
         file.cancelWriting();
         return false;
     }
     return file.commit();
 }
 
-bool PrintPicture(QGraphicsScene& scene, QPrinter& printer)
+bool PrintPicture(QGraphicsScene& scene, QPrinter& printer, const QString& title)
 {
-    return paintOnPage(scene, printer);
+    printer.setDocName(title);
+    return paintOnPage(scene, printer, title);
+}
+
+QString TreeTitle(const QString& centre, QDate made)
+{
+    return QStringLiteral("Family tree of %1 \u2014 %2").arg(centre, FormatDate(made));
 }

@@ -17,7 +17,8 @@ namespace
 {
 
 constexpr qreal ZoomStep = 1.25;
-constexpr qreal SmallestZoom = 0.1;
+// Small enough for "Fit to window" to show a family of fifteen children with fifteen each.
+constexpr qreal SmallestZoom = 0.02;
 constexpr qreal LargestZoom = 4;
 constexpr qreal Margin = 24;
 
@@ -260,4 +261,13 @@ void TreeView::zoomOut()
 void TreeView::zoomReset()
 {
     setZoom(1);
+}
+
+void TreeView::zoomToFit()
+{
+    const QRectF tree = sceneRect();
+    if (tree.isEmpty()) return;
+    // The room without scroll bars, a pixel less each way, so that rounding brings none back.
+    const QSizeF room = QSizeF(maximumViewportSize()) - QSizeF(1, 1);
+    setZoom(std::min(room.width() / tree.width(), room.height() / tree.height()));
 }

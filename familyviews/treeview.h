@@ -25,6 +25,8 @@ public:
     void zoomIn();
     void zoomOut();
     void zoomReset();
+    // As large as the window shows whole, within the zoom's limits.
+    void zoomToFit();
 
 signals:
     // The person who should be the centre: a box clicked, or Space on the current box.

@@ -1,5 +1,7 @@
 #include "keptlines.h"
 
+#include "familylinks.h"
+
 #include <QBuffer>
 
 QString KeptText(const std::function<void(GedcomWriter&)>& write)
@@ -63,5 +65,5 @@ bool IsMarriageEnd(const GedcomRecord& record, int i)
     if (!IsTag(l.tag, "EVEN")) return false;
     const int type = record.child(i, QStringLiteral("TYPE"));
     return type >= 0 &&
-           record.at(type).value.trimmed().compare(QLatin1String("Marriage ended"), Qt::CaseInsensitive) == 0;
+           record.at(type).value.trimmed().compare(MarriageEndedType, Qt::CaseInsensitive) == 0;
 }

@@ -19,7 +19,10 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleFactory>
+#include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 
 namespace
@@ -29,6 +32,30 @@ const QColor grey(192, 192, 192);
 const QColor teal(0, 128, 128);
 const QColor blue(0, 0, 192);
 const QColor disabledText(128, 128, 128);
+
+// A drop-down box whose arrow takes 180 twips and its frame one pixel, so that the sex box's 855 twips
+// show "Female" whole; the style's own arrow leaves room for "emale".
+class NarrowArrow : public QProxyStyle
+{
+public:
+    explicit NarrowArrow(QComboBox* box)
+        : QProxyStyle(QStyleFactory::create(QApplication::style()->name())), m_arrow(twipsToPixels(180, box))
+    {
+        setParent(box);
+    }
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
+                         const QWidget* widget) const override
+    {
+        if (control != CC_ComboBox || (part != SC_ComboBoxArrow && part != SC_ComboBoxEditField))
+            return QProxyStyle::subControlRect(control, option, part, widget);
+        const QRect inside = option->rect.adjusted(1, 1, -1, -1);
+        return part == SC_ComboBoxArrow ? QRect(inside.right() - m_arrow + 1, inside.top(), m_arrow, inside.height())
+                                        : inside.adjusted(0, 0, -m_arrow, 0);
+    }
+
+private:
+    int m_arrow;
+};
 
 // Rows one line of text high, so that each list shows as many entries as its height in the layout
 // table allows (the parents list holds exactly its two).
@@ -144,6 +171,7 @@ void dressBoxes(frmMain& w)
     w.tName->setReadOnly(true);
     w.tName->setFont(programFont(9.75));
     colour(w.tName, grey, blue);
+    w.cboSex->setStyle(new NarrowArrow(w.cboSex));
     w.cboSex->setLineEdit(new LineBox(w.cboSex));
     // Any text may be typed, but the drop-down list keeps only its two entries.
     w.cboSex->setInsertPolicy(QComboBox::NoInsert);

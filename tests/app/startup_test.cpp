@@ -2,6 +2,7 @@
 // with a window manager, a family file given as argument opened once the About window is closed.
 #include "family.h"
 #include "familyfile.h"
+#include "waiting.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,7 +28,7 @@ QString output(const QString& program, const QStringList& args)
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-bool waitFor(const std::function<bool()>& condition, int ms = 15000)
+bool waitFor(const std::function<bool()>& condition, int ms = GenerousWait)
 {
     QElapsedTimer clock;
     clock.start();

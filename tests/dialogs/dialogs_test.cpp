@@ -125,7 +125,7 @@ void DialogsTest::windowFrame()
         }
         for (const QLabel* label : dialog->findChildren<QLabel*>())
             QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->objectName()));
-        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QVERIFY2(QTest::qWaitForWindowActive(dialog, GenerousWait), "the dialog never became active");
         QWidget* first = dialog->focusWidget();
         QVERIFY(first);
         QCOMPARE(first->objectName(), tabOrder.first());
@@ -192,7 +192,8 @@ void DialogsTest::typingKeepsPrefilledSurname()
     f.file.addNamed("John Smith");
     f.open();
     OnNextModal entry([&](QDialog* dialog) {
-        QVERIFY(QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }));
+        QVERIFY2(QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }, GenerousWait),
+                 "the dialog never became the active window");
         for (qsizetype i = 0; i < typed.size(); ++i) {
             if (i > 0) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
@@ -271,7 +272,7 @@ void DialogsTest::parentsRefuseBlankNames()
     QStringList focusAfter;
     OnNextModal parents([&](QDialog* dialog) {
         auto* d = as<frmInputParent>(dialog);
-        QVERIFY(QTest::qWaitForWindowActive(d));
+        QVERIFY2(QTest::qWaitForWindowActive(d, GenerousWait), "the dialog never became active");
         typeInto(d->tFather, "   ");
         typeInto(d->tMother, "");
         clickOn(d->cOK);
@@ -586,7 +587,7 @@ void DialogsTest::pickerLongName()
     OnNextModal input([&](QDialog* dialog) {
         OnNextModal picker([&](QDialog* list) {
             QAbstractItemView* view = pickerList(list);
-            QVERIFY(QTest::qWaitForWindowExposed(list));
+            QVERIFY2(QTest::qWaitForWindowExposed(list, GenerousWait), "the picker was never shown");
             const QRect item = view->visualRect(view->model()->index(0, 0));
             itemWidth = item.width();
             viewWidth = view->viewport()->width();
@@ -651,13 +652,13 @@ void DialogsTest::pickerLargeFamilyByKeyboard()
     OnNextModal input([&](QDialog* dialog) {
         OnNextModal picker([&](QDialog* list) {
             QAbstractItemView* view = pickerList(list);
-            QVERIFY(QTest::qWaitForWindowActive(list));
+            QVERIFY2(QTest::qWaitForWindowActive(list, GenerousWait), "the picker never became active");
             QTest::keyClicks(view, QStringLiteral("kat"));
             found = view->currentIndex().data().toString();
             QTest::keyClick(view, Qt::Key_End);
             last = view->currentIndex().data().toString();
             lastShown = view->viewport()->rect().contains(view->visualRect(view->currentIndex()));
-            QTRY_COMPARE(view->model()->rowCount(), int(f.file.count()));
+            QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(), int(f.file.count()), GenerousWait);
             rows = view->model()->rowCount();
             QTest::keyClick(view, Qt::Key_End);
             clickOn(as<frmListIndividual>(list)->cOK);

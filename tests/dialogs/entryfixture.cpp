@@ -130,7 +130,7 @@ void doubleClick(QAbstractItemView* view, const QModelIndex& index)
 void pasteAndLeave(QLineEdit* box, const QString& text)
 {
     box->window()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(box->window()));
+    QVERIFY2(QTest::qWaitForWindowActive(box->window(), GenerousWait), "the window never became active");
     box->setFocus();
     box->selectAll();
     box->insert(text);

@@ -6,6 +6,7 @@
 #include "treefamily.h"
 #include "treeoutput.h"
 #include "treeview.h"
+#include "waiting.h"
 #include "windowfixture.h"
 
 #include "family.h"
@@ -62,7 +63,8 @@ struct TreeFixture : WindowFixture {
         auto opened = std::make_unique<frmFamilyTree>(w(), pictures);
         opened->show();
         QApplication::setActiveWindow(opened.get());
-        if (!QTest::qWaitForWindowActive(opened.get())) qWarning("the tree window did not become active");
+        if (!QTest::qWaitForWindowActive(opened.get(), GenerousWait))
+            QTest::qFail("the tree window never became active", __FILE__, __LINE__);
         return opened;
     }
     FakePictures pictures;
@@ -110,33 +112,30 @@ void doubleClickBox(TreeView* view, TreeBox* b)
 }
 
 // Opens the tree with the menu item and runs `act` on the window once it is up; the window is closed
-// afterwards if `act` left it open. False when no tree window came up.
+// afterwards if `act` left it open. False, the cause told, when no tree window came up or it was never
+// shown. The window is looked for only while opening it has not returned, however long it takes.
 bool onTreeWindow(frmMain& main, const std::function<void(frmFamilyTree&)>& act,
                   const std::function<void()>& open = {})
 {
     bool shown = false;
-    auto* poll = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, [&, poll, tries] {
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* window = qobject_cast<frmFamilyTree*>(QApplication::activeModalWidget());
-        if (!window && ++*tries < 200) return;
-        poll->stop();
-        poll->deleteLater();
         if (!window) return;
-        shown = true;
-        if (!QTest::qWaitForWindowExposed(window)) qWarning("the tree window was not shown");
-        act(*window);
+        poll.stop();
+        if (QTest::qWaitForWindowExposed(window, GenerousWait)) {
+            shown = true;
+            act(*window);
+        } else {
+            QTest::qFail("the tree window was never shown", __FILE__, __LINE__);
+        }
         if (window->isVisible()) window->reject();
     });
-    poll->start(5);
+    poll.start(5);
     if (open)
         open();
     else
         menuItem(main, "mnuFamilyTree")->trigger();
-    if (!shown) {
-        poll->stop();
-        poll->deleteLater();
-    }
     return shown;
 }
 
@@ -166,18 +165,57 @@ QString pdfPageSize(const QString& path)
     return QString();
 }
 
-// The height, in points, of each word on the page, by word.
-std::map<QString, std::vector<qreal>> wordHeights(const QString& path)
+struct PdfWord {
+    QString text;
+    QRectF box;
+};
+
+// The first page's size and its words with their boxes, in points.
+struct PdfPage {
+    QSizeF size;
+    std::vector<PdfWord> words;
+};
+
+PdfPage pdfWords(const QString& path)
 {
     QProcess pdftotext;
     pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
-    if (!pdftotext.waitForFinished(30000)) return {};
+    if (!pdftotext.waitForFinished(GenerousWait)) return {};
+    const QString out = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    static const QRegularExpression pageSize(QStringLiteral(R"re(<page width="([^"]*)" height="([^"]*)">)re"));
     static const QRegularExpression word(QStringLiteral(
-        R"re(<word xMin="[^"]*" yMin="([^"]*)" xMax="[^"]*" yMax="([^"]*)">([^<]*)</word>)re"));
+        R"re(<word xMin="([^"]*)" yMin="([^"]*)" xMax="([^"]*)" yMax="([^"]*)">([^<]*)</word>)re"));
+    PdfPage page;
+    const auto size = pageSize.match(out);
+    page.size = QSizeF(size.captured(1).toDouble(), size.captured(2).toDouble());
+    for (const auto& match : word.globalMatch(out))
+        page.words.push_back({match.captured(5), QRectF(QPointF(match.captured(1).toDouble(), match.captured(2).toDouble()),
+                                                        QPointF(match.captured(3).toDouble(), match.captured(4).toDouble()))});
+    return page;
+}
+
+// The height, in points, of each word on the page, by word.
+std::map<QString, std::vector<qreal>> wordHeights(const QString& path)
+{
     std::map<QString, std::vector<qreal>> heights;
-    for (const auto& match : word.globalMatch(QString::fromUtf8(pdftotext.readAllStandardOutput())))
-        heights[match.captured(3)].push_back(match.captured(2).toDouble() - match.captured(1).toDouble());
+    for (const PdfWord& w : pdfWords(path).words)
+        heights[w.text].push_back(w.box.height());
     return heights;
+}
+
+// Fifteen children with fifteen children each: far wider than any window.
+void addFifteenByFifteen(const FamilyFile& file)
+{
+    Person root{.name = "Root", .sex = QString("Male")};
+    for (int c = 0; c < 15; ++c)
+        root.children << QStringLiteral("Child %1").arg(c);
+    file.addPerson(root);
+    for (int c = 0; c < 15; ++c) {
+        Person child{.name = QStringLiteral("Child %1").arg(c), .father = QString("Root"), .mother = QString("")};
+        for (int g = 0; g < 15; ++g)
+            child.children << QStringLiteral("Grandchild %1.%2").arg(c).arg(g);
+        file.addPerson(child);
+    }
 }
 
 // The centre first, so that the main window shows it. Three generations of ancestors, every one
@@ -343,6 +381,8 @@ private slots:
     void menuSavesTheFocusedBoxFirst();
     void menuStopsWhenADateBoxRefuses();
     void zoomKeysAndWheel();
+    void fitToWindowShowsTheWholeTree_data();
+    void fitToWindowShowsTheWholeTree();
     void smallTreeNeedsNoScrollBars();
     void fifteenByFifteenStillDrawsWithScrollBars();
     void savesPictures_data();
@@ -350,6 +390,8 @@ private slots:
     void pictureThatCannotBeWrittenSaysSo_data();
     void pictureThatCannotBeWrittenSaysSo();
     void printsOnOneLandscapePage();
+    void pageCentredUnderItsTitle_data();
+    void pageCentredUnderItsTitle();
     void fullTreeIsReadableOnOnePage_data();
     void fullTreeIsReadableOnOnePage();
 };
@@ -720,6 +762,33 @@ void FamilyTreeTest::zoomKeysAndWheel()
     QCOMPARE(view->zoom(), zoomed);
 }
 
+void FamilyTreeTest::fitToWindowShowsTheWholeTree_data()
+{
+    QTest::addColumn<bool>("key");
+    QTest::newRow("Ctrl+9") << true;
+    QTest::newRow("button") << false;
+}
+
+void FamilyTreeTest::fitToWindowShowsTheWholeTree()
+{
+    QFETCH(bool, key);
+    TreeFixture f(addFifteenByFifteen);
+    const auto window = f.tree();
+    TreeView* view = window->viewTree;
+    QTRY_VERIFY_WITH_TIMEOUT(view->horizontalScrollBar()->isVisible(), GenerousWait);
+    if (key)
+        QTest::keyClick(view, Qt::Key_9, Qt::ControlModifier);
+    else
+        QTest::mouseClick(window->cFit, Qt::LeftButton);
+    QVERIFY(view->zoom() < 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!view->horizontalScrollBar()->isVisible(), GenerousWait);
+    QVERIFY(!view->verticalScrollBar()->isVisible());
+    const QRect shown = view->mapFromScene(view->sceneRect()).boundingRect();
+    QVERIFY2(view->viewport()->rect().adjusted(-1, -1, 1, 1).contains(shown), qPrintable(QStringLiteral("%1 x %2").arg(shown.width()).arg(shown.height())));
+    // The keys are the tree's still.
+    QCOMPARE(QApplication::focusWidget(), view);
+}
+
 void FamilyTreeTest::smallTreeNeedsNoScrollBars()
 {
     TreeFixture f([](const FamilyFile& file) {
@@ -727,25 +796,13 @@ void FamilyTreeTest::smallTreeNeedsNoScrollBars()
     });
     const auto window = f.tree();
     // The view shows or hides its scroll bars a moment after its size changes.
-    QTRY_VERIFY(!window->viewTree->horizontalScrollBar()->isVisible());
-    QTRY_VERIFY(!window->viewTree->verticalScrollBar()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!window->viewTree->horizontalScrollBar()->isVisible(), GenerousWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->viewTree->verticalScrollBar()->isVisible(), GenerousWait);
 }
 
 void FamilyTreeTest::fifteenByFifteenStillDrawsWithScrollBars()
 {
-    TreeFixture f([](const FamilyFile& file) {
-        Person root{.name = "Root", .sex = QString("Male")};
-        for (int c = 0; c < 15; ++c)
-            root.children << QStringLiteral("Child %1").arg(c);
-        file.addPerson(root);
-        for (int c = 0; c < 15; ++c) {
-            Person child{
-                .name = QStringLiteral("Child %1").arg(c), .father = QString("Root"), .mother = QString("")};
-            for (int g = 0; g < 15; ++g)
-                child.children << QStringLiteral("Grandchild %1.%2").arg(c).arg(g);
-            file.addPerson(child);
-        }
-    });
+    TreeFixture f(addFifteenByFifteen);
     const auto window = f.tree();
     TreeView* view = window->viewTree;
     const QList<TreeBox*> boxes = view->boxes();
@@ -755,7 +812,7 @@ void FamilyTreeTest::fifteenByFifteenStillDrawsWithScrollBars()
             QVERIFY(!outline(boxes[i]).intersects(outline(boxes[j])));
     QVERIFY(box(*window, "Grandchild 14.14")->shownName() == QStringLiteral("Grandchild 14.14"));
     QCOMPARE(view->zoom(), 1.0);
-    QTRY_VERIFY(view->horizontalScrollBar()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(view->horizontalScrollBar()->isVisible(), GenerousWait);
     QVERIFY(window->width() <= window->screen()->availableSize().width());
 }
 
@@ -862,6 +919,45 @@ void FamilyTreeTest::printsOnOneLandscapePage()
         QVERIFY2(text.contains(name), qPrintable(name));
 }
 
+void FamilyTreeTest::pageCentredUnderItsTitle_data()
+{
+    QTest::addColumn<bool>("printed");
+    QTest::newRow("printed") << true;
+    QTest::newRow("saved as PDF") << false;
+}
+
+// The title across the top, whose tree and when; the tree centred below it, as wide on the left as on
+// the right of the page (within the difference between the outermost names' lengths).
+void FamilyTreeTest::pageCentredUnderItsTitle()
+{
+    QFETCH(bool, printed);
+    TreeFixture f;
+    const auto window = f.tree();
+    const QString path = f.file.folder() + "/tree.pdf";
+    (printed ? f.pictures.printTo : f.pictures.path) = path;
+    QTest::mouseClick(printed ? window->cPrint : window->cSave, Qt::LeftButton);
+    QVERIFY(f.messages.shown.isEmpty());
+    QVERIFY(pdfText(path).contains(QString::fromUtf8("Family tree of John Hartley \u2014 06/15/2026")));
+
+    const PdfPage page = pdfWords(path);
+    QVERIFY(!page.words.empty());
+    const PdfWord& first = page.words.front();
+    QCOMPARE(first.text, QStringLiteral("Family"));
+    const auto date = std::find_if(page.words.begin(), page.words.end(),
+                                   [](const PdfWord& w) { return w.text == QLatin1String("06/15/2026"); });
+    QVERIFY(date != page.words.end());
+    const qreal width = page.size.width();
+    QVERIFY2(std::abs((first.box.left() + date->box.right()) / 2 - width / 2) < width * 0.02, "title off centre");
+    QRectF tree;
+    for (auto w = std::next(date); w != page.words.end(); ++w) {
+        QVERIFY2(w->box.top() > date->box.bottom(), qPrintable(w->text));
+        tree |= w->box;
+    }
+    const qreal left = tree.left();
+    const qreal right = width - tree.right();
+    QVERIFY2(std::abs(left - right) < width * 0.1, qPrintable(QStringLiteral("%1 pt left, %2 pt right").arg(left).arg(right)));
+}
+
 void FamilyTreeTest::fullTreeIsReadableOnOnePage_data()
 {
     QTest::addColumn<QString>("family");
@@ -892,6 +988,9 @@ void FamilyTreeTest::fullTreeIsReadableOnOnePage()
     for (const TreeBox* b : window->viewTree->boxes())
         for (const QString& word : b->person().name.split(' '))
             ++nameWords[word];
+    // The title names the centre once more.
+    for (const QString& word : window->viewTree->centreBox()->person().name.split(' '))
+        ++nameWords[word];
     // pdftotext gives each word's box from ascent to descent, 1.16 times the size for the sans-serif.
     const qreal sixPoints = 6 * 1.16;
     const auto heights = wordHeights(path);

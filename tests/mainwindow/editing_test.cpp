@@ -200,8 +200,10 @@ void EditingTest::refusedDateShowsItsMessageOncePerAttempt()
     }
     // Opening a window over the main window is no attempt to leave.
     QString help;
-    closeNextModal(&help);
-    QTest::keyClick(f.w().tBornDate, Qt::Key_H, Qt::ControlModifier);
+    {
+        ModalCloser closer(&help);
+        QTest::keyClick(f.w().tBornDate, Qt::Key_H, Qt::ControlModifier);
+    }
     QCOMPARE(help, QStringLiteral("User's Guide"));
     QApplication::setActiveWindow(&f.w());
     QCOMPARE(f.messages.shown.size(), 2);

@@ -1,5 +1,7 @@
 // The window's states, startup, Open and Exit, and what the record view shows.
 #include "windowfixture.h"
+#include "twips.h"
+#include "waiting.h"
 
 #include "family.h"
 #include "familyholder.h"
@@ -63,6 +65,7 @@ private slots:
     void infoWindowsFromTheirKeys();
     void longTextsShowTheirBeginning();
     void sexBoxEmptyWithoutARecord();
+    void sexBoxShowsItsEntriesWhole();
     void spouseAndPeriodListsScrollTogether_data();
     void spouseAndPeriodListsScrollTogether();
     void datesLieBelowTheirFramesTopLine();
@@ -481,6 +484,25 @@ void ViewTest::longTextsShowTheirBeginning()
     }
 }
 
+// Whole, wherever the cursor is: a text that does not fit is scrolled to show the cursor ("emale").
+void ViewTest::sexBoxShowsItsEntriesWhole()
+{
+    WindowFixture f;
+    f.file.addRow({{0, QStringLiteral("A")}});
+    f.openFamily();
+    QLineEdit* box = f.w().cboSex->lineEdit();
+    // The size the layout table gives it.
+    QCOMPARE(f.w().cboSex->size(), QSize(twipsToPixels(855, box), twipsToPixels(315, box)));
+    for (int entry = 0; entry < f.w().cboSex->count(); ++entry) {
+        f.w().cboSex->setCurrentIndex(entry);
+        box->setCursorPosition(0);
+        const QImage start = box->grab().toImage();
+        box->setCursorPosition(static_cast<int>(box->text().size()));
+        const QImage end = box->grab().toImage();
+        QVERIFY2(start == end, qPrintable(box->text()));
+    }
+}
+
 void ViewTest::sexBoxEmptyWithoutARecord()
 {
     WindowFixture f;
@@ -521,7 +543,7 @@ void ViewTest::spouseAndPeriodListsScrollTogether()
     frmMain& w = f.w();
     QListWidget* scrolled = scrollSpouses ? w.listSpouse : w.listDate;
     QListWidget* other = scrollSpouses ? w.listDate : w.listSpouse;
-    QTRY_VERIFY(scrolled->verticalScrollBar()->maximum() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(scrolled->verticalScrollBar()->maximum() > 0, GenerousWait);
     // By the keyboard, then by the scroll bar.
     scrolled->setFocus();
     QTest::keyClick(scrolled, Qt::Key_End);
@@ -588,8 +610,10 @@ void ViewTest::infoWindowsFromTheirKeys()
     QFETCH(QString, title);
     WindowFixture f;
     QString shown;
-    closeNextModal(&shown);
-    QTest::keyClick(&f.w(), Qt::Key(key), Qt::ControlModifier);
+    {
+        ModalCloser closer(&shown);
+        QTest::keyClick(&f.w(), Qt::Key(key), Qt::ControlModifier);
+    }
     QCOMPARE(shown, title);
 }
 

@@ -62,32 +62,30 @@ std::optional<QString> FakeSaveFile::getSaveFileName(QWidget*, const QString& ti
     return answers.isEmpty() ? answer : answers.takeFirst();
 }
 
-void closeNextModal(QString* title)
+ModalCloser::ModalCloser(QString* title)
 {
     // Polls, since the window may open only after a few turns of the event loop.
-    auto* poll = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, [poll, title, tries] {
+    QObject::connect(&m_poll, &QTimer::timeout, [this, title] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal && ++*tries < 200) return;
-        if (modal) {
-            if (title) *title = modal->windowTitle();
-            modal->close();
-        }
-        poll->deleteLater();
-        poll->stop();
+        if (!modal) return;
+        if (title) *title = modal->windowTitle();
+        modal->close();
+        m_poll.stop();
     });
-    poll->start(5);
+    m_poll.start(5);
 }
 
 WindowFixture::WindowFixture() : window(std::make_unique<frmMain>(Seams{messages, openFile, clock, saveFile}))
 {
     QTimer::singleShot(0, [this] { visibleDuringLoad = window->isVisible(); });
-    closeNextModal(&loadModalTitle);
-    window->Load();
+    {
+        ModalCloser closer(&loadModalTitle);
+        window->Load();
+    }
     window->show();
     QApplication::setActiveWindow(window.get());
-    if (!QTest::qWaitForWindowActive(window.get())) qWarning("the main window did not become active");
+    if (!QTest::qWaitForWindowActive(window.get(), GenerousWait))
+        QTest::qFail("the main window never became active", __FILE__, __LINE__);
 }
 
 void WindowFixture::open(const QString& path)

@@ -3,9 +3,11 @@
 #include "familyfile.h"
 #include "frmmain.h"
 #include "seams.h"
+#include "waiting.h"
 
 #include <QList>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -101,8 +103,17 @@ public:
     std::unique_ptr<frmMain> window;
 };
 
-// Closes the next modal window as soon as it is shown, remembering its title.
-void closeNextModal(QString* title = nullptr);
+// Closes the next modal window as soon as it is shown, remembering its title: a window opened while
+// the object lives, by a call that returns once the window has closed. However long the window takes to
+// come, nothing is closed once the object has gone.
+class ModalCloser
+{
+public:
+    explicit ModalCloser(QString* title = nullptr);
+
+private:
+    QTimer m_poll;
+};
 
 QStringList entries(const QListWidget* list);
 // The menu item of that object name; the test stops when the window has none.

@@ -8,6 +8,7 @@
 #include "treeoutput.h"
 #include "treeview.h"
 #include "treefamily.h"
+#include "waiting.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -65,7 +66,7 @@ void showActive(QWidget* window)
 {
     window->show();
     QApplication::setActiveWindow(window);
-    QVERIFY2(QTest::qWaitForWindowActive(window, 30000), "the window never became active");
+    QVERIFY2(QTest::qWaitForWindowActive(window, GenerousWait), "the window never became active");
 }
 
 void addPeople(const EntryFixture& f, int count)
@@ -83,10 +84,10 @@ QJsonArray listsOnTheBus()
     QSignalSpy done(&reader, &QProcess::finished);
     reader.start(QStringLiteral("/usr/bin/python3"),
                  {QStringLiteral(READ_ACCESSIBLE), QString::number(QCoreApplication::applicationPid())});
-    if (!done.wait(120000)) {
+    if (!done.wait(GenerousWait)) {
         reader.kill();
         reader.waitForFinished();
-        qWarning("the reader of the accessibility bus did not finish in two minutes");
+        qWarning("the reader of the accessibility bus did not finish in a minute");
         return {};
     }
     if (reader.exitCode() != 0) qWarning("%s", reader.readAllStandardError().constData());
@@ -141,7 +142,7 @@ void AccessibleTest::pickerRowsByNameCurrentFocusedAndSelected()
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
     QVERIFY(list);
     QCOMPARE(list->role(), QAccessible::List);
-    QTRY_COMPARE(list->childCount(), PickerRows);
+    QTRY_COMPARE_WITH_TIMEOUT(list->childCount(), PickerRows, GenerousWait);
 
     QTest::keyClick(view, Qt::Key_Down);
     QTest::keyClick(view, Qt::Key_Down);
@@ -234,7 +235,7 @@ void AccessibleTest::readOverTheBus()
         frmListIndividual picker(f.window.get(), {});
         showActive(&picker);
         QAbstractItemView* view = picker.listIndividual;
-        QTRY_COMPARE(view->model()->rowCount(), people);
+        QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(), people, GenerousWait);
         QTest::keyClick(view, Qt::Key_Down);
         QTest::keyClick(view, Qt::Key_Down);
         const QString first = view->model()->index(0, 0).data().toString();

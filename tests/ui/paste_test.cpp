@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QMenu>
@@ -30,6 +31,8 @@ enum class Offer { Nothing, EmptyText, Image, RichText, HugeText, TextOfAnExited
 
 const QString typed = QStringLiteral("a few words");
 constexpr qsizetype HugeSize = 10 * 1024 * 1024;
+// What a program that stays to be killed offers.
+const QByteArray Pasted = "pasted";
 
 struct Clipboards {
     QTemporaryDir dir;
@@ -45,37 +48,55 @@ struct Clipboards {
 
 // Whether a client other than ours holds the selection, asked through a client of its own (Qt keeps
 // what a selection offered until it hears of a new owner). While we own it, the question would wait on
-// this very process, so it is not asked.
-bool ownedByOther(QClipboard::Mode mode, const QString& selection, bool& answer)
+// this very process, so it is not asked. With `text`, only an owner offering that text counts: the
+// client that owned the selection before may hold it until the new one has taken it, which on a busy
+// machine can take a while. Nullopt when there was no answer; `heard` says what was.
+std::optional<bool> ownedByOther(QClipboard::Mode mode, const QString& selection, QString& heard,
+                                 const QByteArray* text = nullptr)
 {
     const QClipboard* clipboard = QGuiApplication::clipboard();
-    if (mode == QClipboard::Clipboard ? clipboard->ownsClipboard() : clipboard->ownsSelection()) return false;
+    if (mode == QClipboard::Clipboard ? clipboard->ownsClipboard() : clipboard->ownsSelection()) {
+        heard = QStringLiteral("this process owns it");
+        return std::nullopt;
+    }
+    QStringList args{QStringLiteral("-o"), QStringLiteral("-selection"), selection};
+    if (!text) args << QStringLiteral("-t") << QStringLiteral("TARGETS");
     QProcess ask;
-    ask.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), selection,
-                                        QStringLiteral("-t"), QStringLiteral("TARGETS")});
-    if (!ask.waitForFinished(2000)) {
+    ask.start(QStringLiteral("xclip"), args);
+    if (!ask.waitForFinished(GenerousWait)) {
         ask.kill();
         ask.waitForFinished();
-        return false;
+        heard = QStringLiteral("xclip -o gave no answer");
+        return std::nullopt;
     }
-    answer = ask.exitStatus() == QProcess::NormalExit && ask.exitCode() == 0 &&
-             !ask.readAllStandardOutput().isEmpty();
-    return true;
+    const QByteArray offered = ask.readAllStandardOutput();
+    heard = QStringLiteral("xclip -o ended with %1, offering \"%2\", saying \"%3\"")
+                .arg(ask.exitStatus() == QProcess::NormalExit ? QString::number(ask.exitCode()) : QStringLiteral("a crash"),
+                     QString::fromUtf8(offered.left(80).simplified()),
+                     QString::fromUtf8(ask.readAllStandardError().simplified()));
+    const bool answered = ask.exitStatus() == QProcess::NormalExit && ask.exitCode() == 0;
+    return answered && (text ? offered == *text : !offered.isEmpty());
 }
 
-// Waits for the owner, letting this process hear of the change too unless told not to.
-bool waitForOwner(QClipboard::Mode mode, const QString& selection, bool expected, bool heard = true)
+// Waits for the owner, letting this process hear of the change too unless told not to. The empty text
+// once it is as expected; what the last question heard when the generous bound has passed.
+QString waitForOwner(QClipboard::Mode mode, const QString& selection, bool expected, bool letHear = true,
+                     const QByteArray* text = nullptr)
 {
+    QString heard;
     const auto answered = [&] {
-        bool owned = false;
-        return ownedByOther(mode, selection, owned) && owned == expected;
+        const std::optional<bool> owned = ownedByOther(mode, selection, heard, text);
+        return owned && *owned == expected;
     };
-    if (heard) return QTest::qWaitFor(answered);
-    for (int tries = 0; tries < 500; ++tries) {
-        if (answered()) return true;
+    if (letHear) return QTest::qWaitFor(answered, GenerousWait) ? QString() : heard;
+    // No events meanwhile, so that Qt does not hear that the owner went.
+    QElapsedTimer waited;
+    waited.start();
+    while (!answered()) {
+        if (waited.hasExpired(GenerousWait)) return heard;
         QThread::msleep(10);
     }
-    return false;
+    return QString();
 }
 
 // xclip owns the selection until another client takes it; the exited program is one killed after
@@ -90,7 +111,7 @@ void offer(Offer what, QClipboard::Mode mode, Clipboards& files)
     switch (what) {
     case Offer::Nothing:
     case Offer::TextOfAnExitedProgram:
-        input = files.file(QStringLiteral("text"), "pasted");
+        input = files.file(QStringLiteral("text"), Pasted);
         break;
     case Offer::EmptyText:
         input = files.file(QStringLiteral("empty"), {});
@@ -116,17 +137,20 @@ void offer(Offer what, QClipboard::Mode mode, Clipboards& files)
     if (what == Offer::Nothing || what == Offer::TextOfAnExitedProgram) {
         QProcess owner;
         owner.start(QStringLiteral("xclip"), QStringList(args) << QStringLiteral("-quiet"));
-        QVERIFY(owner.waitForStarted());
-        QVERIFY(waitForOwner(mode, selection, true));
+        QVERIFY2(owner.waitForStarted(GenerousWait), "xclip did not start");
+        const QString taken = waitForOwner(mode, selection, true, true, &Pasted);
+        QVERIFY2(taken.isEmpty(), qPrintable("xclip never took the selection: " + taken));
         const bool exited = what == Offer::TextOfAnExitedProgram;
         if (exited) QVERIFY(QGuiApplication::clipboard()->mimeData(mode)->hasText());
         owner.kill();
         owner.waitForFinished();
-        QVERIFY(waitForOwner(mode, selection, false, !exited));
+        const QString left = waitForOwner(mode, selection, false, !exited);
+        QVERIFY2(left.isEmpty(), qPrintable("the selection was still owned after xclip was killed: " + left));
         return;
     }
     QCOMPARE(QProcess::execute(QStringLiteral("xclip"), args), 0);
-    QVERIFY(waitForOwner(mode, selection, true));
+    const QString taken = waitForOwner(mode, selection, true);
+    QVERIFY2(taken.isEmpty(), qPrintable("xclip never took the selection: " + taken));
 }
 
 // The clipboard last, so that nothing Qt hears while the selection is offered brings it news of the
@@ -320,7 +344,7 @@ void PasteTest::everyBoxOfEveryWindow()
     AddFamilyMenu(*f.window);
     f.open();
     f.w().activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&f.w()));
+    QVERIFY2(QTest::qWaitForWindowActive(&f.w(), GenerousWait), "the main window never became active");
     offerBoth(offer, files);
     frmMain& w = f.w();
     for (QWidget* box : textBoxesOf(&w))
@@ -328,7 +352,7 @@ void PasteTest::everyBoxOfEveryWindow()
 
     const auto sweepWindow = [&](const std::function<void()>& open) {
         OnNextModal script([&](QDialog* dialog) {
-            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            QVERIFY2(QTest::qWaitForWindowActive(dialog, GenerousWait), "the dialog never became active");
             for (QWidget* box : textBoxesOf(dialog))
                 sweep(box, offer, files);
             dialog->reject();
@@ -383,7 +407,7 @@ void PasteTest::lineBoxRefusesWholeWhatItCannotHold()
     QFETCH(int, extra);
     LineBox box;
     box.show();
-    QVERIFY(QTest::qWaitForWindowActive(&box));
+    QVERIFY2(QTest::qWaitForWindowActive(&box, GenerousWait), "the box never became active");
     box.setText(typed);
     const QString pasted(box.maxLength() - typed.size() + extra, QLatin1Char('z'));
     const QClipboard::Mode mode =

@@ -1,0 +1,315 @@
+#include "exporting.h"
+
+// Each individual's INDI record: from the columns, or from what an import kept with the columns' changes.
+namespace exporting
+{
+
+QString oneLine(QString text)
+{
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+QString lineBreaks(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    for (QChar& c : text) {
+        if (c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\t')) c = QLatin1Char(' ');
+    }
+    return text;
+}
+
+// A name an import made distinct ("Patrick Kennedy (1823)") without the part in parentheses, when another
+// individual bears the name without it or it is "Unknown": the distinction is needed only in a family file.
+QString Exporter::nameAsGiven(int p) const
+{
+    // One for each thread that writes a part.
+    static thread_local const QRegularExpression distinct(QStringLiteral("\\A(.*\\S) \\([^()]+\\)\\z"));
+    const QString name = m_names.at(p);
+    if (!name.endsWith(QLatin1Char(')'))) return name;
+    const auto m = distinct.match(name);
+    if (!m.hasMatch()) return name;
+    const QString base = m.captured(1);
+    return base == UnknownPartner || m_names.find(base) != NoOne ? base : name;
+}
+
+// "/" marks the surname in a GEDCOM name, so a name that holds one is written there with blanks for its
+// slashes and kept exactly in the GIVN and SURN parts, which an import prefers when they agree.
+void Exporter::writeName(GedcomWriter& out, int p)
+{
+    const GedcomName name = SplitName(oneLine(nameAsGiven(p)));
+    out.text(1, QStringLiteral("NAME"), name.value);
+    if (!name.slashed) return;
+    if (!name.given.isEmpty()) out.text(2, QStringLiteral("GIVN"), name.given);
+    out.text(2, QStringLiteral("SURN"), name.surname);
+    if (!name.suffix.isEmpty()) out.text(2, QStringLiteral("NSFX"), name.suffix);
+    notCarried(p, QStringLiteral("the name holds \"/\", which marks the surname in GEDCOM; written as "
+                                 "NAME %1, the exact name in GIVN and SURN")
+                      .arg(name.value));
+}
+
+// No sex known writes no SEX line, as for a name only a relation holds, so that a second export of an
+// imported family gives the same file.
+void Exporter::writeSex(GedcomWriter& out, int p, const FieldValue& sex, QStringList& notes)
+{
+    if (!sex) return;
+    const QString& text = *sex;
+    out.text(1, QStringLiteral("SEX"),
+             text == QLatin1String("Male")     ? QStringLiteral("M")
+             : text == QLatin1String("Female") ? QStringLiteral("F")
+                                               : QStringLiteral("U"));
+    if (text != QLatin1String("Male") && text != QLatin1String("Female")) {
+        notes << QStringLiteral("Sex: ") + text;
+        notCarried(
+            p,
+            QStringLiteral("sex \"%1\" is neither Male nor Female; written as SEX U with a note").arg(text));
+    }
+}
+
+// The day a date column holds; a text that is no date goes into a note.
+std::optional<QDate> Exporter::dayOf(int r, const FieldValue& date, const QString& label, QStringList& notes)
+{
+    const auto day = date ? ParseDate(*date) : std::nullopt;
+    if (date && !day) {
+        notes << label + QStringLiteral(": ") + *date;
+        notCarried(r, QStringLiteral("\"%1\" in the %2 date is not a date; written into a note")
+                          .arg(*date, label.toLower()));
+    }
+    return day;
+}
+
+void Exporter::writeEvent(GedcomWriter& out, int r, const QString& tag, const FieldValue& date,
+                          const FieldValue& place, const QString& label, QStringList& notes)
+{
+    const auto day = dayOf(r, date, label, notes);
+    const bool hasPlace = place && !QStringView(*place).trimmed().isEmpty();
+    if (!day && !hasPlace) return;
+    out.text(1, tag);
+    if (day) out.text(2, QStringLiteral("DATE"), GedcomDate(*day));
+    if (hasPlace) out.text(2, QStringLiteral("PLAC"), oneLine(*place));
+}
+
+// A kept event with the column's date and place where they say something else: a typed day replaces a
+// kept inexact date, an emptied column drops a kept exact one, and a date no column holds stays. Only an
+// individual's events have a place column (place given, Null or not).
+void Exporter::writeKeptEvent(GedcomWriter& out, const GedcomRecord& kept, int event,
+                              std::optional<QDate> day, bool columnHolds,
+                              const std::optional<FieldValue>& place)
+{
+    WriteLine(out, kept.at(event));
+    const int level = kept.at(event).level + 1;
+    const bool hasPlace = place && *place && !QStringView(**place).trimmed().isEmpty();
+    bool dated = false, placed = false;
+    for (const int c : kept.children(event)) {
+        const GedcomLine& l = kept.at(c);
+        if (l.tag == QLatin1String("DATE") && !dated) {
+            dated = true;
+            const auto keptDay = ExactGedcomDate(l.value.simplified());
+            if (!columnHolds || (day ? keptDay == day : !keptDay))
+                WriteSubtree(out, kept, c);
+            else if (day)
+                out.text(level, QStringLiteral("DATE"), GedcomDate(*day));
+        } else if (l.tag == QLatin1String("PLAC") && !placed && place) {
+            placed = true;
+            if (hasPlace && **place == l.value.simplified())
+                WriteSubtree(out, kept, c);
+            else if (hasPlace)
+                out.text(level, QStringLiteral("PLAC"), oneLine(**place));
+        } else {
+            WriteSubtree(out, kept, c);
+        }
+    }
+    if (!dated && day && columnHolds) out.text(level, QStringLiteral("DATE"), GedcomDate(*day));
+    if (!placed && hasPlace) out.text(level, QStringLiteral("PLAC"), oneLine(**place));
+}
+
+void Exporter::writeLinks(GedcomWriter& out, int p, const Lists& famc, const Lists& fams,
+                          const QSet<int>& written)
+{
+    for (int k = famc.start[static_cast<size_t>(p)]; k < famc.start[static_cast<size_t>(p) + 1]; ++k) {
+        const int f = famc.items[static_cast<size_t>(k)];
+        if (!written.contains(f)) out.pointer(1, QStringLiteral("FAMC"), xrefOfFamily(f));
+    }
+    for (int k = fams.start[static_cast<size_t>(p)]; k < fams.start[static_cast<size_t>(p) + 1]; ++k) {
+        const int f = fams.items[static_cast<size_t>(k)];
+        if (!written.contains(~f)) out.pointer(1, QStringLiteral("FAMS"), xrefOfFamily(f));
+    }
+}
+
+void Exporter::writeIndividual(GedcomWriter& out, int p, const IndividualRecord* record, const Lists& famc,
+                               const Lists& fams)
+{
+    out.record(xrefOfPerson(p), QStringLiteral("INDI"));
+    writeName(out, p);
+    if (record) {
+        const IndividualRecord& r = *record;
+        QStringList notes;
+        writeSex(out, p, r.sex, notes);
+        writeEvent(out, p, QStringLiteral("BIRT"), r.birthDay, r.bornPlace, QStringLiteral("Born"), notes);
+        writeEvent(out, p, QStringLiteral("DEAT"), r.deathDay, r.deadPlace, QStringLiteral("Died"), notes);
+        if (r.remark) out.text(1, QStringLiteral("NOTE"), lineBreaks(*r.remark));
+        for (const QString& note : notes)
+            out.text(1, QStringLiteral("NOTE"), lineBreaks(note));
+    }
+    writeLinks(out, p, famc, fams);
+}
+
+// The remark without the lines the import added to it, which the kept record says in its own way.
+QString userRemark(const FieldValue& remark, const QString& added)
+{
+    QStringList lines = remark.value_or(QString()).split(QLatin1Char('\n'));
+    for (const QString& line : added.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        lines.removeOne(line);
+    return lines.join(QLatin1Char('\n')).trimmed();
+}
+
+RemarkNotes Exporter::remarkNotes(const GedcomRecord& kept, const QString& remark) const
+{
+    RemarkNotes notes;
+    QStringList rest = remark.split(QLatin1Char('\n'));
+    for (const int c : kept.children(0)) {
+        const GedcomLine& l = kept.at(c);
+        if (l.tag != QLatin1String("NOTE")) continue;
+        const QString text = l.pointer ? m_noteTexts.value(l.value) : l.value;
+        if (QStringView(text).trimmed().isEmpty()) continue;
+        const QStringList block = lineBreaks(text).split(QLatin1Char('\n'));
+        for (qsizetype at = 0; at + block.size() <= rest.size(); ++at) {
+            if (rest.mid(at, block.size()) != block) continue;
+            rest.remove(at, block.size());
+            notes.kept.insert(c);
+            break;
+        }
+    }
+    notes.rest = rest.join(QLatin1Char('\n')).trimmed();
+    return notes;
+}
+
+bool isNamePiece(const QString& tag)
+{
+    return tag == QLatin1String("GIVN") || tag == QLatin1String("SURN") || tag == QLatin1String("NSFX") ||
+           tag == QLatin1String("NPFX") || tag == QLatin1String("SPFX");
+}
+
+// A name changed since the import, with what its kept NAME held below it: the pieces made to agree with
+// the new name, the rest (nickname, married name, the name's sources and notes) as it was.
+void Exporter::writeRenamed(GedcomWriter& out, int p, const GedcomRecord& kept, int nameLine,
+                            const QString& before)
+{
+    const GedcomName name = SplitName(oneLine(nameAsGiven(p)));
+    writeName(out, p);
+    const QStringList words = oneLine(nameAsGiven(p)).simplified().split(QLatin1Char(' '));
+    QStringList adjusted, dropped;
+    for (const int c : kept.children(nameLine)) {
+        const GedcomLine& l = kept.at(c);
+        if (!isNamePiece(l.tag)) {
+            WriteSubtree(out, kept, c);
+            continue;
+        }
+        if (name.slashed) continue; // writeName gave the exact pieces
+        const QString value = l.tag == QLatin1String("GIVN")   ? name.given
+                              : l.tag == QLatin1String("SURN") ? name.surname
+                              : l.tag == QLatin1String("NSFX") ? name.suffix
+                              : words.contains(l.value.simplified()) ? l.value
+                                                                   : QString();
+        if (value.isEmpty()) {
+            dropped << l.tag;
+        } else {
+            out.text(l.level, l.tag, value);
+            if (value != l.value) adjusted << l.tag;
+        }
+    }
+    QStringList said;
+    if (!adjusted.isEmpty()) said << adjusted.join(QStringLiteral(", ")) + QStringLiteral(" made to agree with it");
+    if (!dropped.isEmpty()) said << dropped.join(QStringLiteral(", ")) + QStringLiteral(" left out");
+    if (!said.isEmpty())
+        notCarried(p, QStringLiteral("the name was \"%1\" when imported; %2").arg(before, said.join(QStringLiteral("; "))));
+}
+
+// The kept record line by line, each line the columns hold taken from them where the user changed it;
+// the links to families come after, as the families were built.
+void Exporter::writeKeptIndividual(GedcomWriter& out, int p, const IndividualRecord& r,
+                                   const KeptRecord& kept, const Lists& famc, const Lists& fams)
+{
+    const GedcomRecord lines = keptRecord(kept.lines, p);
+    out.record(xrefOfPerson(p), QStringLiteral("INDI"));
+    QStringList notes;
+    const bool remarkAsImported = r.remark == kept.remark;
+    const RemarkNotes remark =
+        remarkAsImported ? RemarkNotes() : remarkNotes(lines, userRemark(r.remark, kept.added));
+    // Lines the import added that the user has since removed from the remark.
+    QStringList removed;
+    if (!remarkAsImported) {
+        const QStringList now = r.remark.value_or(QString()).split(QLatin1Char('\n'));
+        for (const QString& line : kept.added.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (!now.contains(line)) removed << line;
+        }
+    }
+    bool named = false, sexed = false, noted = false;
+    int born = NoOne, died = NoOne;
+    const auto birthDay = dayOf(p, r.birthDay, QStringLiteral("Born"), notes);
+    const auto deathDay = dayOf(p, r.deathDay, QStringLiteral("Died"), notes);
+    QSet<int> written; // families as child, and as partner complemented
+    for (const int c : lines.children(0)) {
+        const GedcomLine& l = lines.at(c);
+        if (l.tag == QLatin1String("NAME") && !named) {
+            named = true;
+            const QString given = PersonalName(lines, c);
+            if (given == nameAsGiven(p) || given == m_names.at(p) ||
+                (given.isEmpty() && IsNamelessName(m_names.at(p))))
+                WriteSubtree(out, lines, c);
+            else
+                writeRenamed(out, p, lines, c, given);
+        } else if (l.tag == QLatin1String("NAME") &&
+                   removed.contains(QStringLiteral("Also known as: ") + PersonalName(lines, c))) {
+            // The user removed the name from the remark.
+    } else if (l.tag == QLatin1String("SEX") && !sexed) {
+            sexed = true;
+            if (r.sex)
+                writeSex(out, p, r.sex, notes);
+            else
+                WriteSubtree(out, lines, c);
+        } else if (l.tag == QLatin1String("BIRT") && born == NoOne) {
+            born = c;
+            writeKeptEvent(out, lines, c, birthDay, true, r.bornPlace);
+        } else if (l.tag == QLatin1String("DEAT") && died == NoOne) {
+            died = c;
+            writeKeptEvent(out, lines, c, deathDay, true, r.deadPlace);
+        } else if (l.tag == QLatin1String("NOTE")) {
+            if (remarkAsImported || remark.kept.contains(c)) {
+                WriteSubtree(out, lines, c);
+            } else if (!noted) {
+                if (!remark.rest.isEmpty()) out.text(1, QStringLiteral("NOTE"), lineBreaks(remark.rest));
+                noted = true;
+            }
+        } else if ((l.tag == QLatin1String("FAMC") || l.tag == QLatin1String("FAMS")) && l.pointer) {
+            // A link with lines of its own goes back when the family does.
+            const bool child = l.tag == QLatin1String("FAMC");
+            const Lists& links = child ? famc : fams;
+            for (int k = links.start[static_cast<size_t>(p)]; k < links.start[static_cast<size_t>(p) + 1];
+                 ++k) {
+                const int f = links.items[static_cast<size_t>(k)];
+                if (xrefOfFamily(f) != l.value || written.contains(child ? f : ~f)) continue;
+                written.insert(child ? f : ~f);
+                WriteSubtree(out, lines, c);
+                break;
+            }
+        } else {
+            WriteSubtree(out, lines, c);
+        }
+    }
+    if (!named && !IsNamelessName(m_names.at(p))) writeName(out, p);
+    if (!sexed) writeSex(out, p, r.sex, notes);
+    if (born == NoOne)
+        writeEvent(out, p, QStringLiteral("BIRT"), r.birthDay, r.bornPlace, QStringLiteral("Born"), notes);
+    if (died == NoOne)
+        writeEvent(out, p, QStringLiteral("DEAT"), r.deathDay, r.deadPlace, QStringLiteral("Died"), notes);
+    if (!noted && !remark.rest.isEmpty()) out.text(1, QStringLiteral("NOTE"), lineBreaks(remark.rest));
+    notes.removeDuplicates();
+    for (const QString& note : notes)
+        out.text(1, QStringLiteral("NOTE"), lineBreaks(note));
+    writeLinks(out, p, famc, fams, written);
+}
+
+} // namespace exporting

@@ -1,0 +1,238 @@
+#pragma once
+
+#include "exporter.h"
+
+#include "calendar.h"
+#include "familylinks.h"
+#include "gedcom551.h"
+#include "gedcomdate.h"
+#include "gedcomname.h"
+#include "gedcomwriter.h"
+#include "keptlines.h"
+#include "partwriters.h"
+#include "progress.h"
+#include "sametext.h"
+
+#include <QBuffer>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+#include <limits>
+
+// The export's own parts, shared by the files that build and write it: the persons and families it
+// gathers from the family file, and the writing of each record.
+namespace exporting
+{
+
+constexpr size_t LargeFamily = 32; // children of a family searched one by one; more keep a set
+constexpr int BatchSize = 256; // records or families in a part written on a thread of its own
+
+struct Family {
+    int husband = NoOne;
+    int wife = NoOne;
+    std::vector<int> children;
+    FieldValue start, end;
+    bool rolesFromParents = false;
+    int kept =
+        NoOne; // a family kept from an import: its place in the kept ids, written when its record comes
+};
+
+// A family record kept with an individual, to be matched with the family the columns give.
+struct KeptFamily {
+    int with;
+    long long id;
+    QString xref;
+    FieldValue partner;
+    char role; // H or W for a family with partners, 0 for brothers and sisters without parents
+    QStringList childIds;
+    std::vector<int> children;
+};
+
+// Texts one after the other in one UTF-8 store: a million take a fraction of what as many strings would.
+class Texts
+{
+public:
+    int size() const { return static_cast<int>(m_at.size()) - 1; }
+    QByteArrayView utf8(int i) const
+    {
+        const auto from = m_at[static_cast<size_t>(i)];
+        return {m_text.constData() + from, m_at[static_cast<size_t>(i) + 1] - from};
+    }
+    QString at(int i) const { return QString::fromUtf8(utf8(i)); }
+    int add(QByteArrayView utf8)
+    {
+        m_text += utf8;
+        m_at.push_back(m_text.size());
+        return size() - 1;
+    }
+
+private:
+    QByteArray m_text;
+    std::vector<qsizetype> m_at{0};
+};
+
+// The names of the persons, the first person of each name found through its hash. A name is looked
+// up as it is given, without a UTF-8 copy.
+class Names
+{
+public:
+    int size() const { return m_texts.size(); }
+    QString at(int p) const { return m_texts.at(p); }
+    // Adds a person of the name, found by it when no earlier person bears it.
+    int add(const QString& name)
+    {
+        const size_t key = qHash(QStringView(name));
+        return add(name, key, find(name, key) == NoOne);
+    }
+    int find(QStringView name) const { return find(name, qHash(name)); }
+    // The first person of the name, added when there is none.
+    int findOrAdd(const QString& name)
+    {
+        const size_t key = qHash(QStringView(name));
+        const int p = find(name, key);
+        return p != NoOne ? p : add(name, key, true);
+    }
+
+private:
+    int add(const QString& name, size_t key, bool first)
+    {
+        const int p = m_texts.add(name.toUtf8());
+        if (first) m_first.insert(key, p);
+        return p;
+    }
+    int find(QStringView name, size_t key) const
+    {
+        for (auto it = m_first.constFind(key); it != m_first.cend() && it.key() == key; ++it) {
+            if (SameText(m_texts.utf8(*it), name)) return *it;
+        }
+        return NoOne;
+    }
+    Texts m_texts;
+    QMultiHash<size_t, int> m_first;
+};
+
+// A parent named in a record: no one, a record, or a name no record bears (kept aside).
+constexpr int NotKnown = -1;
+
+// The kept notes that the remark, as the user left it, still holds whole, and the rest of the remark: a
+// shared note stays shared while its text stands unchanged.
+struct RemarkNotes {
+    QSet<int> kept; // lines of the kept record
+    QString rest;
+};
+
+class Exporter
+{
+public:
+    Exporter(const RecordScan& scan, const KeptScan& keptRows, Report& report)
+        : m_scan(scan), m_keptRows(keptRows), m_report(report)
+    {
+    }
+
+    // The phases, in order: names and parents, families, then writing.
+    void readNames();
+    void buildFamilies();
+    void write(QIODevice& device, QDate today, Progress* progress);
+
+private:
+    bool isRecord(int person) const { return person >= 0 && person < m_recordCount; }
+    // The first record that bears the name, as moving by double-click finds it, else a name-only person.
+    int person(const QString& name);
+    // Father and Mother as persons; "Unknown" is a parent not known, even where a record bears that name.
+    int parent(int code);
+    int parentCode(const FieldValue& name);
+    int father(int r) { return parent(m_father[static_cast<size_t>(r)]); }
+    int mother(int r) { return parent(m_mother[static_cast<size_t>(r)]); }
+    int parentsFamily(int record);
+    int coupleFamily(int a, int b, bool rolesGiven);
+    void addChild(int family, int child);
+    void moveChildren(int from, int to, const std::vector<int>& children);
+    void readKeptFamilies(const IndividualRecord& record, int r);
+    void claimKeptFamilies();
+    int personOfXref(const QString& xref) const;
+    QString xrefOfPerson(int p) const;
+    QString xrefOfFamily(int f) const;
+    QString freeId(QChar kind, int number) const;
+    void addSpouses(const IndividualRecord& record, int r);
+    void addChildren(const IndividualRecord& record, int r);
+    void addSiblings(const IndividualRecord& record, int r);
+    void addChildrenAlone();
+    void placeFamiliesWithoutPartner(int p, std::vector<int>::iterator first,
+                                     std::vector<int>::iterator last) const;
+    // Into the list of the part being written on this thread, if any.
+    void notCarried(int r, const QString& what)
+    {
+        std::vector<ReportItem>* part = PartWriters::partNotCarried();
+        (part ? *part : m_report.notCarried).push_back({0, m_names.at(r) + QStringLiteral(": ") + what});
+    }
+    std::vector<int> orderedChildren(const Family& f) const;
+    void writeIndividual(GedcomWriter& out, int p, const IndividualRecord* record, const Lists& famc,
+                         const Lists& fams);
+    void writeKeptIndividual(GedcomWriter& out, int p, const IndividualRecord& record, const KeptRecord& kept,
+                             const Lists& famc, const Lists& fams);
+    void writeRenamed(GedcomWriter& out, int p, const GedcomRecord& kept, int nameLine, const QString& before);
+    RemarkNotes remarkNotes(const GedcomRecord& kept, const QString& remark) const;
+    // A kept record as the export writes it; what has no place in the export is reported for the owner, an
+    // individual, or for the record itself (NoOne).
+    GedcomRecord keptRecord(const QString& lines, int owner);
+    void writeLinks(GedcomWriter& out, int p, const Lists& famc, const Lists& fams,
+                    const QSet<int>& written = {});
+    void writeFamily(GedcomWriter& out, int f);
+    void writeKeptFamily(GedcomWriter& out, int f, const GedcomRecord& kept);
+    void writePartners(GedcomWriter& out, const Family& fam, const GedcomRecord* kept);
+    void writePartner(GedcomWriter& out, const QString& tag, int person, const GedcomRecord* kept);
+    void writeChildren(GedcomWriter& out, const Family& fam, const GedcomRecord* kept);
+    QString nameAsGiven(int p) const;
+    void writeName(GedcomWriter& out, int p);
+    void writeSex(GedcomWriter& out, int p, const FieldValue& sex, QStringList& notes);
+    std::optional<QDate> dayOf(int r, const FieldValue& date, const QString& label, QStringList& notes);
+    void writeEvent(GedcomWriter& out, int r, const QString& tag, const FieldValue& date,
+                    const FieldValue& place, const QString& label, QStringList& notes);
+    void writeKeptEvent(GedcomWriter& out, const GedcomRecord& kept, int event, std::optional<QDate> day,
+                        bool columnHolds, const std::optional<FieldValue>& place);
+
+    const RecordScan& m_scan;
+    const KeptScan& m_keptRows;
+    Report& m_report;
+    int m_recordCount = 0;
+    Names m_names;                       // records, then the name-only persons
+    std::vector<char> m_sex;             // of each record: M, F or 0
+    std::vector<int> m_father, m_mother; // of each record, as parentCode gives them
+    Texts m_otherParents;                // parent names no record bears, or none before its own
+    Lists m_spouses, m_children;         // of each record, as persons in the record's order
+    std::vector<Family> m_families;
+    QHash<int, QSet<int>> m_largeFamilies; // the children of each family of LargeFamily or more
+    QHash<QPair<int, int>, int> m_couples;
+    QHash<int, int> m_noParents; // person -> the family of brothers and sisters without parents
+    std::vector<int> m_parentsFamily;
+    std::vector<std::pair<int, int>> m_childrenAlone; // parent and child, until the kept families are claimed
+    // What an import kept: the ids of records and families, which generated ids keep clear of, and the
+    // kept families until they are matched.
+    // Held compactly, since every record of a large file may have one.
+    struct KeptId {
+        int record;
+        int at; // in m_keptXrefs, up to the next one's
+    };
+    QByteArray m_keptXrefs; // UTF-8
+    std::vector<KeptId> m_keptXrefAt;
+    std::vector<int> m_keptNumbers[2]; // kept ids of the form I<n> and F<n>, as numbers, sorted
+    QSet<QString> m_oddIds;            // kept ids that begin as a generated one does, in another form
+    QHash<QString, int> m_byXref;      // the ids kept families name, with their records
+    QHash<QString, QString> m_noteTexts; // kept NOTE records by id, for the remark's notes
+    QSet<QString> m_keptHeadTargets;     // kept SUBM and SUBN records, which the header may name
+    long long m_keptFamiliesAlone = 0;   // kept FAM records written as they were kept, without members
+    std::optional<QString> keptXrefOf(int record) const;
+    void noteKeptId(const QString& xref);
+    bool takenId(const QString& id) const;
+    void resolveKeptChildren();
+    std::vector<KeptFamily> m_keptFamilies;
+    std::vector<QString> m_keptFamilyIds;
+    QHash<long long, int> m_familyOfKept; // kept record -> family, NoOne for one left out
+};
+
+// The id a kept record names itself by, and the tag of its level-0 line.
+QString keptXref(const QString& lines);
+QString keptTag(const QString& lines);
+
+} // namespace exporting

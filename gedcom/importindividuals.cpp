@@ -1,0 +1,270 @@
+#include "importing.h"
+
+// Each individual's record: its own lines, its parents, spouses, children and brothers and sisters.
+namespace importing
+{
+
+// ---- The second reading --------------------------------------------------------------------------
+
+template <typename Label>
+FieldValue Importer::dateField(const Dated& date, const QString& owner, const Label& label, QStringList& remark)
+{
+    if (date.day) return IsoDate(*date.day);
+    if (!date.text) return {};
+    const QString text = label();
+    remark << text + QStringLiteral(": ") + *date.text;
+    m_report.inexact.push_back({date.line, QStringLiteral("%1: %2: %3").arg(owner, text, *date.text)});
+    return {};
+}
+
+QStringList Importer::withinLimit(int p, const QStringList& names, int capacity, const QString& what,
+                                  QStringList& remark)
+{
+    if (names.size() <= capacity) return names;
+    const QStringList rest = names.mid(capacity);
+    remark << QStringLiteral("Further %1: %2").arg(what, rest.join(QStringLiteral(", ")));
+    m_report.overLimit.push_back(
+        {m_people[static_cast<size_t>(p)].line, QStringLiteral("%1 has %2 %3; %4 kept in the remark: %5")
+                                                    .arg(name(p))
+                                                    .arg(names.size())
+                                                    .arg(what)
+                                                    .arg(rest.size())
+                                                    .arg(rest.join(QStringLiteral(", ")))});
+    return names.mid(0, capacity);
+}
+
+void Importer::buildSex(const GedcomRecord& r, const QString& name, Building& b)
+{
+    QString sexNote;
+    int sexAt = -1, sexNoteLine = 0;
+    for (const int c : r.children(0)) {
+        const GedcomLine& l = r.at(c);
+        if (IsTag(l.tag, "SEX")) {
+            sexAt = c;
+        } else if (IsTag(l.tag, "NOTE") && !l.pointer &&
+                   l.value.startsWith(QLatin1String("Sex: ")) && sexNote.isEmpty()) {
+            // A "Sex: " note, as an export writes a sex GEDCOM has no letter for.
+            sexNote = l.value.section(QLatin1Char('\n'), 0, 0);
+            sexNoteLine = l.line;
+        }
+    }
+    const char letter = sexAt < 0 ? 0 : sexLetter(r.at(sexAt).value);
+    if (letter == 'M') {
+        b.record.sex = QStringLiteral("Male");
+    } else if (letter == 'F') {
+        b.record.sex = QStringLiteral("Female");
+    } else if (sexAt >= 0) {
+        const QString sex = r.at(sexAt).value.trimmed().toUpper();
+        if (!sex.isEmpty() && sex != QLatin1String("U")) {
+            b.added << QStringLiteral("Sex: ") + sex;
+            m_report.notCarried.push_back(
+                {r.at(sexAt).line,
+                 QStringLiteral("%1: SEX %2 is neither M nor F; Sex left empty, kept in the remark")
+                     .arg(name, sex)});
+        }
+    }
+    if (!b.record.sex && !sexNote.isEmpty())
+        m_report.notCarried.push_back(
+            {sexNoteLine, QStringLiteral("%1: the note \"%2\" names a sex other than Male or Female; Sex "
+                                         "left empty, the note kept in the remark")
+                              .arg(name, sexNote)});
+}
+
+void Importer::readNotesAndEvents(const GedcomRecord& r, const QString& name, Building& b)
+{
+    const QString path = QStringLiteral("INDI.");
+    std::optional<Event> birth, death;
+    bool named = false;
+    for (const int c : r.children(0)) {
+        const GedcomLine& l = r.at(c);
+        if (IsTag(l.tag, "NAME")) {
+            if (!named && isLeaf(r, c)) {
+                named = HasName(l.value); // the record's name, which the links already gave it
+            } else {
+                const QString other = PersonalName(r, c);
+                if (named && !other.isEmpty()) b.added << QStringLiteral("Also known as: ") + other;
+                named = named || !other.isEmpty();
+            }
+            for (const int part : r.children(c)) {
+                static const QSet<QString> parts = {QStringLiteral("NPFX"), QStringLiteral("GIVN"),
+                                                    QStringLiteral("SPFX"), QStringLiteral("SURN"),
+                                                    QStringLiteral("NSFX")};
+                if (!parts.contains(r.at(part).tag)) skip(r, part, QStringLiteral("INDI.NAME."));
+            }
+        } else if (IsTag(l.tag, "BIRT") && !birth) {
+            birth = event(r, c, path, true);
+        } else if (IsTag(l.tag, "DEAT") && !death) {
+            death = event(r, c, path, true);
+        } else if (IsTag(l.tag, "NOTE")) {
+            std::optional<QString> note = l.value;
+            if (l.pointer) {
+                const auto it = m_notes.constFind(l.value);
+                note = it == m_notes.cend() ? std::nullopt : std::optional(*it);
+                if (!note) readPast(Fault::DanglingPointer, l.line, QStringLiteral("NOTE @%1@").arg(l.value));
+            }
+            if (note && !QStringView(*note).trimmed().isEmpty()) b.notes << *note;
+        } else if (!IsTag(l.tag, "SEX") && !IsTag(l.tag, "FAMC") &&
+                   !IsTag(l.tag, "FAMS")) {
+            skip(r, c, path);
+        }
+    }
+    b.record.birthDay = dateField(dated(birth), name, [] { return QStringLiteral("Born"); }, b.added);
+    if (birth && birth->place) b.record.bornPlace = birth->place;
+    b.record.deathDay = dateField(dated(death), name, [] { return QStringLiteral("Died"); }, b.added);
+    if (death && death->place) b.record.deadPlace = death->place;
+}
+
+// Father and Mother come from the first family the person is a child of, brothers and sisters too; a
+// family's children past the limit are reported once for the family, not in every child's remark.
+void Importer::buildParents(int index, Building& b)
+{
+    bool first = true;
+    for (const int* fi = m_famc.begin(index); fi != m_famc.end(index); ++fi) {
+        const FamilyRecord& f = m_families[static_cast<size_t>(*fi)];
+        const bool parents = f.husband != NoOne || f.wife != NoOne;
+        if (!first) {
+            if (!parents) continue;
+            const QString both = QStringLiteral("%1 and %2").arg(partnerName(f.husband), partnerName(f.wife));
+            b.added << QStringLiteral("Also the child of ") + both;
+            m_report.overLimit.push_back(
+                {m_people[static_cast<size_t>(index)].line,
+                 QStringLiteral("%1 has further parents, kept in the remark: %2").arg(name(index), both)});
+            continue;
+        }
+        first = false;
+        // Father and Mother are set together: a partner the file does not know is "Unknown".
+        if (parents) {
+            b.record.father = partnerName(f.husband);
+            b.record.mother = partnerName(f.wife);
+        }
+        for (const int* c = m_children.begin(*fi); c != m_children.end(*fi); ++c) {
+            if (b.record.siblings.size() == MaxSiblings) break;
+            if (*c != index) b.record.siblings << name(*c);
+        }
+        if (m_children.size(*fi) > MaxSiblings + 1 && !m_siblingsReported[static_cast<size_t>(*fi)]) {
+            m_siblingsReported[static_cast<size_t>(*fi)] = true;
+            m_report.overLimit.push_back(
+                {f.line, QStringLiteral("this family has %1 children; each keeps the first %2 of them as "
+                                        "brothers and sisters")
+                             .arg(m_children.size(*fi))
+                             .arg(MaxSiblings)});
+        }
+    }
+}
+
+void Importer::buildCouples(int index, Building& b)
+{
+    const QString& own = b.record.name;
+    QStringList spouses, children;
+    std::vector<IndividualRecord::Spouse> periods;
+    // A child is in one family once; only a partner in several families can meet a child twice.
+    const bool several = m_fams.size(index) > 1;
+    QSet<int> seenChildren;
+    spouses.reserve(m_fams.size(index));
+    periods.reserve(static_cast<size_t>(m_fams.size(index)));
+    qsizetype childCount = 0;
+    for (const int* fi = m_fams.begin(index); fi != m_fams.end(index); ++fi)
+        childCount += m_children.size(*fi);
+    children.reserve(childCount);
+    for (const int* fi = m_fams.begin(index); fi != m_fams.end(index); ++fi) {
+        const FamilyRecord& f = m_families[static_cast<size_t>(*fi)];
+        const int partner = f.husband == index ? f.wife : f.husband;
+        if (partner != NoOne && partner != index) {
+            const QString partnerName = name(partner);
+            spouses << partnerName;
+            periods.push_back(
+                {partnerName,
+                 dateField(
+                     familyDate(f.marriage), own, [&] { return QStringLiteral("Married ") + partnerName; },
+                     b.added),
+                 dateField(
+                     familyDate(f.ended), own,
+                     [&] { return QStringLiteral("Marriage to %1 ended").arg(partnerName); }, b.added)});
+            // A divorce without a date has no end date to hold, but it is said in the remark.
+            if (f.ended != NoOne && !m_events[static_cast<size_t>(f.ended)].dated())
+                b.added << QStringLiteral("Marriage to %1 ended").arg(partnerName);
+        }
+        // Only so many children can be kept, and a parent of thousands is not read thousands of times.
+        for (const int* c = m_children.begin(*fi); c != m_children.end(*fi); ++c) {
+            if (*c == index) continue;
+            if (several) {
+                if (seenChildren.contains(*c)) continue;
+                seenChildren.insert(*c);
+            }
+            children << name(*c);
+        }
+    }
+    const QStringList kept = withinLimit(index, spouses, MaxSpouses, QStringLiteral("spouses"), b.added);
+    periods.resize(static_cast<size_t>(kept.size()));
+    b.record.spouses = std::move(periods);
+    b.record.children = withinLimit(index, children, MaxChildren, QStringLiteral("children"), b.added);
+}
+
+IndividualRecord Importer::build(const GedcomRecord& r, int index)
+{
+    Building b;
+    b.record.name = name(index);
+    readNotesAndEvents(r, b.record.name, b);
+    buildSex(r, b.record.name, b);
+    buildParents(index, b);
+    buildCouples(index, b);
+    // A line the notes already hold, as a second import of our own export finds them, is not added again.
+    QStringList added;
+    if (!b.added.isEmpty()) {
+        QSet<QString> noteLines;
+        for (const QString& note : std::as_const(b.notes)) {
+            for (const QString& line : note.split(QLatin1Char('\n')))
+                noteLines.insert(line);
+        }
+        for (const QString& line : std::as_const(b.added)) {
+            if (!noteLines.contains(line)) added << line;
+            noteLines.insert(line);
+        }
+    }
+    if (!b.notes.isEmpty() || !added.isEmpty()) b.record.remark = (b.notes + added).join(QLatin1Char('\n'));
+    if (!plainIndividual(r, index, b)) {
+        b.record.kept.push_back(
+            {keptIndividual(r, index), {}, b.record.remark, added.join(QLatin1Char('\n'))});
+    }
+    return std::move(b.record);
+}
+
+// A record the export gives back from the columns alone: its own id and only what the columns hold, as
+// the export writes it.
+bool Importer::plainIndividual(const GedcomRecord& r, int index, const Building& b) const
+{
+    if (!b.added.isEmpty() || b.notes.size() > 1 || !ownId(index)) return false;
+    bool named = false, sexed = false, born = false, died = false, noted = false;
+    for (const int c : r.children(0)) {
+        const GedcomLine& l = r.at(c);
+        const bool leaf = isLeaf(r, c);
+        bool* once = nullptr;
+        if (IsTag(l.tag, "NAME")) {
+            // A NAME without parts gives a name without slashes.
+            if (!leaf || !IsWrittenName(l.value)) return false;
+            once = &named;
+        } else if (IsTag(l.tag, "SEX")) {
+            if (!leaf || (l.value != QLatin1String("M") && l.value != QLatin1String("F") &&
+                          l.value != QLatin1String("U")))
+                return false;
+            once = &sexed;
+        } else if (IsTag(l.tag, "BIRT") || IsTag(l.tag, "DEAT")) {
+            if (!isPlainEvent(r, c, true)) return false;
+            once = IsTag(l.tag, "BIRT") ? &born : &died;
+        } else if (IsTag(l.tag, "NOTE")) {
+            if (!leaf || l.pointer || QStringView(l.value).trimmed().isEmpty() ||
+                l.value.startsWith(QLatin1String("Sex: ")))
+                return false;
+            once = &noted;
+        } else if (!IsTag(l.tag, "FAMC") && !IsTag(l.tag, "FAMS")) {
+            return false;
+        } else if (!leaf) {
+            return false;
+        }
+        if (once && *once) return false;
+        if (once) *once = true;
+    }
+    return named;
+}
+
+} // namespace importing
