@@ -273,12 +273,60 @@ const std::vector<std::pair<QString, QString>>& pairs(const std::string& path)
     return result;
 }
 
-void howRelated(benchmark::State& state, bool showAll)
+// A copy of the family with two people added whose ancestors are every one known for ten generations,
+// and the same 1,024 at the tenth: ninth cousins by 512 couples, the most How related walks.
+const std::string& deepFile(benchmark::State& state)
 {
-    const std::string path = familyFile(state);
+    static std::map<long long, std::string> made;
+    auto [it, inserted] = made.try_emplace(state.range(0));
+    if (!inserted) return it->second;
+    it->second = scratchFile(state);
+    if (it->second.empty()) return it->second;
+    BareDb db(it->second);
+    db.exec("BEGIN");
+    BareStatement add(db, "INSERT INTO Individual (Name, Sex, Father, Mother) VALUES (?, ?, ?, ?)");
+    const auto name = [](char side, int generation, int i) {
+        return generation == RelationshipFinder::Generations
+                   ? "Deep Top " + std::to_string(i)
+                   : std::string("Deep ") + side + ' ' + std::to_string(generation) + ' ' + std::to_string(i);
+    };
+    for (const char side : {'A', 'B'}) {
+        for (int generation = 0; generation <= RelationshipFinder::Generations; ++generation) {
+            if (generation == RelationshipFinder::Generations && side == 'B') break;
+            for (int i = 0; i < 1 << generation; ++i) {
+                add.bind(1, name(side, generation, i));
+                add.bind(2, std::string(i % 2 ? "Female" : "Male"));
+                if (generation < RelationshipFinder::Generations) {
+                    add.bind(3, name(side, generation + 1, 2 * i));
+                    add.bind(4, name(side, generation + 1, 2 * i + 1));
+                } else {
+                    sqlite3_bind_null(add.get(), 3);
+                    sqlite3_bind_null(add.get(), 4);
+                }
+                add.step();
+            }
+        }
+    }
+    db.exec("COMMIT");
+    return it->second;
+}
+
+std::vector<std::pair<QString, QString>> askedPairs(benchmark::State& state, bool deep, std::string& path)
+{
+    if (deep) {
+        path = deepFile(state);
+        return {{QStringLiteral("Deep A 0 0"), QStringLiteral("Deep B 0 0")}};
+    }
+    path = familyFile(state);
+    return path.empty() ? std::vector<std::pair<QString, QString>>() : pairs(path);
+}
+
+void howRelated(benchmark::State& state, bool showAll, bool deep)
+{
+    std::string path;
+    const auto asked = askedPairs(state, deep, path);
     if (path.empty()) return;
     OpenFamily family(path);
-    const auto asked = pairs(path);
     std::size_t k = 0;
     double paths = 0;
     resetPeakMemory();
@@ -296,27 +344,39 @@ void howRelated(benchmark::State& state, bool showAll)
 
 void BM_HowRelated(benchmark::State& state)
 {
-    howRelated(state, false);
+    howRelated(state, false, false);
 }
 BENCHMARK(BM_HowRelated)->Apply(LargeSizes);
 
 void BM_HowRelatedShowAll(benchmark::State& state)
 {
-    howRelated(state, true);
+    howRelated(state, true, false);
 }
 BENCHMARK(BM_HowRelatedShowAll)->Apply(LargeSizes);
 
+void BM_HowRelatedTenGenerations(benchmark::State& state)
+{
+    howRelated(state, false, true);
+}
+BENCHMARK(BM_HowRelatedTenGenerations)->Apply(LargeSizes);
+
+void BM_HowRelatedTenGenerationsShowAll(benchmark::State& state)
+{
+    howRelated(state, true, true);
+}
+BENCHMARK(BM_HowRelatedTenGenerationsShowAll)->Apply(LargeSizes);
+
 // The same finds by name: each person's parents and spouses, ten generations up from both people and
 // from each spouse of either, each name looked up once, and the common ancestors met.
-void bareHowRelated(benchmark::State& state)
+void bareHowRelated(benchmark::State& state, bool deep)
 {
-    const std::string path = familyFile(state);
+    std::string path;
+    const auto asked = askedPairs(state, deep, path);
     if (path.empty()) return;
     BareDb db(path);
     BareStatement find(db,
                        "SELECT Father, Mother, Spouse1, Spouse2, Spouse3, Spouse4, Spouse5 FROM Individual "
                        "WHERE Name = ? ORDER BY rowid LIMIT 2");
-    const auto asked = pairs(path);
     std::size_t k = 0;
     for (auto _ : state) {
         const auto& [first, second] = asked[k++ % asked.size()];
@@ -364,14 +424,26 @@ void bareHowRelated(benchmark::State& state)
 
 void BM_BareHowRelated(benchmark::State& state)
 {
-    bareHowRelated(state);
+    bareHowRelated(state, false);
 }
 BENCHMARK(BM_BareHowRelated)->Apply(LargeSizes);
 
 void BM_BareHowRelatedShowAll(benchmark::State& state)
 {
-    bareHowRelated(state);
+    bareHowRelated(state, false);
 }
 BENCHMARK(BM_BareHowRelatedShowAll)->Apply(LargeSizes);
+
+void BM_BareHowRelatedTenGenerations(benchmark::State& state)
+{
+    bareHowRelated(state, true);
+}
+BENCHMARK(BM_BareHowRelatedTenGenerations)->Apply(LargeSizes);
+
+void BM_BareHowRelatedTenGenerationsShowAll(benchmark::State& state)
+{
+    bareHowRelated(state, true);
+}
+BENCHMARK(BM_BareHowRelatedTenGenerationsShowAll)->Apply(LargeSizes);
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "frminput.h"
 
 #include "family.h"
+#include "familyform.h"
 #include "frmlistindividual.h"
 #include "frmmain.h"
 #include "listentries.h"
@@ -81,10 +82,12 @@ frmInput::frmInput(frmMain& main) : EntryDialog(&main), m_main(main)
 
 void frmInput::cOK_Click()
 {
-    const QString T = TrimBlanks(tInputName->text());
+    const QString typed = TrimBlanks(tInputName->text());
+    // A name is stored with one blank between words; a record named otherwise is still found as typed.
+    const QString T = TidyName(typed);
     if (T.isEmpty()) return;
     if (isAction("Individual") || isAction("FindRec")) {
-        if (IndividualSet->HasCurrentRecord() && FindIndividual(T)) {
+        if (IndividualSet->HasCurrentRecord() && (FindIndividual(typed) || FindIndividual(T))) {
             m_main.ClearRecordView();
             m_main.ShowRecord();
             PendingAction.clear();

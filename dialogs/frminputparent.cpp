@@ -1,6 +1,7 @@
 #include "frminputparent.h"
 
 #include "family.h"
+#include "familyform.h"
 #include "frmlistindividual.h"
 #include "frmmain.h"
 #include "listentries.h"
@@ -75,12 +76,11 @@ void frmInputParent::cOK_Click()
         return;
     QListWidget* list = m_main.listParent;
     if (PendingAction == QLatin1String("ParentEdit")) {
-        // Edited names are kept exactly as typed.
-        setEntry(list, 0, tFather->text());
-        setEntry(list, 1, tMother->text());
+        setEntry(list, 0, TidyName(tFather->text()));
+        setEntry(list, 1, TidyName(tMother->text()));
     } else {
-        list->addItem(TrimBlanks(tFather->text()));
-        list->addItem(TrimBlanks(tMother->text()));
+        list->addItem(TidyName(tFather->text()));
+        list->addItem(TidyName(tMother->text()));
     }
     IndividualSet->Edit();
     IndividualSet->SetValue(FatherPosition, entryText(list, 0));

@@ -1,6 +1,7 @@
 #include "frmspouseinput.h"
 
 #include "calendar.h"
+#include "familyform.h"
 #include "frmlistindividual.h"
 #include "frmmain.h"
 #include "listentries.h"
@@ -63,7 +64,7 @@ frmSpouseInput::frmSpouseInput(frmMain& main) : EntryDialog(&main), m_main(main)
 
 void frmSpouseInput::cOK_Click()
 {
-    const QString S = TrimBlanks(tInputName->text());
+    const QString S = TidyName(tInputName->text());
     if (S.isEmpty()) return;
     // A typed date that is no date is refused as the main window's date boxes refuse it, rather than
     // dropped without a word.

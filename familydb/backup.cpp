@@ -10,7 +10,9 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
+#include <fcntl.h>
 #include <optional>
+#include <unistd.h>
 
 namespace
 {
@@ -25,6 +27,15 @@ QString prefix(const QFileInfo& family)
 QString backupPath(const QFileInfo& family, const QDateTime& when)
 {
     return family.dir().filePath(prefix(family) + when.toString(StampFormat) + QStringLiteral(".mdb"));
+}
+
+bool syncFile(const QString& path)
+{
+    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0) return false;
+    const bool synced = fsync(fd) == 0;
+    close(fd);
+    return synced;
 }
 
 } // namespace
@@ -49,9 +60,15 @@ QString WriteBackup(Database& db)
         QFile::remove(family.dir().filePath(left));
     sqlite3* target = nullptr;
     int rc = sqlite3_open_v2(partial.toUtf8().constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_exec(target, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    // The partial file is thrown away whole when anything fails, so it needs no journal of its own;
+    // it is made durable once, when it is whole.
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(target, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
-        sqlite3_backup* backup = sqlite3_backup_init(target, "main", db.sql().getHandle(), "main");
+        // The pages are read from a mapping of the file rather than one read call each.
+        sqlite3* source = db.sql().getHandle();
+        sqlite3_exec(source, "PRAGMA mmap_size = 2147418112", nullptr, nullptr, nullptr);
+        sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main");
         if (!backup) {
             rc = sqlite3_errcode(target);
         } else {
@@ -60,10 +77,12 @@ QString WriteBackup(Database& db)
             const int finished = sqlite3_backup_finish(backup);
             if (rc == SQLITE_DONE) rc = finished;
         }
+        sqlite3_exec(source, "PRAGMA mmap_size = 0", nullptr, nullptr, nullptr);
     }
     std::optional<StorageError> failure;
     if (rc != SQLITE_OK) failure = sqliteError(target, rc);
     sqlite3_close(target);
+    if (!failure && !syncFile(partial)) failure = StorageError(SQLITE_IOERR_FSYNC, QStringLiteral("the backup could not be made durable"));
     if (failure) {
         QFile::remove(partial);
         throw *failure;

@@ -1,6 +1,7 @@
 #include "familycheckmend.h"
 
 #include "gedcomkept.h"
+#include "largercache.h"
 #include "relations.h"
 #include "rename.h"
 #include "storage.h"
@@ -284,30 +285,6 @@ QStringList applyAll(
     }
     return changes;
 }
-
-// A page cache large enough for one Mend all of a large family, whose changes are written back at
-// its commit rather than in the middle; the connection's own size is back afterwards.
-class LargerCache
-{
-public:
-    explicit LargerCache(Database& db) : m_db(db)
-    {
-        m_kept = m_db.sql().execAndGet("PRAGMA cache_size").getInt();
-        m_db.sql().exec("PRAGMA cache_size = -65536"); // in KiB: 64 MB
-    }
-    ~LargerCache()
-    {
-        // Not a statement that fails in practice, and at worst the cache stays larger.
-        sqlite3_exec(m_db.sql().getHandle(), ("PRAGMA cache_size = " + std::to_string(m_kept)).c_str(),
-                     nullptr, nullptr, nullptr);
-    }
-    LargerCache(const LargerCache&) = delete;
-    LargerCache& operator=(const LargerCache&) = delete;
-
-private:
-    Database& m_db;
-    int m_kept;
-};
 
 // Thrown by the progress of Mend all when it is cancelled; the transaction is then rolled back.
 struct Cancelled {

@@ -1,5 +1,6 @@
 #include "history.h"
 
+#include "largercache.h"
 #include "recordset.h"
 #include "storage.h"
 #include "transaction.h"
@@ -311,6 +312,7 @@ History::Outcome History::replay(long long step, bool leaveChanged, bool undo)
         explicit Replaying(bool& f) : flag(f) { flag = true; }
         ~Replaying() { flag = false; }
     } replaying(m_replaying);
+    const LargerCache cache(m_db);
     Transaction write(m_db);
     storage([&] {
         SQLite::Database& sql = m_db.sql();

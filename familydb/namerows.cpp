@@ -219,3 +219,34 @@ long long NameRows::positionOf(long long rowid) const
     if (rows < MarkEvery || m_counted || &mark != &m_marks.back()) return mark.position + rows;
     return mark.position + (rowid - mark.rowid);
 }
+
+QStringList NameCompletions(Database& db, const QString& prefix, int limit)
+{
+    if (prefix.isEmpty() || limit <= 0) return {};
+    const PrefixSearch search = prefixSearch(prefix);
+    return storage([&] {
+        SQLite::Statement names(db.sql(), "SELECT DISTINCT Name FROM Individual WHERE Name >= ? AND Name < ? "
+                                          "AND Name LIKE ? ESCAPE '\\' ORDER BY Name LIMIT ?");
+        std::vector<std::string> found;
+        for (const NameRange& range : search.ranges) {
+            names.reset();
+            names.bind(1, range.low);
+            if (range.high)
+                names.bind(2, *range.high);
+            else
+                names.bind(2, "", 0);
+            names.bind(3, search.pattern);
+            names.bind(4, limit);
+            while (names.executeStep())
+                found.push_back(names.getColumn(0).getString());
+        }
+        // Byte order of UTF-8 is code-point order.
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        if (found.size() > static_cast<std::size_t>(limit)) found.resize(static_cast<std::size_t>(limit));
+        QStringList completions;
+        for (const std::string& name : found)
+            completions << QString::fromStdString(name);
+        return completions;
+    });
+}

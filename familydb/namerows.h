@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -69,3 +70,8 @@ private:
     bool m_counted = false;
     mutable std::unique_ptr<SQLite::Statement> m_page;
 };
+
+// Up to `limit` names of the family that start with the prefix, letter case aside as the picker's
+// search leaves it, each once and in code-point order: completions for a typed name, read through the
+// name index, so they take as long at a million names as at ten.
+QStringList NameCompletions(Database& db, const QString& prefix, int limit);

@@ -37,7 +37,7 @@ std::vector<std::unique_ptr<Database>> moreReaders(Database& first, int wanted)
         if (!mode.executeStep() || mode.getColumn(0).getString() == "wal") return readers;
         const QString path = QString::fromUtf8(sqlite3_db_filename(first.sql().getHandle(), "main"));
         for (int i = 0; i < wanted; ++i) {
-            auto db = Database::OpenDatabase(path, Database::Threads::OneAtATime);
+            auto db = Database::OpenDatabase(path, Database::Threads::OneAtATime, Database::Access::ReadOnly);
             db->sql().exec("BEGIN");
             db->sql().exec("SELECT count(*) FROM sqlite_schema");
             readers.push_back(std::move(db));

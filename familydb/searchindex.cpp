@@ -66,14 +66,14 @@ SearchTerms SearchTerms::parse(QStringView typed)
     std::vector<std::size_t> ends;
     for (const QStringView token : typed.split(u' ', Qt::SkipEmptyParts)) {
         if (const std::optional<int> year = number(token)) {
-            terms.years.push_back(yearsStartingWith(token));
+            terms.years.push_back({yearsStartingWith(token), token.toString().toStdString()});
             continue;
         }
         if (const qsizetype dash = token.indexOf(u'-'); dash >= 0) {
             const std::optional<int> from = dash == 0 ? 0 : number(token.left(dash));
             const std::optional<int> to = dash + 1 == token.size() ? 9999 : number(token.mid(dash + 1));
             if (from && to) {
-                terms.years.push_back({{*from, *to}});
+                terms.years.push_back({{{*from, *to}}, {}});
                 continue;
             }
         }
@@ -194,11 +194,12 @@ std::vector<std::uint32_t> SearchIndex::find(const SearchTerms& terms, bool soun
         markWord(term, word, soundsAlike);
         narrow();
     }
-    for (const std::vector<SearchTerms::Years>& ranges : terms.years) {
+    for (const SearchTerms::YearTerm& year : terms.years) {
+        if (!year.digits.empty()) markWord(term, year.digits, false);
         for (std::uint32_t row = 0; row < size(); ++row) {
-            for (const SearchTerms::Years& range : ranges) {
-                const auto in = [&range](int year) {
-                    return year != 0 && year >= range.from && year <= range.to;
+            for (const SearchTerms::Years& range : year.ranges) {
+                const auto in = [&range](int y) {
+                    return y != 0 && y >= range.from && y <= range.to;
                 };
                 if (in(m_born[row]) || in(m_died[row])) term[row >> 6] |= std::uint64_t(1) << (row & 63);
             }

@@ -14,17 +14,22 @@ class Database;
 struct sqlite3;
 
 // What one search asks for, from the typed text: each word must be the start of a word of the name,
-// the birth place or the death place; a number ("1850", or the start of one) or a range ("1840-1860")
-// must match the birth or the death year.
+// the birth place or the death place; a number ("1850", or the start of one) must match the birth or
+// the death year or start a word, and a range ("1840-1860") match the birth or the death year.
 struct SearchTerms {
     struct Years {
         int from;
         int to;
     };
+    struct YearTerm {
+        // A few ranges, any of which will do: "185" is 185 and 1850 to 1859.
+        std::vector<Years> ranges;
+        // The number as typed, which a word may also start with; empty for a range.
+        std::string digits;
+    };
     // Folded: case folded, accents dropped.
     std::vector<std::string> words;
-    // Each term is a few ranges, any of which will do: "185" is 185 and 1850 to 1859.
-    std::vector<std::vector<Years>> years;
+    std::vector<YearTerm> years;
 
     static SearchTerms parse(QStringView typed);
     bool empty() const { return words.empty() && years.empty(); }

@@ -1,6 +1,7 @@
 #include "familymenu.h"
 
 #include "familycheckwindow.h"
+#include "familyformwindow.h"
 #include "frmfamilytree.h"
 #include "frmmain.h"
 #include "historywindow.h"
@@ -42,6 +43,7 @@ const FamilyMenuItem FamilyMenu[] = {
     {"mnuHowRelated", "&How related\u2026", {}, ShowHowRelated},
     {"mnuFamilyLine"},
     {"mnuRename", "&Rename individual\u2026", Qt::CTRL | Qt::Key_R, ShowRename},
+    {"mnuAddFamily", "&Add family\u2026", {}, ShowAddFamily},
     {"mnuHistoryLine"},
     // Ctrl+Z and Ctrl+Y stay with the text boxes, where they undo and redo typing.
     {"mnuUndo", "&Undo", Qt::CTRL | Qt::ALT | Qt::Key_Z, UndoLast, true},

@@ -75,6 +75,21 @@ void frmFamilyTree::createControls()
     zoomKey({QKeySequence(Qt::CTRL | Qt::Key_0)}, &TreeView::zoomReset);
     zoomKey({QKeySequence(Qt::CTRL | Qt::Key_9)}, &TreeView::zoomToFit);
     viewTree->setFocus();
+
+    const auto addKey = [this](const char* name, const QString& text, Qt::Key key) {
+        auto* action = new QAction(text, viewTree);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(QKeySequence(key));
+        // The letters are the tree's own: in a box of the form they are typed.
+        action->setShortcutContext(Qt::WidgetShortcut);
+        viewTree->addAction(action);
+        return action;
+    };
+    mnuAddFather = addKey("mnuAddFather", QStringLiteral("Add &father\u2026"), Qt::Key_F);
+    mnuAddMother = addKey("mnuAddMother", QStringLiteral("Add &mother\u2026"), Qt::Key_M);
+    mnuAddSpouse = addKey("mnuAddSpouse", QStringLiteral("Add &spouse\u2026"), Qt::Key_S);
+    mnuAddChild = addKey("mnuAddChild", QStringLiteral("Add &child\u2026"), Qt::Key_C);
+    mnuAddSibling = addKey("mnuAddSibling", QStringLiteral("Add &brother or sister\u2026"), Qt::Key_B);
 }
 
 void frmFamilyTree::connectHandlers()
@@ -91,6 +106,15 @@ void frmFamilyTree::connectHandlers()
         viewTree->setFocus();
     });
     connect(cClose, &QPushButton::clicked, this, &QDialog::reject);
+    const auto onAdd = [this](QAction* action, FormStart start, frmFamily::Focus focus) {
+        connect(action, &QAction::triggered, this,
+                [this, start, focus] { m_main.runGuarded([&] { addRelative(start, focus); }); });
+    };
+    onAdd(mnuAddFather, FormStart::Child, frmFamily::Focus::FirstPartner);
+    onAdd(mnuAddMother, FormStart::Child, frmFamily::Focus::SecondPartner);
+    onAdd(mnuAddSpouse, FormStart::Partner, frmFamily::Focus::FirstPartner);
+    onAdd(mnuAddChild, FormStart::WithSpouse, frmFamily::Focus::NewChild);
+    onAdd(mnuAddSibling, FormStart::Child, frmFamily::Focus::NewChild);
 }
 
 void frmFamilyTree::keyPressEvent(QKeyEvent* event)
@@ -125,6 +149,27 @@ void frmFamilyTree::viewTree_Chosen(const QString& name)
 {
     m_chosen = name;
     accept();
+}
+
+void frmFamilyTree::addRelative(FormStart start, frmFamily::Focus focus)
+{
+    const TreeBox* box = viewTree->currentBox();
+    if (!box) return;
+    const FamilyForm form = StartFamilyForm(*FamilyDb, box->person().name, start);
+    // A spouse goes into the partner's place left empty.
+    if (start == FormStart::Partner && form.partners[1].name.isEmpty()) focus = frmFamily::Focus::SecondPartner;
+    const QString centre = viewTree->centreBox()->person().name;
+    const QString acted = box->person().name;
+    if (!ShowFamilyForm(m_main, this, form, focus)) return;
+    viewTree->showTree(m_reader.read(centre));
+    viewTree->setFocus();
+    // The keyboard stays on the person the command was given on.
+    for (TreeBox* drawn : viewTree->boxes()) {
+        if (drawn->person().name == acted) {
+            viewTree->setCurrentBox(drawn);
+            break;
+        }
+    }
 }
 
 QString frmFamilyTree::title() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "familyform.h"
+#include "familyformwindow.h"
 #include "familytree.h"
 
 #include <QDialog>
@@ -7,6 +9,7 @@
 
 class frmMain;
 class PictureDesktop;
+class QAction;
 class QKeyEvent;
 class QPushButton;
 class TreeView;
@@ -29,6 +32,13 @@ public:
     QPushButton* cPrint;
     QPushButton* cFit;
     QPushButton* cClose;
+    // On the current box, from its context menu or by key: the family form filled with the family it
+    // belongs to.
+    QAction* mnuAddFather;
+    QAction* mnuAddMother;
+    QAction* mnuAddSpouse;
+    QAction* mnuAddChild;
+    QAction* mnuAddSibling;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -44,6 +54,7 @@ private:
     QString title() const;
     void cSave_Click();
     void cPrint_Click();
+    void addRelative(FormStart start, frmFamily::Focus focus);
 
     frmMain& m_main;
     PictureDesktop& m_desktop;

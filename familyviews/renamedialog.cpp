@@ -2,6 +2,7 @@
 
 #include "family.h"
 #include "familycheckwindow.h"
+#include "familyform.h"
 #include "frmmain.h"
 #include "rename.h"
 #include "textbox.h"
@@ -89,7 +90,7 @@ frmRename::frmRename(frmMain& main) : QDialog(&main), m_main(main), m_rowid(Indi
 
 void frmRename::cOK_Click()
 {
-    const QString name = tNewName->text().trimmed();
+    const QString name = TidyName(tNewName->text());
     switch (CheckRename(*FamilyDb, m_rowid, name)) {
     case RenameRefusal::Empty:
         m_main.seams().messages.information(QStringLiteral("An individual's name cannot be empty."), Title);

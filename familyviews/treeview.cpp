@@ -4,7 +4,9 @@
 #include "treebox.h"
 #include "treelayout.h"
 
+#include <QContextMenuEvent>
 #include <QGraphicsScene>
+#include <QMenu>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -229,6 +231,20 @@ void TreeView::keyPressEvent(QKeyEvent* event)
         break;
     }
     QGraphicsView::keyPressEvent(event);
+}
+
+void TreeView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QPoint at = event->globalPos();
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        TreeBox* box = boxAt(event->pos());
+        if (!box) return;
+        setCurrentBox(box);
+    } else if (m_current) {
+        at = viewport()->mapToGlobal(mapFromScene(m_current->sceneBoundingRect().center()));
+    }
+    if (!m_current || actions().isEmpty()) return;
+    QMenu::exec(actions(), at, nullptr, this);
 }
 
 void TreeView::wheelEvent(QWheelEvent* event)

@@ -179,6 +179,16 @@ void DialogsTest::typingKeepsPrefilledSurname_data()
     QTest::newRow("parents") << "cParents"
                              << "listParent" << QStringList{"Tom", "Eve"}
                              << QStringList{"Tom Smith", "Eve Smith"};
+    // A blank typed after the given name, in front of the prefill's own, is stored as one.
+    QTest::newRow("brother/sister, two blanks") << "cSibling"
+                                                << "listSibling" << QStringList{"Anna "} << QStringList{"Anna Smith"};
+    QTest::newRow("child, two blanks") << "cChild"
+                                       << "listChild" << QStringList{"Anna  "} << QStringList{"Anna Smith"};
+    QTest::newRow("spouse, two blanks") << "cSpouse"
+                                        << "listSpouse" << QStringList{"Anna "} << QStringList{"Anna Smith"};
+    QTest::newRow("parents, two blanks") << "cParents"
+                                         << "listParent" << QStringList{"Tom ", "Eve "}
+                                         << QStringList{"Tom Smith", "Eve Smith"};
 }
 
 // The keyboard alone, as the user does it: the given name goes in front of the prefilled surname.
@@ -223,11 +233,11 @@ void DialogsTest::parentsStoreNames_data()
                                            << ""
                                            << "Smith"
                                            << "Smith";
-    QTest::newRow("edit keeps blanks") << "cPEdit"
-                                       << "  Tom Smith "
-                                       << " Eve Smith"
-                                       << "  Tom Smith "
-                                       << " Eve Smith";
+    QTest::newRow("edit tidies blanks") << "cPEdit"
+                                        << "  Tom  Smith "
+                                        << " Eve   Smith"
+                                        << "Tom Smith"
+                                        << "Eve Smith";
 }
 
 void DialogsTest::parentsStoreNames()

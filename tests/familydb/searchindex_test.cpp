@@ -155,3 +155,47 @@ TEST_F(SearchFamily, SearchesAReadOnlyFileAndLeavesItAsItWas)
 }
 
 } // namespace
+
+namespace
+{
+
+// A family large enough to be read in parts side by side, with rowids missing here and there: the
+// parts join up in file order with nothing lost or read twice.
+TEST(SearchIndexLarge, ReadInPartsIsTheWholeFileInOrder)
+{
+    FamilyFile file;
+    file.exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+        "INSERT INTO Individual (Name, BornPlace, DeathDay) "
+        "SELECT 'Person ' || i, 'Place ' || (i % 7), CASE WHEN i % 5 = 0 THEN '1900-01-01' END FROM n"));
+    file.exec(QStringLiteral("DELETE FROM Individual WHERE rowid % 10 = 3 OR rowid BETWEEN 14000 AND 16500"));
+    ASSERT_TRUE(OpenDB(file.path()));
+    {
+        const SearchIndex index(*FamilyDb);
+        ASSERT_EQ(static_cast<long long>(index.size()), file.count());
+        long long last = 0;
+        for (std::uint32_t row = 0; row < index.size(); ++row) {
+            ASSERT_GT(index.rowid(row), last);
+            last = index.rowid(row);
+            ASSERT_EQ(index.name(row), QStringLiteral("Person %1").arg(last));
+            ASSERT_EQ(index.birthPlace(row), QStringLiteral("Place %1").arg(last % 7));
+        }
+        const auto count = [&](const char* typed) {
+            return index.find(SearchTerms::parse(QString::fromUtf8(typed)), false).size();
+        };
+        EXPECT_EQ(count("place"), index.size());
+        for (const long long n : {10001LL, 13999LL, 16501LL, 29999LL}) {
+            const std::vector<std::uint32_t> rows =
+                index.find(SearchTerms::parse(QStringLiteral("person %1").arg(n)), false);
+            ASSERT_EQ(rows.size(), 1u);
+            EXPECT_EQ(index.rowid(rows[0]), n);
+        }
+        EXPECT_EQ(count("person 15000"), 0u);
+        // Every fifth died in 1900, less those of the rowids taken out; and Persons 19001 to 19009 but
+        // 19003 (taken out) and 19005 (died in 1900).
+        EXPECT_EQ(count("1900"), 6000u - 501u + 7u);
+    }
+    CloseDB();
+}
+
+} // namespace

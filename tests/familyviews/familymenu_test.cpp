@@ -30,6 +30,7 @@ void FamilyMenuTest::items_data()
     QTest::newRow("how related") << "mnuHowRelated" << QStringLiteral("&How related\u2026") << QKeySequence();
     QTest::newRow("rename") << "mnuRename" << QStringLiteral("&Rename individual\u2026")
                             << QKeySequence(Qt::CTRL | Qt::Key_R);
+    QTest::newRow("add family") << "mnuAddFamily" << QStringLiteral("&Add family\u2026") << QKeySequence();
     QTest::newRow("undo") << "mnuUndo" << "&Undo" << QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Z);
     QTest::newRow("redo") << "mnuRedo" << "R&edo" << QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Y);
     QTest::newRow("history") << "mnuHistory" << QStringLiteral("Histor&y\u2026")

@@ -1,0 +1,35 @@
+#pragma once
+
+// Inside the engine only.
+
+#include "recordset.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
+
+#include <string>
+
+// A page cache large enough for the bulk work of one transaction on a large family (Mend all, undoing
+// Database > New), whose changes are then written back at its commit rather than in the middle; the
+// connection's own size is back afterwards.
+class LargerCache
+{
+public:
+    explicit LargerCache(Database& db) : m_db(db)
+    {
+        m_kept = m_db.sql().execAndGet("PRAGMA cache_size").getInt();
+        m_db.sql().exec("PRAGMA cache_size = -65536"); // in KiB: 64 MB
+    }
+    ~LargerCache()
+    {
+        // Not a statement that fails in practice, and at worst the cache stays larger.
+        sqlite3_exec(m_db.sql().getHandle(), ("PRAGMA cache_size = " + std::to_string(m_kept)).c_str(),
+                     nullptr, nullptr, nullptr);
+    }
+    LargerCache(const LargerCache&) = delete;
+    LargerCache& operator=(const LargerCache&) = delete;
+
+private:
+    Database& m_db;
+    int m_kept;
+};
