@@ -302,9 +302,9 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
     std::vector<std::pair<int, IndividualRecord>> batch;
     const auto writeBatch = [&] {
         if (batch.empty()) return;
-        parts.add([this, &famc, &fams, records = std::move(batch)](GedcomWriter& part) {
+        parts.add([this, &famc, &fams, records = std::move(batch)](GedcomWriter& part, Said& said) {
             for (const auto& [person, record] : records)
-                writeIndividual(part, person, &record, famc, fams);
+                writeIndividual(part, person, &record, famc, fams, said);
         });
         batch.clear();
     };
@@ -330,15 +330,16 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
     writeKeptBefore(std::numeric_limits<long long>::max());
     for (; p < people; p = std::min(people, p + BatchSize)) {
         parts.add(
-            [this, &famc, &fams, first = p, last = std::min(people, p + BatchSize)](GedcomWriter& part) {
+            [this, &famc, &fams, first = p, last = std::min(people, p + BatchSize)](GedcomWriter& part,
+                                                                                    Said& said) {
                 for (int q = first; q < last; ++q)
-                    writeIndividual(part, q, nullptr, famc, fams);
+                    writeIndividual(part, q, nullptr, famc, fams, said);
             });
         Advance(progress, std::min(people, p + BatchSize));
     }
     const int families = static_cast<int>(m_families.size());
     for (int f = 0; f < families; f += BatchSize) {
-        parts.add([this, first = f, last = std::min(families, f + BatchSize)](GedcomWriter& part) {
+        parts.add([this, first = f, last = std::min(families, f + BatchSize)](GedcomWriter& part, Said&) {
             for (int g = first; g < last; ++g) {
                 if (m_families[static_cast<size_t>(g)].kept == NoOne) writeFamily(part, g);
             }

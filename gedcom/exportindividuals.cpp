@@ -37,7 +37,7 @@ QString Exporter::nameAsGiven(int p) const
 
 // "/" marks the surname in a GEDCOM name, so a name that holds one is written there with blanks for its
 // slashes and kept exactly in the GIVN and SURN parts, which an import prefers when they agree.
-void Exporter::writeName(GedcomWriter& out, int p)
+void Exporter::writeName(GedcomWriter& out, int p, Said& said) const
 {
     const GedcomName name = SplitName(oneLine(nameAsGiven(p)));
     out.text(1, QStringLiteral("NAME"), name.value);
@@ -45,14 +45,14 @@ void Exporter::writeName(GedcomWriter& out, int p)
     if (!name.given.isEmpty()) out.text(2, QStringLiteral("GIVN"), name.given);
     out.text(2, QStringLiteral("SURN"), name.surname);
     if (!name.suffix.isEmpty()) out.text(2, QStringLiteral("NSFX"), name.suffix);
-    notCarried(p, QStringLiteral("the name holds \"/\", which marks the surname in GEDCOM; written as "
+    say(said, p, QStringLiteral("the name holds \"/\", which marks the surname in GEDCOM; written as "
                                  "NAME %1, the exact name in GIVN and SURN")
                       .arg(name.value));
 }
 
 // No sex known writes no SEX line, as for a name only a relation holds, so that a second export of an
 // imported family gives the same file.
-void Exporter::writeSex(GedcomWriter& out, int p, const FieldValue& sex, QStringList& notes)
+void Exporter::writeSex(GedcomWriter& out, int p, const FieldValue& sex, QStringList& notes, Said& said) const
 {
     if (!sex) return;
     const QString& text = *sex;
@@ -62,28 +62,29 @@ void Exporter::writeSex(GedcomWriter& out, int p, const FieldValue& sex, QString
                                                : QStringLiteral("U"));
     if (text != QLatin1String("Male") && text != QLatin1String("Female")) {
         notes << QStringLiteral("Sex: ") + text;
-        notCarried(
-            p,
+        say(
+            said, p,
             QStringLiteral("sex \"%1\" is neither Male nor Female; written as SEX U with a note").arg(text));
     }
 }
 
 // The day a date column holds; a text that is no date goes into a note.
-std::optional<QDate> Exporter::dayOf(int r, const FieldValue& date, const QString& label, QStringList& notes)
+std::optional<QDate> Exporter::dayOf(int r, const FieldValue& date, const QString& label, QStringList& notes,
+                                     Said& said) const
 {
     const auto day = date ? ParseDate(*date) : std::nullopt;
     if (date && !day) {
         notes << label + QStringLiteral(": ") + *date;
-        notCarried(r, QStringLiteral("\"%1\" in the %2 date is not a date; written into a note")
+        say(said, r, QStringLiteral("\"%1\" in the %2 date is not a date; written into a note")
                           .arg(*date, label.toLower()));
     }
     return day;
 }
 
 void Exporter::writeEvent(GedcomWriter& out, int r, const QString& tag, const FieldValue& date,
-                          const FieldValue& place, const QString& label, QStringList& notes)
+                          const FieldValue& place, const QString& label, QStringList& notes, Said& said) const
 {
-    const auto day = dayOf(r, date, label, notes);
+    const auto day = dayOf(r, date, label, notes, said);
     const bool hasPlace = place && !QStringView(*place).trimmed().isEmpty();
     if (!day && !hasPlace) return;
     out.text(1, tag);
@@ -126,7 +127,7 @@ void Exporter::writeKeptEvent(GedcomWriter& out, const GedcomRecord& kept, int e
 }
 
 void Exporter::writeLinks(GedcomWriter& out, int p, const Lists& famc, const Lists& fams,
-                          const QSet<int>& written)
+                          const QSet<int>& written) const
 {
     for (int k = famc.start[static_cast<size_t>(p)]; k < famc.start[static_cast<size_t>(p) + 1]; ++k) {
         const int f = famc.items[static_cast<size_t>(k)];
@@ -139,16 +140,16 @@ void Exporter::writeLinks(GedcomWriter& out, int p, const Lists& famc, const Lis
 }
 
 void Exporter::writeIndividual(GedcomWriter& out, int p, const IndividualRecord* record, const Lists& famc,
-                               const Lists& fams)
+                               const Lists& fams, Said& said) const
 {
     out.record(xrefOfPerson(p), QStringLiteral("INDI"));
-    writeName(out, p);
+    writeName(out, p, said);
     if (record) {
         const IndividualRecord& r = *record;
         QStringList notes;
-        writeSex(out, p, r.sex, notes);
-        writeEvent(out, p, QStringLiteral("BIRT"), r.birthDay, r.bornPlace, QStringLiteral("Born"), notes);
-        writeEvent(out, p, QStringLiteral("DEAT"), r.deathDay, r.deadPlace, QStringLiteral("Died"), notes);
+        writeSex(out, p, r.sex, notes, said);
+        writeEvent(out, p, QStringLiteral("BIRT"), r.birthDay, r.bornPlace, QStringLiteral("Born"), notes, said);
+        writeEvent(out, p, QStringLiteral("DEAT"), r.deathDay, r.deadPlace, QStringLiteral("Died"), notes, said);
         if (r.remark) out.text(1, QStringLiteral("NOTE"), lineBreaks(*r.remark));
         for (const QString& note : notes)
             out.text(1, QStringLiteral("NOTE"), lineBreaks(note));
@@ -198,7 +199,7 @@ void Exporter::writeRenamed(GedcomWriter& out, int p, const GedcomRecord& kept, 
                             const QString& before)
 {
     const GedcomName name = SplitName(oneLine(nameAsGiven(p)));
-    writeName(out, p);
+    writeName(out, p, m_report.notCarried);
     const QStringList words = oneLine(nameAsGiven(p)).simplified().split(QLatin1Char(' '));
     QStringList adjusted, dropped;
     for (const int c : kept.children(nameLine)) {
@@ -248,8 +249,8 @@ void Exporter::writeKeptIndividual(GedcomWriter& out, int p, const IndividualRec
     }
     bool named = false, sexed = false, noted = false;
     int born = NoOne, died = NoOne;
-    const auto birthDay = dayOf(p, r.birthDay, QStringLiteral("Born"), notes);
-    const auto deathDay = dayOf(p, r.deathDay, QStringLiteral("Died"), notes);
+    const auto birthDay = dayOf(p, r.birthDay, QStringLiteral("Born"), notes, m_report.notCarried);
+    const auto deathDay = dayOf(p, r.deathDay, QStringLiteral("Died"), notes, m_report.notCarried);
     QSet<int> written; // families as child, and as partner complemented
     for (const int c : lines.children(0)) {
         const GedcomLine& l = lines.at(c);
@@ -267,7 +268,7 @@ void Exporter::writeKeptIndividual(GedcomWriter& out, int p, const IndividualRec
     } else if (l.tag == QLatin1String("SEX") && !sexed) {
             sexed = true;
             if (r.sex)
-                writeSex(out, p, r.sex, notes);
+                writeSex(out, p, r.sex, notes, m_report.notCarried);
             else
                 WriteSubtree(out, lines, c);
         } else if (l.tag == QLatin1String("BIRT") && born == NoOne) {
@@ -299,12 +300,12 @@ void Exporter::writeKeptIndividual(GedcomWriter& out, int p, const IndividualRec
             WriteSubtree(out, lines, c);
         }
     }
-    if (!named && !IsNamelessName(m_names.at(p))) writeName(out, p);
-    if (!sexed) writeSex(out, p, r.sex, notes);
+    if (!named && !IsNamelessName(m_names.at(p))) writeName(out, p, m_report.notCarried);
+    if (!sexed) writeSex(out, p, r.sex, notes, m_report.notCarried);
     if (born == NoOne)
-        writeEvent(out, p, QStringLiteral("BIRT"), r.birthDay, r.bornPlace, QStringLiteral("Born"), notes);
+        writeEvent(out, p, QStringLiteral("BIRT"), r.birthDay, r.bornPlace, QStringLiteral("Born"), notes, m_report.notCarried);
     if (died == NoOne)
-        writeEvent(out, p, QStringLiteral("DEAT"), r.deathDay, r.deadPlace, QStringLiteral("Died"), notes);
+        writeEvent(out, p, QStringLiteral("DEAT"), r.deathDay, r.deadPlace, QStringLiteral("Died"), notes, m_report.notCarried);
     if (!noted && !remark.rest.isEmpty()) out.text(1, QStringLiteral("NOTE"), lineBreaks(remark.rest));
     notes.removeDuplicates();
     for (const QString& note : notes)

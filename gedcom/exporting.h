@@ -161,14 +161,15 @@ private:
     void placeFamiliesWithoutPartner(int p, std::vector<int>::iterator first,
                                      std::vector<int>::iterator last) const;
     // Into the list of the part being written on this thread, if any.
-    void notCarried(int r, const QString& what)
+    // What the individual's record could not carry, into the list given: the report's, or a part's.
+    void say(Said& said, int r, const QString& what) const
     {
-        std::vector<ReportItem>* part = PartWriters::partNotCarried();
-        (part ? *part : m_report.notCarried).push_back({0, m_names.at(r) + QStringLiteral(": ") + what});
+        said.push_back({0, m_names.at(r) + QStringLiteral(": ") + what});
     }
+    void notCarried(int r, const QString& what) { say(m_report.notCarried, r, what); }
     std::vector<int> orderedChildren(const Family& f) const;
     void writeIndividual(GedcomWriter& out, int p, const IndividualRecord* record, const Lists& famc,
-                         const Lists& fams);
+                         const Lists& fams, Said& said) const;
     void writeKeptIndividual(GedcomWriter& out, int p, const IndividualRecord& record, const KeptRecord& kept,
                              const Lists& famc, const Lists& fams);
     void writeRenamed(GedcomWriter& out, int p, const GedcomRecord& kept, int nameLine, const QString& before);
@@ -177,18 +178,19 @@ private:
     // individual, or for the record itself (NoOne).
     GedcomRecord keptRecord(const QString& lines, int owner);
     void writeLinks(GedcomWriter& out, int p, const Lists& famc, const Lists& fams,
-                    const QSet<int>& written = {});
-    void writeFamily(GedcomWriter& out, int f);
+                    const QSet<int>& written = {}) const;
+    void writeFamily(GedcomWriter& out, int f) const;
     void writeKeptFamily(GedcomWriter& out, int f, const GedcomRecord& kept);
-    void writePartners(GedcomWriter& out, const Family& fam, const GedcomRecord* kept);
-    void writePartner(GedcomWriter& out, const QString& tag, int person, const GedcomRecord* kept);
-    void writeChildren(GedcomWriter& out, const Family& fam, const GedcomRecord* kept);
+    void writePartners(GedcomWriter& out, const Family& fam, const GedcomRecord* kept) const;
+    void writePartner(GedcomWriter& out, const QString& tag, int person, const GedcomRecord* kept) const;
+    void writeChildren(GedcomWriter& out, const Family& fam, const GedcomRecord* kept) const;
     QString nameAsGiven(int p) const;
-    void writeName(GedcomWriter& out, int p);
-    void writeSex(GedcomWriter& out, int p, const FieldValue& sex, QStringList& notes);
-    std::optional<QDate> dayOf(int r, const FieldValue& date, const QString& label, QStringList& notes);
+    void writeName(GedcomWriter& out, int p, Said& said) const;
+    void writeSex(GedcomWriter& out, int p, const FieldValue& sex, QStringList& notes, Said& said) const;
+    std::optional<QDate> dayOf(int r, const FieldValue& date, const QString& label, QStringList& notes,
+                               Said& said) const;
     void writeEvent(GedcomWriter& out, int r, const QString& tag, const FieldValue& date,
-                    const FieldValue& place, const QString& label, QStringList& notes);
+                    const FieldValue& place, const QString& label, QStringList& notes, Said& said) const;
     void writeKeptEvent(GedcomWriter& out, const GedcomRecord& kept, int event, std::optional<QDate> day,
                         bool columnHolds, const std::optional<FieldValue>& place);
 

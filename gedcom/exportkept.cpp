@@ -121,7 +121,7 @@ void Exporter::claimKeptFamilies()
 }
 
 // A partner with the lines the kept record has below that partner's pointer.
-void Exporter::writePartner(GedcomWriter& out, const QString& tag, int person, const GedcomRecord* kept)
+void Exporter::writePartner(GedcomWriter& out, const QString& tag, int person, const GedcomRecord* kept) const
 {
     if (person == NoOne) return;
     out.pointer(1, tag, xrefOfPerson(person));
@@ -138,7 +138,7 @@ void Exporter::writePartner(GedcomWriter& out, const QString& tag, int person, c
 
 // The partners with the tags and in the order of the kept record, which may name two of one tag; a
 // partner it does not name as the columns' roles say.
-void Exporter::writePartners(GedcomWriter& out, const Family& fam, const GedcomRecord* kept)
+void Exporter::writePartners(GedcomWriter& out, const Family& fam, const GedcomRecord* kept) const
 {
     bool husband = false, wife = false;
     if (kept) {
@@ -157,7 +157,7 @@ void Exporter::writePartners(GedcomWriter& out, const Family& fam, const GedcomR
 }
 
 // The children of a kept record first, in its order.
-void Exporter::writeChildren(GedcomWriter& out, const Family& fam, const GedcomRecord* kept)
+void Exporter::writeChildren(GedcomWriter& out, const Family& fam, const GedcomRecord* kept) const
 {
     QSet<int> written;
     if (kept) {
@@ -192,7 +192,7 @@ void writeMarriageEnd(GedcomWriter& out, QDate end)
     out.text(2, QStringLiteral("DATE"), GedcomDate(end));
 }
 
-void Exporter::writeFamily(GedcomWriter& out, int f)
+void Exporter::writeFamily(GedcomWriter& out, int f) const
 {
     const Family& fam = m_families[static_cast<size_t>(f)];
     out.record(xrefOfFamily(f), QStringLiteral("FAM"));

@@ -1,82 +1,38 @@
 #include "partwriters.h"
 
 #include <QBuffer>
-#include <QScopeGuard>
+#include <QtConcurrent/QtConcurrentRun>
 #include <iterator>
 
-namespace
+// Twice as many parts in flight as threads, so that the pool stays busy while the oldest is written out.
+PartWriters::PartWriters(GedcomWriter& out, Said& notCarried)
+    : m_out(out), m_notCarried(notCarried),
+      m_window(2 * static_cast<std::size_t>(std::max(1, m_pool.maxThreadCount())))
 {
-
-thread_local std::vector<ReportItem>* t_notCarried = nullptr;
-
-} // namespace
-
-PartWriters::PartWriters(GedcomWriter& out, std::vector<ReportItem>& notCarried)
-    : m_out(out), m_notCarried(notCarried)
-{
-    // A thread the system refuses fails the export, after the threads already made are stopped.
-    try {
-        for (std::size_t k = 0; k < Threads; ++k)
-            m_threads.emplace_back([this] { work(); });
-    } catch (...) {
-        stop();
-        throw;
-    }
 }
 
 PartWriters::~PartWriters()
 {
-    stop();
+    m_pool.clear();
+    m_pool.waitForDone();
 }
 
-void PartWriters::stop()
+void PartWriters::add(Part write)
 {
-    {
-        const std::lock_guard lock(m_mutex);
-        m_stop = true;
-        m_waiting.clear();
-    }
-    m_added.notify_all();
-    for (std::thread& thread : m_threads)
-        thread.join();
-}
-
-// The threads stay for every part, so that a part costs no thread of its own.
-void PartWriters::work()
-{
-    for (;;) {
-        std::packaged_task<Part()> part;
-        {
-            std::unique_lock lock(m_mutex);
-            m_added.wait(lock, [this] { return m_stop || !m_waiting.empty(); });
-            if (m_stop) return;
-            part = std::move(m_waiting.front());
-            m_waiting.pop_front();
+    if (m_parts.size() >= m_window) takeOldest();
+    m_parts.push_back(QtConcurrent::run(&m_pool, [write = std::move(write)] {
+        Written written;
+        try {
+            QBuffer buffer(&written.lines);
+            buffer.open(QIODevice::WriteOnly);
+            GedcomWriter out(buffer);
+            write(out, written.said);
+            out.flush();
+        } catch (...) {
+            written.failure = std::current_exception();
         }
-        part();
-    }
-}
-
-void PartWriters::add(std::function<void(GedcomWriter&)> write)
-{
-    if (m_parts.size() == Threads) takeOldest();
-    std::packaged_task<Part()> part([write = std::move(write)] {
-        Part written;
-        t_notCarried = &written.notCarried;
-        const auto done = qScopeGuard([] { t_notCarried = nullptr; });
-        QBuffer buffer(&written.lines);
-        buffer.open(QIODevice::WriteOnly);
-        GedcomWriter out(buffer);
-        write(out);
-        out.flush();
         return written;
-    });
-    m_parts.push_back(part.get_future());
-    {
-        const std::lock_guard lock(m_mutex);
-        m_waiting.push_back(std::move(part));
-    }
-    m_added.notify_one();
+    }));
 }
 
 void PartWriters::finish()
@@ -85,16 +41,12 @@ void PartWriters::finish()
         takeOldest();
 }
 
-std::vector<ReportItem>* PartWriters::partNotCarried()
-{
-    return t_notCarried;
-}
-
 void PartWriters::takeOldest()
 {
-    Part part = m_parts.front().get();
+    Written part = m_parts.front().takeResult();
     m_parts.pop_front();
+    if (part.failure) std::rethrow_exception(part.failure);
     m_out.lines(part.lines);
-    m_notCarried.insert(m_notCarried.end(), std::make_move_iterator(part.notCarried.begin()),
-                        std::make_move_iterator(part.notCarried.end()));
+    m_notCarried.insert(m_notCarried.end(), std::make_move_iterator(part.said.begin()),
+                        std::make_move_iterator(part.said.end()));
 }

@@ -4,51 +4,45 @@
 #include "report.h"
 
 #include <QByteArray>
-#include <condition_variable>
-#include <cstddef>
+#include <QFuture>
+#include <QThreadPool>
 #include <deque>
+#include <exception>
 #include <functional>
-#include <future>
-#include <mutex>
-#include <thread>
 #include <vector>
 
-// Parts of a GEDCOM file written on threads of their own, a few at a time, and given to the file's
-// writer in the order they were added, each with what it reported not carried. A part reads only what
-// stays unchanged while parts are in flight. What a part throws reaches the caller, typed, when that
+// What a part of an export says it could not carry as it stood.
+using Said = std::vector<ReportItem>;
+
+// Parts of a GEDCOM file formatted on Qt's thread pool, a window of them at a time, and given to the
+// file's writer in the order they were added, each with the report items it returned. A part reads only
+// what stays unchanged while parts are in flight. What a part throws reaches the caller, typed, when that
 // part's turn comes.
 class PartWriters
 {
 public:
-    PartWriters(GedcomWriter& out, std::vector<ReportItem>& notCarried);
-    ~PartWriters(); // the parts in flight are dropped, each thread stopped once done with its part
+    using Part = std::function<void(GedcomWriter&, Said&)>;
+    PartWriters(GedcomWriter& out, Said& notCarried);
+    ~PartWriters(); // the parts not begun are dropped, the ones begun finished
     PartWriters(const PartWriters&) = delete;
     PartWriters& operator=(const PartWriters&) = delete;
 
-    // Waits for the oldest part first when as many as the threads are in flight.
-    void add(std::function<void(GedcomWriter&)> write);
+    // Writes out the oldest part first when the window is full.
+    void add(Part write);
     // Every part added is written out.
     void finish();
 
-    // The list of the part this thread is writing, or nullptr on a thread that writes none.
-    static std::vector<ReportItem>* partNotCarried();
-
 private:
-    struct Part {
+    struct Written {
         QByteArray lines;
-        std::vector<ReportItem> notCarried;
+        Said said;
+        std::exception_ptr failure;
     };
-    void work();
     void takeOldest();
-    void stop();
 
-    static constexpr std::size_t Threads = 6;
     GedcomWriter& m_out;
-    std::vector<ReportItem>& m_notCarried;
-    std::deque<std::future<Part>> m_parts; // in the order added
-    std::mutex m_mutex;
-    std::condition_variable m_added;
-    std::deque<std::packaged_task<Part()>> m_waiting; // not yet taken by a thread
-    bool m_stop = false;
-    std::vector<std::thread> m_threads; // last, so that they start once the rest is there
+    Said& m_notCarried;
+    QThreadPool m_pool;
+    std::size_t m_window;
+    std::deque<QFuture<Written>> m_parts; // in the order added
 };
