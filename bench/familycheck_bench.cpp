@@ -14,6 +14,7 @@
 #include "frmmain.h"
 #include "recordlayout.h"
 #include "rename.h"
+#include "seams.h"
 
 #include <QApplication>
 #include <QDate>
@@ -192,6 +193,42 @@ void BM_MendAll(benchmark::State& state)
     }
 }
 
+// Asks nothing: a Mend all that would replace names is told No.
+class NoQuestions : public MessageBoxes
+{
+public:
+    void information(const QString&, const QString&) override {}
+    bool question(const QString&, const QString&) override { return false; }
+    void plain(const QString&, const QString&, const QString&) override {}
+};
+
+// Mend all from the check window on a fresh copy: the window's check, Mend all, and the check again
+// that the window then shows. peak_MB is the process at its largest from the window's opening on.
+void BM_MendAllWindow(benchmark::State& state)
+{
+    benchApplication();
+    const std::string source = familyFile(state);
+    if (source.empty()) return;
+    NoQuestions quiet;
+    const Seams desktop = desktopSeams();
+    frmMain main(Seams{quiet, desktop.openFile, desktop.clock, desktop.saveFile});
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!OpenDB(QString::fromStdString(freshCopy(source)))) {
+            state.SkipWithError("OpenDB failed");
+            return;
+        }
+        CloseOnReturn close;
+        resetPeakMemory();
+        state.ResumeTiming();
+        frmFamilyCheck window(main);
+        window.show();
+        QCoreApplication::processEvents();
+        window.cMendAll->click();
+        state.counters["peak_MB"] = peakMegabytes();
+    }
+}
+
 // One write of Mend all: the columns of one list entry (the parents; a spouse with the period; a
 // child; a brother or sister) of one row.
 struct EntryWrite {
@@ -298,6 +335,6 @@ BENCHMARK(BM_FamilyCheckWindow)->Apply(FamilySizes);
 BENCHMARK(BM_BareFamilyCheck)->Apply(FamilySizes);
 BENCHMARK(BM_Rename)->Apply(FamilySizes);
 BENCHMARK(BM_BareRename)->Apply(FamilySizes);
-// Mend all on the largest family takes minutes; the family of 100,000 shows its cost.
-BENCHMARK(BM_MendAll)->Arg(100000)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareMendAll)->Arg(100000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MendAll)->Arg(100000)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MendAllWindow)->Arg(100000)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareMendAll)->Arg(100000)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond);

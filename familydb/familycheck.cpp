@@ -1,4 +1,5 @@
 #include "familycheck.h"
+#include "familycheckparts.h"
 
 #include "calendar.h"
 #include "relations.h"
@@ -12,14 +13,10 @@
 #include <algorithm>
 #include <unordered_map>
 
+using namespace checkparts;
+
 namespace
 {
-
-constexpr std::uint32_t Male = 1;
-constexpr std::uint32_t Female = 2;
-constexpr std::uint32_t SexUnreadable = 3;
-// Dates are held as yyyymmdd, so adding years is adding multiples of 10000.
-constexpr std::uint32_t Years = 10000;
 
 // A statement on the raw handle: the scan reads some fifty million columns, and each one through a
 // wrapper object would cost more than reading it.
@@ -92,24 +89,11 @@ std::uint32_t dateOf(const Scan& scan, int column)
     return date ? dateNumber(*date) : 0;
 }
 
-QString dateText(std::uint32_t date)
-{
-    return FormatDate(QDate(static_cast<int>(date / Years), static_cast<int>(date / 100 % 100),
-                            static_cast<int>(date % 100)));
-}
-
 // Ten months on, as yyyymmdd: a day past the month's end still compares as the days before it.
 std::uint32_t tenMonthsAfter(std::uint32_t date)
 {
     const std::uint32_t month = date / 100 % 100 + 10;
     return date + (month > 12 ? Years - 200 : 1000);
-}
-
-FieldValue isoOrNull(std::uint32_t date)
-{
-    if (date == 0) return std::nullopt;
-    return IsoDate(QDate(static_cast<int>(date / Years), static_cast<int>(date / 100 % 100),
-                         static_cast<int>(date % 100)));
 }
 
 std::uint8_t sexOf(std::string_view sex)
@@ -125,9 +109,6 @@ std::uint8_t sexOf(std::string_view sex)
 
 // Columns of the scan, after rowid.
 enum ScanColumn { ColName = 1, ColSex, ColBirth, ColDeath, ColFather, ColMother, ColSpouses };
-constexpr int SpouseCapacity = SpouseSlots.capacity();
-constexpr int ChildCapacity = ChildSlots.capacity();
-constexpr int SiblingCapacity = SiblingSlots.capacity();
 constexpr int ColChildren = ColSpouses + 3 * SpouseCapacity;
 constexpr int ColSiblings = ColChildren + ChildCapacity;
 
@@ -152,25 +133,6 @@ FindingGroup groupOf(FindingKind kind)
     default:
         return FindingGroup::Dates;
     }
-}
-
-QString groupTitle(FindingGroup group)
-{
-    switch (group) {
-    case FindingGroup::OneSided:
-        return QStringLiteral("Relations listed on one side only");
-    case FindingGroup::NoRecord:
-        return QStringLiteral("Names that no record bears");
-    case FindingGroup::Alike:
-        return QStringLiteral("Names that differ only by letter case, accents or blanks");
-    case FindingGroup::SameName:
-        return QStringLiteral("Records of the same name");
-    case FindingGroup::Gaps:
-        return QStringLiteral("Death dates to fill in");
-    case FindingGroup::Dates:
-        break;
-    }
-    return QStringLiteral("Dates that cannot both be right");
 }
 
 FamilyCheck::FamilyCheck(Database& db, QDate today, const std::function<void(int)>& progress)
@@ -205,6 +167,15 @@ FamilyCheck::FamilyCheck(Database& db, QDate today, const std::function<void(int
     m_findings.insert(m_findings.end(), dates.begin(), dates.end());
     m_thisYear = today.year();
     m_firstNamer = {};
+    // The check is kept while its window is open, beside the window's own rows for its findings: what
+    // the vectors reserved in growing goes back.
+    m_findings.shrink_to_fit();
+    m_refs.shrink_to_fit();
+    m_relatives.shrink_to_fit();
+    m_records.shrink_to_fit();
+    m_names.shrink();
+    m_sharedBearers = {};
+    m_blank = {};
 }
 
 void FamilyCheck::read(Database& db, const std::function<void(int)>& progress)
@@ -334,37 +305,6 @@ void FamilyCheck::read(Database& db, const std::function<void(int)>& progress)
     std::sort(m_sharedBearers.begin(), m_sharedBearers.end());
 }
 
-// The helpers of the pass over the records are inline: in a position-independent library the
-// compiler calls, rather than inlines, a function it is not told it may inline.
-inline const FamilyCheck::Spouse* FamilyCheck::spouses(const Record& r) const
-{
-    return reinterpret_cast<const Spouse*>(m_relatives.data() + r.relativesBegin);
-}
-
-inline const NameId* FamilyCheck::children(const Record& r) const
-{
-    return m_relatives.data() + r.relativesBegin + 3 * r.spouses;
-}
-
-inline const NameId* FamilyCheck::siblings(const Record& r) const
-{
-    return children(r) + r.children;
-}
-
-inline bool FamilyCheck::lists(const NameId* begin, int count, NameId name) const
-{
-    return std::find(begin, begin + count, name) != begin + count;
-}
-
-inline const FamilyCheck::Spouse* FamilyCheck::spouseEntry(const Record& r, NameId name) const
-{
-    const Spouse* s = spouses(r);
-    for (int i = 0; i < r.spouses; ++i) {
-        if (s[i].name == name) return s + i;
-    }
-    return nullptr;
-}
-
 inline void FamilyCheck::add(FindingKind kind, Mendable mend, std::uint32_t a, std::uint32_t b,
                              std::uint32_t c)
 {
@@ -446,7 +386,8 @@ void FamilyCheck::findRelations(std::uint32_t i, std::vector<std::pair<NameId, s
             continue;
         }
         if (j == i) {
-            add(FindingKind::NamesItself, Mendable::No, i, i, static_cast<std::uint32_t>(SelfRelation::Spouse));
+            add(FindingKind::NamesItself, Mendable::No, i, i,
+                static_cast<std::uint32_t>(SelfRelation::Spouse));
             continue;
         }
         const Record& b = m_records[j];
@@ -466,12 +407,12 @@ void FamilyCheck::findRelations(std::uint32_t i, std::vector<std::pair<NameId, s
         const auto lists = [&](const Record& b) { return this->lists(siblings(b), b.siblings, a.name); };
         if (m_bearers[n] > 1) {
             if (!anyBearer(n, i, lists))
-                add(FindingKind::SiblingOneSided, Mendable::SharedName, i,
-                    firstOther(n, i));
+                add(FindingKind::SiblingOneSided, Mendable::SharedName, i, firstOther(n, i));
             continue;
         }
         if (j == i) {
-            add(FindingKind::NamesItself, Mendable::No, i, i, static_cast<std::uint32_t>(SelfRelation::Sibling));
+            add(FindingKind::NamesItself, Mendable::No, i, i,
+                static_cast<std::uint32_t>(SelfRelation::Sibling));
             continue;
         }
         if (!lists(m_records[j]))
@@ -491,8 +432,7 @@ void FamilyCheck::findParentsOf(std::uint32_t i, std::vector<std::pair<NameId, s
         const auto lists = [&](const Record& p) { return this->lists(children(p), p.children, a.name); };
         if (m_bearers[parent] > 1) {
             if (!anyBearer(parent, i, lists))
-                add(FindingKind::ParentWithoutChild, Mendable::SharedName, i,
-                    firstOther(parent, i));
+                add(FindingKind::ParentWithoutChild, Mendable::SharedName, i, firstOther(parent, i));
             continue;
         }
         if (j == i) {
@@ -506,7 +446,7 @@ void FamilyCheck::findParentsOf(std::uint32_t i, std::vector<std::pair<NameId, s
         if (eachOther && i < j) add(FindingKind::ParentsOfEachOther, Mendable::No, i, j);
         if (!lists(p))
             add(FindingKind::ParentWithoutChild,
-                eachOther                     ? Mendable::No
+                eachOther                    ? Mendable::No
                 : p.children < ChildCapacity ? writable(a)
                                              : Mendable::NoRoom,
                 i, j);
@@ -532,7 +472,8 @@ void FamilyCheck::findChildrenOf(std::uint32_t i, std::vector<std::pair<NameId, 
             continue;
         }
         if (j == i) {
-            add(FindingKind::NamesItself, Mendable::No, i, i, static_cast<std::uint32_t>(SelfRelation::Child));
+            add(FindingKind::NamesItself, Mendable::No, i, i,
+                static_cast<std::uint32_t>(SelfRelation::Child));
             continue;
         }
         const Record& child = m_records[j];
@@ -607,9 +548,8 @@ void FamilyCheck::findRepeats(std::uint32_t i)
             Mendable mend = m_bearers[n] > 1 ? Mendable::SharedName : Mendable::Yes;
             if (relation == Relation::Spouses && mend == Mendable::Yes) {
                 for (int y = first + 1; y < count; ++y) {
-                    if (names[y * stride] == n &&
-                        (names[y * stride + 1] != names[first * stride + 1] ||
-                         names[y * stride + 2] != names[first * stride + 2]))
+                    if (names[y * stride] == n && (names[y * stride + 1] != names[first * stride + 1] ||
+                                                   names[y * stride + 2] != names[first * stride + 2]))
                         mend = Mendable::RepeatDiffers;
                 }
             }
@@ -673,12 +613,12 @@ void FamilyCheck::findSiblingsUnlisted()
             if (missing.count(c)) involved.push_back(c);
         }
         const Record& first = m_records[involved.front()];
-        Mendable mend = m_bearers[first.father] > 1 || m_bearers[first.mother] > 1 ? Mendable::SharedName
-                                                                                  : Mendable::Yes;
+        Mendable mend =
+            m_bearers[first.father] > 1 || m_bearers[first.mother] > 1 ? Mendable::SharedName : Mendable::Yes;
         for (const std::uint32_t c : involved) {
             if (mend != Mendable::Yes) break;
             mend = m_records[c].siblings + missing[c] > SiblingCapacity ? Mendable::NoRoom
-                                                                         : writable(m_records[c]);
+                                                                        : writable(m_records[c]);
         }
         addWithRefs(FindingKind::SiblingsUnlisted, mend, involved.front(), involved);
     }
@@ -837,329 +777,4 @@ void FamilyCheck::findDates(std::uint32_t i, std::uint32_t today, std::vector<Fi
             if (p.death && s[k].start > p.death) found(FindingKind::MarriedAfterDeath, s[k].name, partner);
         }
     }
-}
-
-std::size_t FamilyCheck::count(FindingGroup group) const
-{
-    return static_cast<std::size_t>(std::count_if(
-        m_findings.begin(), m_findings.end(), [&](const Finding& f) { return groupOf(f.kind) == group; }));
-}
-
-QString FamilyCheck::refList(const Finding& finding, bool records) const
-{
-    QStringList texts;
-    for (std::uint32_t k = 0; k < finding.c; ++k) {
-        const std::uint32_t ref = m_refs[finding.b + k];
-        texts << (records ? nameOfRecord(ref) : QLatin1Char('"') + name(ref) + QLatin1Char('"'));
-    }
-    return texts.join(QStringLiteral(", "));
-}
-
-QString FamilyCheck::periodText(const Spouse& s) const
-{
-    if (!s.start && !s.end) return QStringLiteral("no dates");
-    const QString unknown = QStringLiteral("?");
-    return (s.start ? dateText(s.start) : unknown) + QStringLiteral(" to ") +
-           (s.end ? dateText(s.end) : unknown);
-}
-
-QString FamilyCheck::text(const Finding& f) const
-{
-    const auto rec = [&](std::uint32_t record) { return nameOfRecord(record); };
-    const Record& a = m_records[f.a < m_records.size() ? f.a : 0];
-    switch (f.kind) {
-    case FindingKind::ChildWithoutParents:
-        return QStringLiteral("%1 lists %2 as a child; %2's record names no parents").arg(rec(f.a), rec(f.b));
-    case FindingKind::ChildNamesOtherParents: {
-        const Record& child = m_records[f.b];
-        return QStringLiteral("%1 lists %2 as a child; %2's record names %3 and %4 as parents")
-            .arg(rec(f.a), rec(f.b), name(child.father), name(child.mother));
-    }
-    case FindingKind::ParentWithoutChild:
-        return QStringLiteral("%1 names %2 as %3; %2 does not list %1 as a child")
-            .arg(rec(f.a), rec(f.b),
-                 a.father == m_records[f.b].name ? QStringLiteral("father") : QStringLiteral("mother"));
-    case FindingKind::SpouseOneSided:
-        return QStringLiteral("%1 lists %2 as a spouse; %2 does not list %1").arg(rec(f.a), rec(f.b));
-    case FindingKind::SpousePeriodsDiffer: {
-        const Spouse& mine = spouses(a)[f.c];
-        const Spouse* theirs = spouseEntry(m_records[f.b], a.name);
-        return QStringLiteral("%1 and %2 list each other as spouses with different periods: %3 and %4")
-            .arg(rec(f.a), rec(f.b), periodText(mine), periodText(*theirs));
-    }
-    case FindingKind::SiblingOneSided:
-        return QStringLiteral("%1 lists %2 as a brother or sister; %2 does not list %1")
-            .arg(rec(f.a), rec(f.b));
-    case FindingKind::SiblingsUnlisted: {
-        if (f.c == 2)
-            return QStringLiteral(
-                       "%1 and %2, both children of %3 and %4, do not list each other as brothers and sisters")
-                .arg(rec(m_refs[f.b]), rec(m_refs[f.b + 1]), name(a.father), name(a.mother));
-        int pairs = 0;
-        siblingPairs(m_refs.data() + f.b, f.c, [&](std::uint32_t, std::uint32_t) { ++pairs; });
-        QStringList kids;
-        for (std::uint32_t k = 0; k + 1 < f.c; ++k)
-            kids << rec(m_refs[f.b + k]);
-        return QStringLiteral("%1 and %2, all children of %3 and %4, do not list each other as brothers and "
-                              "sisters (%5 pairs)")
-            .arg(kids.join(QStringLiteral(", ")), rec(m_refs[f.b + f.c - 1]), name(a.father), name(a.mother))
-            .arg(pairs);
-    }
-    case FindingKind::NamesItself: {
-        static const char* const as[] = {"names %1 as father", "names %1 as mother", "lists %1 as a spouse",
-                                         "lists %1 as a child", "lists %1 as a brother or sister"};
-        return QStringLiteral("%1's record ").arg(rec(f.a)) + QString::fromLatin1(as[f.c]).arg(rec(f.a));
-    }
-    case FindingKind::ParentsOfEachOther:
-        return QStringLiteral("%1 and %2 are each recorded as the other's parent").arg(rec(f.a), rec(f.b));
-    case FindingKind::ListedTwice: {
-        const auto relation = static_cast<Relation>(f.c);
-        const QString as = relation == Relation::Spouses   ? QStringLiteral("a spouse")
-                           : relation == Relation::Children ? QStringLiteral("a child")
-                                                            : QStringLiteral("a brother or sister");
-        return QStringLiteral("%1 lists %2 twice as %3").arg(rec(f.a), name(f.b), as);
-    }
-    case FindingKind::NameWithoutRecord:
-        return QStringLiteral("%1, named by %2").arg(name(f.a), refList(f, true));
-    case FindingKind::NamesAlike:
-        return QStringLiteral("%1: likely one person").arg(refList(f, false));
-    case FindingKind::SameName:
-        return QStringLiteral("%1 is the name of %2 records; only the first can be reached by name")
-            .arg(name(f.a))
-            .arg(f.c);
-    case FindingKind::DeathBeforeBirth:
-        return QStringLiteral("%1 died on %2, before being born on %3")
-            .arg(rec(f.a), dateText(a.death), dateText(a.birth));
-    case FindingKind::BornBeforeParentWas12:
-        if (a.birth < m_records[f.b].birth)
-            return QStringLiteral("%1 was born on %2, before the parent %3 was born on %4")
-                .arg(rec(f.a), dateText(a.birth), rec(f.b), dateText(m_records[f.b].birth));
-        return QStringLiteral("%1 was born on %2, before %3 (born %4) was 12")
-            .arg(rec(f.a), dateText(a.birth), rec(f.b), dateText(m_records[f.b].birth));
-    case FindingKind::BornAfterFatherDied:
-        return QStringLiteral("%1 was born on %2, more than ten months after the father %3 died on %4")
-            .arg(rec(f.a), dateText(a.birth), rec(f.b), dateText(m_records[f.b].death));
-    case FindingKind::BornAfterMotherDied:
-        return QStringLiteral("%1 was born on %2, after the mother %3 died on %4")
-            .arg(rec(f.a), dateText(a.birth), rec(f.b), dateText(m_records[f.b].death));
-    case FindingKind::MarriedBefore12:
-    case FindingKind::MarriedAfterDeath: {
-        const Spouse* s = spouseEntry(a, f.b);
-        const Record& p = m_records[f.c];
-        const QString what =
-            f.kind == FindingKind::MarriedAfterDeath ? QStringLiteral("after %1 died on %2").arg(rec(f.c), dateText(p.death))
-            : s->start < p.birth ? QStringLiteral("before %1 was born on %2").arg(rec(f.c), dateText(p.birth))
-                                 : QStringLiteral("before %1 (born %2) was 12").arg(rec(f.c), dateText(p.birth));
-        return QStringLiteral("The marriage of %1 and %2 starts on %3, %4")
-            .arg(rec(f.a), name(f.b), dateText(s->start), what);
-    }
-    case FindingKind::OlderThan120:
-        return QStringLiteral("%1 was born on %2, %3 years ago, and has no death date")
-            .arg(rec(f.a), dateText(a.birth))
-            .arg(m_thisYear - static_cast<int>(a.birth / Years));
-    case FindingKind::BornAfterToday:
-        return QStringLiteral("%1 was born on %2, a day still to come").arg(rec(f.a), dateText(a.birth));
-    case FindingKind::DiedAfterToday:
-        return QStringLiteral("%1 died on %2, a day still to come").arg(rec(f.a), dateText(a.death));
-    }
-    return QString();
-}
-
-// The first name the finding involves that two records bear.
-QString FamilyCheck::sharedName(const Finding& f) const
-{
-    std::vector<NameId> names{m_records[f.a].name};
-    switch (f.kind) {
-    case FindingKind::SiblingsUnlisted:
-        names = {m_records[f.a].father, m_records[f.a].mother};
-        for (std::uint32_t k = 0; k < f.c; ++k)
-            names.push_back(m_records[m_refs[f.b + k]].name);
-        break;
-    case FindingKind::ListedTwice:
-        names = {f.b};
-        break;
-    case FindingKind::ChildWithoutParents:
-        names = {m_records[f.b].name, m_records[f.a].name};
-        for (int s = 0; s < m_records[f.a].spouses; ++s)
-            names.push_back(spouses(m_records[f.a])[s].name);
-        break;
-    default:
-        names.push_back(m_records[f.b].name);
-        break;
-    }
-    for (const NameId n : names) {
-        if (n != NoName && m_bearers[n] > 1) return name(n);
-    }
-    return QString();
-}
-
-// The record whose list has no room for the mend.
-std::uint32_t FamilyCheck::fullRecord(const Finding& f) const
-{
-    if (f.kind != FindingKind::SiblingsUnlisted) return f.b;
-    std::unordered_map<std::uint32_t, int> missing;
-    siblingPairs(m_refs.data() + f.b, f.c, [&](std::uint32_t x, std::uint32_t y) {
-        ++missing[x];
-        ++missing[y];
-    });
-    for (std::uint32_t k = 0; k < f.c; ++k) {
-        const std::uint32_t r = m_refs[f.b + k];
-        if (m_records[r].siblings + missing[r] > SiblingCapacity) return r;
-    }
-    return f.a;
-}
-
-QString FamilyCheck::mendText(const Finding& f) const
-{
-    const auto notMended = [](const QString& why) { return QStringLiteral("not mended: ") + why; };
-    switch (f.mend) {
-    case Mendable::Yes:
-        return QStringLiteral("can be mended");
-    case Mendable::NoRoom:
-        return notMended(QStringLiteral("%1's list is full").arg(nameOfRecord(fullRecord(f))));
-    case Mendable::SharedName:
-        return notMended(QStringLiteral("two records bear the name %1, and which is meant is not certain")
-                             .arg(sharedName(f)));
-    case Mendable::BlankName:
-        return notMended(QStringLiteral("a record without a name cannot be listed"));
-    case Mendable::SexUnknown:
-        return notMended(QStringLiteral("%1's sex is not recorded, so which parent is the father is not certain")
-                             .arg(nameOfRecord(f.a)));
-    case Mendable::SexUnread:
-        return notMended(QStringLiteral("%1's Sex is neither Male nor Female, so which parent is the father is "
-                                        "not certain")
-                             .arg(m_records[f.a].sex == SexUnreadable ? nameOfRecord(f.a) : name(f.c)));
-    case Mendable::SameSex:
-        return notMended(QStringLiteral("%1 and %2 are recorded with the same sex, so which parent is the "
-                                        "father is not certain")
-                             .arg(nameOfRecord(f.a), name(f.c)));
-    case Mendable::OtherParentUnknown:
-        return notMended(QStringLiteral("no spouse of %1 lists %2 as a child, so the other parent is not certain")
-                             .arg(nameOfRecord(f.a), nameOfRecord(f.b)));
-    case Mendable::TwoCouples:
-        return notMended(QStringLiteral("listed as a child by more records than its two parents"));
-    case Mendable::AlikeListedTogether:
-        return notMended(QStringLiteral("a record lists two of these names, and would list one person twice"));
-    case Mendable::AlikeBorne:
-        return notMended(QStringLiteral("which name to keep is not certain: none or more than one is a record's "
-                                        "name"));
-    case Mendable::RepeatDiffers:
-        return notMended(QStringLiteral("the two entries have different periods"));
-    case Mendable::No:
-        break;
-    }
-    switch (groupOf(f.kind)) {
-    case FindingGroup::NoRecord:
-        return notMended(QStringLiteral("moving to the name offers to make its record"));
-    case FindingGroup::SameName:
-        return notMended(QStringLiteral("only you can tell these records apart"));
-    case FindingGroup::Dates:
-        return notMended(QStringLiteral("only you can tell which date is wrong"));
-    case FindingGroup::Gaps:
-        return notMended(QStringLiteral("only you know the date"));
-    default:
-        return notMended(QStringLiteral("the records disagree, and only you can tell which is right"));
-    }
-}
-
-long long FamilyCheck::rowidToShow(const Finding& f) const
-{
-    switch (groupOf(f.kind)) {
-    case FindingGroup::NoRecord:
-    case FindingGroup::SameName:
-        return m_records[m_refs[f.b]].rowid;
-    case FindingGroup::Alike:
-        for (std::uint32_t k = 0; k < f.c; ++k) {
-            const std::uint32_t bearer = recordOf(m_refs[f.b + k]);
-            if (bearer != NoRecord) return m_records[bearer].rowid;
-        }
-        return 0;
-    default:
-        return m_records[f.a].rowid;
-    }
-}
-
-std::vector<MendStep> FamilyCheck::replacementSteps(const Finding& f) const
-{
-    NameId kept = NoName;
-    for (std::uint32_t k = 0; k < f.c; ++k) {
-        if (m_bearers[m_refs[f.b + k]] != 0) kept = m_refs[f.b + k];
-    }
-    std::vector<MendStep> steps;
-    for (std::uint32_t k = 0; k < f.c; ++k) {
-        const NameId n = m_refs[f.b + k];
-        if (n != kept) steps.push_back({MendStep::Kind::ReplaceName, 0, name(n), name(kept), {}, {}});
-    }
-    return steps;
-}
-
-std::vector<MendStep> FamilyCheck::mendSteps(const Finding& f) const
-{
-    if (f.mend != Mendable::Yes) return {};
-    const Record& a = m_records[f.a];
-    switch (f.kind) {
-    case FindingKind::ChildWithoutParents: {
-        const bool male = listerIsFather(f);
-        return {{MendStep::Kind::SetParents,
-                 m_records[f.b].rowid,
-                 male ? name(a.name) : name(f.c),
-                 male ? name(f.c) : name(a.name),
-                 {},
-                 {}}};
-    }
-    case FindingKind::ParentWithoutChild:
-        return {{MendStep::Kind::AddChild, m_records[f.b].rowid, name(a.name), {}, {}, {}}};
-    case FindingKind::SpouseOneSided: {
-        const Spouse& s = spouses(a)[f.c];
-        return {{MendStep::Kind::AddSpouse,
-                 m_records[f.b].rowid,
-                 name(a.name),
-                 {},
-                 isoOrNull(s.start),
-                 isoOrNull(s.end)}};
-    }
-    case FindingKind::SiblingOneSided:
-        return {{MendStep::Kind::AddSibling, m_records[f.b].rowid, name(a.name), {}, {}, {}}};
-    case FindingKind::SiblingsUnlisted: {
-        std::vector<MendStep> steps;
-        siblingPairs(m_refs.data() + f.b, f.c, [&](std::uint32_t x, std::uint32_t y) {
-            steps.push_back({MendStep::Kind::AddSibling, m_records[x].rowid, nameOfRecord(y), {}, {}, {}});
-            steps.push_back({MendStep::Kind::AddSibling, m_records[y].rowid, nameOfRecord(x), {}, {}, {}});
-        });
-        return steps;
-    }
-    case FindingKind::ListedTwice: {
-        MendStep step{MendStep::Kind::DropRepeat, a.rowid, name(f.b), {}, {}, {}};
-        step.relation = static_cast<Relation>(f.c);
-        return {step};
-    }
-    case FindingKind::NamesAlike:
-        return replacementSteps(f);
-    default:
-        return {};
-    }
-}
-
-std::vector<MendStep> FamilyCheck::allMendSteps(bool replaceNames) const
-{
-    std::vector<MendStep> steps;
-    if (replaceNames) {
-        for (const Finding& f : m_findings) {
-            if (f.kind == FindingKind::NamesAlike && f.mend == Mendable::Yes) {
-                for (MendStep& step : mendSteps(f))
-                    steps.push_back(std::move(step));
-            }
-        }
-        if (!steps.empty()) return steps;
-    }
-    std::unordered_map<long long, bool> parentsSet;
-    for (const Finding& f : m_findings) {
-        if (f.mend != Mendable::Yes || f.kind == FindingKind::NamesAlike) continue;
-        if (f.kind == FindingKind::ChildWithoutParents &&
-            !parentsSet.emplace(m_records[f.b].rowid, true).second)
-            continue;
-        for (MendStep& step : mendSteps(f))
-            steps.push_back(std::move(step));
-    }
-    return steps;
 }

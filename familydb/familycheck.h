@@ -60,13 +60,13 @@ enum class Mendable : std::uint8_t {
     No,
     Yes,
     NoRoom,
-    SharedName,         // a name the mend would write or follow is borne by two records
-    BlankName,          // the name to be written is blank
-    SexUnknown,         // the lister's Sex is not recorded: father and mother cannot be told apart
-    SexUnread,          // a Sex that is neither Male nor Female
-    SameSex,            // both parents recorded with one sex
-    OtherParentUnknown, // no spouse of the lister lists the child too
-    TwoCouples,         // parents of two couples list the child
+    SharedName,          // a name the mend would write or follow is borne by two records
+    BlankName,           // the name to be written is blank
+    SexUnknown,          // the lister's Sex is not recorded: father and mother cannot be told apart
+    SexUnread,           // a Sex that is neither Male nor Female
+    SameSex,             // both parents recorded with one sex
+    OtherParentUnknown,  // no spouse of the lister lists the child too
+    TwoCouples,          // parents of two couples list the child
     AlikeListedTogether, // one record lists two of the names: replacing would list one person twice
     AlikeBorne,          // none, or more than one, of the names is borne by a record
     RepeatDiffers,       // the repeated spouse has two periods
@@ -201,8 +201,8 @@ private:
     // For a name no record bears, the first record naming it; only while checking.
     std::vector<std::uint32_t> m_firstNamer;
     std::vector<std::uint8_t> m_bearers; // records bearing each name, 2 meaning two or more
-    std::vector<bool> m_blank;           // the name is empty or only blanks
-    // The records of the names borne more than once, by name.
+    std::vector<bool> m_blank;           // the name is empty or only blanks; only while checking
+    // The records of the names borne more than once, by name; only while checking.
     std::vector<std::pair<NameId, std::uint32_t>> m_sharedBearers;
     // "Unknown", which the GEDCOM import writes for a parent or partner its file does not give.
     NameId m_placeholder = NoName;

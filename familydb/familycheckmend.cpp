@@ -108,7 +108,8 @@ private:
         if (step.name.trimmed().isEmpty()) return false;
         if (step.kind == MendStep::Kind::DropRepeat) return dropRepeat(step);
         if (step.kind == MendStep::Kind::SetParents) {
-            if (step.other.trimmed().isEmpty() || m_row[FatherPosition] || m_row[MotherPosition]) return false;
+            if (step.other.trimmed().isEmpty() || m_row[FatherPosition] || m_row[MotherPosition])
+                return false;
             set(FatherPosition, utf8(step.name));
             set(MotherPosition, utf8(step.other));
             return true;
@@ -293,7 +294,10 @@ struct Cancelled {
 // The name of a mend's step in the history: "Mend all (6 changes)".
 QString changeCount(const QString& command, qsizetype changes)
 {
-    return QStringLiteral("%1 (%2 %3)").arg(command).arg(changes).arg(changes == 1 ? QStringLiteral("change") : QStringLiteral("changes"));
+    return QStringLiteral("%1 (%2 %3)")
+        .arg(command)
+        .arg(changes)
+        .arg(changes == 1 ? QStringLiteral("change") : QStringLiteral("changes"));
 }
 
 } // namespace
@@ -333,10 +337,11 @@ std::optional<QStringList> MendAll(Database& db, QDate today, bool replaceNames,
                 });
                 tell(MendStage::Writing, round, 1000);
                 changes << made;
-                // Only parents set, repeats dropped and names replaced can make new mends: the children
-                // of a couple, a place in a list, names that are now one.
+                // Only parents set and names replaced make new mends: the children of a couple, names
+                // that are now one. (A repeat dropped leaves a place in a list that a later Mend all
+                // finds.)
                 const bool more = std::any_of(steps.begin(), steps.end(), [](const MendStep& step) {
-                    return step.kind == MendStep::Kind::SetParents || step.kind == MendStep::Kind::DropRepeat ||
+                    return step.kind == MendStep::Kind::SetParents ||
                            step.kind == MendStep::Kind::ReplaceName;
                 });
                 if (made.isEmpty() || !more) break;

@@ -17,6 +17,9 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace
 {
@@ -145,16 +148,7 @@ frmFamilyCheck::frmFamilyCheck(frmMain& main) : QDialog(&main), m_main(main)
     labSummary = new QLabel(this);
     labSummary->setObjectName(QStringLiteral("labSummary"));
     labSummary->setWordWrap(true);
-    treeFindings = new QTreeView(this);
-    treeFindings->setObjectName(QStringLiteral("treeFindings"));
-    treeFindings->setModel(&m_model);
-    treeFindings->setUniformRowHeights(true);
-    treeFindings->setSelectionBehavior(QAbstractItemView::SelectRows);
-    treeFindings->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    treeFindings->header()->setStretchLastSection(false);
-    treeFindings->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    treeFindings->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    treeFindings->installEventFilter(this);
+    treeFindings = makeFindingsView();
     tFinding = new PlainTextBox(this);
     tFinding->setObjectName(QStringLiteral("tFinding"));
     tFinding->setReadOnly(true);
@@ -195,10 +189,25 @@ frmFamilyCheck::frmFamilyCheck(frmMain& main) : QDialog(&main), m_main(main)
     connect(cSaveText, &QPushButton::clicked, this, guard(&frmFamilyCheck::cSaveText_Click));
     connect(cCopy, &QPushButton::clicked, this, guard(&frmFamilyCheck::cCopy_Click));
     connect(cClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(treeFindings, &QTreeView::doubleClicked, this, guard(&frmFamilyCheck::cShow_Click));
-    connect(treeFindings->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this] { updateButtons(); });
     runCheck();
+}
+
+QTreeView* frmFamilyCheck::makeFindingsView()
+{
+    auto* view = new QTreeView(this);
+    view->setObjectName(QStringLiteral("treeFindings"));
+    view->setModel(&m_model);
+    view->setUniformRowHeights(true);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->header()->setStretchLastSection(false);
+    view->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    view->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    view->installEventFilter(this);
+    connect(view, &QTreeView::doubleClicked, this,
+            [this] { m_main.runGuarded([this] { cShow_Click(); }); });
+    connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateButtons(); });
+    return view;
 }
 
 frmFamilyCheck::~frmFamilyCheck()
@@ -230,17 +239,22 @@ void frmFamilyCheck::runCheck()
             std::make_unique<FamilyCheck>(*FamilyDb, m_main.seams().clock.today(),
                                           [&progress](int permille) { progress.setPermille(permille); });
     }
+#ifdef __GLIBC__
+    // What the check used only while reading goes back to the system before the view lays out a row
+    // for each of millions of findings.
+    malloc_trim(0);
+#endif
     m_model.setCheck(m_check.get());
     m_anyMend = std::any_of(m_check->findings().begin(), m_check->findings().end(),
                             [](const Finding& f) { return f.mend == Mendable::Yes; });
     const std::size_t found = m_check->findings().size();
-    labSummary->setText(
-        found == 0 ? QStringLiteral("Nothing found: the %1 records agree with each other.")
-                         .arg(m_check->recordCount())
-                   : QStringLiteral("%1 %2 in %3 records.")
-                         .arg(found)
-                         .arg(found == 1 ? QStringLiteral("finding") : QStringLiteral("findings"))
-                         .arg(m_check->recordCount()));
+    labSummary->setText(found == 0
+                            ? QStringLiteral("Nothing found: the %1 records agree with each other.")
+                                  .arg(m_check->recordCount())
+                            : QStringLiteral("%1 %2 in %3 records.")
+                                  .arg(found)
+                                  .arg(found == 1 ? QStringLiteral("finding") : QStringLiteral("findings"))
+                                  .arg(m_check->recordCount()));
     treeFindings->expandAll();
     const QModelIndex first = m_model.index(0, 0, m_model.index(0, 0));
     if (first.isValid()) treeFindings->setCurrentIndex(first);
@@ -276,9 +290,8 @@ void frmFamilyCheck::cSaveText_Click()
     // Line by line: the findings of a large family run to hundreds of megabytes of text.
     QSaveFile file(*path);
     bool written = file.open(QIODevice::WriteOnly | QIODevice::Text);
-    m_model.writeText([&](const QString& line) {
-        written = written && file.write((line + u'\n').toUtf8()) >= 0;
-    });
+    m_model.writeText(
+        [&](const QString& line) { written = written && file.write((line + u'\n').toUtf8()) >= 0; });
     if (written && file.commit()) return;
     m_main.seams().messages.information(
         QStringLiteral("The findings could not be saved to %1: %2").arg(*path, file.errorString()), Title);
@@ -342,6 +355,15 @@ void frmFamilyCheck::cMendAll_Click()
     }
     const bool replaceNames = confirmReplacements(replacements);
     if (!m_main.BackUpBefore(QStringLiteral("Mend all"))) return;
+    // Mend all checks the family itself: the findings shown go while it works, so that a large family
+    // is not held twice. The view keeps the room of its rows when they go, so a fresh view takes its
+    // place.
+    m_model.setCheck(nullptr);
+    m_check.reset();
+    QTreeView* fresh = makeFindingsView();
+    delete layout()->replaceWidget(treeFindings, fresh);
+    delete treeFindings;
+    treeFindings = fresh;
     std::optional<QStringList> mended;
     {
         WorkProgress progress(this, Title, QString(), QStringLiteral("Cancel"));
@@ -353,6 +375,7 @@ void frmFamilyCheck::cMendAll_Click()
                          });
     }
     if (!mended) {
+        runCheck();
         showChanges(QStringLiteral("Mend all was cancelled: the family file is as it was."), {});
         return;
     }

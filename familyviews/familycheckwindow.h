@@ -73,6 +73,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QTreeView* makeFindingsView();
     void runCheck();
     void showChanges(const QString& heading, const QStringList& changes);
     void updateButtons();

@@ -100,7 +100,9 @@ const CheckCase CheckCases[] = {
     {"ConsistentFamily", {Walter, Ruth, Arthur}, {}},
     // Both parents list the child: the father is the one recorded as Male.
     {"ChildWithoutParents",
-     {Walter, with({{0, "Ruth Hill"}}, {{Spouse, "Walter Hill"}, {Child, "Arthur Hill"}}), {{0, "Arthur Hill"}}},
+     {Walter,
+      with({{0, "Ruth Hill"}}, {{Spouse, "Walter Hill"}, {Child, "Arthur Hill"}}),
+      {{0, "Arthur Hill"}}},
      {"Walter Hill lists Arthur Hill as a child; Arthur Hill's record names no parents [can be mended]",
       "Ruth Hill lists Arthur Hill as a child; Arthur Hill's record names no parents [can be mended]"}},
     // The only spouse does not list the child, and the marriage ended long before the birth.
@@ -110,7 +112,8 @@ const CheckCase CheckCases[] = {
       {{0, "Arthur Hill"}, {Born, "1970-01-01"}}},
      {"Walter Hill and Ruth Hill list each other as spouses with different periods: no dates and 01/01/1950 "
       "to 01/01/1955",
-      "Walter Hill lists Arthur Hill as a child; Arthur Hill's record names no parents [not mended: no spouse "
+      "Walter Hill lists Arthur Hill as a child; Arthur Hill's record names no parents [not mended: no "
+      "spouse "
       "of Walter Hill lists Arthur Hill as a child, so the other parent is not certain]"}},
     {"OtherParentUnknownWithoutSex",
      {{{0, "Walter Hill"}, {Spouse, "Ruth Hill"}, {Child, "Arthur Hill"}},
@@ -137,7 +140,8 @@ const CheckCase CheckCases[] = {
       {{0, "Ann Hill"}, {Spouse, "Walter Hill"}},
       {{0, "Bea Hill"}, {Spouse, "Walter Hill"}},
       {{0, "Arthur Hill"}}},
-     {"Walter Hill lists Arthur Hill as a child; Arthur Hill's record names no parents [not mended: no spouse "
+     {"Walter Hill lists Arthur Hill as a child; Arthur Hill's record names no parents [not mended: no "
+      "spouse "
       "of Walter Hill lists Arthur Hill as a child, so the other parent is not certain]"}},
     {"ParentsOfTwoCouples",
      {{{0, "Walter Hill"}, {Sex, "Male"}, {Spouse, "Ann Hill"}, {Child, "Arthur Hill"}},
@@ -148,7 +152,8 @@ const CheckCase CheckCases[] = {
       "as a child by more records than its two parents]",
       "Tom Ash lists Arthur Hill as a child; Arthur Hill's record names no parents [not mended: listed "
       "as a child by more records than its two parents]",
-      "Ann Hill lists Arthur Hill as a child; Arthur Hill's record names no parents [not mended: no spouse of "
+      "Ann Hill lists Arthur Hill as a child; Arthur Hill's record names no parents [not mended: no spouse "
+      "of "
       "Ann Hill lists Arthur Hill as a child, so the other parent is not certain]"}},
     {"ChildNamesOtherParents",
      {Walter,
@@ -278,7 +283,8 @@ const CheckCase CheckCases[] = {
     {"BornAfterToday",
      {{{0, "Baby Ash"}, {Born, "2026-06-16"}}, {{0, "Old Ash"}, {Born, "2027-01-01"}, {Died, "2090-01-01"}}},
      {"Baby Ash was born on 06/16/2026, a day still to come",
-      "Old Ash was born on 01/01/2027, a day still to come", "Old Ash died on 01/01/2090, a day still to come"}},
+      "Old Ash was born on 01/01/2027, a day still to come",
+      "Old Ash died on 01/01/2090, a day still to come"}},
     {"NamesItself",
      {{{0, "Tom Hill"},
        {Father, "Tom Hill"},
@@ -288,15 +294,16 @@ const CheckCase CheckCases[] = {
        {Sibling, "Tom Hill"}},
       {{0, "Eve Hill"}, {Child, "Tom Hill"}}},
      {"Tom Hill's record names Tom Hill as father", "Tom Hill's record lists Tom Hill as a spouse",
-      "Tom Hill's record lists Tom Hill as a child", "Tom Hill's record lists Tom Hill as a brother or sister"}},
+      "Tom Hill's record lists Tom Hill as a child",
+      "Tom Hill's record lists Tom Hill as a brother or sister"}},
     // The tree marks both with "!"; neither is offered as the other's child.
     {"ParentsOfEachOther",
      {{{0, "Ann Hill"}, {Father, "Bob Hill"}, {Mother, "Cy Hill"}},
       {{0, "Bob Hill"}, {Father, "Ann Hill"}, {Mother, "Dee Hill"}}},
      {"Ann Hill and Bob Hill are each recorded as the other's parent",
       "Ann Hill names Bob Hill as father; Bob Hill does not list Ann Hill as a child",
-      "Bob Hill names Ann Hill as father; Ann Hill does not list Bob Hill as a child", "Cy Hill, named by Ann Hill",
-      "Dee Hill, named by Bob Hill"}},
+      "Bob Hill names Ann Hill as father; Ann Hill does not list Bob Hill as a child",
+      "Cy Hill, named by Ann Hill", "Dee Hill, named by Bob Hill"}},
     {"ListedTwice",
      {{{0, "Walter Hill"},
        {Spouse, "Ruth Hill"},
@@ -316,7 +323,8 @@ const CheckCase CheckCases[] = {
      {{{0, "Tom Hill"}, {Born, "1900-01-01"}, {Died, "1970-01-01"}},
       {{0, "Tom Hill"}, {Born, "1950-01-01"}},
       {{0, "Ann Hill"}, {Born, "1975-01-01"}, {Father, "Tom Hill"}, {Mother, "Eve Hill"}}},
-     {"Ann Hill names Tom Hill as father; Tom Hill does not list Ann Hill as a child [not mended: two records "
+     {"Ann Hill names Tom Hill as father; Tom Hill does not list Ann Hill as a child [not mended: two "
+      "records "
       "bear the name Tom Hill, and which is meant is not certain]",
       "Eve Hill, named by Ann Hill",
       "Tom Hill is the name of 2 records; only the first can be reached by name"}},
@@ -356,7 +364,8 @@ const CheckCase CheckCases[] = {
       "Cy Hill names Eve Hill as mother; Eve Hill does not list Cy Hill as a child [can be mended]",
       "Dan Hill names Tom Hill as father; Tom Hill does not list Dan Hill as a child [can be mended]",
       "Dan Hill names Eve Hill as mother; Eve Hill does not list Dan Hill as a child [can be mended]",
-      "Ann Hill, Bob Hill, Cy Hill and Dan Hill, all children of Tom Hill and Eve Hill, do not list each other "
+      "Ann Hill, Bob Hill, Cy Hill and Dan Hill, all children of Tom Hill and Eve Hill, do not list each "
+      "other "
       "as brothers and sisters (5 pairs) [can be mended]"}},
     {"BornOrMarriedBeforeTheOtherWasBorn",
      {{{0, "Tom Hill"}, {Born, "1950-01-01"}, {Child, "Kid Hill"}},
@@ -412,7 +421,9 @@ TEST_P(MendTest, WritesTheMissingSideAndTheCheckNoLongerFindsIt)
 
 const MendCase MendCases[] = {
     {"FatherAndMotherWhenBothListTheChild",
-     {Walter, with({{0, "Ruth Hill"}}, {{Spouse, "Walter Hill"}, {Child, "Arthur Hill"}}), {{0, "Arthur Hill"}}},
+     {Walter,
+      with({{0, "Ruth Hill"}}, {{Spouse, "Walter Hill"}, {Child, "Arthur Hill"}}),
+      {{0, "Arthur Hill"}}},
      FindingKind::ChildWithoutParents,
      {{"Arthur Hill", Father, "Walter Hill"}, {"Arthur Hill", Mother, "Ruth Hill"}}},
     {"FatherAndMotherFromTheMothersSide",
@@ -452,7 +463,10 @@ const MendCase MendCases[] = {
       {"Bob Hill", Sibling, "Cy Hill"},
       {"Bob Hill", Sibling + 1, "Ann Hill"}}},
     {"RepeatedChildListedOnce",
-     {{{0, "Walter Hill"}, {Child, "Arthur Hill"}, {Child + 1, "Bea Hill"}, {Child + 2, "Arthur Hill"},
+     {{{0, "Walter Hill"},
+       {Child, "Arthur Hill"},
+       {Child + 1, "Bea Hill"},
+       {Child + 2, "Arthur Hill"},
        {Child + 3, "Cy Hill"}}},
      FindingKind::ListedTwice,
      {{"Walter Hill", Child, "Arthur Hill"},
@@ -460,8 +474,14 @@ const MendCase MendCases[] = {
       {"Walter Hill", Child + 2, "Cy Hill"},
       {"Walter Hill", Child + 3, {}}}},
     {"RepeatedSpouseListedOnceWithTheOthersPeriods",
-     {{{0, "Walter Hill"}, {Spouse, "Ruth Hill"}, {Start, "1950-01-01"}, {Spouse + 1, "Ann Ash"},
-       {Spouse + 2, "Ruth Hill"}, {Start + 4, "1950-01-01"}, {Spouse + 3, "Eve Ash"}, {End + 6, "1990-01-01"}}},
+     {{{0, "Walter Hill"},
+       {Spouse, "Ruth Hill"},
+       {Start, "1950-01-01"},
+       {Spouse + 1, "Ann Ash"},
+       {Spouse + 2, "Ruth Hill"},
+       {Start + 4, "1950-01-01"},
+       {Spouse + 3, "Eve Ash"},
+       {End + 6, "1990-01-01"}}},
      FindingKind::ListedTwice,
      {{"Walter Hill", Spouse + 2, "Eve Ash"},
       {"Walter Hill", Start + 4, {}},
@@ -484,15 +504,16 @@ const MendCase MendCases[] = {
 INSTANTIATE_TEST_SUITE_P(Family, MendTest, testing::ValuesIn(MendCases), mendCaseName);
 
 // Walter's record lists everything, Ruth's only the children. Mend all takes two rounds.
-const std::vector<Fields> EnteredFromOneSide{{{0, "Walter Hill"},
-                                              {Sex, "Male"},
-                                              {Spouse, "Ruth Hill"},
-                                              {Start, "1950-05-01"},
-                                              {Child, "Arthur Hill"},
-                                              {Child + 1, "Bea Hill"}},
-                                             {{0, "Ruth Hill"}, {Child, "Arthur Hill"}, {Child + 1, "Bea Hill"}},
-                                             {{0, "Arthur Hill"}},
-                                             {{0, "Bea Hill"}}};
+const std::vector<Fields> EnteredFromOneSide{
+    {{0, "Walter Hill"},
+     {Sex, "Male"},
+     {Spouse, "Ruth Hill"},
+     {Start, "1950-05-01"},
+     {Child, "Arthur Hill"},
+     {Child + 1, "Bea Hill"}},
+    {{0, "Ruth Hill"}, {Child, "Arthur Hill"}, {Child + 1, "Bea Hill"}},
+    {{0, "Arthur Hill"}},
+    {{0, "Bea Hill"}}};
 
 TEST_F(FamilyCheckTest, MendAllCompletesAFamilyEnteredFromOneSide)
 {
@@ -500,7 +521,8 @@ TEST_F(FamilyCheckTest, MendAllCompletesAFamilyEnteredFromOneSide)
     const QStringList changes = MendAll(*FamilyDb, Today, false).value();
     EXPECT_EQ(joined(changes),
               joined({"Ruth Hill: spouse Walter Hill added", "Arthur Hill: parents Walter Hill and Ruth Hill",
-                      "Bea Hill: parents Walter Hill and Ruth Hill", "Arthur Hill: brother or sister Bea Hill added",
+                      "Bea Hill: parents Walter Hill and Ruth Hill",
+                      "Arthur Hill: brother or sister Bea Hill added",
                       "Bea Hill: brother or sister Arthur Hill added"}));
     EXPECT_EQ(joined(lines(FamilyCheck(*FamilyDb, Today))), "");
     EXPECT_EQ(stored("Ruth Hill", Start), "1950-05-01");
@@ -534,9 +556,10 @@ TEST_F(FamilyCheckTest, MendAllWithAReplacementListsEachChildOnce)
                  {{0, "Ruth Hill"}, {Child, "Arthur Hill"}},
                  {{0, "Tom Ash"}, {Child, "bea ash"}, {Child + 1, "Bea Ash"}},
                  {{0, "Bea Ash"}, {Father, "Tom Ash"}, {Mother, "Eve Ash"}}});
-    EXPECT_TRUE(lines(FamilyCheck(*FamilyDb, Today))
-                    .contains("\"bea ash\", \"Bea Ash\": likely one person [not mended: a record lists two of "
-                              "these names, and would list one person twice]"));
+    EXPECT_TRUE(
+        lines(FamilyCheck(*FamilyDb, Today))
+            .contains("\"bea ash\", \"Bea Ash\": likely one person [not mended: a record lists two of "
+                      "these names, and would list one person twice]"));
     EXPECT_EQ(joined(MendAll(*FamilyDb, Today, true).value()),
               "\"arthur hill\" replaced by \"Arthur Hill\" everywhere");
     EXPECT_EQ(stored("Walter Hill", Child), "Arthur Hill");

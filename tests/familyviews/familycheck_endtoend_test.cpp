@@ -134,18 +134,17 @@ void FamilyCheckEndToEndTest::enterCheckMendAllRead()
         clickOn(d->cMendAll);
         QCOMPARE(d->labSummary->text(),
                  QStringLiteral("Nothing found: the 5 records agree with each other."));
-        QCOMPARE(
-            d->tChanges->toPlainText().split(u'\n'),
-            (QStringList{"Mend all made 10 changes:", "Ruth Hill: spouse Walter Hill added",
-                         "Arthur Hill: parents Walter Hill and Ruth Hill",
-                         "Bea Hill: parents Walter Hill and Ruth Hill",
-                         "Cyril Hill: parents Walter Hill and Ruth Hill",
-                         "Arthur Hill: brother or sister Bea Hill added",
-                         "Bea Hill: brother or sister Arthur Hill added",
-                         "Arthur Hill: brother or sister Cyril Hill added",
-                         "Cyril Hill: brother or sister Arthur Hill added",
-                         "Bea Hill: brother or sister Cyril Hill added",
-                         "Cyril Hill: brother or sister Bea Hill added"}));
+        QCOMPARE(d->tChanges->toPlainText().split(u'\n'),
+                 (QStringList{"Mend all made 10 changes:", "Ruth Hill: spouse Walter Hill added",
+                              "Arthur Hill: parents Walter Hill and Ruth Hill",
+                              "Bea Hill: parents Walter Hill and Ruth Hill",
+                              "Cyril Hill: parents Walter Hill and Ruth Hill",
+                              "Arthur Hill: brother or sister Bea Hill added",
+                              "Bea Hill: brother or sister Arthur Hill added",
+                              "Arthur Hill: brother or sister Cyril Hill added",
+                              "Cyril Hill: brother or sister Arthur Hill added",
+                              "Bea Hill: brother or sister Cyril Hill added",
+                              "Cyril Hill: brother or sister Bea Hill added"}));
         clickOn(d->cClose);
     });
     menuItem(*f.window, "mnuFamilyCheck")->trigger();

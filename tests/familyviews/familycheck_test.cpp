@@ -9,12 +9,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 
@@ -164,9 +164,10 @@ void FamilyCheckWindowTest::mendAllWritesAndSaysWhatChanged()
         clickOn(d->cMendAll);
         QCOMPARE(d->labSummary->text(),
                  QStringLiteral("Nothing found: the 3 records agree with each other."));
-        QCOMPARE(d->tChanges->toPlainText(), QStringLiteral("Mend all made 2 changes:\n"
-                                                            "Ruth Hill: spouse Walter Hill added\n"
-                                                            "Arthur Hill: parents Walter Hill and Ruth Hill"));
+        QCOMPARE(d->tChanges->toPlainText(),
+                 QStringLiteral("Mend all made 2 changes:\n"
+                                "Ruth Hill: spouse Walter Hill added\n"
+                                "Arthur Hill: parents Walter Hill and Ruth Hill"));
         QVERIFY(!d->cMendAll->isEnabled());
         // The record shown behind the window is shown as the file now holds it.
         QCOMPARE(entries(f.window->listSpouse), QStringList{"Walter Hill"});
