@@ -155,7 +155,17 @@ TEST_P(GrampsRoundTripTest, TheGrammarFindsNothingNewInTheExport)
     ASSERT_EQ(RunGedcomCommand({QStringLiteral("export"), family.path(), exported}).status, 0);
     // Ids differ between the two files; what is said of them does not.
     static const QRegularExpression ids(QStringLiteral("\\b(FAM|INDI|SOUR|NOTE|OBJE|REPO|SUBM) \\S+ "));
-    QStringList before = grammarComplaints(original), after = grammarComplaints(exported);
+    // The grammar reads nothing of a file that begins with a byte order mark, so it reads the original
+    // without one.
+    const QString unmarked = family.folder() + QStringLiteral("/original.ged");
+    {
+        QFile in(original), out(unmarked);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
+        QByteArray bytes = in.readAll();
+        if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+        out.write(bytes);
+    }
+    QStringList before = grammarComplaints(unmarked), after = grammarComplaints(exported);
     for (QStringList* list : {&before, &after}) {
         for (QString& line : *list)
             line.replace(ids, QStringLiteral("\\1 "));
