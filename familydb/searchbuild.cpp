@@ -112,26 +112,22 @@ void SearchIndex::read(Part& part, sqlite3* h, long long after, long long upTo)
     if (rc != SQLITE_DONE) throw sqliteError(h, rc);
 }
 
-void SearchIndex::append(Part& part)
+void SearchIndex::append(Part& part, std::size_t firstRow, std::size_t firstByte,
+                         const std::vector<NameId>& places)
 {
-    part.names.firstRow = static_cast<std::uint32_t>(m_rowids.size());
-    m_rowids.insert(m_rowids.end(), part.rowids.begin(), part.rowids.end());
-    m_born.insert(m_born.end(), part.born.begin(), part.born.end());
-    m_died.insert(m_died.end(), part.died.begin(), part.died.end());
-    const auto base = static_cast<std::uint32_t>(m_nameText.size());
-    m_nameText += part.nameText;
-    for (const std::uint32_t end : part.nameEnds)
-        m_nameEnds.push_back(base + end);
-    std::vector<NameId> places(part.placeTexts.size());
-    for (NameId id = 0; id < places.size(); ++id) {
-        const std::string_view t = part.placeTexts.text(id);
-        m_placeTexts.intern(&t, &places[id], 1);
-    }
+    part.names.firstRow = static_cast<std::uint32_t>(firstRow);
+    std::copy(part.rowids.begin(), part.rowids.end(),
+              m_rowids.begin() + static_cast<std::ptrdiff_t>(firstRow));
+    std::copy(part.born.begin(), part.born.end(), m_born.begin() + static_cast<std::ptrdiff_t>(firstRow));
+    std::copy(part.died.begin(), part.died.end(), m_died.begin() + static_cast<std::ptrdiff_t>(firstRow));
+    std::copy(part.nameText.begin(), part.nameText.end(),
+              m_nameText.begin() + static_cast<std::ptrdiff_t>(firstByte));
     const auto global = [&places](NameId id) { return id == NoName ? NoName : places[id]; };
-    for (const NameId id : part.bornPlace)
-        m_bornPlace.push_back(global(id));
-    for (const NameId id : part.diedPlace)
-        m_diedPlace.push_back(global(id));
+    for (std::size_t i = 0; i < part.rowids.size(); ++i) {
+        m_nameEnds[firstRow + i + 1] = static_cast<std::uint32_t>(firstByte + part.nameEnds[i]);
+        m_bornPlace[firstRow + i] = global(part.bornPlace[i]);
+        m_diedPlace[firstRow + i] = global(part.diedPlace[i]);
+    }
     FoundWords names = std::move(part.names);
     part = Part();
     part.names = std::move(names);
@@ -155,7 +151,7 @@ SearchIndex::SearchIndex(Database& db)
     // used by one thread and so without SQLite's locking around every call.
     constexpr long long RowsAlone = 20000;
     const int wanted =
-        high - low < RowsAlone ? 0 : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
+        high - low < RowsAlone ? 0 : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
     const std::vector<std::unique_ptr<Database>> readers = moreReaders(db, wanted);
     const auto count = static_cast<long long>(std::max<std::size_t>(readers.size(), 1));
     std::vector<Part> parts(static_cast<std::size_t>(count));
@@ -179,20 +175,37 @@ SearchIndex::SearchIndex(Database& db)
     }
     for (const Part& part : parts)
         if (part.failure) std::rethrow_exception(part.failure);
-    std::size_t rows = 0;
-    for (const Part& part : parts)
-        rows += part.rowids.size();
-    m_rowids.reserve(rows);
-    m_nameEnds.reserve(rows + 1);
-    m_born.reserve(rows);
-    m_died.reserve(rows);
-    m_bornPlace.reserve(rows);
-    m_diedPlace.reserve(rows);
-    std::vector<FoundWords*> names;
-    for (Part& part : parts) {
-        append(part);
-        names.push_back(&part.names);
+    // Each part is copied to its place in file order on a thread of its own; the place texts, few,
+    // are first given the index's ids.
+    std::vector<std::size_t> firstRow{0};
+    std::vector<std::size_t> firstByte{0};
+    std::vector<std::vector<NameId>> places;
+    for (const Part& part : parts) {
+        firstRow.push_back(firstRow.back() + part.rowids.size());
+        firstByte.push_back(firstByte.back() + part.nameText.size());
+        places.emplace_back(part.placeTexts.size());
+        for (NameId id = 0; id < places.back().size(); ++id) {
+            const std::string_view t = part.placeTexts.text(id);
+            m_placeTexts.intern(&t, &places.back()[id], 1);
+        }
     }
+    const std::size_t rows = firstRow.back();
+    m_rowids.resize(rows);
+    m_nameEnds.resize(rows + 1);
+    m_nameText.resize(firstByte.back());
+    m_born.resize(rows);
+    m_died.resize(rows);
+    m_bornPlace.resize(rows);
+    m_diedPlace.resize(rows);
+    {
+        std::vector<std::jthread> copies;
+        for (std::size_t k = 1; k < parts.size(); ++k)
+            copies.emplace_back([&, k] { append(parts[k], firstRow[k], firstByte[k], places[k]); });
+        append(parts[0], firstRow[0], firstByte[0], places[0]);
+    }
+    std::vector<FoundWords*> names;
+    for (Part& part : parts)
+        names.push_back(&part.names);
     std::jthread namesThread([&] { m_names.finish(names); });
     // The words of each place text, once.
     FoundWords placeWords;

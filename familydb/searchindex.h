@@ -94,7 +94,9 @@ private:
     struct Part;
     // Reads the rows of rowids in (after, upTo] through the connection.
     static void read(Part& part, sqlite3* connection, long long after, long long upTo);
-    void append(Part& part);
+    // Copies the part into rows from firstRow on and name text from firstByte on, its place texts
+    // given the ids in `places`, and empties it but for its words.
+    void append(Part& part, std::size_t firstRow, std::size_t firstByte, const std::vector<NameId>& places);
     std::string_view nameText(std::uint32_t row) const;
     std::string_view placeText(std::uint32_t place) const;
     void markWord(std::vector<std::uint64_t>& bits, std::string_view word, bool soundsAlike) const;

@@ -23,8 +23,8 @@ constexpr std::size_t Offered = 20;
 
 } // namespace
 
-frmHowRelated::frmHowRelated(QWidget* parent, Database& db, const SearchIndex& index, const QString& first)
-    : QDialog(parent), m_db(db), m_index(index)
+frmHowRelated::frmHowRelated(frmMain& main, Database& db, const SearchIndex& index, const QString& first)
+    : QDialog(&main), m_main(main), m_db(db), m_index(index)
 {
     setObjectName(QStringLiteral("frmHowRelated"));
     setWindowTitle(QStringLiteral("How related"));
@@ -68,16 +68,22 @@ frmHowRelated::frmHowRelated(QWidget* parent, Database& db, const SearchIndex& i
 
     for (QLineEdit* box : {tFirst, tSecond}) {
         box->setCompleter(completerFor(box));
-        connect(box, &QLineEdit::returnPressed, this, &frmHowRelated::cAnswer_Click);
+        connect(box, &QLineEdit::returnPressed, this, guarded(&frmHowRelated::cAnswer_Click));
     }
-    connect(cAnswer, &QPushButton::clicked, this, &frmHowRelated::cAnswer_Click);
-    connect(cShowAll, &QPushButton::clicked, this, &frmHowRelated::cShowAll_Click);
-    connect(tAnswer, &QTextBrowser::anchorClicked, this, &frmHowRelated::tAnswer_AnchorClicked);
+    connect(cAnswer, &QPushButton::clicked, this, guarded(&frmHowRelated::cAnswer_Click));
+    connect(cShowAll, &QPushButton::clicked, this, guarded(&frmHowRelated::cShowAll_Click));
+    connect(tAnswer, &QTextBrowser::anchorClicked, this,
+            [this](const QUrl& link) { m_main.runGuarded([&] { tAnswer_AnchorClicked(link); }); });
     connect(cClose, &QPushButton::clicked, this, &QDialog::reject);
     tSecond->setFocus();
 }
 
 frmHowRelated::~frmHowRelated() = default;
+
+std::function<void()> frmHowRelated::guarded(void (frmHowRelated::*handler)())
+{
+    return [this, handler] { m_main.runGuarded([this, handler] { (this->*handler)(); }); };
+}
 
 QCompleter* frmHowRelated::completerFor(QLineEdit* box)
 {
@@ -85,10 +91,11 @@ QCompleter* frmHowRelated::completerFor(QLineEdit* box)
     auto* completer = new QCompleter(names, this);
     completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
-    connect(box, &QLineEdit::textEdited, this,
-            [this, box, names](const QString& typed) { complete(box, names, typed); });
+    connect(box, &QLineEdit::textEdited, this, [this, box, names](const QString& typed) {
+        m_main.runGuarded([&] { complete(box, names, typed); });
+    });
     connect(completer, qOverload<const QString&>(&QCompleter::activated), this,
-            &frmHowRelated::cAnswer_Click);
+            guarded(&frmHowRelated::cAnswer_Click));
     return completer;
 }
 
@@ -164,7 +171,7 @@ void ShowHowRelated(frmMain& main)
     const QString current = IndividualSet->Value(NameField).value_or(QString());
     QString chosen;
     {
-        frmHowRelated window(&main, *FamilyDb, FamilySearchIndex(), current);
+        frmHowRelated window(main, *FamilyDb, FamilySearchIndex(), current);
         window.exec();
         chosen = window.chosenName();
     }

@@ -3,6 +3,7 @@
 #include "relationship.h"
 
 #include <QDialog>
+#include <functional>
 
 class QCompleter;
 class QLabel;
@@ -21,7 +22,7 @@ class frmHowRelated : public QDialog
 {
     Q_OBJECT
 public:
-    frmHowRelated(QWidget* parent, Database& db, const SearchIndex& index, const QString& first);
+    frmHowRelated(frmMain& main, Database& db, const SearchIndex& index, const QString& first);
     ~frmHowRelated() override;
 
     // The name of the link followed, empty when the window was closed otherwise.
@@ -37,6 +38,8 @@ public:
     QPushButton* cClose;
 
 private:
+    // The handler run inside the main window's guard.
+    std::function<void()> guarded(void (frmHowRelated::*handler)());
     QCompleter* completerFor(QLineEdit* box);
     void complete(QLineEdit* box, QStringListModel* names, const QString& typed);
     void cAnswer_Click();
@@ -46,6 +49,7 @@ private:
     // taken as its first record.
     void show(const std::vector<Relationship>& found, bool marked, const QStringList& choices);
 
+    frmMain& m_main;
     Database& m_db;
     const SearchIndex& m_index;
     QStringList m_linked;

@@ -81,7 +81,7 @@ void SearchResultsModel::sort(int column, Qt::SortOrder order)
     if (m_index) setResults(m_index, std::move(m_rows));
 }
 
-frmSearch::frmSearch(QWidget* parent, const SearchIndex& index) : QDialog(parent), m_index(index)
+frmSearch::frmSearch(frmMain& main, const SearchIndex& index) : QDialog(&main), m_main(main), m_index(index)
 {
     setObjectName(QStringLiteral("frmSearch"));
     setWindowTitle(QStringLiteral("Search"));
@@ -123,13 +123,18 @@ frmSearch::frmSearch(QWidget* parent, const SearchIndex& index) : QDialog(parent
 
     tSearch->installEventFilter(this);
     viewResults->installEventFilter(this);
-    connect(tSearch, &QLineEdit::textChanged, this, &frmSearch::search);
-    connect(chkSoundsAlike, &QCheckBox::toggled, this, &frmSearch::search);
-    connect(viewResults, &QTreeView::doubleClicked, this, &frmSearch::choose);
+    const auto guard = [this](void (frmSearch::*handler)()) {
+        return [this, handler] { m_main.runGuarded([this, handler] { (this->*handler)(); }); };
+    };
+    connect(tSearch, &QLineEdit::textChanged, this, guard(&frmSearch::search));
+    connect(chkSoundsAlike, &QCheckBox::toggled, this, guard(&frmSearch::search));
+    connect(viewResults, &QTreeView::doubleClicked, this, guard(&frmSearch::choose));
     connect(viewResults->header(), &QHeaderView::sortIndicatorChanged, this,
             [this](int column, Qt::SortOrder order) {
-                m_model.sort(column, order);
-                if (m_model.rowCount() > 0) viewResults->setCurrentIndex(m_model.index(0, 0));
+                m_main.runGuarded([&] {
+                    m_model.sort(column, order);
+                    if (m_model.rowCount() > 0) viewResults->setCurrentIndex(m_model.index(0, 0));
+                });
             });
     connect(cClose, &QPushButton::clicked, this, &QDialog::reject);
     search();
@@ -158,7 +163,7 @@ bool frmSearch::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        choose();
+        m_main.runGuarded([this] { choose(); });
         return true;
     }
     // The arrows move through the results while the typing goes on in the box.
@@ -192,7 +197,7 @@ void ShowSearch(frmMain& main)
 {
     long long chosen = 0;
     {
-        frmSearch window(&main, FamilySearchIndex());
+        frmSearch window(main, FamilySearchIndex());
         window.exec();
         chosen = window.chosenRowid();
     }

@@ -46,7 +46,7 @@ class frmSearch : public QDialog
 {
     Q_OBJECT
 public:
-    frmSearch(QWidget* parent, const SearchIndex& index);
+    frmSearch(frmMain& main, const SearchIndex& index);
 
     // The record chosen, 0 when the window was closed otherwise.
     long long chosenRowid() const { return m_chosen; }
@@ -65,6 +65,7 @@ private:
     void search();
     void choose();
 
+    frmMain& m_main;
     const SearchIndex& m_index;
     SearchResultsModel m_model;
     long long m_chosen = 0;

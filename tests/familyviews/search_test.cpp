@@ -87,6 +87,7 @@ private slots:
     void howRelatedAnswersWithAPathOfLinks();
     void howRelatedShowAllMarksEachPath();
     void howRelatedBoxesCompleteNames();
+    void howRelatedTellsAFailureAndStaysOpen();
 };
 
 void SearchWindowTest::resultsComeAsTheUserTypes()
@@ -251,6 +252,22 @@ void SearchWindowTest::howRelatedBoxesCompleteNames()
         QVERIFY(names);
         // One offer for a name that two records bear.
         QCOMPARE(names->stringList(), QStringList{"Victoria of Hanover"});
+        clickOn(d->cClose);
+    });
+}
+
+// A file that another program took the table from: the failure is told, the window stays usable.
+void SearchWindowTest::howRelatedTellsAFailureAndStaysOpen()
+{
+    EntryFixture f;
+    openWith(f);
+    howRelated(f, [&](frmHowRelated* d) {
+        f.file.exec(QStringLiteral("ALTER TABLE Individual RENAME TO Gone"));
+        typeInto(d->tSecond, QStringLiteral("Bob"));
+        clickOn(d->cAnswer);
+        QVERIFY(d->isVisible());
+        QVERIFY(!f.messages.shown.isEmpty());
+        QCOMPARE(f.messages.shown.last().kind, QStringLiteral("plain"));
         clickOn(d->cClose);
     });
 }
