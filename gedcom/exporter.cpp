@@ -360,9 +360,8 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
 using exporting::Exporter;
 
 Report ExportGedcom(const RecordScan& scan, const KeptScan& keptRows, QIODevice& out, Progress* progress,
-                    QDate today)
+                    QDate today, Report report)
 {
-    Report report;
     Exporter exporter(scan, keptRows, report);
     exporter.readNames();
     exporter.buildFamilies();

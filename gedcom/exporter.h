@@ -30,8 +30,9 @@ using KeptScan = std::function<KeptRows()>;
 // What an import kept goes back where it came from, but what the columns hold wins where the user
 // changed it. It writes as it goes, holding the names and the families but no record; a device that
 // fails keeps its error.
+// The report given collects what it could not carry, into its file of the rest when it has one.
 Report ExportGedcom(const RecordScan& scan, const KeptScan& fileKept, QIODevice& out,
-                    Progress* progress = nullptr, QDate today = QDate::currentDate());
+                    Progress* progress = nullptr, QDate today = QDate::currentDate(), Report report = {});
 
 // The same for records held in memory, into bytes.
 ExportResult ExportGedcom(const std::vector<IndividualRecord>& records, Progress* progress = nullptr,

@@ -1,5 +1,7 @@
 #include "exporting.h"
 
+#include <QScopeGuard>
+
 // Each individual's INDI record: from the columns, or from what an import kept with the columns' changes.
 namespace exporting
 {
@@ -196,10 +198,10 @@ bool isNamePiece(const QString& tag)
 // A name changed since the import, with what its kept NAME held below it: the pieces made to agree with
 // the new name, the rest (nickname, married name, the name's sources and notes) as it was.
 void Exporter::writeRenamed(GedcomWriter& out, int p, const GedcomRecord& kept, int nameLine,
-                            const QString& before)
+                            const QString& before, Said& items)
 {
     const GedcomName name = SplitName(oneLine(nameAsGiven(p)));
-    writeName(out, p, m_report.notCarried);
+    writeName(out, p, items);
     const QStringList words = oneLine(nameAsGiven(p)).simplified().split(QLatin1Char(' '));
     QStringList adjusted, dropped;
     for (const int c : kept.children(nameLine)) {
@@ -225,7 +227,7 @@ void Exporter::writeRenamed(GedcomWriter& out, int p, const GedcomRecord& kept, 
     if (!adjusted.isEmpty()) said << adjusted.join(QStringLiteral(", ")) + QStringLiteral(" made to agree with it");
     if (!dropped.isEmpty()) said << dropped.join(QStringLiteral(", ")) + QStringLiteral(" left out");
     if (!said.isEmpty())
-        notCarried(p, QStringLiteral("the name was \"%1\" when imported; %2").arg(before, said.join(QStringLiteral("; "))));
+        say(items, p, QStringLiteral("the name was \"%1\" when imported; %2").arg(before, said.join(QStringLiteral("; "))));
 }
 
 // The kept record line by line, each line the columns hold taken from them where the user changed it;
@@ -233,6 +235,12 @@ void Exporter::writeRenamed(GedcomWriter& out, int p, const GedcomRecord& kept, 
 void Exporter::writeKeptIndividual(GedcomWriter& out, int p, const IndividualRecord& r,
                                    const KeptRecord& kept, const Lists& famc, const Lists& fams)
 {
+    // Into the report once the record is written, in the order said.
+    Said items;
+    const auto reported = qScopeGuard([&] {
+        for (ReportItem& item : items)
+            m_report.notCarried.push_back(std::move(item));
+    });
     const GedcomRecord lines = keptRecord(kept.lines, p);
     out.record(xrefOfPerson(p), QStringLiteral("INDI"));
     QStringList notes;
@@ -249,8 +257,8 @@ void Exporter::writeKeptIndividual(GedcomWriter& out, int p, const IndividualRec
     }
     bool named = false, sexed = false, noted = false;
     int born = NoOne, died = NoOne;
-    const auto birthDay = dayOf(p, r.birthDay, QStringLiteral("Born"), notes, m_report.notCarried);
-    const auto deathDay = dayOf(p, r.deathDay, QStringLiteral("Died"), notes, m_report.notCarried);
+    const auto birthDay = dayOf(p, r.birthDay, QStringLiteral("Born"), notes, items);
+    const auto deathDay = dayOf(p, r.deathDay, QStringLiteral("Died"), notes, items);
     QSet<int> written; // families as child, and as partner complemented
     for (const int c : lines.children(0)) {
         const GedcomLine& l = lines.at(c);
@@ -261,14 +269,14 @@ void Exporter::writeKeptIndividual(GedcomWriter& out, int p, const IndividualRec
                 (given.isEmpty() && IsNamelessName(m_names.at(p))))
                 WriteSubtree(out, lines, c);
             else
-                writeRenamed(out, p, lines, c, given);
+                writeRenamed(out, p, lines, c, given, items);
         } else if (l.tag == QLatin1String("NAME") &&
                    removed.contains(QStringLiteral("Also known as: ") + PersonalName(lines, c))) {
             // The user removed the name from the remark.
     } else if (l.tag == QLatin1String("SEX") && !sexed) {
             sexed = true;
             if (r.sex)
-                writeSex(out, p, r.sex, notes, m_report.notCarried);
+                writeSex(out, p, r.sex, notes, items);
             else
                 WriteSubtree(out, lines, c);
         } else if (l.tag == QLatin1String("BIRT") && born == NoOne) {
@@ -300,12 +308,12 @@ void Exporter::writeKeptIndividual(GedcomWriter& out, int p, const IndividualRec
             WriteSubtree(out, lines, c);
         }
     }
-    if (!named && !IsNamelessName(m_names.at(p))) writeName(out, p, m_report.notCarried);
-    if (!sexed) writeSex(out, p, r.sex, notes, m_report.notCarried);
+    if (!named && !IsNamelessName(m_names.at(p))) writeName(out, p, items);
+    if (!sexed) writeSex(out, p, r.sex, notes, items);
     if (born == NoOne)
-        writeEvent(out, p, QStringLiteral("BIRT"), r.birthDay, r.bornPlace, QStringLiteral("Born"), notes, m_report.notCarried);
+        writeEvent(out, p, QStringLiteral("BIRT"), r.birthDay, r.bornPlace, QStringLiteral("Born"), notes, items);
     if (died == NoOne)
-        writeEvent(out, p, QStringLiteral("DEAT"), r.deathDay, r.deadPlace, QStringLiteral("Died"), notes, m_report.notCarried);
+        writeEvent(out, p, QStringLiteral("DEAT"), r.deathDay, r.deadPlace, QStringLiteral("Died"), notes, items);
     if (!noted && !remark.rest.isEmpty()) out.text(1, QStringLiteral("NOTE"), lineBreaks(remark.rest));
     notes.removeDuplicates();
     for (const QString& note : notes)

@@ -162,7 +162,7 @@ private:
                                      std::vector<int>::iterator last) const;
     // Into the list of the part being written on this thread, if any.
     // What the individual's record could not carry, into the list given: the report's, or a part's.
-    void say(Said& said, int r, const QString& what) const
+    template <class List> void say(List& said, int r, const QString& what) const
     {
         said.push_back({0, m_names.at(r) + QStringLiteral(": ") + what});
     }
@@ -172,7 +172,8 @@ private:
                          const Lists& fams, Said& said) const;
     void writeKeptIndividual(GedcomWriter& out, int p, const IndividualRecord& record, const KeptRecord& kept,
                              const Lists& famc, const Lists& fams);
-    void writeRenamed(GedcomWriter& out, int p, const GedcomRecord& kept, int nameLine, const QString& before);
+    void writeRenamed(GedcomWriter& out, int p, const GedcomRecord& kept, int nameLine, const QString& before,
+                      Said& items);
     RemarkNotes remarkNotes(const GedcomRecord& kept, const QString& remark) const;
     // A kept record as the export writes it; what has no place in the export is reported for the owner, an
     // individual, or for the record itself (NoOne).

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cstdio>
+#include <functional>
+#include <memory>
 
 namespace
 {
@@ -49,6 +51,35 @@ int badUsage(const char* message)
     return BadUsage;
 }
 
+// The report of one command, the items past the first few of each kind in a file beside the output,
+// which goes again when the work fails.
+struct CommandReport {
+    explicit CommandReport(const QString& output)
+        : rest(std::make_shared<ReportFile>(output + QStringLiteral(".report.txt")))
+    {
+        report.writeRestTo(rest);
+    }
+    int failed(const QString& file, const QString& message)
+    {
+        rest->remove();
+        return fail(file, message);
+    }
+    // Telling the report of work that is done cannot undo the work, so no failure here fails it.
+    int done(const std::function<QString()>& text, const QString& summary)
+    {
+        if (rest->used()) rest->finish();
+        try {
+            say(text());
+        } catch (...) {
+            std::fprintf(stderr, "quendry-gedcom: %s There is not enough memory to show the report.\n",
+                         summary.toLocal8Bit().constData());
+        }
+        return Ok;
+    }
+    std::shared_ptr<ReportFile> rest;
+    Report report;
+};
+
 bool sameFile(const QString& a, const QString& b)
 {
     const QFileInfo fa(a), fb(b);
@@ -60,21 +91,23 @@ int exportFamily(const QString& family, const QString& out)
     if (sameFile(family, out)) return badUsage("the GEDCOM file would overwrite the family file");
     TerminalProgress progress;
     QSaveFile file(out);
-    Report report;
+    CommandReport run(out);
+    Report& report = run.report;
     try {
         const FamilyFileReader reader(family);
-        if (!file.open(QIODevice::WriteOnly)) return fail(out, file.errorString());
+        if (!file.open(QIODevice::WriteOnly)) return run.failed(out, file.errorString());
         report = ExportGedcom([&](RecordParts parts, const auto& each) { reader.scan(each, parts); },
-                              [&] { return reader.keptRows(); }, file, &progress);
+                              [&] { return reader.keptRows(); }, file, &progress, QDate::currentDate(),
+                              std::move(report));
     } catch (const EngineError& e) {
-        return fail(family, e.description());
+        return run.failed(family, e.description());
     }
     // A failed write (a full disk) is told here with its reason, which commit() forgets; the bytes still
     // buffered are written first, so that their failure is told too.
     file.flush();
-    if (file.error() != QFileDevice::NoError || !file.commit()) return fail(out, file.errorString());
-    say(report.exportText(family, out));
-    return Ok;
+    if (file.error() != QFileDevice::NoError || !file.commit()) return run.failed(out, file.errorString());
+    return run.done([&] { return report.exportText(family, out); },
+                QStringLiteral("Exported %1 individuals.").arg(report.individuals));
 }
 
 int importFamily(const QString& in, const QString& family)
@@ -84,6 +117,8 @@ int importFamily(const QString& in, const QString& family)
     if (!file.open(QIODevice::ReadOnly)) return fail(in, file.errorString());
     TerminalProgress progress;
     const QString nothing = QStringLiteral("; nothing was imported");
+    CommandReport run(family);
+    Report& report = run.report;
     try {
         if (file.isSequential()) {
             // The import reads its file twice; what is no GEDCOM is still told so.
@@ -94,19 +129,21 @@ int importFamily(const QString& in, const QString& family)
         }
         // The family file is locked and checked first, so a refusal comes before any reading.
         FamilyFileWriter writer(family);
-        const Report report = ImportGedcom(
+        report = ImportGedcom(
             file, [&](IndividualRecord&& r) { writer.add(std::move(r)); },
-            [&](long long with, KeptRecord&& kept) { writer.addKept(with, std::move(kept)); }, &progress);
+            [&](long long with, KeptRecord&& kept) { writer.addKept(with, std::move(kept)); }, &progress,
+            std::move(report));
         writer.commit();
-        say(report.importText(in, family));
-        return Ok;
     } catch (const GedcomError& e) {
-        return fail(in, QString::fromUtf8(e.what()) + nothing);
+        return run.failed(in, QString::fromUtf8(e.what()) + nothing);
     } catch (const EngineError& e) {
-        return fail(family, e.description() + nothing);
+        return run.failed(family, e.description() + nothing);
     } catch (const std::bad_alloc&) {
-        return fail(in, QStringLiteral("there is not enough memory to read it") + nothing);
+        return run.failed(in, QStringLiteral("there is not enough memory to read it") + nothing);
     }
+    // The family is in the file from here on.
+    return run.done([&] { return report.importText(in, family); },
+                QStringLiteral("Imported %1 individuals and %2 families.").arg(report.individuals).arg(report.families));
 }
 
 } // namespace

@@ -331,9 +331,8 @@ void Importer::run(const std::function<void(IndividualRecord&&)>& sink, const Ke
     buildRecords(sink, keptSink, progress);
     m_report.individuals = static_cast<long long>(m_people.size());
     m_report.families = static_cast<long long>(m_families.size());
-    for (auto& items : m_report.readPast)
-        std::stable_sort(items.begin(), items.end(),
-                         [](const ReportItem& a, const ReportItem& b) { return a.line < b.line; });
+    for (ReportItems& items : m_report.readPast)
+        items.sortByLine();
 }
 
 } // namespace importing
@@ -341,9 +340,8 @@ void Importer::run(const std::function<void(IndividualRecord&&)>& sink, const Ke
 using importing::Importer;
 
 Report ImportGedcom(QIODevice& in, const std::function<void(IndividualRecord&&)>& sink,
-                    const KeptSink& keptSink, Progress* progress)
+                    const KeptSink& keptSink, Progress* progress, Report report)
 {
-    Report report;
     Importer(in, report).run(sink, keptSink, progress);
     return report;
 }

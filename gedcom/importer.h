@@ -19,8 +19,9 @@ class Progress;
 // file's other records (sources, notes) through keptSink, with the individual of that place in the sink's
 // order or -1 for the whole file, never before the sink has that individual.
 using KeptSink = std::function<void(long long, KeptRecord&&)>;
+// The report given collects what it could not carry, into its file of the rest when it has one.
 Report ImportGedcom(QIODevice& in, const std::function<void(IndividualRecord&&)>& sink,
-                    const KeptSink& keptSink, Progress* progress = nullptr);
+                    const KeptSink& keptSink, Progress* progress = nullptr, Report report = {});
 
 struct ImportResult {
     std::vector<IndividualRecord> records;

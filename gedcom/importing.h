@@ -275,7 +275,7 @@ private:
     }
     void readPast(const char* kind, int line, const QString& text)
     {
-        m_report.readPast[QString::fromLatin1(kind)].push_back({line, text});
+        m_report.fault(kind).push_back({line, text});
     }
 
     QString name(int p) const

@@ -2,10 +2,9 @@
 
 #include <QBuffer>
 #include <QtConcurrent/QtConcurrentRun>
-#include <iterator>
 
 // Twice as many parts in flight as threads, so that the pool stays busy while the oldest is written out.
-PartWriters::PartWriters(GedcomWriter& out, Said& notCarried)
+PartWriters::PartWriters(GedcomWriter& out, ReportItems& notCarried)
     : m_out(out), m_notCarried(notCarried),
       m_window(2 * static_cast<std::size_t>(std::max(1, m_pool.maxThreadCount())))
 {
@@ -47,6 +46,6 @@ void PartWriters::takeOldest()
     m_parts.pop_front();
     if (part.failure) std::rethrow_exception(part.failure);
     m_out.lines(part.lines);
-    m_notCarried.insert(m_notCarried.end(), std::make_move_iterator(part.said.begin()),
-                        std::make_move_iterator(part.said.end()));
+    for (ReportItem& item : part.said)
+        m_notCarried.push_back(std::move(item));
 }

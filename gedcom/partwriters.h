@@ -22,7 +22,7 @@ class PartWriters
 {
 public:
     using Part = std::function<void(GedcomWriter&, Said&)>;
-    PartWriters(GedcomWriter& out, Said& notCarried);
+    PartWriters(GedcomWriter& out, ReportItems& notCarried);
     ~PartWriters(); // the parts not begun are dropped, the ones begun finished
     PartWriters(const PartWriters&) = delete;
     PartWriters& operator=(const PartWriters&) = delete;
@@ -41,7 +41,7 @@ private:
     void takeOldest();
 
     GedcomWriter& m_out;
-    Said& m_notCarried;
+    ReportItems& m_notCarried;
     QThreadPool m_pool;
     std::size_t m_window;
     std::deque<QFuture<Written>> m_parts; // in the order added

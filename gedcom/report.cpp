@@ -1,29 +1,48 @@
 #include "report.h"
 
+#include <QFile>
 #include <QStringList>
+#include <algorithm>
 
 namespace
 {
 
-constexpr int LinesShown = 8;
-
-void section(QStringList& out, const QString& title, const std::vector<ReportItem>& items)
+QString itemLine(const ReportItem& item)
 {
-    if (items.empty()) return;
-    out << QStringLiteral("%1 (%2):").arg(title).arg(items.size());
-    for (const ReportItem& item : items)
-        out << (item.line > 0 ? QStringLiteral("  line %1: %2").arg(item.line).arg(item.text)
-                              : QStringLiteral("  %1").arg(item.text));
+    return item.line > 0 ? QStringLiteral("line %1: %2").arg(item.line).arg(item.text) : item.text;
 }
 
-QString lineList(const std::vector<int>& lines)
+// What a list holds, each item on a line of its own, and where the rest went.
+void items(QStringList& out, const QString& indent, const ReportItems& list, const ReportFile* rest)
+{
+    for (const ReportItem& item : list)
+        out << indent + itemLine(item);
+    if (list.size() == list.held()) return;
+    const QString more = indent + QStringLiteral("... and %1 more").arg(list.size() - list.held());
+    if (!rest)
+        out << more;
+    else if (rest->error().isEmpty())
+        out << more + QStringLiteral(", listed in %1").arg(rest->path());
+    else
+        out << more + QStringLiteral(", which could not all be written to %1 (%2)").arg(rest->path(), rest->error());
+}
+
+void section(QStringList& out, const QString& title, const ReportItems& list, const ReportFile* rest)
+{
+    if (list.empty()) return;
+    out << QStringLiteral("%1 (%2):").arg(title).arg(list.size());
+    items(out, QStringLiteral("  "), list, rest);
+}
+
+QString lineList(const ReportLines& lines)
 {
     QStringList shown;
-    for (size_t i = 0; i < lines.size() && i < LinesShown; ++i)
-        shown << QString::number(lines[i]);
+    for (const int line : lines.first())
+        shown << QString::number(line);
     QString text = (lines.size() == 1 ? QStringLiteral("line ") : QStringLiteral("lines ")) +
                    shown.join(QStringLiteral(", "));
-    if (lines.size() > LinesShown) text += QStringLiteral(" and %1 more").arg(lines.size() - LinesShown);
+    if (lines.size() > lines.first().size())
+        text += QStringLiteral(" and %1 more").arg(lines.size() - lines.first().size());
     return text;
 }
 
@@ -34,35 +53,102 @@ QStringList headline(const char* format, const Report& r, const QString& from, c
 
 } // namespace
 
+ReportFile::ReportFile(QString path) : m_path(std::move(path)) {}
+
+ReportFile::~ReportFile() = default;
+
+void ReportFile::write(const QString& kind, const ReportItem& item)
+{
+    m_used = true;
+    if (!m_error.isEmpty()) return;
+    if (!m_file) {
+        m_file = std::make_unique<QFile>(m_path);
+        if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+            m_error = m_file->errorString();
+            return;
+        }
+    }
+    if (m_file->write((kind + QStringLiteral(": ") + itemLine(item) + QLatin1Char('\n')).toUtf8()) < 0)
+        m_error = m_file->errorString();
+}
+
+bool ReportFile::finish()
+{
+    if (m_file && m_error.isEmpty() && (!m_file->flush() || m_file->error() != QFileDevice::NoError))
+        m_error = m_file->errorString();
+    if (m_file) m_file->close();
+    return m_error.isEmpty();
+}
+
+void ReportFile::remove()
+{
+    if (!m_file) return;
+    m_file->close();
+    m_file->remove();
+    m_file.reset();
+}
+
+void ReportItems::push_back(ReportItem item)
+{
+    ++m_count;
+    if (m_first.size() < Shown)
+        m_first.push_back(std::move(item));
+    else if (m_file)
+        m_file->write(m_kind, item);
+}
+
+void ReportItems::sortByLine()
+{
+    std::stable_sort(m_first.begin(), m_first.end(),
+                     [](const ReportItem& a, const ReportItem& b) { return a.line < b.line; });
+}
+
+void Report::writeRestTo(std::shared_ptr<ReportFile> file)
+{
+    m_rest = std::move(file);
+    for (ReportItems* list : {&renamed, &inexact, &overLimit, &notCarried})
+        list->m_file = m_rest;
+    for (ReportItems& list : readPast)
+        list.m_file = m_rest;
+}
+
+ReportItems& Report::fault(const char* kind)
+{
+    const QString name = QString::fromLatin1(kind);
+    auto it = readPast.find(name);
+    if (it == readPast.end()) {
+        it = readPast.insert(name, ReportItems(name));
+        it->m_file = m_rest;
+    }
+    return *it;
+}
+
 QString Report::importText(const QString& from, const QString& into) const
 {
+    const ReportFile* rest = m_rest.get();
     QStringList out = headline("Imported %1 individuals and %2 families from %3 into %4.", *this, from, into);
-    section(out, QStringLiteral("Renamed, since a family file tells individuals apart by name"), renamed);
-    section(out, QStringLiteral("Inexact dates, kept as written in the remark"), inexact);
-    section(out, QStringLiteral("Relatives beyond the limits, kept in the remark"), overLimit);
-    section(out, QStringLiteral("Not carried"), notCarried);
+    section(out, QStringLiteral("Renamed, since a family file tells individuals apart by name"), renamed, rest);
+    section(out, QStringLiteral("Inexact dates, kept as written in the remark"), inexact, rest);
+    section(out, QStringLiteral("Relatives beyond the limits, kept in the remark"), overLimit, rest);
+    section(out, QStringLiteral("Not carried"), notCarried, rest);
     if (!readPast.isEmpty()) {
         size_t count = 0;
-        for (const auto& items : readPast)
-            count += items.size();
+        for (const ReportItems& list : readPast)
+            count += list.size();
         out << QStringLiteral("Faults in the file, read past (%1):").arg(count);
         for (auto it = readPast.cbegin(); it != readPast.cend(); ++it) {
             out << QStringLiteral("  %1 (%2):").arg(it.key()).arg(it.value().size());
-            for (const ReportItem& item : it.value())
-                out << QStringLiteral("    line %1: %2").arg(item.line).arg(item.text);
+            items(out, QStringLiteral("    "), it.value(), rest);
         }
     }
     if (!skipped.isEmpty()) {
         long long count = 0;
-        for (const auto& lines : skipped)
+        for (const ReportLines& lines : skipped)
             count += static_cast<long long>(lines.size());
         out << QStringLiteral("Data the columns have no place for, kept beside them for the export (%1):")
                    .arg(count);
         for (auto it = skipped.cbegin(); it != skipped.cend(); ++it)
-            out << QStringLiteral("  %1: %2 (%3)")
-                       .arg(it.key())
-                       .arg(it.value().size())
-                       .arg(lineList(it.value()));
+            out << QStringLiteral("  %1: %2 (%3)").arg(it.key()).arg(it.value().size()).arg(lineList(it.value()));
     }
     return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
@@ -74,6 +160,6 @@ QString Report::exportText(const QString& from, const QString& into) const
         out << QStringLiteral(
                    "%1 of the individuals have no record and are known only by name as a relative.")
                    .arg(relativesOnly);
-    section(out, QStringLiteral("Not carried as stored"), notCarried);
+    section(out, QStringLiteral("Not carried as stored"), notCarried, m_rest.get());
     return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }

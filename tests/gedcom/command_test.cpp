@@ -5,6 +5,7 @@
 #include "testname.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -105,6 +106,90 @@ TEST(GedcomCommand, AnExportThatCannotBeWrittenSaysWhyAndLeavesNothing)
     const QString err = QString::fromUtf8(process.readAllStandardError());
     EXPECT_TRUE(err.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << err.toStdString();
     EXPECT_FALSE(QFile::exists(out));
+}
+
+// 25 people "Person 0 Test" ... each born "ABT 1800" ..., an inexact date the import reports.
+void writePeopleBornAbout(const QString& path, int count)
+{
+    QByteArray bytes = "0 HEAD\n1 CHAR UTF-8\n";
+    for (int i = 0; i < count; ++i)
+        bytes += QStringLiteral("0 @I%1@ INDI\n1 NAME Person %1 /Test/\n1 BIRT\n2 DATE ABT %2\n")
+                     .arg(i)
+                     .arg(1800 + i)
+                     .toUtf8();
+    bytes += "0 TRLR\n";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QStringList linesOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// The report's section of a kind of `count` items about Person 0, Person 1 ...: the first ten, in
+// order, then where the rest went; that file holds them, in order, each with its kind.
+void expectFirstTenAndTheRestIn(const CommandRun& run, const QString& title, int count, const QString& restFile,
+                                const QString& kind)
+{
+    const QStringList out = run.out.split(u'\n');
+    const qsizetype at = out.indexOf(QStringLiteral("%1 (%2):").arg(title).arg(count));
+    ASSERT_GE(at, 0) << run.out.toStdString();
+    ASSERT_GT(out.size(), at + 11) << run.out.toStdString();
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(out[at + 1 + i].contains(QStringLiteral("Person %1 ").arg(i))) << out[at + 1 + i].toStdString();
+    EXPECT_EQ(out[at + 11], QStringLiteral("  ... and %1 more, listed in %2").arg(count - 10).arg(restFile));
+    const QStringList rest = linesOf(restFile);
+    ASSERT_EQ(rest.size(), count - 10) << rest.join(u'\n').toStdString();
+    for (int i = 0; i < rest.size(); ++i) {
+        EXPECT_TRUE(rest[i].startsWith(kind + QStringLiteral(": "))) << rest[i].toStdString();
+        EXPECT_TRUE(rest[i].contains(QStringLiteral("Person %1 ").arg(10 + i))) << rest[i].toStdString();
+    }
+}
+
+TEST(GedcomReport, AnImportShowsTheFirstTenOfAKindAndWritesTheRestBeside)
+{
+    FamilyFile family;
+    const QString ged = family.folder() + QStringLiteral("/many.ged");
+    writePeopleBornAbout(ged, 25);
+    const CommandRun run = RunGedcomCommand({QStringLiteral("import"), ged, family.path()});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(family.count(), 25);
+    expectFirstTenAndTheRestIn(run, QStringLiteral("Inexact dates, kept as written in the remark"), 25,
+                               family.path() + QStringLiteral(".report.txt"), QStringLiteral("Inexact date"));
+    EXPECT_TRUE(linesOf(family.path() + QStringLiteral(".report.txt"))
+                    .startsWith(QStringLiteral("Inexact date: line 46: Person 10 Test: Born: ABT 1810")));
+}
+
+TEST(GedcomReport, AnExportShowsTheFirstTenOfAKindAndWritesTheRestBeside)
+{
+    FamilyFile family;
+    for (int i = 0; i < 25; ++i)
+        family.addRow({{0, QStringLiteral("Person %1 Test").arg(i)}, {2, QStringLiteral("about 1850")}});
+    const QString out = family.folder() + QStringLiteral("/out.ged");
+    const CommandRun run = RunGedcomCommand({QStringLiteral("export"), family.path(), out});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    expectFirstTenAndTheRestIn(run, QStringLiteral("Not carried as stored"), 25, out + QStringLiteral(".report.txt"),
+                               QStringLiteral("Not carried"));
+}
+
+// The file of the rest cannot be made (a folder of its name is in the way): the import is done all the
+// same, and the report says what is missing and why.
+TEST(GedcomReport, ARestThatCannotBeWrittenTakesNothingFromTheImport)
+{
+    FamilyFile family;
+    const QString ged = family.folder() + QStringLiteral("/many.ged");
+    writePeopleBornAbout(ged, 12);
+    ASSERT_TRUE(QDir().mkdir(family.path() + QStringLiteral(".report.txt")));
+    const CommandRun run = RunGedcomCommand({QStringLiteral("import"), ged, family.path()});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(family.count(), 12);
+    EXPECT_TRUE(run.out.contains(QStringLiteral("  ... and 2 more, which could not all be written to %1 (")
+                                     .arg(family.path() + QStringLiteral(".report.txt"))))
+        << run.out.toStdString();
 }
 
 // An insert that fails partway through an import, refused by the file (an injected fault) or by the file
