@@ -147,7 +147,7 @@ SearchIndex::SearchIndex(Database& db)
         low = sqlite3_column_int64(bounds.get(), 0);
         high = sqlite3_column_int64(bounds.get(), 1);
     }
-    // A small family is read on its own connection; a large one on up to four others side by side, each
+    // A small family is read on the open connection; a large one on up to eight others side by side, each
     // used by one thread and so without SQLite's locking around every call.
     constexpr long long RowsAlone = 20000;
     const int wanted =
