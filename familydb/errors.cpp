@@ -32,6 +32,9 @@ struct Sentence {
 
 Sentence sentenceFor(int code)
 {
+    // SQLite refuses to write a file that was renamed or deleted since it was opened, as read-only.
+    if (code == SQLITE_READONLY_DBMOVED)
+        return {"The family file was moved or deleted after it was opened", true};
     switch (code & 0xff) {
     case SQLITE_READONLY:
         return {"The family file is read-only", true};

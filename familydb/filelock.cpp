@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,10 +33,38 @@ void FamilyFileLock::release() noexcept
     if (m_fd >= 0) ::close(std::exchange(m_fd, -1));
 }
 
-FamilyFileInUse::FamilyFileInUse()
-    : EngineError(QStringLiteral("The family file is open in another Quendry window; close it there first."))
+FamilyFileInUse::FamilyFileInUse(FileHolder holder)
+    : EngineError(
+          holder == FileHolder::Import
+              ? QStringLiteral("An import is writing into the family file; try again once it has ended.")
+              : QStringLiteral("The family file is open in another Quendry window; close it there first.")),
+      m_holder(holder)
 {
 }
+
+namespace
+{
+
+// An import marks its lock with a lock of its own on one byte far past any that SQLite locks, taken on
+// the same open file, so that it goes with the lock and tells a refused writer who holds the file.
+struct flock importMark(short type)
+{
+    struct flock mark = {};
+    mark.l_type = type;
+    mark.l_whence = SEEK_SET;
+    mark.l_start = std::numeric_limits<off_t>::max() - 1;
+    mark.l_len = 1;
+    return mark;
+}
+
+FileHolder holderOf(int fd)
+{
+    struct flock mark = importMark(F_WRLCK);
+    return ::fcntl(fd, F_OFD_GETLK, &mark) == 0 && mark.l_type != F_UNLCK ? FileHolder::Import
+                                                                          : FileHolder::Window;
+}
+
+} // namespace
 
 bool ModeForbidsWriting(const QString& path)
 {
@@ -44,7 +73,7 @@ bool ModeForbidsWriting(const QString& path)
            (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
-FamilyFileLock LockFamilyFile(const QString& path)
+FamilyFileLock LockFamilyFile(const QString& path, FileHolder holder)
 {
     if (ModeForbidsWriting(path)) return {};
     // Opened as SQLite opens it. A file that this process may not write SQLite opens read-only, and
@@ -62,9 +91,15 @@ FamilyFileLock LockFamilyFile(const QString& path)
         result = ::flock(fd, LOCK_EX | LOCK_NB);
     } while (result != 0 && errno == EINTR);
     if (result != 0) {
-        if (errno == EWOULDBLOCK) throw FamilyFileInUse();
+        if (errno == EWOULDBLOCK) throw FamilyFileInUse(holderOf(fd));
         throw FamilyFileUnreachable(QStringLiteral("The family file could not be locked (%1).")
                                         .arg(QString::fromLocal8Bit(strerror(errno))));
+    }
+    if (holder == FileHolder::Import) {
+        struct flock mark = importMark(F_WRLCK);
+        if (::fcntl(fd, F_OFD_SETLK, &mark) != 0)
+            throw FamilyFileUnreachable(QStringLiteral("The family file could not be locked (%1).")
+                                            .arg(QString::fromLocal8Bit(strerror(errno))));
     }
     return lock;
 }

@@ -4,6 +4,9 @@
 
 #include <QString>
 
+// Who holds the writer's lock: a Quendry window, or an import writing into the file.
+enum class FileHolder { Window, Import };
+
 // One writer per family file: the program while it holds the file open, an import while it runs. The
 // lock is the operating system's lock on the file itself (flock), so it goes with the process that
 // holds it, a crash included, and no stale lock file can be left behind. SQLite locks with fcntl, which
@@ -22,16 +25,20 @@ public:
     void release() noexcept;
 
 private:
-    friend FamilyFileLock LockFamilyFile(const QString& path);
+    friend FamilyFileLock LockFamilyFile(const QString& path, FileHolder holder);
     explicit FamilyFileLock(int fd) : m_fd(fd) {}
     int m_fd = -1;
 };
 
-// Another Quendry window or an import has the family file open for writing.
+// Another Quendry window or an import has the family file open for writing; holder() says which.
 class FamilyFileInUse : public EngineError
 {
 public:
-    FamilyFileInUse();
+    explicit FamilyFileInUse(FileHolder holder);
+    FileHolder holder() const noexcept { return m_holder; }
+
+private:
+    FileHolder m_holder;
 };
 
 // The family file could not be opened or locked at all: missing, or not readable.
@@ -45,10 +52,11 @@ public:
 // writes through them, so such a file is opened for reading only whoever runs the program.
 bool ModeForbidsWriting(const QString& path);
 
-// Takes the writer's lock on the family file at path, without waiting. Throws FamilyFileInUse when
-// another process holds it, FamilyFileUnreachable when the file cannot be opened at all. A file that
-// this process may not write (its permissions, a read-only medium) or whose permission bits let no
-// one write it opens for reading only and takes no lock: the result is not held(), and one that may write the
-// file still takes the lock. Release a lock only after the file's Database is closed: closing the lock's
-// descriptor drops every fcntl lock that this process holds on the file, SQLite's included.
-FamilyFileLock LockFamilyFile(const QString& path);
+// Takes the writer's lock on the family file at path for the holder, without waiting. Throws
+// FamilyFileInUse, naming the other holder, when another process holds it, FamilyFileUnreachable when the
+// file cannot be opened at all. A file that this process may not write (its permissions, a read-only medium)
+// or whose permission bits let no one write it opens for reading only and takes no lock: the result is not
+// held(), and one that may write the file still takes the lock. Release a lock only after the file's Database
+// is closed: closing the lock's descriptor drops every fcntl lock that this process holds on the file,
+// SQLite's included.
+FamilyFileLock LockFamilyFile(const QString& path, FileHolder holder = FileHolder::Window);

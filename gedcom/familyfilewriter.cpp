@@ -88,7 +88,10 @@ FamilyNotEmpty::FamilyNotEmpty(const QString& path, long long held)
 // The caller's thread opens, checks and begins the transaction, then only hands items to the worker,
 // which alone uses the connection until commit() or the destructor has joined it.
 struct FamilyFileWriter::State {
-    explicit State(const QString& path) : lock(LockFamilyFile(path)), db(Database::OpenDatabase(path)) {}
+    explicit State(const QString& path)
+        : lock(LockFamilyFile(path, FileHolder::Import)), db(Database::OpenDatabase(path))
+    {
+    }
     void give(WriterItem&& item);
     void work();
     void writeRecord(const IndividualRecord& record);

@@ -53,8 +53,11 @@ QString whyNotReplaced(const QString& target, const QString& source, FamilyFileL
         return QStringLiteral("%1 is the family file itself or one that is not to be written.").arg(target);
     try {
         lock = LockFamilyFile(target);
-    } catch (const FamilyFileInUse&) {
-        return QStringLiteral("%1 is open in another Quendry window.").arg(target);
+    } catch (const FamilyFileInUse& inUse) {
+        return (inUse.holder() == FileHolder::Import
+                    ? QStringLiteral("%1 is being written by an import.")
+                    : QStringLiteral("%1 is open in another Quendry window."))
+            .arg(target);
     } catch (const EngineError&) {
         return QStringLiteral("%1 cannot be read.").arg(target);
     }

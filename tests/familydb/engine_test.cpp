@@ -212,6 +212,35 @@ TEST_F(FamilyTest, EveryCodePointInEveryFieldReadsAsStored)
     EXPECT_EQ(file.field(saved, 3), FieldValue(q("S\xC3\xA3o Paulo")));
 }
 
+// A file renamed or deleted under the open family is refused as such, not as a read-only file.
+TEST_F(FamilyTest, AFileMovedOrDeletedWhileOpenSaysSo)
+{
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "deleted" : "moved");
+        file.addNamed(q("Ann"));
+        open();
+        const QString moved = file.path() + q(".moved");
+        ASSERT_TRUE(deleted ? QFile::remove(file.path()) : QFile::rename(file.path(), moved));
+        IndividualSet->Edit();
+        IndividualSet->SetValue(q("BornPlace"), q("York"));
+        try {
+            IndividualSet->Update();
+            ADD_FAILURE() << "the write was reported as done";
+        } catch (const StorageError& e) {
+            EXPECT_TRUE(
+                e.description().startsWith(q("The family file was moved or deleted after it was opened")))
+                << e.description().toStdString();
+        }
+        CloseDB();
+        if (!deleted)
+            ASSERT_TRUE(QFile::rename(moved, file.path()));
+        else
+            ASSERT_TRUE(QFile::copy(emptyFamilyFile(), file.path()));
+        QFile::setPermissions(file.path(), QFile::ReadOwner | QFile::WriteOwner);
+        file.exec(q("DELETE FROM Individual"));
+    }
+}
+
 TEST_F(FamilyTest, AReadOnlyFileRefusesWritesAndKeepsItsContents)
 {
     const long long ann = file.addRow({{0, q("Ann")}, {3, q("Leeds")}});

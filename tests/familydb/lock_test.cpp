@@ -31,6 +31,27 @@ TEST_F(WriterLockTest, ASecondProgramIsRefusedUntilTheFirstIsKilled)
     EXPECT_EQ(IndividualSet->RecordCount(), 2);
 }
 
+// A refusal names who holds the file: a window, or an import, whose mark goes with its lock.
+TEST_F(WriterLockTest, ARefusalNamesWhoHoldsTheFile)
+{
+    for (const FileHolder holder : {FileHolder::Import, FileHolder::Window}) {
+        const bool byImport = holder == FileHolder::Import;
+        SCOPED_TRACE(byImport ? "held by an import" : "held by a window");
+        const FamilyFileLock held = LockFamilyFile(file.path(), holder);
+        ASSERT_TRUE(held.held());
+        for (const FileHolder second : {FileHolder::Window, FileHolder::Import}) {
+            try {
+                LockFamilyFile(file.path(), second);
+                ADD_FAILURE() << "a second writer was let in";
+            } catch (const FamilyFileInUse& refused) {
+                EXPECT_EQ(refused.holder(), holder);
+                EXPECT_EQ(refused.description().startsWith(QStringLiteral("An import is writing")), byImport)
+                    << refused.description().toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(WriterLockTest, TheLockIsHeldUntilTheFileIsClosed)
 {
     open();

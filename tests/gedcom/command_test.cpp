@@ -1,5 +1,6 @@
 #include "familyfile.h"
 #include "familyholder.h"
+#include "filelock.h"
 #include "gedcomfixture.h"
 #include "generatedfamily.h"
 #include "testname.h"
@@ -270,6 +271,18 @@ TEST(GedcomCommand, ImportWaitsForTheWindowThatHasTheFileOpenExportDoesNot)
     window.killHard();
     EXPECT_EQ(RunGedcomCommand(import).status, 0);
     EXPECT_EQ(family.count(), 5);
+}
+
+TEST(GedcomCommand, AnImportRefusedForAnotherImportSaysSo)
+{
+    FamilyFile family;
+    const FamilyFileLock otherImport = LockFamilyFile(family.path(), FileHolder::Import);
+    const CommandRun refused =
+        RunGedcomCommand({QStringLiteral("import"), SamplePath(QStringLiteral("basic.ged")), family.path()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("An import is writing into the family file")))
+        << refused.err.toStdString();
+    EXPECT_EQ(family.count(), 0);
 }
 
 TEST(GedcomCommand, ImportNeverCreatesTheFamilyFile)
