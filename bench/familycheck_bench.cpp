@@ -332,9 +332,17 @@ void BM_BareMendAll(benchmark::State& state)
 
 BENCHMARK(BM_FamilyCheck)->Apply(FamilySizes);
 BENCHMARK(BM_FamilyCheckWindow)->Apply(FamilySizes);
+// The window's twin is the bare scan, named so that the table sets them side by side.
+BENCHMARK(BM_BareFamilyCheck)->Name("BM_BareFamilyCheckWindow")->Apply(FamilySizes);
 BENCHMARK(BM_BareFamilyCheck)->Apply(FamilySizes);
 BENCHMARK(BM_Rename)->Apply(FamilySizes);
 BENCHMARK(BM_BareRename)->Apply(FamilySizes);
 BENCHMARK(BM_MendAll)->Arg(100000)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MendAllWindow)->Arg(100000)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareMendAll)->Arg(100000)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareMendAll)
+    ->Name("BM_BareMendAllWindow")
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);

@@ -167,15 +167,17 @@ FamilyCheck::FamilyCheck(Database& db, QDate today, const std::function<void(int
     m_findings.insert(m_findings.end(), dates.begin(), dates.end());
     m_thisYear = today.year();
     m_firstNamer = {};
-    // The check is kept while its window is open, beside the window's own rows for its findings: what
-    // the vectors reserved in growing goes back.
+    m_sharedBearers = {};
+    m_blank = {};
+}
+
+void FamilyCheck::shrink()
+{
     m_findings.shrink_to_fit();
     m_refs.shrink_to_fit();
     m_relatives.shrink_to_fit();
     m_records.shrink_to_fit();
     m_names.shrink();
-    m_sharedBearers = {};
-    m_blank = {};
 }
 
 void FamilyCheck::read(Database& db, const std::function<void(int)>& progress)

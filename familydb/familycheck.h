@@ -117,6 +117,10 @@ public:
     // are any: the other mends are found again on the names they leave, so that none is made twice.
     std::vector<MendStep> allMendSteps(bool replaceNames) const;
 
+    // Gives back what the check reserved in growing, for a check that is kept: each vector is copied
+    // once, so a check that is soon gone is better left as it is.
+    void shrink();
+
     std::size_t recordCount() const noexcept { return m_records.size(); }
     QString recordName(std::uint32_t record) const { return m_names.qtext(m_records[record].name); }
     long long rowid(std::uint32_t record) const { return m_records[record].rowid; }

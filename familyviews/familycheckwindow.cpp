@@ -204,8 +204,7 @@ QTreeView* frmFamilyCheck::makeFindingsView()
     view->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     view->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     view->installEventFilter(this);
-    connect(view, &QTreeView::doubleClicked, this,
-            [this] { m_main.runGuarded([this] { cShow_Click(); }); });
+    connect(view, &QTreeView::doubleClicked, this, [this] { m_main.runGuarded([this] { cShow_Click(); }); });
     connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateButtons(); });
     return view;
 }
@@ -239,9 +238,10 @@ void frmFamilyCheck::runCheck()
             std::make_unique<FamilyCheck>(*FamilyDb, m_main.seams().clock.today(),
                                           [&progress](int permille) { progress.setPermille(permille); });
     }
-#ifdef __GLIBC__
     // What the check used only while reading goes back to the system before the view lays out a row
     // for each of millions of findings.
+    m_check->shrink();
+#ifdef __GLIBC__
     malloc_trim(0);
 #endif
     m_model.setCheck(m_check.get());
