@@ -1,6 +1,7 @@
 #include "familyformwindow.h"
 
 #include "calendar.h"
+#include "controls.h"
 #include "family.h"
 #include "familycheckwindow.h"
 #include "frmmain.h"
@@ -128,16 +129,7 @@ frmFamily::frmFamily(frmMain& main, QWidget* parent, const FamilyForm& form, Foc
     addLine->addStretch();
     childLayout->addLayout(addLine);
 
-    cOK = new QPushButton(QStringLiteral("OK"), this);
-    cOK->setObjectName(QStringLiteral("cOK"));
-    cOK->setDefault(true);
-    cCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cCancel->setObjectName(QStringLiteral("cCancel"));
-    cCancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cOK);
-    buttons->addWidget(cCancel);
+    QHBoxLayout* buttons = okCancelRow(this, cOK, cCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(couple);
     layout->addWidget(childBox, 1);
@@ -174,7 +166,15 @@ frmFamily::frmFamily(frmMain& main, QWidget* parent, const FamilyForm& form, Foc
     }
 }
 
-frmFamily::~frmFamily() = default;
+frmFamily::~frmFamily()
+{
+    // Hiding a window that is being destroyed takes the focus from its box, after the members the
+    // handlers use have gone.
+    for (const FamilyFormRow& row : partners)
+        QObject::disconnect(row.name, nullptr, this, nullptr);
+    for (const FamilyFormRow& row : children)
+        QObject::disconnect(row.name, nullptr, this, nullptr);
+}
 
 FamilyFormRow frmFamily::makeRow(QWidget* parent, QGridLayout* grid, int line, const QString& objectPrefix,
                                  bool partner)
