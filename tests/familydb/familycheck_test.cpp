@@ -233,7 +233,7 @@ const CheckCase CheckCases[] = {
       {{0, "anna  weber"}, {Born, "1961-01-01"}},
       {{0, "Hans Weber"}, {Born, "1960-01-01"}},
       {{0, "Hans Weber"}, {Born, "1960-01-01"}}},
-     {"\"Anna Weber\", \"anna  weber\": likely one person [not mended: which name to keep is not certain: "
+     {"\"Anna Weber\", \"anna  weber\": the same person [not mended: which name to keep is not certain: "
       "none or more than one is a record's name]",
       "Hans Weber is the name of 2 records; only the first can be reached by name",
       "Katharina Schmidt (1950), Catherina Schmitt (1952): perhaps one person",
@@ -573,10 +573,9 @@ TEST_F(FamilyCheckTest, MendAllWithAReplacementListsEachChildOnce)
                  {{0, "Ruth Hill"}, {Child, "Arthur Hill"}},
                  {{0, "Tom Ash"}, {Child, "bea ash"}, {Child + 1, "Bea Ash"}},
                  {{0, "Bea Ash"}, {Father, "Tom Ash"}, {Mother, "Eve Ash"}}});
-    EXPECT_TRUE(
-        lines(FamilyCheck(*FamilyDb, Today))
-            .contains("\"bea ash\", \"Bea Ash\": the same person [not mended: a record lists two of "
-                      "these names, and would list one person twice]"));
+    EXPECT_TRUE(lines(FamilyCheck(*FamilyDb, Today))
+                    .contains("\"bea ash\", \"Bea Ash\": the same person [not mended: a record lists two of "
+                              "these names, and would list one person twice]"));
     EXPECT_EQ(joined(MendAll(*FamilyDb, Today, true).value()),
               "\"arthur hill\" replaced by \"Arthur Hill\" everywhere");
     EXPECT_EQ(stored("Walter Hill", Child), "Arthur Hill");
