@@ -5,10 +5,10 @@
 #include "seams.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QIcon>
 #include <QTimer>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 
 namespace
@@ -27,9 +27,9 @@ const char* const Usage =
     "offered as a writable copy.\n"
     "Exit status: 0 done, 2 bad usage.\n";
 
-int badUsage(const char* message, const char* argument = "")
+int badUsage(const QString& message)
 {
-    std::fprintf(stderr, "quendry: %s%s\n%s", message, argument, Usage);
+    std::fprintf(stderr, "quendry: %s\n%s", message.toLocal8Bit().constData(), Usage);
     return BadUsage;
 }
 
@@ -42,27 +42,32 @@ struct Request {
 
 Request readArguments(int argc, char** argv)
 {
-    Request request;
-    bool options = true;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (options && std::strcmp(arg, "--") == 0) {
-            options = false;
-        } else if (options && (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)) {
-            std::fputs(Usage, stdout);
-            return {0, std::nullopt};
-        } else if (options && std::strcmp(arg, "--version") == 0) {
-            std::printf("quendry %s\n", QUENDRY_VERSION);
-            return {0, std::nullopt};
-        } else if (options && arg[0] == '-' && arg[1] != '\0') {
-            return {badUsage("unknown option ", arg), std::nullopt};
-        } else if (request.familyFile) {
-            return {badUsage("one family file at most"), std::nullopt};
-        } else {
-            request.familyFile = QString::fromLocal8Bit(arg);
-        }
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser parser;
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringLiteral("version"));
+    parser.addOptions({help, version});
+    const bool parsed = parser.parse(arguments);
+    if (parser.isSet(help)) {
+        std::fputs(Usage, stdout);
+        return {0, std::nullopt};
     }
-    return request;
+    if (parser.isSet(version)) {
+        std::printf("quendry %s\n", QUENDRY_VERSION);
+        return {0, std::nullopt};
+    }
+    if (!parsed) {
+        const QString unknown = parser.unknownOptionNames().value(0);
+        if (unknown.isEmpty()) return {badUsage(parser.errorText()), std::nullopt};
+        const QString dashes = unknown.size() == 1 ? QStringLiteral("-") : QStringLiteral("--");
+        return {badUsage(QStringLiteral("unknown option ") + dashes + unknown), std::nullopt};
+    }
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1) return {badUsage(QStringLiteral("one family file at most")), std::nullopt};
+    if (files.size() == 1) return {std::nullopt, files[0]};
+    return {};
 }
 
 } // namespace

@@ -5,6 +5,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QObject>
+#include <QWidget>
+
 class QApplication;
 
 QApplication& benchApplication();
@@ -17,3 +23,26 @@ bool openFamily(benchmark::State& state);
 struct CloseOnReturn {
     ~CloseOnReturn();
 };
+
+// Notes the next paint of a widget.
+class Painted : public QObject
+{
+public:
+    bool painted = false;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) painted = true;
+        return false;
+    }
+};
+
+// Does what is asked and returns once the widget has been painted on the screen after it.
+template <class F> void untilPainted(QWidget* widget, F&& action)
+{
+    Painted paint;
+    widget->installEventFilter(&paint);
+    action();
+    while (!paint.painted)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    widget->removeEventFilter(&paint);
+}

@@ -9,6 +9,7 @@
 
 #include "exporter.h"
 #include "familyrecords.h"
+#include "familyinmemory.h"
 #include "generatedfamily.h"
 #include "importer.h"
 

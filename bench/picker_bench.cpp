@@ -39,29 +39,6 @@ double residentMegabytes()
     return fields.size() > 1 ? fields[1].toDouble() * 4096 / (1024 * 1024) : 0;
 }
 
-// Notes the next paint of a widget.
-class Painted : public QObject
-{
-public:
-    bool painted = false;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) painted = true;
-        return false;
-    }
-};
-
-// Does what is asked and returns once the widget has been painted on the screen after it.
-template <class F> void untilPainted(QWidget* widget, F&& action)
-{
-    Painted paint;
-    widget->installEventFilter(&paint);
-    action();
-    while (!paint.painted)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    widget->removeEventFilter(&paint);
-}
-
 // Makes the picker over the dialog and returns once its list has been painted on the screen.
 std::unique_ptr<frmListIndividual> openPicker(QWidget& dialogBelow)
 {

@@ -86,13 +86,15 @@ QString WriteBackup(Database& db)
         QFile::remove(partial);
         throw *failure;
     }
+    // The oldest go before the new one takes its name, so that a crash in between never leaves more
+    // than five whole backups beside the family.
+    const std::vector<Backup> backups = ListBackups(family.filePath());
+    for (std::size_t i = KeptBackups - 1; i < backups.size(); ++i)
+        QFile::remove(backups[i].path);
     if (!QFile::rename(partial, path)) {
         QFile::remove(partial);
         throw StorageError(SQLITE_CANTOPEN, QStringLiteral("the backup could not be named %1").arg(path));
     }
-    const std::vector<Backup> backups = ListBackups(family.filePath());
-    for (std::size_t i = KeptBackups; i < backups.size(); ++i)
-        QFile::remove(backups[i].path);
     return path;
 }
 

@@ -2,6 +2,7 @@
 #include "familycheckparts.h"
 
 #include "calendar.h"
+#include "familyform.h"
 
 #include <unordered_map>
 
@@ -126,8 +127,15 @@ QString FamilyCheck::text(const Finding& f) const
     }
     case FindingKind::NameWithoutRecord:
         return QStringLiteral("%1, named by %2").arg(name(f.a), refList(f, true));
-    case FindingKind::NamesAlike:
-        return QStringLiteral("%1: likely one person").arg(refList(f, false));
+    case FindingKind::NamesAlike: {
+        // Blanks and letter case never tell two people apart; accents may.
+        const QString first = TidyName(name(m_refs[f.b])).toCaseFolded();
+        bool sameLetters = true;
+        for (std::uint32_t k = 1; k < f.c; ++k)
+            sameLetters = sameLetters && TidyName(name(m_refs[f.b + k])).toCaseFolded() == first;
+        return QStringLiteral("%1: %2").arg(refList(f, false), sameLetters ? QStringLiteral("the same person")
+                                                                           : QStringLiteral("likely one person"));
+    }
     case FindingKind::SameName:
         return QStringLiteral("%1 is the name of %2 records; only the first can be reached by name")
             .arg(name(f.a))

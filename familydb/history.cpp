@@ -14,12 +14,14 @@
 namespace
 {
 
+// A step's first changeset sits in its own row, so that a field write adds one row to the file; the
+// further ones of a large step, or of a gesture's later writes, go to UndoChange, which is read only
+// when a step is undone or redone.
 constexpr const char* HistorySchema =
     "CREATE TABLE IF NOT EXISTS UndoStep (Step INTEGER PRIMARY KEY, Name TEXT NOT NULL, Made TEXT NOT NULL, "
-    "Individuals INTEGER NOT NULL, Bytes INTEGER NOT NULL, Undone INTEGER NOT NULL DEFAULT 0);"
+    "Individuals INTEGER NOT NULL, Bytes INTEGER NOT NULL, Undone INTEGER NOT NULL DEFAULT 0, Changes BLOB);"
     "CREATE TABLE IF NOT EXISTS UndoChange (Part INTEGER PRIMARY KEY, Step INTEGER NOT NULL, "
-    "Changes BLOB NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS UndoChangeStep ON UndoChange (Step)";
+    "Changes BLOB NOT NULL)";
 
 // The gestures open on this thread, innermost last, each with a number of its own.
 thread_local std::vector<std::uint64_t> openGestures;
@@ -129,7 +131,10 @@ void History::began()
     m_tables.clear();
     m_failed = false;
     if (m_replaying) return;
-    storage([&] { return m_db.sql().exec(HistorySchema); });
+    if (!m_schemaMade) {
+        storage([&] { return m_db.sql().exec(HistorySchema); });
+        m_schemaMade = m_schemaMadeNow = true;
+    }
     m_recording = true;
 }
 
@@ -178,9 +183,10 @@ void History::beforeCommit()
         bool joins = gesture != 0 && gesture == m_last.gesture && m_last.id != 0;
         if (joins) {
             // Only while it is still the newest step and not undone.
-            SQLite::Statement newest(sql, "SELECT Step, Undone FROM UndoStep ORDER BY Step DESC LIMIT 1");
+            SQLite::Statement& newest = cached("SELECT Step, Undone FROM UndoStep ORDER BY Step DESC LIMIT 1");
             joins = newest.executeStep() && newest.getColumn(0).getInt64() == m_last.id &&
                     newest.getColumn(1).getInt() == 0;
+            newest.reset();
         }
         if (joins) {
             m_last.summary.merge(summary);
@@ -188,14 +194,17 @@ void History::beforeCommit()
             discardUndone();
             m_last = {};
             m_last.summary = summary;
-            SQLite::Statement step(sql, "INSERT INTO UndoStep (Name, Made, Individuals, Bytes) VALUES ('', ?1, 0, 0)");
+            SQLite::Statement& step =
+                cached("INSERT INTO UndoStep (Name, Made, Individuals, Bytes, Changes) VALUES ('', ?1, 0, 0, ?2)");
             step.bind(1, QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString());
+            step.bindNoCopy(2, static_cast<const void*>(parts.front().data()), static_cast<int>(parts.front().size()));
             step.exec();
             m_last.id = sql.getLastInsertRowid();
+            parts.erase(parts.begin());
         }
         m_last.gesture = gesture;
         if (!explicitName.isEmpty()) m_last.name = explicitName;
-        SQLite::Statement part(sql, "INSERT INTO UndoChange (Step, Changes) VALUES (?1, ?2)");
+        SQLite::Statement& part = cached("INSERT INTO UndoChange (Step, Changes) VALUES (?1, ?2)");
         for (const std::string& changes : parts) {
             part.bind(1, static_cast<int64_t>(m_last.id));
             part.bindNoCopy(2, static_cast<const void*>(changes.data()), static_cast<int>(changes.size()));
@@ -203,8 +212,8 @@ void History::beforeCommit()
             part.reset();
         }
         const StepSummary& s = m_last.summary;
-        SQLite::Statement update(sql, "UPDATE UndoStep SET Name = ?1, Individuals = ?2, Bytes = Bytes + ?3 "
-                                      "WHERE Step = ?4");
+        SQLite::Statement& update =
+            cached("UPDATE UndoStep SET Name = ?1, Individuals = ?2, Bytes = Bytes + ?3 WHERE Step = ?4");
         update.bind(1, (m_last.name.isEmpty() ? s.name() : m_last.name).toStdString());
         update.bind(2, static_cast<int64_t>(s.inserted + s.updated + s.deleted));
         update.bind(3, static_cast<int64_t>(bytes));
@@ -219,6 +228,9 @@ void History::ended(bool committed) noexcept
 {
     if (!std::exchange(m_writing, false)) return;
     m_recording = false;
+    // Tables made in a transaction that was rolled back are not there.
+    if (!committed && m_schemaMadeNow) m_schemaMade = false;
+    m_schemaMadeNow = false;
     m_tables.clear();
     if (!committed) {
         // The step written in the transaction went with it.
@@ -232,18 +244,18 @@ void History::ended(bool committed) noexcept
 void History::discardUndone()
 {
     // Something else changes: what was undone can no longer be redone.
-    SQLite::Database& sql = m_db.sql();
-    sql.exec("DELETE FROM UndoChange WHERE Step IN (SELECT Step FROM UndoStep WHERE Undone)");
-    sql.exec("DELETE FROM UndoStep WHERE Undone");
+    cached("DELETE FROM UndoChange WHERE Step IN (SELECT Step FROM UndoStep WHERE Undone)").exec();
+    cached("DELETE FROM UndoStep WHERE Undone").exec();
 }
 
 void History::trim()
 {
     SQLite::Database& sql = m_db.sql();
-    SQLite::Statement total(sql, "SELECT count(*), total(Bytes) FROM UndoStep");
+    SQLite::Statement& total = cached("SELECT count(*), total(Bytes) FROM UndoStep");
     total.executeStep();
     long long count = total.getColumn(0).getInt64();
     long long bytes = static_cast<long long>(total.getColumn(1).getDouble());
+    total.reset();
     if (count <= m_stepLimit && bytes <= m_byteLimit) return;
     long long last = 0;
     SQLite::Statement oldest(sql, "SELECT Step, Bytes FROM UndoStep ORDER BY Step");
@@ -260,6 +272,15 @@ void History::trim()
     SQLite::Statement steps(sql, "DELETE FROM UndoStep WHERE Step <= ?1");
     steps.bind(1, static_cast<int64_t>(last));
     steps.exec();
+}
+
+SQLite::Statement& History::cached(const char* sql)
+{
+    std::unique_ptr<SQLite::Statement>& s = m_statements[sql];
+    if (!s) s = std::make_unique<SQLite::Statement>(m_db.sql(), sql);
+    s->tryReset();
+    s->clearBindings();
+    return *s;
 }
 
 std::vector<HistoryStep> History::steps()
@@ -324,8 +345,13 @@ History::Outcome History::replay(long long step, bool leaveChanged, bool undo)
         while (steps.executeStep())
             ids.push_back(steps.getColumn(0).getInt64());
         ChangeApplier applier(sql.getHandle(), undo ? ChangeApplier::Direction::Undo : ChangeApplier::Direction::Redo);
-        SQLite::Statement parts(sql, undo ? "SELECT Changes FROM UndoChange WHERE Step = ?1 ORDER BY Part DESC"
-                                          : "SELECT Changes FROM UndoChange WHERE Step = ?1 ORDER BY Part");
+        // A step's own changeset comes first, then its further ones in the order they were made.
+        SQLite::Statement parts(sql, undo ? "SELECT Changes FROM (SELECT 0 AS Part, Changes FROM UndoStep WHERE Step = ?1 "
+                                            "UNION ALL SELECT Part, Changes FROM UndoChange WHERE Step = ?1) "
+                                            "WHERE Changes IS NOT NULL ORDER BY Part DESC"
+                                          : "SELECT Changes FROM (SELECT 0 AS Part, Changes FROM UndoStep WHERE Step = ?1 "
+                                            "UNION ALL SELECT Part, Changes FROM UndoChange WHERE Step = ?1) "
+                                            "WHERE Changes IS NOT NULL ORDER BY Part");
         SQLite::Statement mark(sql, "UPDATE UndoStep SET Undone = ?1 WHERE Step = ?2");
         for (const long long id : ids) {
             parts.bind(1, static_cast<int64_t>(id));

@@ -13,6 +13,10 @@
 #include <vector>
 
 class Database;
+namespace SQLite
+{
+class Statement;
+} // namespace SQLite
 
 // One step of a family file's history: what one command changed, which undoing puts back.
 struct HistoryStep {
@@ -94,6 +98,8 @@ private:
     static void preupdate(void* self, sqlite3* db, int op, const char* schema, const char* table,
                           long long oldKey, long long newKey);
     bool recordable(const std::string& table);
+    // The statement of this text, prepared once: every write runs the same few.
+    SQLite::Statement& cached(const char* sql);
     // The first step that the clause after FROM finds.
     std::optional<HistoryStep> firstStep(const char* where);
     void discardUndone();
@@ -108,6 +114,9 @@ private:
     long long m_byteLimit = HistoryByteLimit;
     // While a write transaction is open, its changes by table.
     bool m_writing = false;
+    bool m_schemaMade = false;
+    bool m_schemaMadeNow = false;
+    std::map<const char*, std::unique_ptr<SQLite::Statement>> m_statements;
     bool m_recording = false;
     bool m_replaying = false;
     bool m_failed = false;

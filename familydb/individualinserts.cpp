@@ -8,33 +8,32 @@
 #include <QStringList>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <algorithm>
-#include <cstring>
-#include <sqlite3.h>
 
 static_assert(LayoutFieldCount <= 64, "one bit for each field written");
 
 namespace
 {
 
-// Most texts are ASCII: copied unit by unit, without a UTF-8 copy of their own. -1 for any other text.
-qsizetype appendAscii(char* out, const QString& text)
+// Most texts are ASCII: copied unit by unit, without a UTF-8 copy of their own. False for any other
+// text, which `out` then holds part of.
+bool copyAscii(std::string& out, const QString& text)
 {
+    out.resize(static_cast<std::size_t>(text.size()));
     const QChar* in = text.constData();
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (in[i].unicode() >= 0x80) return -1;
-        out[i] = static_cast<char>(in[i].unicode());
+        if (in[i].unicode() >= 0x80) return false;
+        out[static_cast<std::size_t>(i)] = static_cast<char>(in[i].unicode());
     }
-    return text.size();
+    return true;
 }
 
 } // namespace
 
 IndividualInserts::IndividualInserts(Database& db, const Recordset& layout)
-    : m_db(db), m_values(LayoutFieldCount)
+    : m_db(db), m_texts(LayoutFieldCount)
 {
-    for (int p = 0; p < LayoutFieldCount; ++p) {
+    for (int p = 0; p < LayoutFieldCount; ++p)
         m_names.push_back(quoted(layout.FieldName(p)));
-    }
     const bool plain = storage([&] {
         SQLite::Statement columns(db.sql(), "PRAGMA table_xinfo(Individual)");
         for (int p = 0; p < LayoutFieldCount && columns.executeStep(); ++p) {
@@ -52,74 +51,59 @@ void IndividualInserts::set(int position, const FieldValue& value)
     if (value) return set(position, *value);
     if (position < 0 || position >= LayoutFieldCount) throw NoSuchField();
     m_set |= std::uint64_t(1) << position;
-    m_values[position] = {};
+    m_null |= std::uint64_t(1) << position;
 }
 
 void IndividualInserts::set(int position, const QString& text)
 {
     if (position < 0 || position >= LayoutFieldCount) throw NoSuchField();
     m_set |= std::uint64_t(1) << position;
-    // At most three bytes of UTF-8 for each UTF-16 unit.
-    const qsizetype room = m_used + 3 * text.size();
-    if (room > static_cast<qsizetype>(m_bytes.size()))
-        m_bytes.resize(std::max<std::size_t>(room, 2 * m_bytes.size()));
-    qsizetype size = appendAscii(m_bytes.data() + m_used, text);
-    if (size < 0) {
+    m_null &= ~(std::uint64_t(1) << position);
+    std::string& out = m_texts[static_cast<std::size_t>(position)];
+    if (!copyAscii(out, text)) {
         // As QString writes UTF-8, an unpaired surrogate included.
         const QByteArray utf8 = text.toUtf8();
-        std::memcpy(m_bytes.data() + m_used, utf8.constData(), utf8.size());
-        size = utf8.size();
+        out.assign(utf8.constData(), static_cast<std::size_t>(utf8.size()));
     }
-    m_values[position] = {m_used, size};
-    m_used += size;
 }
 
-sqlite3_stmt* IndividualInserts::statement(std::uint64_t fields)
+SQLite::Statement& IndividualInserts::statement(std::uint64_t fields)
 {
     const auto found = m_statements.find(fields);
-    if (found != m_statements.end()) return found->second.get();
+    if (found != m_statements.end()) return found->second;
     QStringList names;
     for (int p = 0; p < LayoutFieldCount; ++p) {
         if (fields >> p & 1) names << m_names[p];
     }
-    const QByteArray sql =
+    const std::string sql =
         (names.isEmpty() ? QStringLiteral("INSERT INTO Individual DEFAULT VALUES")
                          : QStringLiteral("INSERT INTO Individual (%1) VALUES (%2)")
                                .arg(names.join(QLatin1Char(',')),
                                     QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','))))
-            .toUtf8();
-    sqlite3* h = m_db.sql().getHandle();
-    sqlite3_stmt* prepared = nullptr;
-    if (const int rc = sqlite3_prepare_v2(h, sql.constData(), -1, &prepared, nullptr); rc != SQLITE_OK)
-        throw sqliteError(h, rc);
-    return m_statements.emplace(fields, Statement(prepared, sqlite3_finalize)).first->second.get();
+            .toStdString();
+    return m_statements.try_emplace(fields, m_db.sql(), sql).first->second;
 }
 
 BookmarkValue IndividualInserts::insert()
 {
-    const std::uint64_t fields = m_set | m_alwaysWritten;
-    sqlite3_stmt* insert = statement(fields);
-    // Every parameter is Null from the last row's clearing (or the preparing) on: only texts are bound.
-    const auto cleared = qScopeGuard([&] {
-        sqlite3_reset(insert);
-        sqlite3_clear_bindings(insert);
+    return storage([this] {
+        const std::uint64_t fields = m_set | m_alwaysWritten;
+        SQLite::Statement& insert = statement(fields);
+        // Every parameter is Null from the last row's clearing (or the preparing) on: only texts are
+        // bound, without a copy, since the texts stay put until the row is written.
+        const auto cleared = qScopeGuard([&] {
+            insert.tryReset();
+            insert.clearBindings();
+        });
+        const std::uint64_t texts = m_set & ~m_null;
+        int k = 0;
+        for (int p = 0; p < LayoutFieldCount; ++p) {
+            if (!(fields >> p & 1)) continue;
+            ++k;
+            if (texts >> p & 1) insert.bindNoCopy(k, m_texts[static_cast<std::size_t>(p)]);
+        }
+        m_set = 0;
+        insert.exec();
+        return static_cast<BookmarkValue>(m_db.sql().getLastInsertRowid());
     });
-    int k = 0;
-    for (int p = 0; p < LayoutFieldCount; ++p) {
-        if (!(fields >> p & 1)) continue;
-        ++k;
-        const Span value = m_values[p];
-        if (!(m_set >> p & 1) || value.at < 0) continue;
-        // The bytes stay put until the step below has copied them into the row.
-        // An empty text needs a pointer all the same, or it is bound as Null.
-        const char* bytes = value.size > 0 ? m_bytes.data() + value.at : "";
-        if (const int rc = sqlite3_bind_text(insert, k, bytes, static_cast<int>(value.size), SQLITE_STATIC);
-            rc != SQLITE_OK)
-            throw sqliteError(sqlite3_db_handle(insert), rc);
-    }
-    m_set = 0;
-    m_used = 0;
-    sqlite3* h = sqlite3_db_handle(insert);
-    if (const int rc = sqlite3_step(insert); rc != SQLITE_DONE) throw sqliteError(h, rc);
-    return sqlite3_last_insert_rowid(h);
 }

@@ -3,12 +3,11 @@
 #include "recordset.h"
 
 #include <QString>
+#include <SQLiteCpp/Statement.h>
 #include <cstdint>
-#include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
-
-struct sqlite3_stmt;
 
 // Adds rows to table Individual for bulk work (an import), inside the caller's transaction, each as
 // AddNew and Update would write it: the fields set are written as given and the others left to the
@@ -30,23 +29,17 @@ public:
     BookmarkValue insert();
 
 private:
-    using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
-    sqlite3_stmt* statement(std::uint64_t fields);
+    SQLite::Statement& statement(std::uint64_t fields);
 
     Database& m_db;
     std::vector<QString> m_names; // quoted
-    std::uint64_t m_set = 0; // one bit for each position set
+    std::uint64_t m_set = 0;      // one bit for each position set
+    std::uint64_t m_null = 0;     // the positions among them set to Null
     // Written as Null when not set: every field when none has a default value or is generated, so that
     // one statement serves every row as well as one for each set of fields would.
     std::uint64_t m_alwaysWritten = 0;
-    // The UTF-8 of the fields set, one after another in one buffer kept from row to row, and where each
-    // field's bytes sit in it (-1 for Null), held until the row is written.
-    std::vector<char> m_bytes;
-    qsizetype m_used = 0;
-    struct Span {
-        qsizetype at = -1;
-        qsizetype size = 0;
-    };
-    std::vector<Span> m_values;
-    std::unordered_map<std::uint64_t, Statement> m_statements;
+    // The UTF-8 of each field set, in a text kept from row to row so that its room is made once, held
+    // until the row is written.
+    std::vector<std::string> m_texts;
+    std::unordered_map<std::uint64_t, SQLite::Statement> m_statements;
 };

@@ -3,31 +3,33 @@
 #include "storage.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
-#include <sqlite3.h>
 
-IndividualRows::IndividualRows(Database& db, const Recordset& layout, const std::vector<int>& positions)
-    : m_select(nullptr, sqlite3_finalize)
+namespace
+{
+
+std::string selectSql(const Recordset& layout, const std::vector<int>& positions)
 {
     std::string sql = "SELECT rowid";
     for (const int position : positions)
         sql += ", " + quoted(layout.FieldName(position)).toStdString();
-    sql += " FROM Individual ORDER BY rowid";
-    sqlite3* h = db.sql().getHandle();
-    sqlite3_stmt* statement = nullptr;
-    if (const int rc = sqlite3_prepare_v2(h, sql.c_str(), -1, &statement, nullptr); rc != SQLITE_OK)
-        throw sqliteError(h, rc);
-    m_select.reset(statement);
+    return sql + " FROM Individual ORDER BY rowid";
+}
+
+} // namespace
+
+IndividualRows::IndividualRows(Database& db, const Recordset& layout, const std::vector<int>& positions)
+    : m_select(storage(
+          [&] { return std::make_unique<SQLite::Statement>(db.sql(), selectSql(layout, positions)); }))
+{
 }
 
 IndividualRows::~IndividualRows() = default;
 
 bool IndividualRows::next()
 {
-    const int rc = sqlite3_step(m_select.get());
-    if (rc == SQLITE_DONE) return false;
-    if (rc != SQLITE_ROW) throw sqliteError(sqlite3_db_handle(m_select.get()), rc);
+    if (!storage([this] { return m_select->executeStep(); })) return false;
     // A damaged table can answer with a rowid that does not move forward; walking on would never end.
-    const BookmarkValue rowid = sqlite3_column_int64(m_select.get(), 0);
+    const BookmarkValue rowid = m_select->getColumn(0).getInt64();
     if (m_last && rowid <= *m_last)
         throw StorageError(SQLITE_CORRUPT, QStringLiteral("database disk image is malformed"));
     m_last = rowid;
@@ -42,7 +44,8 @@ BookmarkValue IndividualRows::bookmark() const
 
 FieldValue IndividualRows::value(int k) const
 {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_select.get(), k + 1));
-    if (!text) return std::nullopt;
-    return QString::fromUtf8(text, sqlite3_column_bytes(m_select.get(), k + 1));
+    const SQLite::Column column = m_select->getColumn(k + 1);
+    if (column.isNull()) return std::nullopt;
+    const char* text = column.getText();
+    return QString::fromUtf8(text, column.getBytes());
 }

@@ -6,7 +6,10 @@
 #include <memory>
 #include <vector>
 
-struct sqlite3_stmt;
+namespace SQLite
+{
+class Statement;
+}
 
 // Every row of table Individual in rowid order through one statement, for bulk work that reads a whole
 // file (an export): no cursor, no pending edit, and only the fields asked for. Fields are addressed by
@@ -28,7 +31,6 @@ public:
     FieldValue value(int k) const;
 
 private:
-    // Read straight from SQLite: a row of a bulk read costs little more than SQLite's own step.
-    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> m_select;
+    std::unique_ptr<SQLite::Statement> m_select;
     std::optional<BookmarkValue> m_last;
 };

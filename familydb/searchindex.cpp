@@ -61,6 +61,8 @@ SearchTerms SearchTerms::parse(QStringView typed)
     std::string scratch;
     std::vector<std::size_t> ends;
     for (const QStringView token : typed.split(u' ', Qt::SkipEmptyParts)) {
+        // A dash between blanks ranges over nothing: "1845 - 1860" asks for both years.
+        if (token == u"-") continue;
         if (const std::optional<int> year = number(token)) {
             terms.years.push_back({yearsStartingWith(token), token.toString().toStdString()});
             continue;
@@ -184,9 +186,7 @@ std::vector<std::uint32_t> SearchIndex::find(const SearchTerms& terms, bool soun
         if (!year.digits.empty()) markWord(term, year.digits, false);
         for (std::uint32_t row = 0; row < size(); ++row) {
             for (const SearchTerms::Years& range : year.ranges) {
-                const auto in = [&range](int y) {
-                    return y != 0 && y >= range.from && y <= range.to;
-                };
+                const auto in = [&range](int y) { return y != 0 && y >= range.from && y <= range.to; };
                 if (in(m_born[row]) || in(m_died[row])) term[row >> 6] |= std::uint64_t(1) << (row & 63);
             }
         }

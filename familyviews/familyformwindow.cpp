@@ -1,6 +1,7 @@
 #include "familyformwindow.h"
 
 #include "calendar.h"
+#include "controls.h"
 #include "family.h"
 #include "familycheckwindow.h"
 #include "frmmain.h"
@@ -128,16 +129,7 @@ frmFamily::frmFamily(frmMain& main, QWidget* parent, const FamilyForm& form, Foc
     addLine->addStretch();
     childLayout->addLayout(addLine);
 
-    cOK = new QPushButton(QStringLiteral("OK"), this);
-    cOK->setObjectName(QStringLiteral("cOK"));
-    cOK->setDefault(true);
-    cCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cCancel->setObjectName(QStringLiteral("cCancel"));
-    cCancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cOK);
-    buttons->addWidget(cCancel);
+    QHBoxLayout* buttons = okCancelRow(this, cOK, cCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(couple);
     layout->addWidget(childBox, 1);

@@ -90,6 +90,7 @@ void frmFamilyTree::createControls()
     mnuAddSpouse = addKey("mnuAddSpouse", QStringLiteral("Add &spouse\u2026"), Qt::Key_S);
     mnuAddChild = addKey("mnuAddChild", QStringLiteral("Add &child\u2026"), Qt::Key_C);
     mnuAddSibling = addKey("mnuAddSibling", QStringLiteral("Add &brother or sister\u2026"), Qt::Key_B);
+    viewTree->setEmptyPlaceCommands(mnuAddFather, mnuAddMother, mnuAddSpouse);
 }
 
 void frmFamilyTree::connectHandlers()
@@ -182,7 +183,10 @@ void frmFamilyTree::cSave_Click()
 {
     const std::optional<QString> path = m_desktop.pictureFileName(this);
     if (!path) return;
-    if (!SavePicture(*viewTree->scene(), *path, title()))
+    viewTree->setEmptyPlacesShown(false);
+    const bool saved = SavePicture(*viewTree->scene(), *path, title());
+    viewTree->setEmptyPlacesShown(true);
+    if (!saved)
         m_main.seams().messages.information(
             QStringLiteral("The picture could not be written to %1. A picture is saved as PNG, SVG or PDF, "
                            "by the end of its name: .png, .svg or .pdf.")
@@ -195,7 +199,10 @@ void frmFamilyTree::cPrint_Click()
     QPrinter printer(QPrinter::HighResolution);
     UseTreePage(printer);
     if (!m_desktop.setUpPrinter(this, printer)) return;
-    if (!PrintPicture(*viewTree->scene(), printer, title()))
+    viewTree->setEmptyPlacesShown(false);
+    const bool printed = PrintPicture(*viewTree->scene(), printer, title());
+    viewTree->setEmptyPlacesShown(true);
+    if (!printed)
         m_main.seams().messages.information(QStringLiteral("The family tree could not be printed."),
                                             QStringLiteral("Print"));
 }

@@ -1,6 +1,7 @@
 #include "renamedialog.h"
 
 #include "family.h"
+#include "controls.h"
 #include "familycheckwindow.h"
 #include "familyform.h"
 #include "frmmain.h"
@@ -67,17 +68,8 @@ frmRename::frmRename(frmMain& main) : QDialog(&main), m_main(main), m_rowid(Indi
     showText(tNewName, IndividualSet->Value(QStringLiteral("Name")).value_or(QString()));
     tNewName->selectAll();
     labName->setBuddy(tNewName);
-    cOK = new QPushButton(QStringLiteral("OK"), this);
-    cOK->setObjectName(QStringLiteral("cOK"));
-    cOK->setDefault(true);
-    cCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cCancel->setObjectName(QStringLiteral("cCancel"));
-    cCancel->setAutoDefault(false);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cOK);
-    buttons->addWidget(cCancel);
+    QHBoxLayout* buttons = okCancelRow(this, cOK, cCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(labName);
     layout->addWidget(tNewName);

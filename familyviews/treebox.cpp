@@ -209,3 +209,25 @@ void TreeBox::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*
         painter->drawText(mark, Qt::AlignCenter, QStringLiteral("!"));
     }
 }
+
+EmptyPlace::EmptyPlace(QAction* command, QString text) : m_command(command), m_text(std::move(text))
+{
+    setToolTip(m_text);
+    setCursor(Qt::PointingHandCursor);
+}
+
+QRectF EmptyPlace::boundingRect() const
+{
+    return QRectF(-TreeBox::Width / 2, 0, TreeBox::Width, TreeBox::Height);
+}
+
+void EmptyPlace::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    const QRectF box = boundingRect().adjusted(1, 1, -1, -1);
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(QColor(150, 150, 150), 1.2, Qt::DotLine));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(box, 5, 5);
+    painter->setPen(QColor(110, 110, 110));
+    painter->drawText(box, Qt::AlignCenter | Qt::TextWordWrap, m_text);
+}

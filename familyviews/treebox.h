@@ -57,3 +57,25 @@ QString LifeYears(const TreePerson& person);
 // The years of a period as the record view shows it (two dates, either one blank), marked as a
 // marriage; the empty text when neither half is a date.
 QString MarriageYears(const QString& period);
+
+class QAction;
+
+// A place where the centre's father, mother or spouse would be and no record names one: a click on
+// it runs the command that adds one. Drawn in the window only, never in pictures or on paper.
+class EmptyPlace : public QGraphicsItem
+{
+public:
+    enum { Type = UserType + 2 };
+    EmptyPlace(QAction* command, QString text);
+
+    QAction* command() const { return m_command; }
+    const QString& text() const { return m_text; }
+
+    int type() const override { return Type; }
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+private:
+    QAction* m_command;
+    QString m_text;
+};

@@ -6,6 +6,7 @@
 
 #include <QContextMenuEvent>
 #include <QGraphicsScene>
+#include <QAction>
 #include <QMenu>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -23,6 +24,9 @@ constexpr qreal ZoomStep = 1.25;
 constexpr qreal SmallestZoom = 0.02;
 constexpr qreal LargestZoom = 4;
 constexpr qreal Margin = 24;
+// As the drawing of the tree spaces its boxes.
+constexpr qreal RowGap = 40;
+constexpr qreal ColumnGap = 10;
 
 // A screen reader reads the boxes in reading order, each by its name and years.
 class AccessibleTree : public AccessibleView
@@ -117,8 +121,60 @@ void TreeView::showTree(const FamilyTree& tree)
     AccessibleView::keepItems(this, 0, -1);
     m_scene->clear();
     m_centre = DrawFamilyTree(*m_scene, tree);
+    m_treeRect = m_scene->itemsBoundingRect().adjusted(-Margin, -Margin, Margin, Margin).toAlignedRect();
+    drawEmptyPlaces(tree);
     m_scene->setSceneRect(m_scene->itemsBoundingRect().adjusted(-Margin, -Margin, Margin, Margin).toAlignedRect());
     setCurrentBox(m_centre);
+}
+
+void TreeView::setEmptyPlaceCommands(QAction* father, QAction* mother, QAction* spouse)
+{
+    m_addFather = father;
+    m_addMother = mother;
+    m_addSpouse = spouse;
+}
+
+void TreeView::drawEmptyPlaces(const FamilyTree& tree)
+{
+    if (!m_centre || !m_addFather) return;
+    const QPointF centre = m_centre->pos();
+    // The row above holds the centre's parents alone, and the centre's row the centre and its
+    // spouses, so the places beside them are free.
+    const qreal above = centre.y() - TreeBox::Height - RowGap;
+    const qreal step = TreeBox::Width + ColumnGap;
+    const auto place = [this](QAction* command, const QString& text, QPointF at) {
+        auto* empty = new EmptyPlace(command, text);
+        empty->setPos(at);
+        m_scene->addItem(empty);
+    };
+    const bool father = tree.ancestors[2].has_value();
+    const bool mother = tree.ancestors[3].has_value();
+    if (!father)
+        place(m_addFather, QStringLiteral("Add father\u2026"),
+              QPointF(centre.x() - (mother ? step : step / 2), above));
+    if (!mother)
+        place(m_addMother, QStringLiteral("Add mother\u2026"),
+              QPointF(centre.x() + (father ? step : step / 2), above));
+    if (tree.spouses.empty())
+        place(m_addSpouse, QStringLiteral("Add spouse\u2026"), QPointF(centre.x() + step + ColumnGap, centre.y()));
+}
+
+QList<EmptyPlace*> TreeView::emptyPlaces() const
+{
+    QList<EmptyPlace*> places;
+    for (QGraphicsItem* item : m_scene->items(Qt::AscendingOrder))
+        if (auto* empty = qgraphicsitem_cast<EmptyPlace*>(item)) places << empty;
+    return places;
+}
+
+void TreeView::setEmptyPlacesShown(bool shown)
+{
+    for (EmptyPlace* empty : emptyPlaces())
+        empty->setVisible(shown);
+    if (shown)
+        m_scene->setSceneRect(m_scene->itemsBoundingRect().adjusted(-Margin, -Margin, Margin, Margin).toAlignedRect());
+    else
+        m_scene->setSceneRect(m_treeRect);
 }
 
 QList<TreeBox*> TreeView::boxes() const
@@ -189,6 +245,16 @@ TreeBox* TreeView::neighbour(int key) const
 
 void TreeView::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::LeftButton) {
+        for (QGraphicsItem* item : items(event->pos())) {
+            if (auto* empty = qgraphicsitem_cast<EmptyPlace*>(item)) {
+                m_pressed.clear();
+                setCurrentBox(m_centre);
+                empty->command()->trigger();
+                return;
+            }
+        }
+    }
     TreeBox* box = event->button() == Qt::LeftButton ? boxAt(event->pos()) : nullptr;
     m_pressed = box ? box->person().name : QString();
     if (!box) {

@@ -3,6 +3,8 @@
 #include <QGraphicsView>
 
 struct FamilyTree;
+class EmptyPlace;
+class QAction;
 class TreeBox;
 
 // The drawn tree with a current box: arrow keys move it between boxes, Enter chooses it, Space makes it
@@ -20,6 +22,13 @@ public:
     TreeBox* centreBox() const { return m_centre; }
     TreeBox* currentBox() const { return m_current; }
     void setCurrentBox(TreeBox* box);
+
+    // The commands that the empty places beside the centre run, where no record names a father, a
+    // mother or a spouse; none are drawn until they are set.
+    void setEmptyPlaceCommands(QAction* father, QAction* mother, QAction* spouse);
+    QList<EmptyPlace*> emptyPlaces() const;
+    // Pictures and pages show the tree without them.
+    void setEmptyPlacesShown(bool shown);
 
     qreal zoom() const { return transform().m11(); }
     void zoomIn();
@@ -51,7 +60,13 @@ private:
     TreeBox* neighbour(int key) const;
     void setZoom(qreal zoom);
 
+    void drawEmptyPlaces(const FamilyTree& tree);
+
     QGraphicsScene* m_scene;
+    QAction* m_addFather = nullptr;
+    QAction* m_addMother = nullptr;
+    QAction* m_addSpouse = nullptr;
+    QRectF m_treeRect;
     TreeBox* m_centre = nullptr;
     TreeBox* m_current = nullptr;
     // The box the first click of a double-click was on: that click made it the centre, so the drawing

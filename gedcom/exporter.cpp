@@ -279,7 +279,7 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
         out.text(1, QStringLiteral("NAME"), ExportSubmitterName);
     }
 
-    if (progress) progress->begin(QStringLiteral("Writing GEDCOM"), people);
+    const ProgressStep step(progress, QStringLiteral("Writing GEDCOM"), people);
     // The kept records go out in the order they were kept, so that importing the export keeps them in
     // that order again: the others of them (families, sources, notes) between the individuals' own.
     auto writeKeptBefore = [&](long long id) {
@@ -348,7 +348,6 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
     parts.finish();
     out.text(0, QStringLiteral("TRLR"));
     out.flush();
-    if (progress) progress->end();
 
     m_report.individuals = people;
     m_report.relativesOnly = people - m_recordCount;

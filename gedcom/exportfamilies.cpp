@@ -193,7 +193,8 @@ void Exporter::buildFamilies()
                                   "\"%1\" is written as a parent not known, never as this individual")
                        .arg(UnknownPartner));
     int r = 0;
-    m_scan(RecordPart::Spouses | RecordPart::Lists | RecordPart::Kept, [&](const IndividualRecord& record) {
+    const RecordParts links = RecordPart::Spouses | RecordPart::ChildrenAndSiblings | RecordPart::Kept;
+    m_scan(links, [&](const IndividualRecord& record) {
         parentsFamily(r);
         addSpouses(record, r);
         m_spouses.close();

@@ -5,12 +5,10 @@
 #include "gedcomkept.h"
 #include "handoff.h"
 #include "individualinserts.h"
-#include "progress.h"
 #include "recordlayout.h"
 #include "storage.h"
 #include "transaction.h"
 
-#include <QScopeGuard>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <exception>
 #include <iterator>
@@ -204,7 +202,6 @@ FamilyFileWriter::~FamilyFileWriter()
 void FamilyFileWriter::add(IndividualRecord&& record)
 {
     m_state->give(std::move(record));
-    ++m_written;
 }
 
 void FamilyFileWriter::addKept(long long record, KeptRecord&& kept)
@@ -220,20 +217,4 @@ void FamilyFileWriter::commit()
     }
     if (m_state->failure) std::rethrow_exception(m_state->failure);
     m_state->write->commit();
-}
-
-void WriteFamilyFile(const QString& path, const std::vector<IndividualRecord>& records, Progress* progress)
-{
-    FamilyFileWriter writer(path);
-    if (progress)
-        progress->begin(QStringLiteral("Writing the family file"), static_cast<long long>(records.size()));
-    // The progress ends however the writing ends.
-    const auto endProgress = qScopeGuard([progress] {
-        if (progress) progress->end();
-    });
-    for (const IndividualRecord& r : records) {
-        writer.add(IndividualRecord(r));
-        Advance(progress, writer.written());
-    }
-    writer.commit();
 }

@@ -4,7 +4,6 @@
 #include "gedcomkept.h"
 #include "handoff.h"
 #include "individualrows.h"
-#include "progress.h"
 #include "recordlayout.h"
 #include "storage.h"
 #include "transaction.h"
@@ -49,7 +48,7 @@ struct ScanLayout {
         parents = add(RecordPart::Parents, {FatherPosition, MotherPosition});
         spouses =
             add(RecordPart::Spouses, fieldsOf({SpouseSlots, {FirstPeriodPosition, LastPeriodPosition}}));
-        lists = add(RecordPart::Lists, fieldsOf({ChildSlots, SiblingSlots}));
+        lists = add(RecordPart::ChildrenAndSiblings, fieldsOf({ChildSlots, SiblingSlots}));
     }
     std::vector<int> positions;
     int name, sex, events, parents, spouses, lists;
@@ -114,12 +113,12 @@ constexpr std::size_t ScanBatchesWaiting = 4;
 
 const QString Malformed = QStringLiteral("database disk image is malformed");
 
-// One reading thread and the records it hands over.
-class Reading
+// A thread that reads records and hands them over in batches.
+class ReadingThread
 {
 public:
     template <class Read>
-    explicit Reading(Read read)
+    explicit ReadingThread(Read read)
         : m_thread([this, read] {
               try {
                   read([this](IndividualRecord&& r) { return m_handoff.give(std::move(r)); });
@@ -130,13 +129,13 @@ public:
           })
     {
     }
-    ~Reading()
+    ~ReadingThread()
     {
         m_handoff.abandon();
         m_thread.join();
     }
-    Reading(const Reading&) = delete;
-    Reading& operator=(const Reading&) = delete;
+    ReadingThread(const ReadingThread&) = delete;
+    ReadingThread& operator=(const ReadingThread&) = delete;
 
     // The next batch, the one before given back; empty past the last. The reading's failure is thrown
     // after the records read before it.
@@ -158,13 +157,13 @@ private:
 // While the first connection holds its read transaction no one can commit to a file in rollback-journal
 // mode, so a second connection that begins reading then sees the very same file. In WAL mode it would
 // not; there, and wherever the second cannot read at once, every scan reads on the first alone.
-struct FamilyFileReader::Second {
-    static std::unique_ptr<Second> open(Database& first, const QString& path)
+struct FamilyFileReader::SecondConnection {
+    static std::unique_ptr<SecondConnection> open(Database& first, const QString& path)
     {
         try {
             SQLite::Statement mode(first.sql(), "PRAGMA journal_mode");
             if (!mode.executeStep() || mode.getColumn(0).getString() == "wal") return nullptr;
-            auto second = std::make_unique<Second>();
+            auto second = std::make_unique<SecondConnection>();
             second->db = Database::OpenDatabase(path, Database::Threads::OneAtATime);
             second->read = std::make_unique<Transaction>(*second->db, Transaction::Kind::Read);
             second->db->sql().exec("SELECT count(*) FROM sqlite_schema");
@@ -185,7 +184,7 @@ FamilyFileReader::FamilyFileReader(const QString& path)
     m_read = std::make_unique<Transaction>(*m_db, Transaction::Kind::Read);
     m_rs = m_db->OpenRecordset();
     m_kept = HasKeptTable(*m_db);
-    m_second = Second::open(*m_db, path);
+    m_second = SecondConnection::open(*m_db, path);
 }
 
 FamilyFileReader::~FamilyFileReader() = default;
@@ -195,13 +194,15 @@ FamilyFileReader::~FamilyFileReader() = default;
 // where there is a second connection, on another beside it.
 void FamilyFileReader::scan(const std::function<void(const IndividualRecord&)>& each, RecordParts parts) const
 {
-    const bool beside = m_second && parts.testFlag(RecordPart::Lists) && parts != RecordPart::Lists;
-    const RecordParts first = beside ? parts & ~RecordParts(RecordPart::Lists) : parts;
-    Reading reading([&](const auto& give) { read(*m_db, m_connection, first, give); });
-    std::optional<Reading> lists;
+    const bool beside = m_second && parts.testFlag(RecordPart::ChildrenAndSiblings) &&
+                        parts != RecordPart::ChildrenAndSiblings;
+    const RecordParts first = beside ? parts & ~RecordParts(RecordPart::ChildrenAndSiblings) : parts;
+    ReadingThread reading([&](const auto& give) { read(*m_db, m_connection, first, give); });
+    std::optional<ReadingThread> lists;
     if (beside)
-        lists.emplace(
-            [&](const auto& give) { read(*m_second->db, m_second->connection, RecordPart::Lists, give); });
+        lists.emplace([&](const auto& give) {
+            read(*m_second->db, m_second->connection, RecordPart::ChildrenAndSiblings, give);
+        });
     std::vector<IndividualRecord> batch, listed;
     while (!(batch = reading.next(std::move(batch))).empty()) {
         if (!lists) {
@@ -211,11 +212,13 @@ void FamilyFileReader::scan(const std::function<void(const IndividualRecord&)>& 
         }
         listed = lists->next(std::move(listed));
         if (listed.size() != batch.size()) {
-            // The reading that stopped short says why, when it failed.
+            // When the shorter reading stopped because it failed, its own failure is thrown here.
             (listed.size() < batch.size() ? *lists : reading).next({});
             throw StorageError(SQLITE_CORRUPT, Malformed);
         }
-        // Lent and taken back, so that each thread frees what it made.
+        // The lists read on the other thread are swapped into each record only while it is handed on,
+        // then swapped back: the batch returns whole to the thread that made it, which frees its own
+        // memory.
         for (size_t i = 0; i < batch.size(); ++i) {
             batch[i].children.swap(listed[i].children);
             batch[i].siblings.swap(listed[i].siblings);
@@ -280,17 +283,4 @@ std::function<std::optional<KeptRecord>()> FamilyFileReader::keptRows() const
         const std::lock_guard step(*mutex);
         return storage([&] { return rows->executeStep() ? std::optional(keptOf(*rows, 0)) : std::nullopt; });
     };
-}
-
-std::vector<IndividualRecord> ReadFamilyFile(const QString& path, Progress* progress)
-{
-    const FamilyFileReader reader(path);
-    std::vector<IndividualRecord> records;
-    if (progress) progress->begin(QStringLiteral("Reading the family file"), 0);
-    reader.scan([&](const IndividualRecord& r) {
-        records.push_back(r);
-        Advance(progress, static_cast<long long>(records.size()));
-    });
-    if (progress) progress->end();
-    return records;
 }

@@ -12,8 +12,6 @@
 #include <mutex>
 #include <vector>
 
-class Progress;
-
 // One GEDCOM record as an import read it, kept for the export to write back what the columns of a
 // family file cannot hold (table GedcomKept).
 struct KeptRecord {
@@ -54,13 +52,13 @@ enum class RecordPart {
     Parents = 0x8,  // father and mother
     Spouses = 0x10, // spouses with their periods
     Kept = 0x20,    // what an import kept with the record
-    Lists = 0x40,   // children, brothers and sisters
+    ChildrenAndSiblings = 0x40,
 };
 Q_DECLARE_FLAGS(RecordParts, RecordPart)
 Q_DECLARE_OPERATORS_FOR_FLAGS(RecordParts)
 inline constexpr RecordParts EveryPart = RecordPart::Name | RecordPart::Sex | RecordPart::Events |
-                                         RecordPart::Parents | RecordPart::Spouses | RecordPart::Lists |
-                                         RecordPart::Kept;
+                                         RecordPart::Parents | RecordPart::Spouses |
+                                         RecordPart::ChildrenAndSiblings | RecordPart::Kept;
 
 // A family file's records in file order, as often as asked, all in one read transaction so that every
 // pass sees the same file. Reads only, so a read-only file is read too. Throws EngineError.
@@ -78,7 +76,7 @@ public:
     std::function<std::optional<KeptRecord>()> keptRows() const;
 
 private:
-    struct Second;
+    struct SecondConnection;
     // On a reading thread: gives each record until give says to stop.
     void read(Database& db, std::mutex& lock, RecordParts parts,
               const std::function<bool(IndividualRecord&&)>& give) const;
@@ -90,11 +88,8 @@ private:
     mutable std::mutex m_connection;
     // A second connection on the same snapshot, which reads the lists of a scan beside the rest; none
     // where that cannot be had.
-    std::unique_ptr<Second> m_second;
+    std::unique_ptr<SecondConnection> m_second;
 };
-
-// Every record in file order, held in memory.
-std::vector<IndividualRecord> ReadFamilyFile(const QString& path, Progress* progress = nullptr);
 
 // The refusal to import into a family file that already holds individuals.
 class FamilyNotEmpty : public EngineError
@@ -121,14 +116,8 @@ public:
     void addKept(long long record, KeptRecord&& kept);
     // Waits for every row to be written, then commits.
     void commit();
-    long long written() const { return m_written; }
 
 private:
     struct State;
     std::unique_ptr<State> m_state;
-    long long m_written = 0;
 };
-
-// The same for records held in memory.
-void WriteFamilyFile(const QString& path, const std::vector<IndividualRecord>& records,
-                     Progress* progress = nullptr);

@@ -8,6 +8,7 @@
 #include "importer.h"
 #include "progress.h"
 
+#include <QCommandLineParser>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -150,13 +151,19 @@ int importFamily(const QString& in, const QString& family)
 
 int main(int argc, char** argv)
 {
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
-    if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser parser;
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    parser.addOption(help);
+    const bool parsed = parser.parse(arguments);
+    if (parser.isSet(help)) {
         say(QString::fromLatin1(Usage));
         return Ok;
     }
+    if (!parsed) return badUsage(parser.errorText().toLocal8Bit().constData());
+    const QStringList args = parser.positionalArguments();
     if (args.size() != 3)
         return badUsage(args.isEmpty() ? "a command is missing" : "a command takes two files");
     try {

@@ -37,8 +37,8 @@ public:
         m_changed.notify_all();
     }
 
-    // The taker's side: the next batch, or none once finished and taken or abandoned; the one before
-    // goes back.
+    // The taker's side: gives back the batch taken before and takes the next one. The batch is empty
+    // once the giver has finished and everything was taken, or once the work was abandoned.
     std::vector<T> take(std::vector<T>&& done)
     {
         std::unique_lock lock(m_mutex);

@@ -215,7 +215,7 @@ void Importer::readFamily(const GedcomRecord& r, int fi)
 void Importer::readLinks(Progress* progress)
 {
     GedcomReader reader(m_in);
-    if (progress) progress->begin(QStringLiteral("Reading GEDCOM"), m_in.size() - m_start);
+    const ProgressStep step(progress, QStringLiteral("Reading GEDCOM"), m_in.size() - m_start);
     long long records = 0;
     while (const GedcomRecord* r = reader.next()) {
         const QString& tag = r->at(0).tag;
@@ -252,7 +252,6 @@ void Importer::readLinks(Progress* progress)
         }
         if (progress && ++records % 1024 == 0) progress->advance(reader.position() - m_start);
     }
-    if (progress) progress->end();
     if (!reader.unknownCharset().isEmpty())
         m_report.notCarried.push_back({reader.charLine() > 0 ? reader.charLine() : 1,
                                        QStringLiteral("character set %1 is not known here; read as %2")
@@ -269,8 +268,8 @@ void Importer::buildRecords(const std::function<void(IndividualRecord&&)>& sink,
 {
     if (!m_in.seek(m_start)) throw GedcomError(1, QStringLiteral("the file cannot be read a second time"));
     GedcomReader reader(m_in);
-    if (progress)
-        progress->begin(QStringLiteral("Writing the family file"), static_cast<long long>(m_people.size()));
+    const ProgressStep step(progress, QStringLiteral("Writing the family file"),
+                            static_cast<long long>(m_people.size()));
     QHash<long long, std::vector<KeptRecord>> waiting;
     int pi = 0, fi = 0;
     while (const GedcomRecord* r = reader.next()) {
@@ -318,7 +317,6 @@ void Importer::buildRecords(const std::function<void(IndividualRecord&&)>& sink,
             keptSink(NoOne, {KeptText([&](GedcomWriter& out) { WriteSubtree(out, *r, 0); }), {}, {}, {}});
         }
     }
-    if (progress) progress->end();
 }
 
 void Importer::run(const std::function<void(IndividualRecord&&)>& sink, const KeptSink& keptSink,

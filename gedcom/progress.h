@@ -33,6 +33,26 @@ private:
     bool m_drawn = false;
 };
 
+// One step of the work on a progress (which may be null): begun when made, ended when it goes, however
+// the step ends.
+class ProgressStep
+{
+public:
+    ProgressStep(Progress* progress, const QString& what, long long total) : m_progress(progress)
+    {
+        if (m_progress) m_progress->begin(what, total);
+    }
+    ~ProgressStep()
+    {
+        if (m_progress) m_progress->end();
+    }
+    ProgressStep(const ProgressStep&) = delete;
+    ProgressStep& operator=(const ProgressStep&) = delete;
+
+private:
+    Progress* m_progress;
+};
+
 // Calls advance every so many steps, so a loop can report cheaply.
 inline void Advance(Progress* progress, long long done)
 {

@@ -11,36 +11,31 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <functional>
+#include <utility>
 
-// Watches the edit boxes for the user leaving them. Focus that goes to another window, a message box,
-// a menu or a popup has not left the box: the handler's own message box must not set it off again.
-class EditBoxWatcher : public QObject
+namespace
+{
+
+// Hands the focus events of the widgets it watches to a handler, and lets them through.
+class FocusWatcher : public QObject
 {
 public:
-    explicit EditBoxWatcher(frmMain* main) : QObject(main), m_main(main) {}
+    using Handler = std::function<void(QWidget*, const QFocusEvent&)>;
+    FocusWatcher(QObject* parent, Handler handler) : QObject(parent), m_handler(std::move(handler)) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (m_main->m_ending || (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut))
-            return false;
-        const frmMain::EditBox* box = m_main->editBox(static_cast<QWidget*>(watched));
-        if (!box) return false;
-        if (event->type() == QEvent::FocusIn) {
-            m_main->m_boxInUse = box->widget;
-            return false;
-        }
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
-            reason == Qt::MenuBarFocusReason || m_main->m_refocusing)
-            return false;
-        m_main->m_boxInUse = nullptr;
-        m_main->runGuarded([box, this] { m_main->leaveBox(*box); });
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            m_handler(static_cast<QWidget*>(watched), *static_cast<QFocusEvent*>(event));
         return false;
     }
 
 private:
-    frmMain* m_main;
+    Handler m_handler;
 };
+
+} // namespace
 
 void frmMain::watchEditBoxes()
 {
@@ -49,9 +44,29 @@ void frmMain::watchEditBoxes()
         {tNote, RemarkField.name, BoxKind::NullWhenEmpty}, {cboSex, SexField.name, BoxKind::NullWhenEmpty},
         {tBornDate, BirthDayField.name, BoxKind::Date},    {tDeadDate, DeathDayField.name, BoxKind::Date},
     };
-    m_boxWatcher = new EditBoxWatcher(this);
+    m_boxWatcher = new FocusWatcher(this, [this](QWidget* widget, const QFocusEvent& event) {
+        boxFocusChanged(widget, event);
+    });
     for (const EditBox& box : m_editBoxes)
         box.widget->installEventFilter(m_boxWatcher);
+}
+
+// Focus that goes to another window, a message box, a menu or a popup has not left the box: the
+// handler's own message box must not set it off again.
+void frmMain::boxFocusChanged(QWidget* widget, const QFocusEvent& event)
+{
+    const EditBox* box = m_ending ? nullptr : editBox(widget);
+    if (!box) return;
+    if (event.gotFocus()) {
+        m_boxInUse = box->widget;
+        return;
+    }
+    const Qt::FocusReason reason = event.reason();
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
+        reason == Qt::MenuBarFocusReason || m_refocusing)
+        return;
+    m_boxInUse = nullptr;
+    runGuarded([box, this] { leaveBox(*box); });
 }
 
 const frmMain::EditBox* frmMain::editBox(const QWidget* widget) const

@@ -11,6 +11,7 @@
 
 class QAction;
 class QComboBox;
+class QFocusEvent;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -151,9 +152,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    friend class EditBoxWatcher;
-    friend class MenuKeys;
-
     // The six boxes written when they lose the focus, and how each writes its field.
     enum class BoxKind { Place, NullWhenEmpty, Date };
     struct EditBox {
@@ -184,6 +182,8 @@ private:
     void listDate_Click();
     void list_DblClick(QListWidget* list);
 
+    // Where the user enters and leaves the six boxes.
+    void boxFocusChanged(QWidget* widget, const QFocusEvent& event);
     const EditBox* editBox(const QWidget* widget) const;
     QString boxText(const EditBox& box) const;
     // What leaving the box stores in its field; nullopt when a date box refuses its text.

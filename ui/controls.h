@@ -21,5 +21,12 @@ W* control(QWidget* parent, const char* name, const QString& caption, const Twip
     return widget;
 }
 
+class QHBoxLayout;
+class QPushButton;
+
+// The row of a form's OK and Cancel buttons (cOK, cCancel), at its right: OK is pressed by Enter,
+// Cancel only when clicked or by Esc.
+QHBoxLayout* okCancelRow(QWidget* window, QPushButton*& ok, QPushButton*& cancel);
+
 // Sets the tab order of a window's controls, first to last.
 void tabOrder(std::initializer_list<QWidget*> order);

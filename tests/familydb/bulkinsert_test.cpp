@@ -6,6 +6,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace
 {
@@ -15,6 +16,11 @@ struct Layout {
     const char* shipped;
     const char* declared;
 };
+
+void PrintTo(const Layout& c, std::ostream* os)
+{
+    *os << (*c.declared ? c.declared : "the shipped layout");
+}
 
 class BulkInsertTest : public testing::TestWithParam<Layout>
 {

@@ -2,11 +2,17 @@
 #include "testname.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 struct DateCase {
     const char* text;
     const char* shown; // nullptr: not a date
 };
+
+void PrintTo(const DateCase& c, std::ostream* os)
+{
+    *os << '"' << c.text << '"';
+}
 
 class DateTest : public testing::TestWithParam<DateCase>
 {

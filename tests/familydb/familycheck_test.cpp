@@ -210,17 +210,17 @@ const CheckCase CheckCases[] = {
       {{0, "Cy Brennan"}, {Sibling, " William John Brennan"}}},
      {"william john brennan, named by Ann Brennan", "Zoë Brontë, named by Ann Brennan",
       " William John Brennan, named by Cy Brennan",
-      "\"William John  Brennan\", \"william john brennan\", \" William John Brennan\": likely one person "
+      "\"William John  Brennan\", \"william john brennan\", \" William John Brennan\": the same person "
       "[can be "
       "mended]",
       "\"Zoë Brontë\", \"Zoe Bronte\": likely one person [can be mended]"}},
     {"AlikeNamesBothBorne",
      {{{0, "Ann Lee"}}, {{0, "ann  lee"}}},
-     {"\"Ann Lee\", \"ann  lee\": likely one person [not mended: which name to keep is not certain: none or "
+     {"\"Ann Lee\", \"ann  lee\": the same person [not mended: which name to keep is not certain: none or "
       "more than one is a record's name]"}},
     {"SameNameTwice",
      {{{0, "Ann Lee"}}, {{0, "Bob Lee"}}, {{0, "Ann Lee"}}, {{0, "ann lee"}}},
-     {"\"Ann Lee\", \"ann lee\": likely one person [not mended: which name to keep is not certain: none or "
+     {"\"Ann Lee\", \"ann lee\": the same person [not mended: which name to keep is not certain: none or "
       "more than one is a record's name]",
       "Ann Lee is the name of 2 records; only the first can be reached by name"}},
     {"Dates",
@@ -560,7 +560,7 @@ TEST_F(FamilyCheckTest, MendAllWithAReplacementListsEachChildOnce)
                  {{0, "Bea Ash"}, {Father, "Tom Ash"}, {Mother, "Eve Ash"}}});
     EXPECT_TRUE(
         lines(FamilyCheck(*FamilyDb, Today))
-            .contains("\"bea ash\", \"Bea Ash\": likely one person [not mended: a record lists two of "
+            .contains("\"bea ash\", \"Bea Ash\": the same person [not mended: a record lists two of "
                       "these names, and would list one person twice]"));
     EXPECT_EQ(joined(MendAll(*FamilyDb, Today, true).value()),
               "\"arthur hill\" replaced by \"Arthur Hill\" everywhere");

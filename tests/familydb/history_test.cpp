@@ -251,7 +251,10 @@ TEST_F(HistoryTest, TheOldestStepsGoBeyondTheBoundButNeverTheNewest)
     steps = history().steps();
     ASSERT_EQ(steps.size(), 1u) << "the newest step stays whatever its size";
     SQLite::Database direct(file.path().toStdString());
-    EXPECT_EQ(direct.execAndGet("SELECT count(DISTINCT Step) FROM UndoChange").getInt(), 1);
+    EXPECT_EQ(direct.execAndGet("SELECT count(*) FROM UndoStep").getInt() +
+                  direct.execAndGet("SELECT count(*) FROM UndoChange").getInt(),
+              1)
+        << "the changes went with their steps";
     EXPECT_TRUE(history().undo(steps[0].id).done);
     EXPECT_EQ(file.field(ann, Remark), "write 4");
 }

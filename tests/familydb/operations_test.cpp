@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <ostream>
 
 TEST_F(FamilyTest, OpenShowsTheFirstRecordAndAnEmptyFileHasNone)
 {
@@ -32,6 +33,11 @@ struct BadFile {
     // How OpenDBFailure() begins: the cause the user is shown.
     const char* cause;
 };
+
+void PrintTo(const BadFile& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class OpenBadFile : public testing::TestWithParam<BadFile>
 {

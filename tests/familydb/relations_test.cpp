@@ -5,6 +5,7 @@
 #include "testname.h"
 
 #include <map>
+#include <ostream>
 
 namespace
 {
@@ -96,6 +97,11 @@ struct PeriodCase {
     const char* readStart; // nullptr = absent
     const char* readEnd;
 };
+
+void PrintTo(const PeriodCase& c, std::ostream* os)
+{
+    *os << '"' << c.text << '"';
+}
 
 class PeriodTest : public testing::TestWithParam<PeriodCase>
 {

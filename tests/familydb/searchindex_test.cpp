@@ -76,6 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                     SearchCase{"1840-1850", false, {q("Jos\xc3\xa9 Mart\xc3\xadnez"), "Victor Hanson"}},
                     SearchCase{"185", false, {"Victor Hanson", "John Smith", "Ann O'Hara"}},
                     SearchCase{"-1800", false, {"John Smith", "Ann O'Hara"}},
+                    // A lone dash asks for nothing.
+                    SearchCase{"hans -", false, {"Hans Schmidt", "Victor Hanson"}},
                     SearchCase{"vic 1901", false, {"Victoria of Hanover"}},
                     // Places of birth and death.
                     SearchCase{"ashc", false, {"Victor Hanson", q("Jos\xc3\xa9 Mart\xc3\xadnez")}},

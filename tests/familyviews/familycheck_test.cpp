@@ -266,7 +266,7 @@ void FamilyCheckWindowTest::replacingANameAsksFirst()
     checkFamily(f, [&](frmFamilyCheck* d) {
         const QModelIndex alike = d->model()->index(0, 0, d->model()->index(1, 0));
         QCOMPARE(d->model()->data(alike, Qt::DisplayRole).toString(),
-                 QStringLiteral("\"William John  Brennan\", \"william john brennan\": likely one person"));
+                 QStringLiteral("\"William John  Brennan\", \"william john brennan\": the same person"));
         d->treeFindings->setCurrentIndex(alike);
         f.messages.answers = {answer};
         clickOn(d->cMend);

@@ -96,7 +96,10 @@ TreeBox* box(const frmFamilyTree& window, const QString& name)
 }
 
 // The parents of `name`, entered in the form the tree opens with F on its box.
-bool addParents(frmFamilyTree& tree, const QString& name, const QString& father, const QString& mother)
+enum class Command { Key, EmptyPlace };
+
+bool addParents(frmFamilyTree& tree, const QString& name, const QString& father, const QString& mother,
+                Command command = Command::Key)
 {
     TreeBox* child = box(tree, name);
     if (!child) return false;
@@ -114,7 +117,19 @@ bool addParents(frmFamilyTree& tree, const QString& name, const QString& father,
         qWarning("the keyboard is not in the tree");
         return false;
     }
-    QTest::keyClick(tree.viewTree, Qt::Key_F);
+    if (command == Command::Key) {
+        QTest::keyClick(tree.viewTree, Qt::Key_F);
+    } else {
+        // The empty place where the father would be, left of the mother's.
+        const QList<EmptyPlace*> places = tree.viewTree->emptyPlaces();
+        if (places.size() != 2 || places[0]->text() != QStringLiteral("Add father\u2026")) {
+            qWarning("no empty places for the parents");
+            return false;
+        }
+        tree.viewTree->ensureVisible(places[0]);
+        const QPoint at = tree.viewTree->mapFromScene(places[0]->sceneBoundingRect().center());
+        QTest::mouseClick(tree.viewTree->viewport(), Qt::LeftButton, {}, at);
+    }
     return formWatch.seen;
 }
 
@@ -189,7 +204,8 @@ void FamilyFormTest::threeGenerationsThroughTheFormAndTheTree()
         [&](frmFamilyTree& tree) {
             QVERIFY(box(tree, QStringLiteral("Tom Calder")));
             parentsSeen[0] = addParents(tree, QStringLiteral("John Calder"), QStringLiteral("Rob Calder"),
-                                        QStringLiteral("Jean Moss"));
+                                        QStringLiteral("Jean Moss"), Command::EmptyPlace);
+            QCOMPARE(tree.viewTree->emptyPlaces().size(), 0);
             // Redrawn around John, with the parents added.
             QCOMPARE(tree.viewTree->centreBox()->person().name, QStringLiteral("John Calder"));
             QCOMPARE(tree.viewTree->currentBox()->person().name, QStringLiteral("John Calder"));

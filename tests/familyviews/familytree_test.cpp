@@ -786,7 +786,7 @@ void FamilyTreeTest::fitToWindowShowsTheWholeTree()
     const QRect shown = view->mapFromScene(view->sceneRect()).boundingRect();
     QVERIFY2(view->viewport()->rect().adjusted(-1, -1, 1, 1).contains(shown), qPrintable(QStringLiteral("%1 x %2").arg(shown.width()).arg(shown.height())));
     // The keys are the tree's still.
-    QCOMPARE(QApplication::focusWidget(), view);
+    QCOMPARE(window->focusWidget(), view);
 }
 
 void FamilyTreeTest::smallTreeNeedsNoScrollBars()

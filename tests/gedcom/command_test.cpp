@@ -1,5 +1,6 @@
 #include "familyfile.h"
 #include "familyholder.h"
+#include "familyinmemory.h"
 #include "filelock.h"
 #include "gedcomfixture.h"
 #include "generatedfamily.h"
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <ostream>
 
 namespace
 {
@@ -31,6 +33,13 @@ struct UsageCase {
     int status;
     const char* says; // on stdout for status 0, else on stderr
 };
+
+void PrintTo(const UsageCase& c, std::ostream* os)
+{
+    *os << "quendry-gedcom";
+    for (const char* arg : c.args)
+        *os << ' ' << arg;
+}
 
 class UsageTest : public testing::TestWithParam<UsageCase>
 {
@@ -321,6 +330,11 @@ struct NoGedcomCase {
     bool blank = false; // the bytes after the head are line ends, not zeros
     const char* says;
 };
+
+void PrintTo(const NoGedcomCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 class NoGedcomTest : public testing::TestWithParam<NoGedcomCase>
 {

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace
 {
@@ -217,6 +218,11 @@ struct SuffixCase {
     const char* value; // the NAME line's value
 };
 
+void PrintTo(const SuffixCase& c, std::ostream* os)
+{
+    *os << c.value;
+}
+
 class SuffixTest : public testing::TestWithParam<SuffixCase>
 {
 };
@@ -244,6 +250,11 @@ struct WrittenNameCase {
     const char* value; // a NAME line's value
     bool written;      // the export writes it back as it stands
 };
+
+void PrintTo(const WrittenNameCase& c, std::ostream* os)
+{
+    *os << c.value;
+}
 
 class WrittenNameTest : public testing::TestWithParam<WrittenNameCase>
 {

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -113,6 +115,63 @@ TEST_P(GrampsRoundTripTest, ReadsTheExportAsTheOriginal)
     EXPECT_TRUE(lost.isEmpty() && added.isEmpty()) << listed("lost:  ", lost) << listed("added: ", added);
     const QStringList complaints = lacking(after.complaints, before.complaints);
     EXPECT_TRUE(complaints.isEmpty()) << listed("Gramps on the export: ", complaints);
+}
+
+// The second reader: the GEDCOM 5.5.1 grammar of libgedcom-perl, which lists each line it does not allow.
+QStringList grammarComplaints(const QString& path)
+{
+    QProcess perl;
+    perl.start(QStringLiteral("perl"),
+               {QStringLiteral("-MGedcom"), QStringLiteral("-e"),
+                QStringLiteral("Gedcom->new(gedcom_file => $ARGV[0], grammar_version => '5.5.1', read_only => 1)"
+                               "->validate"),
+                path});
+    if (!perl.waitForFinished(120000)) throw std::runtime_error("perl did not finish");
+    QStringList complaints;
+    // "FILE:LINE: what", without the file and the line's number, which differ between the two files.
+    static const QRegularExpression place(QStringLiteral("^[^:]*:\\d+: "));
+    for (const QString& line : QString::fromUtf8(perl.readAllStandardError() + perl.readAllStandardOutput())
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        complaints << QString(line).remove(place);
+    complaints.sort();
+    return complaints;
+}
+
+bool grammarMissing()
+{
+    QProcess perl;
+    perl.start(QStringLiteral("perl"), {QStringLiteral("-MGedcom"), QStringLiteral("-e"), QStringLiteral("1")});
+    return !perl.waitForFinished(30000) || perl.exitCode() != 0;
+}
+
+// The grammar finds nothing in the export that it does not find in the file imported.
+TEST_P(GrampsRoundTripTest, TheGrammarFindsNothingNewInTheExport)
+{
+    if (grammarMissing()) GTEST_SKIP() << "libgedcom-perl is not installed";
+    const QString original = SamplePath(QString::fromLatin1(GetParam()));
+    FamilyFile family;
+    ASSERT_EQ(RunGedcomCommand({QStringLiteral("import"), original, family.path()}).status, 0);
+    const QString exported = family.folder() + QStringLiteral("/export.ged");
+    ASSERT_EQ(RunGedcomCommand({QStringLiteral("export"), family.path(), exported}).status, 0);
+    // Ids differ between the two files; what is said of them does not.
+    static const QRegularExpression ids(QStringLiteral("\\b(FAM|INDI|SOUR|NOTE|OBJE|REPO|SUBM) \\S+ "));
+    // The grammar reads nothing of a file that begins with a byte order mark, so it reads the original
+    // without one.
+    const QString unmarked = family.folder() + QStringLiteral("/original.ged");
+    {
+        QFile in(original), out(unmarked);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
+        QByteArray bytes = in.readAll();
+        if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+        out.write(bytes);
+    }
+    QStringList before = grammarComplaints(unmarked), after = grammarComplaints(exported);
+    for (QStringList* list : {&before, &after}) {
+        for (QString& line : *list)
+            line.replace(ids, QStringLiteral("\\1 "));
+    }
+    const QStringList added = lacking(after, before);
+    EXPECT_TRUE(added.isEmpty()) << listed("the grammar on the export: ", added);
 }
 
 INSTANTIATE_TEST_SUITE_P(

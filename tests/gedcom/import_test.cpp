@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <ostream>
 
 namespace
 {
@@ -19,6 +20,11 @@ struct CharsetCase {
     const char* name; // UTF-8 for the Unicode forms, the file's own bytes for Form::Bytes
     const char* expected;
 };
+
+void PrintTo(const CharsetCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 QByteArray encoded(const CharsetCase& c)
 {
@@ -147,6 +153,11 @@ struct NameCase {
     const char* expected;
 };
 
+void PrintTo(const NameCase& c, std::ostream* os)
+{
+    *os << c.lines;
+}
+
 class NameTest : public testing::TestWithParam<NameCase>
 {
 };
@@ -209,6 +220,11 @@ struct DateCase {
     const char* date;
     const char* iso; // nullptr: inexact, kept in the remark
 };
+
+void PrintTo(const DateCase& c, std::ostream* os)
+{
+    *os << c.date;
+}
 
 class DateTest : public testing::TestWithParam<DateCase>
 {
@@ -449,6 +465,11 @@ struct BadCase {
     int line;
     const char* says;
 };
+
+void PrintTo(const BadCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 class BadInputTest : public testing::TestWithParam<BadCase>
 {

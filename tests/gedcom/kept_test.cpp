@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace
 {
@@ -33,6 +34,11 @@ struct KeptCase {
     const char* reported = nullptr;
     const char* fixture = "kept.ged";
 };
+
+void PrintTo(const KeptCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 class KeptTest : public testing::TestWithParam<KeptCase>
 {

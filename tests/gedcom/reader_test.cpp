@@ -2,6 +2,7 @@
 #include "gedcomfixture.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace
 {
@@ -10,6 +11,11 @@ struct PathCase {
     const char* label;
     const char* lines; // UTF-8, after the line 0 @I1@ INDI
 };
+
+void PrintTo(const PathCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 // What the reader gives for a file: each line's fields, or the fault with its line.
 QStringList readLines(const QByteArray& bytes)

@@ -1,6 +1,7 @@
 #include "errors.h"
 #include "exporter.h"
 #include "familyfile.h"
+#include "familyinmemory.h"
 #include "gedcomfixture.h"
 #include "generatedfamily.h"
 #include "importer.h"

@@ -1,7 +1,9 @@
 #include "familyfile.h"
+#include "familyinmemory.h"
 #include "gedcomfixture.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace
 {
@@ -15,6 +17,11 @@ struct SampleCase {
     const char* father;
     const char* mother;
 };
+
+void PrintTo(const SampleCase& c, std::ostream* os)
+{
+    *os << c.file;
+}
 
 class SampleTest : public testing::TestWithParam<SampleCase>
 {

@@ -1,5 +1,6 @@
 #include "exporter.h"
 #include "familyfile.h"
+#include "familyinmemory.h"
 #include "gedcomfixture.h"
 #include "generatedfamily.h"
 
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <stdexcept>
+#include <ostream>
 
 namespace
 {
@@ -18,6 +20,11 @@ struct StreamCase {
     // A WAL file, kept so by being read-only, is read on one connection: no second one sees its snapshot.
     bool wal = false;
 };
+
+void PrintTo(const StreamCase& c, std::ostream* os)
+{
+    *os << c.sample << (c.wal ? " (WAL)" : "");
+}
 
 class StreamedExportTest : public testing::TestWithParam<StreamCase>
 {

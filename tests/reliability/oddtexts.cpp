@@ -23,6 +23,7 @@ const std::vector<OddText> OddTextCases = {
     {"control_characters", QString::fromUtf8("tab\there\x01\x1f\x7f\r\nline")},
     {"nul_inside", QStringLiteral("before") + QChar(0) + QStringLiteral("after")},
     {"surrounding_blanks", QStringLiteral("  Smith  ")},
+    {"a_tilde_and_16_more", QString::fromUtf8("JO\xC3\x83O DA SILVA SANTOS")},
     {"ten_thousand", QString(10000, QLatin1Char('x'))},
     {"ten_thousand_mixed", QString::fromUtf8("\xD7\xA9\xF0\x9F\x98\x80"
                                              "e\xCC\x81%_\\'")
