@@ -23,21 +23,44 @@
 namespace
 {
 
-// The individual the form opens on: from three quarters into the file, the first with a spouse and
-// at least two children, so that the form shows a couple and their family.
-std::string typedName(benchmark::State& state)
+// The generated families list relatives at random, so no couple there has children that name them
+// both. A family the form shows whole is entered into a copy of the file once: a couple and fifteen
+// children. The form opens on the father; the copy's path.
+const QString Father = QStringLiteral("Bench Father Calder");
+
+std::string familyCopy(benchmark::State& state)
 {
-    BareDb db(familyFile(state));
-    BareStatement first(db, "SELECT Name FROM Individual WHERE rowid >= ? AND Spouse1 IS NOT NULL AND "
-                            "Child2 IS NOT NULL ORDER BY rowid LIMIT 1");
-    first.bind(1, sqlite3_int64{state.range(0) * 3 / 4});
-    if (!first.step()) return sampleNames(familyFile(state), 4).back();
-    std::string name(reinterpret_cast<const char*>(sqlite3_column_text(first.get(), 0)));
-    first.reset();
-    return name;
+    const std::string path = scratchFile(state);
+    if (path.empty() || !OpenDB(QString::fromStdString(path))) return {};
+    if (!FindIndividual(Father)) {
+        FamilyForm form;
+        form.partners[0].name = Father;
+        form.partners[1].name = QStringLiteral("Bench Mother Bell");
+        form.marriageStart = QStringLiteral("06/01/1975");
+        for (int c = 1; c <= FamilyForm::MaxChildren; ++c) {
+            FormPerson child;
+            child.name = QStringLiteral("Bench Child %1 Calder").arg(c);
+            child.birthDate = QStringLiteral("1976-01-%1").arg(c, 2, 10, QLatin1Char('0'));
+            form.children.push_back(child);
+        }
+        WriteFamilyForm(*FamilyDb, form);
+    }
+    CloseDB();
+    return path;
 }
 
-// The letters typed before the one timed: enough to make the completions a short list.
+// The copy opened as Database > Open does; false (benchmark skipped) when it could not be.
+bool openCopy(benchmark::State& state)
+{
+    const std::string path = familyCopy(state);
+    if (path.empty() || !OpenDB(QString::fromStdString(path))) {
+        state.SkipWithError("the copy with the family was not opened");
+        return false;
+    }
+    return true;
+}
+
+// The letters typed before the one timed, of a name three quarters into the file: enough to make the completions a short list.
 constexpr int TypedLetters = 3;
 
 void FormSizes(benchmark::internal::Benchmark* b)
@@ -64,9 +87,9 @@ std::unique_ptr<frmFamily> openForm(QWidget& below, const QString& name)
 void BM_FamilyFormOpen(benchmark::State& state)
 {
     benchApplication();
-    if (!openFamily(state)) return;
+    if (!openCopy(state)) return;
     CloseOnReturn close;
-    const QString name = QString::fromStdString(typedName(state));
+    const QString name = Father;
     QWidget below;
     below.show();
     // What Qt keeps after the first window of its kind (fonts, style) is no cost of the form's.
@@ -87,9 +110,9 @@ void BM_FamilyFormOpen(benchmark::State& state)
 // by name through the index.
 void BM_BareFamilyFormOpen(benchmark::State& state)
 {
-    const std::string path = familyFile(state);
+    const std::string path = familyCopy(state);
     if (path.empty()) return;
-    const std::string name = typedName(state);
+    const std::string name = Father.toStdString();
     BareDb db(path);
     BareStatement find(db, "SELECT * FROM Individual WHERE Name = ? ORDER BY rowid LIMIT 1");
     BareRow row;
@@ -119,12 +142,12 @@ void BM_BareFamilyFormOpen(benchmark::State& state)
 void BM_FamilyFormComplete(benchmark::State& state)
 {
     benchApplication();
-    if (!openFamily(state)) return;
+    if (!openCopy(state)) return;
     CloseOnReturn close;
-    const QString typed = QString::fromStdString(typedName(state)).left(TypedLetters + 1);
+    const QString typed = QString::fromStdString(sampleNames(familyFile(state), 4).back()).left(TypedLetters + 1);
     QWidget below;
     below.show();
-    std::unique_ptr<frmFamily> window = openForm(below, QString::fromStdString(typedName(state)));
+    std::unique_ptr<frmFamily> window = openForm(below, Father);
     QLineEdit* box = window->children.back().name;
     box->setFocus();
     QAbstractItemView* popup = box->completer()->popup();
@@ -150,10 +173,10 @@ void BM_FamilyFormComplete(benchmark::State& state)
 // The names the completions read: each way of writing the typed letters through the name index.
 void BM_BareFamilyFormComplete(benchmark::State& state)
 {
-    const std::string path = familyFile(state);
+    const std::string path = familyCopy(state);
     if (path.empty()) return;
     BareDb db(path);
-    const QString typed = QString::fromStdString(typedName(state)).left(TypedLetters + 1);
+    const QString typed = QString::fromStdString(sampleNames(familyFile(state), 4).back()).left(TypedLetters + 1);
     BareStatement names(db, "SELECT DISTINCT Name FROM Individual WHERE Name >= ? AND Name < ? AND Name LIKE ? "
                             "ESCAPE '\\' ORDER BY Name LIMIT 12");
     for (auto _ : state) {

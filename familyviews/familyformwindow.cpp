@@ -166,7 +166,15 @@ frmFamily::frmFamily(frmMain& main, QWidget* parent, const FamilyForm& form, Foc
     }
 }
 
-frmFamily::~frmFamily() = default;
+frmFamily::~frmFamily()
+{
+    // Hiding a window that is being destroyed takes the focus from its box, after the members the
+    // handlers use have gone.
+    for (const FamilyFormRow& row : partners)
+        QObject::disconnect(row.name, nullptr, this, nullptr);
+    for (const FamilyFormRow& row : children)
+        QObject::disconnect(row.name, nullptr, this, nullptr);
+}
 
 FamilyFormRow frmFamily::makeRow(QWidget* parent, QGridLayout* grid, int line, const QString& objectPrefix,
                                  bool partner)
