@@ -177,8 +177,9 @@ void BM_BareRename(benchmark::State& state)
     }
 }
 
-// Each iteration mends a fresh copy of the generated family. peak_MB is the process at its largest
-// while mending: the open file, the check of each round, its changes and their lines.
+// Each iteration mends a fresh copy of the generated family, its changes recorded for undo as the
+// program does. peak_MB is the process at its largest while mending: the open file, the check of each
+// round, its changes, their lines and their record for undo.
 void BM_MendAll(benchmark::State& state)
 {
     const std::string source = familyFile(state);
@@ -186,6 +187,8 @@ void BM_MendAll(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         const auto db = Database::OpenDatabase(QString::fromStdString(freshCopy(source)));
+        // The program records every change for undo, Mend all's too.
+        db->KeepHistory();
         resetPeakMemory();
         state.ResumeTiming();
         state.counters["changes"] = static_cast<double>(MendAll(*db, Today, false)->size());

@@ -65,9 +65,9 @@ QString WriteBackup(Database& db)
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(target, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
-        // The pages are read from a mapping of the file rather than one read call each.
+        // The pages are read through the file's own small page cache, not a mapping of the file: a
+        // mapping would hold the whole family in memory beside whatever the caller holds.
         sqlite3* source = db.sql().getHandle();
-        sqlite3_exec(source, "PRAGMA mmap_size = 2147418112", nullptr, nullptr, nullptr);
         sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main");
         if (!backup) {
             rc = sqlite3_errcode(target);
@@ -77,7 +77,6 @@ QString WriteBackup(Database& db)
             const int finished = sqlite3_backup_finish(backup);
             if (rc == SQLITE_DONE) rc = finished;
         }
-        sqlite3_exec(source, "PRAGMA mmap_size = 0", nullptr, nullptr, nullptr);
     }
     std::optional<StorageError> failure;
     if (rc != SQLITE_OK) failure = sqliteError(target, rc);

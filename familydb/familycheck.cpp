@@ -142,6 +142,8 @@ FamilyCheck::FamilyCheck(Database& db, QDate today, const std::function<void(int
     const auto tell = [&](int permille) {
         if (progress) progress(permille);
     };
+    // Taken before the reading, so that a change made while it reads makes the check out of date.
+    m_stamp = StampOf(db);
     read(db, [&](int permille) { tell(permille * Read / 1000); });
     // One pass over the records finds the relations, who names the names no record bears, and the
     // dates; the date findings wait in a list of their own, since their group comes last.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "familychecknames.h"
+#include "filestamp.h"
 #include "recordlayout.h"
 #include "recordset.h"
 
@@ -121,6 +122,9 @@ public:
     // once, so a check that is soon gone is better left as it is.
     void shrink();
 
+    // Whether the file is still as the check read it: not reopened, nor changed by anyone since.
+    bool current(Database& db) const { return StampOf(db) == m_stamp; }
+
     std::size_t recordCount() const noexcept { return m_records.size(); }
     QString recordName(std::uint32_t record) const { return m_names.qtext(m_records[record].name); }
     long long rowid(std::uint32_t record) const { return m_records[record].rowid; }
@@ -211,6 +215,7 @@ private:
     // "Unknown", which the GEDCOM import writes for a parent or partner its file does not give.
     NameId m_placeholder = NoName;
     std::vector<Finding> m_findings;
+    FileStamp m_stamp;
     std::vector<std::uint32_t> m_refs;
     int m_thisYear = 0;
 };

@@ -313,7 +313,8 @@ QStringList ApplyMends(Database& db, const std::vector<MendStep>& steps)
     });
 }
 
-std::optional<QStringList> MendAll(Database& db, QDate today, bool replaceNames, const MendProgress& progress)
+std::optional<QStringList> MendAll(Database& db, QDate today, bool replaceNames, const MendProgress& progress,
+                                   std::unique_ptr<FamilyCheck> checked)
 {
     // Every round only adds what is missing, within the limits, so the rounds come to an end; the
     // bound is a guard.
@@ -328,9 +329,14 @@ std::optional<QStringList> MendAll(Database& db, QDate today, bool replaceNames,
             QStringList changes;
             for (int round = 0; round < MaxRounds; ++round) {
                 tell(MendStage::Checking, round, 0);
-                const std::vector<MendStep> steps = FamilyCheck(db, today, [&](int permille) {
-                                                        tell(MendStage::Checking, round, permille);
-                                                    }).allMendSteps(replaceNames && round == 0);
+                if (!checked || !checked->current(db)) {
+                    checked.reset();
+                    checked = std::make_unique<FamilyCheck>(
+                        db, today, [&](int permille) { tell(MendStage::Checking, round, permille); });
+                }
+                const std::vector<MendStep> steps = checked->allMendSteps(replaceNames && round == 0);
+                // The findings are not needed for the writing, and the next round reads the family anew.
+                checked.reset();
                 tell(MendStage::Writing, round, 0);
                 const QStringList made = applyAll(db, steps, [&](std::size_t done) {
                     tell(MendStage::Writing, round, static_cast<int>(done * 1000 / steps.size()));

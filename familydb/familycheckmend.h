@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -23,5 +24,8 @@ using MendProgress = std::function<bool(MendStage stage, int round, int permille
 // can have made new ones -- children given their parents can then list each other as brothers and
 // sisters -- all in one transaction. Names alike are replaced only when asked for, in the first round.
 // Gives the changes made; nullopt when progress cancelled it, and then the file is as it was.
+// checked, when given, is a check already made of the family: the first round takes its mends rather
+// than reading the family again, if the file is still as it read it; it is let go before the writing.
 std::optional<QStringList> MendAll(Database& db, QDate today, bool replaceNames,
-                                   const MendProgress& progress = {});
+                                   const MendProgress& progress = {},
+                                   std::unique_ptr<FamilyCheck> checked = nullptr);

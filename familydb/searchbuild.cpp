@@ -136,7 +136,7 @@ void SearchIndex::append(Part& part, std::size_t firstRow, std::size_t firstByte
 SearchIndex::SearchIndex(Database& db)
 {
     Transaction read(db, Transaction::Kind::Read);
-    m_stamp = stampOf(db);
+    m_stamp = StampOf(db);
     sqlite3* h = db.sql().getHandle();
     long long low = 0;
     long long high = 0;

@@ -1,16 +1,12 @@
 #include "searchindex.h"
 
-#include "family.h"
 #include "recordset.h"
 #include "searchwords.h"
 #include "soundex.h"
-#include "storage.h"
 
-#include <SQLiteCpp/SQLiteCpp.h>
 #include <algorithm>
 #include <bit>
 #include <optional>
-#include <sqlite3.h>
 
 namespace
 {
@@ -99,19 +95,9 @@ std::pair<std::uint32_t, std::uint32_t> SearchIndex::Words::prefixed(std::string
             static_cast<std::uint32_t>(last - byText.begin())};
 }
 
-SearchIndex::Stamp SearchIndex::stampOf(Database& db)
-{
-    return storage([&db] {
-        SQLite::Statement version(db.sql(), "PRAGMA data_version");
-        version.executeStep();
-        return Stamp{FamilyFileOpenings(), version.getColumn(0).getInt64(),
-                     static_cast<long long>(sqlite3_total_changes64(db.sql().getHandle()))};
-    });
-}
-
 bool SearchIndex::current(Database& db) const
 {
-    return stampOf(db) == m_stamp;
+    return StampOf(db) == m_stamp;
 }
 
 std::string_view SearchIndex::nameText(std::uint32_t row) const

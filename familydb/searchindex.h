@@ -1,6 +1,7 @@
 #pragma once
 
 #include "familychecknames.h"
+#include "filestamp.h"
 
 #include <QString>
 #include <QStringView>
@@ -84,13 +85,6 @@ private:
         // The places in byText of the words that start with the prefix.
         std::pair<std::uint32_t, std::uint32_t> prefixed(std::string_view prefix) const;
     };
-    struct Stamp {
-        unsigned long long opening;
-        long long dataVersion;
-        long long changes;
-        bool operator==(const Stamp&) const = default;
-    };
-    static Stamp stampOf(Database& db);
     struct Part;
     // Reads the rows of rowids in (after, upTo] through the connection.
     static void read(Part& part, sqlite3* connection, long long after, long long upTo);
@@ -116,7 +110,7 @@ private:
     // The name words with their rows; the place words with the ids of the place texts that hold them.
     Words m_names;
     Words m_placeWords;
-    Stamp m_stamp;
+    FileStamp m_stamp;
     // Made on first use: the rows in each column's order, and the name words by sound.
     mutable std::map<SearchColumn, std::vector<std::uint32_t>> m_orders;
     mutable std::multimap<QString, std::uint32_t> m_codes;

@@ -355,11 +355,11 @@ void frmFamilyCheck::cMendAll_Click()
     }
     const bool replaceNames = confirmReplacements(replacements);
     if (!m_main.BackUpBefore(QStringLiteral("Mend all"))) return;
-    // Mend all checks the family itself: the findings shown go while it works, so that a large family
-    // is not held twice. The view keeps the room of its rows when they go, so a fresh view takes its
-    // place.
+    // Mend all's first round takes the window's check, which it lets go before it writes, so that a
+    // large family is neither read again nor held twice. The view keeps the room of its rows when they
+    // go, so a fresh view takes its place.
     m_model.setCheck(nullptr);
-    m_check.reset();
+    std::unique_ptr<FamilyCheck> checked = std::move(m_check);
     QTreeView* fresh = makeFindingsView();
     delete layout()->replaceWidget(treeFindings, fresh);
     delete treeFindings;
@@ -372,7 +372,8 @@ void frmFamilyCheck::cMendAll_Click()
                              progress.setLabelText(mendStageText(stage, round));
                              progress.setPermille(permille);
                              return !progress.wasCanceled();
-                         });
+                         },
+                         std::move(checked));
     }
     if (!mended) {
         runCheck();

@@ -7,6 +7,8 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 namespace
 {
@@ -684,6 +686,65 @@ INSTANTIATE_TEST_SUITE_P(Stages, CancelMendAllTest,
                                          CancelCase{"CheckingRound2", MendStage::Checking, 2},
                                          CancelCase{"WritingRound2", MendStage::Writing, 2}),
                          caseName<CancelCase>);
+
+struct CheckedCase {
+    const char* name;
+    // Changes the family after the check was made: through this connection, or another program's.
+    std::function<void(FamilyFile&)> change;
+    bool checkTaken;
+    std::vector<const char*> changes;
+};
+
+void PrintTo(const CheckedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MendAllCheckedTest : public FamilyCheckTest, public testing::WithParamInterface<CheckedCase>
+{
+};
+
+// A check handed to Mend all spares it reading the family again, but only while the file is as the
+// check read it: the mends of a check made before Bea was taken out of her parents' lists would give
+// her those parents again.
+const char* const UnlistBea = "UPDATE Individual SET Child2 = NULL WHERE Name IN ('Walter Hill', 'Ruth Hill')";
+const std::vector<const char*> WholeFamily{
+    "Ruth Hill: spouse Walter Hill added", "Arthur Hill: parents Walter Hill and Ruth Hill",
+    "Bea Hill: parents Walter Hill and Ruth Hill", "Arthur Hill: brother or sister Bea Hill added",
+    "Bea Hill: brother or sister Arthur Hill added"};
+const std::vector<const char*> WithoutBea{"Ruth Hill: spouse Walter Hill added",
+                                          "Arthur Hill: parents Walter Hill and Ruth Hill"};
+
+TEST_P(MendAllCheckedTest, TakesTheCheckOnlyWhileTheFileIsAsItRead)
+{
+    fillAndOpen(EnteredFromOneSide);
+    auto checked = std::make_unique<FamilyCheck>(*FamilyDb, Today);
+    if (GetParam().change) GetParam().change(file);
+    bool firstRead = false;
+    const auto changes = MendAll(
+        *FamilyDb, Today, false,
+        [&](MendStage stage, int round, int permille) {
+            firstRead = firstRead || (stage == MendStage::Checking && round == 1 && permille > 0);
+            return true;
+        },
+        std::move(checked));
+    ASSERT_TRUE(changes);
+    EXPECT_EQ(!firstRead, GetParam().checkTaken);
+    QStringList expected;
+    for (const char* line : GetParam().changes)
+        expected << QString::fromUtf8(line);
+    EXPECT_EQ(joined(*changes), joined(expected));
+    EXPECT_EQ(joined(lines(FamilyCheck(*FamilyDb, Today))), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Family, MendAllCheckedTest,
+    testing::Values(CheckedCase{"Unchanged", {}, true, WholeFamily},
+                    CheckedCase{"ChangedHere", [](FamilyFile&) { FamilyDb->sql().exec(UnlistBea); }, false,
+                                WithoutBea},
+                    CheckedCase{"ChangedByAnotherProgram",
+                                [](FamilyFile& f) { f.exec(QString::fromUtf8(UnlistBea)); }, false, WithoutBea}),
+    caseName<CheckedCase>);
 
 TEST(NameKeyTest, FoldsCaseAccentsAndBlanks)
 {
