@@ -155,8 +155,8 @@ TEST_P(GrampsRoundTripTest, TheGrammarFindsNothingNewInTheExport)
     ASSERT_EQ(RunGedcomCommand({QStringLiteral("export"), family.path(), exported}).status, 0);
     // Ids differ between the two files; what is said of them does not.
     static const QRegularExpression ids(QStringLiteral("\\b(FAM|INDI|SOUR|NOTE|OBJE|REPO|SUBM) \\S+ "));
-    // The grammar reads nothing of a file that begins with a byte order mark, so it reads the original
-    // without one.
+    // The grammar reads nothing of a file that begins with a byte order mark, so it is given the
+    // sample without one.
     const QString unmarked = family.folder() + QStringLiteral("/original.ged");
     {
         QFile in(original), out(unmarked);
