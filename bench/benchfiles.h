@@ -3,6 +3,8 @@
 // What the benchmark programs share: the generated family files and copies of them, and a bare SQLite
 // connection opened the way the engine opens a family file, for the BM_Bare twins.
 
+#include "family.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -74,3 +76,16 @@ private:
 // the same values as the family operations, so a ratio measures what our layer adds to SQLite.
 using BareRow = std::vector<std::optional<QString>>;
 void readRow(const BareStatement& statement, BareRow& row);
+
+// The program's family file opened on a file for the length of one benchmark run.
+class OpenFamily
+{
+public:
+    OpenFamily(benchmark::State& state, const std::string& path)
+    {
+        if (!path.empty() && !OpenDB(QString::fromStdString(path))) state.SkipWithError("OpenDB failed");
+    }
+    ~OpenFamily() { CloseDB(); }
+    OpenFamily(const OpenFamily&) = delete;
+    OpenFamily& operator=(const OpenFamily&) = delete;
+};

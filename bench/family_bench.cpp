@@ -17,19 +17,6 @@ namespace
 constexpr int HitNames = 64;
 const char* const MissingName = "Nobody Of This Name";
 
-// Our globals opened on a file for the length of one benchmark run.
-class OpenFamily
-{
-public:
-    OpenFamily(benchmark::State& state, const std::string& path)
-    {
-        if (!path.empty() && !OpenDB(QString::fromStdString(path))) state.SkipWithError("OpenDB failed");
-    }
-    ~OpenFamily() { CloseDB(); }
-    OpenFamily(const OpenFamily&) = delete;
-    OpenFamily& operator=(const OpenFamily&) = delete;
-};
-
 void readCurrent()
 {
     for (int i = 0; i < IndividualSet->FieldCount(); ++i)

@@ -20,18 +20,6 @@ namespace
 
 int writes = 0;
 
-class OpenFamily
-{
-public:
-    OpenFamily(benchmark::State& state, const std::string& path)
-    {
-        if (!path.empty() && !OpenDB(QString::fromStdString(path))) state.SkipWithError("OpenDB failed");
-    }
-    ~OpenFamily() { CloseDB(); }
-    OpenFamily(const OpenFamily&) = delete;
-    OpenFamily& operator=(const OpenFamily&) = delete;
-};
-
 void writeRemark()
 {
     IndividualSet->Edit();
