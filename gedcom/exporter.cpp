@@ -367,38 +367,3 @@ Report ExportGedcom(const RecordScan& scan, const KeptScan& keptRows, QIODevice&
     exporter.write(out, today, progress);
     return report;
 }
-
-ExportResult ExportGedcom(const std::vector<IndividualRecord>& records, Progress* progress, QDate today,
-                          const std::vector<KeptRecord>& fileKept)
-{
-    // Every kept record in the order of their numbers.
-    std::vector<const KeptRecord*> kept;
-    for (const KeptRecord& k : fileKept)
-        kept.push_back(&k);
-    for (const IndividualRecord& r : records) {
-        for (const KeptRecord& k : r.kept)
-            kept.push_back(&k);
-    }
-    std::stable_sort(kept.begin(), kept.end(),
-                     [](const KeptRecord* a, const KeptRecord* b) { return a->id < b->id; });
-    ExportResult result;
-    QBuffer buffer(&result.gedcom);
-    buffer.open(QIODevice::WriteOnly);
-    result.report = ExportGedcom(
-        [&](RecordParts, const std::function<void(const IndividualRecord&)>& each) {
-            for (const IndividualRecord& r : records)
-                each(r);
-        },
-        [&] {
-            return KeptRows([&kept, at = size_t(0)]() mutable {
-                return at < kept.size() ? std::optional(*kept[at++]) : std::nullopt;
-            });
-        },
-        buffer, progress, today);
-    return result;
-}
-
-ExportResult ExportGedcom(const ImportResult& imported, QDate today)
-{
-    return ExportGedcom(imported.records, nullptr, today, imported.fileKept);
-}
