@@ -27,7 +27,7 @@ QString lineBreaks(QString text)
 // individual bears the name without it or it is "Unknown": the distinction is needed only in a family file.
 QString Exporter::nameAsGiven(int p) const
 {
-    // One for each thread that writes a part.
+    // Each thread that formats parts has its own pattern, so that matching never waits on another thread.
     static thread_local const QRegularExpression distinct(QStringLiteral("\\A(.*\\S) \\([^()]+\\)\\z"));
     const QString name = m_names.at(p);
     if (!name.endsWith(QLatin1Char(')'))) return name;

@@ -11,6 +11,7 @@
 #include "keptlines.h"
 #include "partwriters.h"
 #include "progress.h"
+#include "recordlayout.h"
 #include "sametext.h"
 
 #include <QBuffer>
@@ -200,6 +201,7 @@ private:
     void moveChildren(int from, int to, const std::vector<int>& children);
     void readKeptFamilies(const IndividualRecord& record, int r);
     void claimKeptFamilies();
+    bool beyondBothSlots(int a, int b) const;
     int personOfXref(const QString& xref) const;
     QString xrefOfPerson(int p) const;
     QString xrefOfFamily(int f) const;

@@ -3,14 +3,18 @@
 #include "errors.h"
 #include "filelock.h"
 #include "gedcomkept.h"
+#include "handoff.h"
 #include "individualinserts.h"
 #include "recordlayout.h"
 #include "storage.h"
 #include "transaction.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <exception>
 #include <iterator>
+#include <thread>
 #include <type_traits>
+#include <variant>
 
 namespace
 {
@@ -59,6 +63,16 @@ long long addRecord(IndividualInserts& row, const NamedPositions& positions, con
     return row.insert();
 }
 
+struct KeptWith {
+    long long record;
+    KeptRecord kept;
+};
+using WriterItem = std::variant<IndividualRecord, KeptWith>;
+
+// A few hundred records in flight at most: the reading side never runs far ahead of the rows.
+constexpr std::size_t BatchSize = 128;
+constexpr std::size_t BatchesWaiting = 2;
+
 } // namespace
 
 FamilyNotEmpty::FamilyNotEmpty(const QString& path, long long held)
@@ -69,11 +83,15 @@ FamilyNotEmpty::FamilyNotEmpty(const QString& path, long long held)
 {
 }
 
+// The caller's thread opens, checks and begins the transaction, then only hands items to the worker,
+// which alone uses the connection until commit() or the destructor has joined it.
 struct FamilyFileWriter::State {
     explicit State(const QString& path)
         : lock(LockFamilyFile(path, FileHolder::Import)), db(Database::OpenDatabase(path))
     {
     }
+    void give(WriterItem&& item);
+    void work();
     void writeRecord(const IndividualRecord& record);
     void writeKept(long long record, const KeptRecord& kept);
 
@@ -86,8 +104,36 @@ struct FamilyFileWriter::State {
     std::optional<Transaction> write;
     std::optional<long long> firstRowid;
     std::unique_ptr<SQLite::Statement> insertKept;
-    long long written = 0;
+    long long written = 0; // by the worker
+    Handoff<WriterItem> handoff{BatchSize, BatchesWaiting};
+    // Set by the worker before it abandons the handoff, read by the caller after the handoff said so.
+    std::exception_ptr failure;
+    std::thread worker;
 };
+
+void FamilyFileWriter::State::give(WriterItem&& item)
+{
+    // Only the worker's failure abandons the handoff while items are still given.
+    if (!handoff.give(std::move(item))) std::rethrow_exception(failure);
+}
+
+void FamilyFileWriter::State::work()
+{
+    try {
+        for (std::vector<WriterItem> batch = handoff.take({}); !batch.empty();
+             batch = handoff.take(std::move(batch))) {
+            for (const WriterItem& item : batch) {
+                if (const auto* record = std::get_if<IndividualRecord>(&item))
+                    writeRecord(*record);
+                else
+                    writeKept(std::get<KeptWith>(item).record, std::get<KeptWith>(item).kept);
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+        handoff.abandon();
+    }
+}
 
 void FamilyFileWriter::State::writeRecord(const IndividualRecord& record)
 {
@@ -141,22 +187,34 @@ FamilyFileWriter::FamilyFileWriter(const QString& path) : m_state(new State(path
     m_state->rows.emplace(*m_state->db, *m_state->rs);
     // What was kept for individuals no longer there goes too.
     ForgetKept(*m_state->db);
+    m_state->worker = std::thread([state = m_state.get()] { state->work(); });
 }
 
-// The transaction, if still open, rolls back as the state goes, before the file and then its lock.
-FamilyFileWriter::~FamilyFileWriter() = default;
+// The worker stops first; the transaction, if still open, rolls back as the state goes, before the
+// file and then its lock.
+FamilyFileWriter::~FamilyFileWriter()
+{
+    if (!m_state->worker.joinable()) return;
+    m_state->handoff.abandon();
+    m_state->worker.join();
+}
 
 void FamilyFileWriter::add(IndividualRecord&& record)
 {
-    m_state->writeRecord(record);
+    m_state->give(std::move(record));
 }
 
 void FamilyFileWriter::addKept(long long record, KeptRecord&& kept)
 {
-    m_state->writeKept(record, kept);
+    m_state->give(KeptWith{record, std::move(kept)});
 }
 
 void FamilyFileWriter::commit()
 {
+    if (m_state->worker.joinable()) {
+        m_state->handoff.finish();
+        m_state->worker.join();
+    }
+    if (m_state->failure) std::rethrow_exception(m_state->failure);
     m_state->write->commit();
 }

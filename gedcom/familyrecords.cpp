@@ -2,13 +2,17 @@
 
 #include "errors.h"
 #include "gedcomkept.h"
+#include "handoff.h"
 #include "individualrows.h"
 #include "recordlayout.h"
 #include "storage.h"
 #include "transaction.h"
 
+#include <QScopeGuard>
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <exception>
 #include <iterator>
+#include <thread>
 
 bool operator==(const IndividualRecord::Spouse& a, const IndividualRecord::Spouse& b)
 {
@@ -103,7 +107,75 @@ KeptRecord keptOf(const SQLite::Statement& row, int first)
             row.getColumn(first).getInt64()};
 }
 
+// Records handed from a reading thread in batches, a few batches ahead of the work on them.
+constexpr std::size_t ScanBatch = 256;
+constexpr std::size_t ScanBatchesWaiting = 4;
+
+const QString Malformed = QStringLiteral("database disk image is malformed");
+
+// A thread that reads records and hands them over in batches.
+class ReadingThread
+{
+public:
+    template <class Read>
+    explicit ReadingThread(Read read)
+        : m_thread([this, read] {
+              try {
+                  read([this](IndividualRecord&& r) { return m_handoff.give(std::move(r)); });
+              } catch (...) {
+                  m_failure = std::current_exception();
+              }
+              m_handoff.finish();
+          })
+    {
+    }
+    ~ReadingThread()
+    {
+        m_handoff.abandon();
+        m_thread.join();
+    }
+    ReadingThread(const ReadingThread&) = delete;
+    ReadingThread& operator=(const ReadingThread&) = delete;
+
+    // The next batch, the one before given back; empty past the last. The reading's failure is thrown
+    // after the records read before it.
+    std::vector<IndividualRecord> next(std::vector<IndividualRecord>&& done)
+    {
+        std::vector<IndividualRecord> batch = m_handoff.take(std::move(done));
+        if (batch.empty() && m_failure) std::rethrow_exception(m_failure);
+        return batch;
+    }
+
+private:
+    Handoff<IndividualRecord> m_handoff{ScanBatch, ScanBatchesWaiting};
+    std::exception_ptr m_failure; // set before the handoff is finished
+    std::thread m_thread;         // last, so that it starts once the rest is there
+};
+
 } // namespace
+
+// While the first connection holds its read transaction no one can commit to a file in rollback-journal
+// mode, so a second connection that begins reading then sees the very same file. In WAL mode it would
+// not; there, and wherever the second cannot read at once, every scan reads on the first alone.
+struct FamilyFileReader::SecondConnection {
+    static std::unique_ptr<SecondConnection> open(Database& first, const QString& path)
+    {
+        try {
+            SQLite::Statement mode(first.sql(), "PRAGMA journal_mode");
+            if (!mode.executeStep() || mode.getColumn(0).getString() == "wal") return nullptr;
+            auto second = std::make_unique<SecondConnection>();
+            second->db = Database::OpenDatabase(path, Database::Threads::OneAtATime);
+            second->read = std::make_unique<Transaction>(*second->db, Transaction::Kind::Read);
+            second->db->sql().exec("SELECT count(*) FROM sqlite_schema");
+            return second;
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+    }
+    std::unique_ptr<Database> db;
+    std::unique_ptr<Transaction> read;
+    std::mutex connection;
+};
 
 FamilyFileReader::FamilyFileReader(const QString& path)
     : m_db(Database::OpenDatabase(path, Database::Threads::OneAtATime))
@@ -112,25 +184,76 @@ FamilyFileReader::FamilyFileReader(const QString& path)
     m_read = std::make_unique<Transaction>(*m_db, Transaction::Kind::Read);
     m_rs = m_db->OpenRecordset();
     m_kept = HasKeptTable(*m_db);
+    m_second = SecondConnection::open(*m_db, path);
 }
 
 FamilyFileReader::~FamilyFileReader() = default;
 
-// The kept rows, in the order of their records, are read beside the records in the same pass.
+// The kept rows, in the order of their records, are read beside the records in one pass, on a thread of
+// its own that holds the connection while it reads a row; the children and the brothers and sisters,
+// where there is a second connection, on another beside it.
 void FamilyFileReader::scan(const std::function<void(const IndividualRecord&)>& each, RecordParts parts) const
 {
+    const bool beside = m_second && parts.testFlag(RecordPart::ChildrenAndSiblings) &&
+                        parts != RecordPart::ChildrenAndSiblings;
+    const RecordParts first = beside ? parts & ~RecordParts(RecordPart::ChildrenAndSiblings) : parts;
+    ReadingThread reading([&](const auto& give) { read(*m_db, m_connection, first, give); });
+    std::optional<ReadingThread> lists;
+    if (beside)
+        lists.emplace([&](const auto& give) {
+            read(*m_second->db, m_second->connection, RecordPart::ChildrenAndSiblings, give);
+        });
+    std::vector<IndividualRecord> batch, listed;
+    while (!(batch = reading.next(std::move(batch))).empty()) {
+        if (!lists) {
+            for (const IndividualRecord& r : batch)
+                each(r);
+            continue;
+        }
+        listed = lists->next(std::move(listed));
+        if (listed.size() != batch.size()) {
+            // When the shorter reading stopped because it failed, its own failure is thrown here.
+            (listed.size() < batch.size() ? *lists : reading).next({});
+            throw StorageError(SQLITE_CORRUPT, Malformed);
+        }
+        // The lists read on the other thread are swapped into each record only while it is handed on,
+        // then swapped back: the batch returns whole to the thread that made it, which frees its own
+        // memory.
+        for (size_t i = 0; i < batch.size(); ++i) {
+            batch[i].children.swap(listed[i].children);
+            batch[i].siblings.swap(listed[i].siblings);
+            each(batch[i]);
+            batch[i].children.swap(listed[i].children);
+            batch[i].siblings.swap(listed[i].siblings);
+        }
+    }
+    if (lists && !lists->next(std::move(listed)).empty()) throw StorageError(SQLITE_CORRUPT, Malformed);
+}
+
+void FamilyFileReader::read(Database& db, std::mutex& lock, RecordParts parts,
+                            const std::function<bool(IndividualRecord&&)>& give) const
+{
     const ScanLayout layout(*m_rs, parts);
+    std::unique_lock connection(lock);
     std::optional<SQLite::Statement> kept;
     bool more = storage([&] {
         if (!m_kept || !parts.testFlag(RecordPart::Kept)) return false;
-        kept.emplace(m_db->sql(), "SELECT Individual, rowid, Lines, Partner, Remark, Added FROM GedcomKept "
-                                  "WHERE Individual IS NOT NULL ORDER BY Individual, rowid");
+        kept.emplace(db.sql(), "SELECT Individual, rowid, Lines, Partner, Remark, Added FROM GedcomKept "
+                               "WHERE Individual IS NOT NULL ORDER BY Individual, rowid");
         return kept->executeStep();
     });
-    IndividualRows rows(*m_db, *m_rs, layout.positions);
-    while (rows.next()) {
-        IndividualRecord r = recordOf(rows, layout);
-        const long long rowid = rows.bookmark();
+    // The statements go before the lock, whatever ends the reading.
+    std::optional<IndividualRows> rows;
+    const auto done = qScopeGuard([&] {
+        if (!connection) connection.lock();
+        rows.reset();
+        kept.reset();
+    });
+    rows.emplace(db, *m_rs, layout.positions);
+    for (;;) {
+        if (!rows->next()) return;
+        IndividualRecord r = recordOf(*rows, layout);
+        const long long rowid = rows->bookmark();
         storage([&] {
             while (more && kept->getColumn(0).getInt64() < rowid)
                 more = kept->executeStep();
@@ -138,16 +261,26 @@ void FamilyFileReader::scan(const std::function<void(const IndividualRecord&)>& 
                 r.kept.push_back(keptOf(*kept, 1));
             return 0;
         });
-        each(r);
+        connection.unlock();
+        if (!give(std::move(r))) return;
+        connection.lock();
     }
 }
 
 std::function<std::optional<KeptRecord>()> FamilyFileReader::keptRows() const
 {
     if (!m_kept) return [] { return std::optional<KeptRecord>(); };
-    const auto rows = std::make_shared<SQLite::Statement>(
-        m_db->sql(), "SELECT rowid, Lines, Partner, Remark, Added FROM GedcomKept ORDER BY rowid");
-    return [rows] {
+    const std::lock_guard connection(m_connection);
+    // Made, stepped and finalized while no scan's thread uses the connection.
+    const std::shared_ptr<SQLite::Statement> rows(
+        new SQLite::Statement(m_db->sql(), "SELECT rowid, Lines, Partner, Remark, Added FROM GedcomKept "
+                                           "ORDER BY rowid"),
+        [mutex = &m_connection](SQLite::Statement* statement) {
+            const std::lock_guard finalize(*mutex);
+            delete statement;
+        });
+    return [rows, mutex = &m_connection] {
+        const std::lock_guard step(*mutex);
         return storage([&] { return rows->executeStep() ? std::optional(keptOf(*rows, 0)) : std::nullopt; });
     };
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // One GEDCOM record as an import read it, kept for the export to write back what the columns of a
@@ -68,16 +69,26 @@ public:
     ~FamilyFileReader();
     FamilyFileReader(const FamilyFileReader&) = delete;
     FamilyFileReader& operator=(const FamilyFileReader&) = delete;
-    // Each record with what is kept with it, of it the parts asked for.
+    // Each record with what is kept with it, of it the parts asked for, given on the calling thread while
+    // the next ones are read on another.
     void scan(const std::function<void(const IndividualRecord&)>& each, RecordParts parts = EveryPart) const;
     // Every kept record in order, one by one, then nothing; each call starts a pass of its own.
     std::function<std::optional<KeptRecord>()> keptRows() const;
 
 private:
+    struct SecondConnection;
+    // On a reading thread: gives each record until give says to stop.
+    void read(Database& db, std::mutex& lock, RecordParts parts,
+              const std::function<bool(IndividualRecord&&)>& give) const;
     std::unique_ptr<Database> m_db;
     std::unique_ptr<Transaction> m_read;
     std::unique_ptr<Recordset> m_rs;
     bool m_kept = false;
+    // Held by the thread that uses the connection: a scan reads on a thread of its own.
+    mutable std::mutex m_connection;
+    // A second connection on the same snapshot, which reads the lists of a scan beside the rest; none
+    // where that cannot be had.
+    std::unique_ptr<SecondConnection> m_second;
 };
 
 // The refusal to import into a family file that already holds individuals.
@@ -89,19 +100,21 @@ public:
 
 // Writes records one by one into a family file that holds no individuals, all in one transaction that
 // commit() ends: either every record arrives or none does. It holds the file's one-writer lock from the
-// start; a file with individuals is refused unchanged at once with FamilyNotEmpty. A failed write comes
-// out of the add, addKept or commit() that made it, and nothing is committed. Throws EngineError.
+// start; a file with individuals is refused unchanged at once with FamilyNotEmpty. The rows are written
+// on a thread of its own, in the order given, while the caller goes on; a failure there comes out of a
+// later add or addKept, or out of commit(), which then commits nothing. Throws EngineError.
 class FamilyFileWriter
 {
 public:
     explicit FamilyFileWriter(const QString& path);
-    ~FamilyFileWriter(); // rolls back what commit() did not end
+    ~FamilyFileWriter(); // drops what is not written yet and rolls back what commit() did not end
     FamilyFileWriter(const FamilyFileWriter&) = delete;
     FamilyFileWriter& operator=(const FamilyFileWriter&) = delete;
     // The record and what is kept with it.
     void add(IndividualRecord&& record);
     // Kept with the record added as the given one, counted from 0, or with the whole file for -1.
     void addKept(long long record, KeptRecord&& kept);
+    // Waits for every row to be written, then commits.
     void commit();
 
 private:
