@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exportoptions.h"
 #include "familyrecords.h"
 #include "importer.h"
 #include "report.h"
@@ -32,7 +33,8 @@ using KeptScan = std::function<KeptRows()>;
 // fails keeps its error.
 // The report given collects what it could not carry, into its file of the rest when it has one.
 Report ExportGedcom(const RecordScan& scan, const KeptScan& fileKept, QIODevice& out,
-                    Progress* progress = nullptr, QDate today = QDate::currentDate(), Report report = {});
+                    Progress* progress = nullptr, QDate today = QDate::currentDate(), Report report = {},
+                    const ExportOptions& options = {});
 
 // The same for records held in memory, into bytes.
 ExportResult ExportGedcom(const std::vector<IndividualRecord>& records, Progress* progress = nullptr,
