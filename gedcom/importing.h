@@ -335,7 +335,7 @@ private:
     // Deques, as the links: the memory of the links let go holds the edges made of them.
     std::deque<ChildEdge> m_childEdges;
     std::deque<PartnerEdge> m_partnerEdges;
-    Lists m_children, m_famc, m_fams;
+    ListsByOwner m_children, m_famc, m_fams;
     // The individuals named so far by the hash of their name, open addressing: one word a slot.
     std::vector<int> m_taken;
     std::vector<bool> m_siblingsReported;
