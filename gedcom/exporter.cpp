@@ -362,11 +362,26 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
 using exporting::Exporter;
 
 Report ExportGedcom(const RecordScan& scan, const KeptScan& keptRows, QIODevice& out, Progress* progress,
-                    QDate today, Report report)
+                    QDate today, Report report, const ExportOptions& /*options*/)
 {
-    Exporter exporter(scan, keptRows, report);
-    exporter.readRecords();
-    exporter.buildFamilies();
+    // The passes before the writing read the whole file too: they are told as one step of unknown size,
+    // through which the work can be cancelled as well.
+    bool reading = true;
+    long long read = 0;
+    const RecordScan told = [&](RecordParts parts, const std::function<void(const IndividualRecord&)>& each) {
+        if (!reading) return scan(parts, each);
+        scan(parts, [&](const IndividualRecord& r) {
+            each(r);
+            Advance(progress, ++read);
+        });
+    };
+    Exporter exporter(told, keptRows, report);
+    {
+        const ProgressStep step(progress, QStringLiteral("Reading the family file"), 0);
+        exporter.readRecords();
+        exporter.buildFamilies();
+    }
+    reading = false;
     exporter.write(out, today, progress);
     return report;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exportoptions.h"
 #include "familyrecords.h"
 #include "report.h"
 
@@ -25,4 +26,5 @@ using KeptScan = std::function<KeptRows()>;
 // fails keeps its error.
 // The report given collects what it could not carry, into its file of the rest when it has one.
 Report ExportGedcom(const RecordScan& scan, const KeptScan& fileKept, QIODevice& out,
-                    Progress* progress = nullptr, QDate today = QDate::currentDate(), Report report = {});
+                    Progress* progress = nullptr, QDate today = QDate::currentDate(), Report report = {},
+                    const ExportOptions& options = {});
