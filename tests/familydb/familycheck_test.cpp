@@ -24,6 +24,7 @@ struct CheckCase {
     const char* name;
     std::vector<Fields> rows;
     QStringList lines; // "text [mend]"
+    friend void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.name; }
 };
 
 template <class Case> std::string caseName(const testing::TestParamInfo<Case>& info)
@@ -413,6 +414,7 @@ struct MendCase {
     FindingKind kind;
     // name, position, value expected in the file after the mend
     std::vector<std::tuple<const char*, int, FieldValue>> after;
+    friend void PrintTo(const MendCase& c, std::ostream* out) { *out << c.name; }
 };
 
 std::string mendCaseName(const testing::TestParamInfo<MendCase>& info)
@@ -692,6 +694,7 @@ struct CancelCase {
     const char* name;
     MendStage stage;
     int round;
+    friend void PrintTo(const CancelCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class CancelMendAllTest : public FamilyCheckTest, public testing::WithParamInterface<CancelCase>
