@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exportoptions.h"
 #include "familyrecords.h"
 #include "importer.h"
 #include "report.h"
@@ -14,7 +15,7 @@
 class Progress;
 
 struct ExportResult {
-    QByteArray gedcom; // GEDCOM 5.5.1 in UTF-8
+    QByteArray gedcom; // GEDCOM in UTF-8
     Report report;
 };
 
@@ -31,11 +32,15 @@ using KeptScan = std::function<KeptRows()>;
 // changed it. It writes as it goes, holding the names and the families but no record; a device that
 // fails keeps its error.
 // The report given collects what it could not carry, into its file of the rest when it has one.
+// The options say the version: 5.5.1, or 7.0 with the kept lines of a 5.5.1 file converted.
 Report ExportGedcom(const RecordScan& scan, const KeptScan& fileKept, QIODevice& out,
-                    Progress* progress = nullptr, QDate today = QDate::currentDate(), Report report = {});
+                    Progress* progress = nullptr, QDate today = QDate::currentDate(), Report report = {},
+                    const ExportOptions& options = {});
 
 // The same for records held in memory, into bytes.
 ExportResult ExportGedcom(const std::vector<IndividualRecord>& records, Progress* progress = nullptr,
-                          QDate today = QDate::currentDate(), const std::vector<KeptRecord>& fileKept = {});
+                          QDate today = QDate::currentDate(), const std::vector<KeptRecord>& fileKept = {},
+                          const ExportOptions& options = {});
 // What an import gave, with the file's kept records.
-ExportResult ExportGedcom(const ImportResult& imported, QDate today = QDate::currentDate());
+ExportResult ExportGedcom(const ImportResult& imported, QDate today = QDate::currentDate(),
+                          const ExportOptions& options = {});

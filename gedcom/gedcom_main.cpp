@@ -1,4 +1,4 @@
-// quendry-gedcom: moves a family between a family file and GEDCOM 5.5.1.
+// quendry-gedcom: moves a family between a family file and GEDCOM 5.5.1 or 7.0.
 
 #include "errors.h"
 #include "exporter.h"
@@ -25,7 +25,9 @@ constexpr int BadUsage = 2;
 
 const char* const Usage =
     "Usage:\n"
-    "  quendry-gedcom export FAMILY.mdb OUT.ged   write the family file as GEDCOM 5.5.1 (UTF-8)\n"
+    "  quendry-gedcom export [--gedcom 5.5.1|7.0] FAMILY.mdb OUT.ged\n"
+    "                                             write the family file as GEDCOM 5.5.1 (the default)\n"
+    "                                             or 7.0, in UTF-8\n"
     "  quendry-gedcom import IN.ged FAMILY.mdb    read a GEDCOM file into a family file\n"
     "  quendry-gedcom --help                      show this text\n"
     "\n"
@@ -87,7 +89,7 @@ bool sameFile(const QString& a, const QString& b)
     return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
 }
 
-int exportFamily(const QString& family, const QString& out)
+int exportFamily(const QString& family, const QString& out, const ExportOptions& options)
 {
     if (sameFile(family, out)) return badUsage("the GEDCOM file would overwrite the family file");
     TerminalProgress progress;
@@ -99,7 +101,7 @@ int exportFamily(const QString& family, const QString& out)
         if (!file.open(QIODevice::WriteOnly)) return run.failed(out, file.errorString());
         report = ExportGedcom([&](RecordParts parts, const auto& each) { reader.scan(each, parts); },
                               [&] { return reader.keptRows(); }, file, &progress, QDate::currentDate(),
-                              std::move(report));
+                              std::move(report), options);
     } catch (const EngineError& e) {
         return run.failed(family, e.description());
     }
@@ -157,6 +159,9 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     parser.addOption(help);
+    const QCommandLineOption version(QStringLiteral("gedcom"), QStringLiteral("The GEDCOM version to write."),
+                                     QStringLiteral("version"), GedcomVersionName(GedcomVersion::V551));
+    parser.addOption(version);
     const bool parsed = parser.parse(arguments);
     if (parser.isSet(help)) {
         say(QString::fromLatin1(Usage));
@@ -166,8 +171,15 @@ int main(int argc, char** argv)
     const QStringList args = parser.positionalArguments();
     if (args.size() != 3)
         return badUsage(args.isEmpty() ? "a command is missing" : "a command takes two files");
+    ExportOptions options;
+    if (const auto named = GedcomVersionNamed(parser.value(version)))
+        options.version = *named;
+    else
+        return badUsage("the GEDCOM version must be 5.5.1 or 7.0");
+    if (parser.isSet(version) && args[0] != QLatin1String("export"))
+        return badUsage("--gedcom is an option of export");
     try {
-        if (args[0] == QLatin1String("export")) return exportFamily(args[1], args[2]);
+        if (args[0] == QLatin1String("export")) return exportFamily(args[1], args[2], options);
         if (args[0] == QLatin1String("import")) return importFamily(args[1], args[2]);
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr,
