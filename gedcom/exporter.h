@@ -2,10 +2,8 @@
 
 #include "exportoptions.h"
 #include "familyrecords.h"
-#include "importer.h"
 #include "report.h"
 
-#include <QByteArray>
 #include <QDate>
 #include <QIODevice>
 #include <functional>
@@ -13,11 +11,6 @@
 #include <vector>
 
 class Progress;
-
-struct ExportResult {
-    QByteArray gedcom; // GEDCOM in UTF-8
-    Report report;
-};
 
 // Gives every record to the function, in file order, with what an import kept of it, at least the parts
 // asked for; an export asks for them several times.
@@ -36,11 +29,3 @@ using KeptScan = std::function<KeptRows()>;
 Report ExportGedcom(const RecordScan& scan, const KeptScan& fileKept, QIODevice& out,
                     Progress* progress = nullptr, QDate today = QDate::currentDate(), Report report = {},
                     const ExportOptions& options = {});
-
-// The same for records held in memory, into bytes.
-ExportResult ExportGedcom(const std::vector<IndividualRecord>& records, Progress* progress = nullptr,
-                          QDate today = QDate::currentDate(), const std::vector<KeptRecord>& fileKept = {},
-                          const ExportOptions& options = {});
-// What an import gave, with the file's kept records.
-ExportResult ExportGedcom(const ImportResult& imported, QDate today = QDate::currentDate(),
-                          const ExportOptions& options = {});

@@ -1,5 +1,6 @@
 #include "exporter.h"
 #include "familyfile.h"
+#include "familyinmemory.h"
 #include "gedcom7date.h"
 #include "gedcomfixture.h"
 #include "grampsreading.h"

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace
@@ -204,7 +205,7 @@ QByteArray gunzip(const QString& path)
 {
     QProcess gzip;
     gzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), path});
-    if (!gzip.waitForFinished(60000) || gzip.exitCode() != 0)
+    if (!gzip.waitForFinished(GrampsWait) || gzip.exitCode() != 0)
         throw std::runtime_error("gzip cannot read " + path.toStdString());
     return gzip.readAllStandardOutput();
 }
@@ -221,7 +222,8 @@ GrampsRun RunGramps(const QString& home, const QStringList& arguments)
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(gramps, arguments);
-    if (!process.waitForFinished(180000)) throw std::runtime_error("gramps did not finish");
+    if (!process.waitForFinished(GrampsWait))
+        throw std::runtime_error("gramps did not finish in " + std::to_string(GrampsWait / 1000) + " s");
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAll())};
 }
@@ -256,7 +258,7 @@ QStringList GrammarComplaints(const QString& path)
                 QStringLiteral("Gedcom->new(gedcom_file => $ARGV[0], grammar_version => '5.5.1', read_only => 1)"
                                "->validate"),
                 path});
-    if (!perl.waitForFinished(120000)) throw std::runtime_error("perl did not finish");
+    if (!perl.waitForFinished(GrampsWait)) throw std::runtime_error("perl did not finish");
     QStringList complaints;
     // "FILE:LINE: what", without the file and the line's number, which differ between the two files.
     static const QRegularExpression place(QStringLiteral("^[^:]*:\\d+: "));
@@ -271,5 +273,5 @@ bool GrammarMissing()
 {
     QProcess perl;
     perl.start(QStringLiteral("perl"), {QStringLiteral("-MGedcom"), QStringLiteral("-e"), QStringLiteral("1")});
-    return !perl.waitForFinished(30000) || perl.exitCode() != 0;
+    return !perl.waitForFinished(GrampsWait) || perl.exitCode() != 0;
 }
