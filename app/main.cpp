@@ -87,7 +87,8 @@ int main(int argc, char** argv)
 
     window.Load();
     window.show();
-    // Once the window is up, so that what opening says appears over it.
+    // The file is opened from the event loop, after the window is shown, so that any message about
+    // the file appears over the main window.
     if (request.familyFile)
         QTimer::singleShot(0, &window, [&window, &request] { window.OpenGivenFile(*request.familyFile); });
     return app.exec();

@@ -228,7 +228,8 @@ void BM_GrampsImportGedcom(benchmark::State& state)
 
 void GedcomSizes(benchmark::internal::Benchmark* b)
 {
-    b->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+    // The CPU time is the whole process's, every thread of it, so that work moved to other threads still counts.
+    b->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1);
 }
 
 BENCHMARK(BM_ExportGedcom)->Apply(GedcomSizes);

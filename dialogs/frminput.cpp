@@ -53,7 +53,8 @@ frmInput::frmInput(frmMain& main) : EntryDialog(&main), m_main(main)
     tabOrder({tInputName, cCancel, cIndividual, cOK});
     tInputName->setFocus();
 
-    // The picker's loading needs a current record to come back to.
+    // The picker shows the record it was opened from again when it closes, so it needs a current
+    // record.
     if (!IndividualSet || !IndividualSet->HasCurrentRecord()) cIndividual->setEnabled(false);
 
     const QString N = main.tName->text();

@@ -6,9 +6,11 @@ namespace
 {
 
 constexpr int PageRows = 64;
-// Few enough pages to stay small, enough for a screenful and the pages scrolled past.
+// The pages kept in memory. That is enough for a screenful of names and the pages just scrolled past,
+// and still little memory.
 constexpr qsizetype KeptPages = 32;
-// A step short enough not to be felt between two events.
+// The rows counted between two events. Each step is short, so that the user never feels the counting
+// while scrolling or typing.
 constexpr long long CountedPerStep = 4096;
 constexpr std::chrono::milliseconds CountingDelay{100};
 

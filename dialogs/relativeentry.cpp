@@ -25,7 +25,8 @@ void runEntryDialog(frmMain& main, const std::function<void()>& openDialog)
         try {
             openDialog();
         } catch (const NoCurrentRecord&) {
-            // Dropped without a word, but the lists must not show as stored what the file lacks.
+            // The user needs no message for this, but the view is shown again from the file, so that
+            // the lists never show as stored an entry that the file does not hold.
             main.ClearRecordView();
             if (IndividualSet->HasCurrentRecord()) main.ShowRecord();
         }
@@ -163,7 +164,8 @@ void connectHandler(frmMain& main, Sender* sender, Signal signal, void (*handler
     QObject::connect(sender, signal, &main, [&main, handler, on] {
         main.runGuarded([&] {
             if (!main.SaveFocusedBox()) return;
-            // Told before a dialog asks for names that could not be saved.
+            // When another program changed the record, the user is told now, before a dialog asks for
+            // names that could not be saved anyway.
             if (on == On::ShownRecord && IndividualSet->HasCurrentRecord()) IndividualSet->Recheck();
             handler(main);
         });

@@ -56,7 +56,8 @@ void cHDelete_Click(frmMain& main)
 
 void DeleteSibChiSpo(frmMain& main)
 {
-    // Emptied on every path, a failed write included.
+    // PendingAction is emptied however this returns, also when the write fails, so that no later
+    // command acts on a stale action.
     struct EmptyPendingAction {
         ~EmptyPendingAction() { PendingAction.clear(); }
     } emptyOnReturn;

@@ -19,7 +19,8 @@ int digitsValue(const QString& text, qsizetype from, qsizetype to)
 
 std::optional<QDate> ParseDate(const QString& text)
 {
-    // Read by hand, not by a pattern: bulk work tests hundreds of thousands of dates.
+    // Parsed by hand rather than with a regular expression, since bulk work such as an import tests
+    // hundreds of thousands of dates.
     const qsizetype n = text.size();
     int year = -1, month = -1, day = -1;
     if (n == 10 && text[4] == QLatin1Char('-') && text[7] == QLatin1Char('-')) {
@@ -74,7 +75,8 @@ QString IsoDate(QDate date)
             .arg(date.year())
             .arg(date.month(), 2, 10, QLatin1Char('0'))
             .arg(date.day(), 2, 10, QLatin1Char('0'));
-    // Written by hand: bulk writes format hundreds of thousands of dates.
+    // Formatted by hand rather than with QString::arg, since bulk writes format hundreds of thousands of
+    // dates.
     const int parts[] = {date.year(), date.month(), date.day()};
     QString iso(10, QLatin1Char('-'));
     const int digits[] = {4, 2, 2};

@@ -42,15 +42,16 @@ std::unique_ptr<Database> Database::OpenDatabase(const QString& path, Threads th
     try {
         db->m_sql->exec("PRAGMA journal_mode=DELETE");
     } catch (const SQLite::Exception&) {
-        // A read-only or locked file keeps its journal mode; its writes report the cause.
+        // A read-only or locked file cannot change its journal mode. It is opened all the same, and its
+        // first write reports why it cannot be written.
     }
     return db;
 }
 
 void Database::Close() noexcept
 {
-    // The history lets go of the connection's hook first; statements go before their connection, which
-    // closes only once none is left.
+    // The history removes its hook from the connection first. Then the statements go, and the
+    // connection last, since SQLite closes a connection only once none of its statements is left.
     m_history.reset();
     m_beginWrite.reset();
     m_beginRead.reset();
@@ -111,8 +112,8 @@ void Database::Execute(const char* statement)
 void Database::run(std::unique_ptr<SQLite::Statement>& statement, const char* text)
 {
     storage([&] {
-        // Prepared once: every write begins and commits, and parsing each time would cost more than the
-        // check before the write.
+        // Prepared once, since every write begins and commits a transaction, and parsing these each time
+        // would cost more than the check made before each write.
         if (!statement) statement = std::make_unique<SQLite::Statement>(sql(), text);
         statement->tryReset();
         statement->exec();

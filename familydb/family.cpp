@@ -16,7 +16,8 @@ std::unique_ptr<Recordset> IndividualSet;
 namespace
 {
 
-// Held from before the file is opened until after it is closed.
+// The writer's lock on the open family file. It is taken before the file is opened and let go only
+// after it is closed, so that no other writer can come in between.
 FamilyFileLock WriterLock;
 QString openFailure;
 unsigned long long openings = 0;

@@ -244,8 +244,8 @@ private:
         }
     }
 
-    // Puts the name into the relation unless it is there already; the entry's index, none when the
-    // relation is full.
+    // Puts the name into the relation unless it is there already. Gives the index of its entry, or none
+    // when the relation is full.
     std::optional<int> append(Member& m, Relation relation, const QString& name)
     {
         const QStringList names = listed(m.row, relation);

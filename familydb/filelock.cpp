@@ -45,8 +45,9 @@ FamilyFileInUse::FamilyFileInUse(FileHolder holder)
 namespace
 {
 
-// An import marks its lock with a lock of its own on one byte far past any that SQLite locks, taken on
-// the same open file, so that it goes with the lock and tells a refused writer who holds the file.
+// An import also takes an fcntl lock on one byte, far past any byte that SQLite locks, on the same open
+// file as its writer's lock. That mark goes when the writer's lock goes, and a writer that is refused
+// reads it to tell the user whether an import or a window holds the file.
 struct flock importMark(short type)
 {
     struct flock mark = {};

@@ -14,8 +14,9 @@ static_assert(LayoutFieldCount <= 64, "one bit for each field written");
 namespace
 {
 
-// Most texts are ASCII: copied unit by unit, without a UTF-8 copy of their own. False for any other
-// text, which `out` then holds part of.
+// Copies an ASCII text straight into `out`, a byte for each code unit, which spares most texts a
+// conversion to UTF-8. False for a text with any other character: `out` then holds only part of it,
+// and the caller converts the text instead.
 bool copyAscii(std::string& out, const QString& text)
 {
     out.resize(static_cast<std::size_t>(text.size()));
@@ -89,8 +90,9 @@ BookmarkValue IndividualInserts::insert()
     return storage([this] {
         const std::uint64_t fields = m_set | m_alwaysWritten;
         SQLite::Statement& insert = statement(fields);
-        // Every parameter is Null from the last row's clearing (or the preparing) on: only texts are
-        // bound, without a copy, since the texts stay put until the row is written.
+        // Clearing the bindings after the last row (or preparing the statement) left every parameter
+        // Null, so only the texts need binding. They are bound without a copy, since m_texts keeps them
+        // unchanged until the row is written.
         const auto cleared = qScopeGuard([&] {
             insert.tryReset();
             insert.clearBindings();

@@ -35,11 +35,12 @@ private:
     std::vector<QString> m_names; // quoted
     std::uint64_t m_set = 0;      // one bit for each position set
     std::uint64_t m_null = 0;     // the positions among them set to Null
-    // Written as Null when not set: every field when none has a default value or is generated, so that
-    // one statement serves every row as well as one for each set of fields would.
+    // The fields written as Null when they are not set. Where no field has a default value or is
+    // generated that is every field, and one statement then serves every row, as fast as a statement
+    // for each set of fields would.
     std::uint64_t m_alwaysWritten = 0;
-    // The UTF-8 of each field set, in a text kept from row to row so that its room is made once, held
-    // until the row is written.
+    // The UTF-8 of each field set, held until the row is written. Each string is kept from row to row,
+    // so that its memory is allocated only once.
     std::vector<std::string> m_texts;
     std::unordered_map<std::uint64_t, SQLite::Statement> m_statements;
 };

@@ -22,7 +22,8 @@ public:
     }
     ~LargerCache()
     {
-        // Not a statement that fails in practice, and at worst the cache stays larger.
+        // Called directly, since a destructor must not throw. This statement does not fail in practice,
+        // and if it did the cache would only stay larger.
         sqlite3_exec(m_db.sql().getHandle(), ("PRAGMA cache_size = " + std::to_string(m_kept)).c_str(),
                      nullptr, nullptr, nullptr);
     }

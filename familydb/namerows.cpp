@@ -10,7 +10,8 @@
 namespace
 {
 
-// Positions are marked every so many rows: reading a page skips fewer rows than that.
+// Counting marks the rowid of every so many positions, so that reading a page never has to step over
+// more rows than that to reach its first position.
 constexpr long long MarkEvery = 1024;
 
 std::optional<long long> firstRowid(SQLite::Database& sql, const char* query)
@@ -20,8 +21,9 @@ std::optional<long long> firstRowid(SQLite::Database& sql, const char* query)
     return statement.getColumn(0).getInt64();
 }
 
-// Rows searched in file order before the name index is asked: a prefix that many names share is met
-// among them, and one they miss has few entries in the index to go through.
+// A search for a typed prefix first looks through this many rows in file order. A prefix that many
+// names share is found among them; one that they miss is shared by few names, so the name index then
+// has few entries to go through.
 constexpr long long NearRows = 4096;
 
 } // namespace

@@ -125,14 +125,16 @@ void Recordset::currentGone()
 
 void Recordset::verifyCurrent()
 {
-    // Compared in place: the check runs before every write and must cost next to nothing beside it.
+    // The columns are compared where SQLite holds them, without copies, since this check runs before
+    // every write and must cost next to nothing beside the write.
     const auto same = [this](int i) {
         const SQLite::Column column = m_selectRow->getColumn(i + 1);
         if (column.isNull()) return !m_row[i].has_value();
         if (!m_row[i]) return false;
         const char* text = column.getText();
         const int bytes = column.getBytes();
-        // Bytes that are not UTF-8 were read with replacement characters: compare what reading gives.
+        // Bytes that are not UTF-8 became replacement characters when the record was read, so the
+        // column is compared as reading it would give it.
         return SameText(QByteArrayView(text, bytes), *m_row[i]);
     };
     bool found = false;
@@ -187,7 +189,7 @@ void Recordset::moveTo(std::optional<BookmarkValue> rowid)
 void Recordset::MoveFirst()
 {
     requireOpen();
-    // The first row read in the same step that finds it: opening a file pays for one statement.
+    // The step that finds the first row reads it too, so that opening a file costs one statement.
     storage([&] {
         const std::optional<BookmarkValue> first = stepFrom(std::numeric_limits<BookmarkValue>::min());
         setCurrent(first);
@@ -200,7 +202,8 @@ void Recordset::MoveFirst()
 void Recordset::MoveNext()
 {
     requireOpen();
-    // Prepared on first use, as the lookup is: opening a file pays only for showing its first record.
+    // Prepared on first use, as the lookup is, so that opening a file costs only what showing its first
+    // record costs.
     if (!m_selectNext)
         m_selectNext = storage([&] {
             return std::make_unique<SQLite::Statement>(
@@ -219,8 +222,8 @@ void Recordset::MoveNext()
     // A damaged table can answer with a rowid that does not move forward; walking on would never end.
     if (next && *next <= *from)
         throw StorageError(SQLITE_CORRUPT, QStringLiteral("database disk image is malformed"));
-    // Read by a lookup of its own rather than in the step that found it: on a damaged page the two
-    // disagree, and that is how the damage shows.
+    // The record is read by a lookup of its own rather than by the step that found its rowid: on a
+    // damaged page the two disagree, and that is how the damage is noticed.
     moveTo(next);
 }
 
@@ -238,8 +241,9 @@ void Recordset::FindFirst(const QString& name)
 {
     requireOpen();
     m_noMatch = !storage([&] {
-        // The lookup reads the found record as well: a second statement by rowid would double its cost.
-        // Prepared on first use, so that opening a file pays only for showing its first record.
+        // The lookup reads the found record as well, since a second statement by rowid would double its
+        // cost. It is prepared on first use, so that opening a file costs only what showing its first
+        // record costs.
         if (!m_find)
             m_find = std::make_unique<SQLite::Statement>(
                 m_db.sql(), "SELECT rowid, * FROM Individual WHERE Name = ? ORDER BY rowid LIMIT 1");

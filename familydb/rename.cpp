@@ -297,7 +297,7 @@ int ReplaceName(Database& db, const QString& from, const QString& to, const std:
 {
     if (onlyIn && onlyIn->empty()) return 0;
     // The whole family is one scan; in parts of rowids, so that a large family can show how far it is.
-    constexpr long long Part = 1 << 17;
+    constexpr long long RowidsPerPart = 1 << 17;
     return storage([&] {
         const QStringList columns = relationColumns(db);
         QStringList sets;
@@ -324,15 +324,15 @@ int ReplaceName(Database& db, const QString& from, const QString& to, const std:
         const long long lowest = bounds.getColumn(0).getInt64();
         const long long highest = bounds.getColumn(1).getInt64();
         int changed = 0;
-        for (long long first = lowest; first <= highest; first += Part) {
+        for (long long first = lowest; first <= highest; first += RowidsPerPart) {
             update.bind(3, static_cast<int64_t>(first));
-            update.bind(4, static_cast<int64_t>(std::min(highest, first + Part - 1)));
+            update.bind(4, static_cast<int64_t>(std::min(highest, first + RowidsPerPart - 1)));
             changed += update.exec();
             update.reset();
             if (progress)
-                progress(static_cast<int>((std::min(highest, first + Part) - lowest) * 1000 /
+                progress(static_cast<int>((std::min(highest, first + RowidsPerPart) - lowest) * 1000 /
                                           std::max(1LL, highest - lowest + 1)));
-            if (first > highest - Part) break;
+            if (first > highest - RowidsPerPart) break;
         }
         return changed;
     });

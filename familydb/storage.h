@@ -13,7 +13,8 @@
     throw StorageError(code, QString::fromUtf8(e.what()));
 }
 
-// The failure of a call straight to SQLite, as the bulk paths make them: the connection's last error.
+// The failure of a call made straight to SQLite rather than through SQLiteCpp, built from the
+// connection's last error.
 inline StorageError sqliteError(sqlite3* db, int code)
 {
     const int extended = sqlite3_extended_errcode(db);

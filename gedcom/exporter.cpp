@@ -21,10 +21,11 @@ QString keptTag(const QString& lines)
     return lines.mid(at, lines.indexOf(QLatin1Char('\r'), at) - at).section(QLatin1Char(' '), 0, 0);
 }
 
-void Exporter::readNames()
+void Exporter::readRecords()
 {
-    const RecordParts parts = RecordPart::Name | RecordPart::Sex | RecordPart::Parents | RecordPart::Kept;
+    const RecordParts parts = EveryPart & ~RecordParts(RecordPart::Events);
     m_scan(parts, [&](const IndividualRecord& r) {
+        // The record's own name first, so that a record that names itself finds itself.
         m_names.add(r.name);
         m_father.push_back(parentCode(r.father));
         m_mother.push_back(parentCode(r.mother));
@@ -37,13 +38,15 @@ void Exporter::readNames()
             m_keptXrefs += xref.toUtf8();
             break;
         }
+        readRelatives(r);
+        readKeptFamilies(r, m_recordCount);
         ++m_recordCount;
     });
     // A parent whose record comes after the child's is known now.
     for (std::vector<int>* codes : {&m_father, &m_mother}) {
         for (int& code : *codes) {
-            if (code < NotKnown) {
-                if (const int p = m_names.find(m_otherParents.at(-2 - code)); p != NoOne) code = p;
+            if (code < NoOne) {
+                if (const int p = m_names.find(m_laterNames.at(-2 - code)); p != NoOne) code = p;
             }
         }
     }
@@ -199,13 +202,13 @@ void Exporter::placeFamiliesWithoutPartner(int p, std::vector<int>::iterator fir
 void Exporter::write(QIODevice& device, QDate today, Progress* progress)
 {
     const int people = m_names.size();
-    Lists famc = ListsOf(people, [&](const auto& add) {
+    ListsByOwner famc = ListsOf(people, [&](const auto& add) {
         for (int f = 0; f < static_cast<int>(m_families.size()); ++f) {
             for (const int child : m_families[static_cast<size_t>(f)].children)
                 add(child, f);
         }
     });
-    Lists fams = ListsOf(people, [&](const auto& add) {
+    ListsByOwner fams = ListsOf(people, [&](const auto& add) {
         for (int f = 0; f < static_cast<int>(m_families.size()); ++f) {
             for (const int partner :
                  {m_families[static_cast<size_t>(f)].husband, m_families[static_cast<size_t>(f)].wife}) {
@@ -217,11 +220,11 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
         auto rank = [&](int f) -> qsizetype {
             const Family& fam = m_families[static_cast<size_t>(f)];
             const int partner = fam.husband == p ? fam.wife : fam.husband;
-            if (partner == NoOne) return 1 << 21;
+            if (partner == NoOne) return WithoutPartner;
             if (isRecord(p)) {
                 if (const qsizetype i = m_spouses.indexOf(p, partner); i >= 0) return i;
             }
-            return 1 << 20;
+            return NotListed;
         };
         const auto first = fams.items.begin() + fams.start[static_cast<size_t>(p)];
         const auto last = fams.items.begin() + fams.start[static_cast<size_t>(p) + 1];
@@ -359,46 +362,26 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
 using exporting::Exporter;
 
 Report ExportGedcom(const RecordScan& scan, const KeptScan& keptRows, QIODevice& out, Progress* progress,
-                    QDate today, Report report)
+                    QDate today, Report report, const ExportOptions& /*options*/)
 {
-    Exporter exporter(scan, keptRows, report);
-    exporter.readNames();
-    exporter.buildFamilies();
+    // The passes before the writing read the whole file too: they are told as one step of unknown size,
+    // through which the work can be cancelled as well.
+    bool reading = true;
+    long long read = 0;
+    const RecordScan told = [&](RecordParts parts, const std::function<void(const IndividualRecord&)>& each) {
+        if (!reading) return scan(parts, each);
+        scan(parts, [&](const IndividualRecord& r) {
+            each(r);
+            Advance(progress, ++read);
+        });
+    };
+    Exporter exporter(told, keptRows, report);
+    {
+        const ProgressStep step(progress, QStringLiteral("Reading the family file"), 0);
+        exporter.readRecords();
+        exporter.buildFamilies();
+    }
+    reading = false;
     exporter.write(out, today, progress);
     return report;
-}
-
-ExportResult ExportGedcom(const std::vector<IndividualRecord>& records, Progress* progress, QDate today,
-                          const std::vector<KeptRecord>& fileKept)
-{
-    // Every kept record in the order of their numbers.
-    std::vector<const KeptRecord*> kept;
-    for (const KeptRecord& k : fileKept)
-        kept.push_back(&k);
-    for (const IndividualRecord& r : records) {
-        for (const KeptRecord& k : r.kept)
-            kept.push_back(&k);
-    }
-    std::stable_sort(kept.begin(), kept.end(),
-                     [](const KeptRecord* a, const KeptRecord* b) { return a->id < b->id; });
-    ExportResult result;
-    QBuffer buffer(&result.gedcom);
-    buffer.open(QIODevice::WriteOnly);
-    result.report = ExportGedcom(
-        [&](RecordParts, const std::function<void(const IndividualRecord&)>& each) {
-            for (const IndividualRecord& r : records)
-                each(r);
-        },
-        [&] {
-            return KeptRows([&kept, at = size_t(0)]() mutable {
-                return at < kept.size() ? std::optional(*kept[at++]) : std::nullopt;
-            });
-        },
-        buffer, progress, today);
-    return result;
-}
-
-ExportResult ExportGedcom(const ImportResult& imported, QDate today)
-{
-    return ExportGedcom(imported.records, nullptr, today, imported.fileKept);
 }

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "exportoptions.h"
 #include "familyrecords.h"
-#include "importer.h"
 #include "report.h"
 
-#include <QByteArray>
 #include <QDate>
 #include <QIODevice>
 #include <functional>
@@ -12,11 +11,6 @@
 #include <vector>
 
 class Progress;
-
-struct ExportResult {
-    QByteArray gedcom; // GEDCOM 5.5.1 in UTF-8
-    Report report;
-};
 
 // Gives every record to the function, in file order, with what an import kept of it, at least the parts
 // asked for; an export asks for them several times.
@@ -32,10 +26,5 @@ using KeptScan = std::function<KeptRows()>;
 // fails keeps its error.
 // The report given collects what it could not carry, into its file of the rest when it has one.
 Report ExportGedcom(const RecordScan& scan, const KeptScan& fileKept, QIODevice& out,
-                    Progress* progress = nullptr, QDate today = QDate::currentDate(), Report report = {});
-
-// The same for records held in memory, into bytes.
-ExportResult ExportGedcom(const std::vector<IndividualRecord>& records, Progress* progress = nullptr,
-                          QDate today = QDate::currentDate(), const std::vector<KeptRecord>& fileKept = {});
-// What an import gave, with the file's kept records.
-ExportResult ExportGedcom(const ImportResult& imported, QDate today = QDate::currentDate());
+                    Progress* progress = nullptr, QDate today = QDate::currentDate(), Report report = {},
+                    const ExportOptions& options = {});

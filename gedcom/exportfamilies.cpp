@@ -9,17 +9,46 @@ int Exporter::person(const QString& name)
     return m_names.findOrAdd(name);
 }
 
+int Exporter::relativeCode(const QString& name)
+{
+    if (const int p = m_names.find(name); p != NoOne) return p;
+    return -2 - m_laterNames.add(name.toUtf8());
+}
+
+int Exporter::relative(int code)
+{
+    return code >= 0 ? code : person(m_laterNames.at(-2 - code));
+}
+
 int Exporter::parentCode(const FieldValue& name)
 {
-    if (!name || QStringView(*name).trimmed().isEmpty() || *name == UnknownPartner) return NotKnown;
-    if (const int p = m_names.find(*name); p != NoOne) return p;
-    return -2 - m_otherParents.add(name->toUtf8());
+    if (!name || QStringView(*name).trimmed().isEmpty() || *name == UnknownPartner) return NoOne;
+    return relativeCode(*name);
 }
 
 int Exporter::parent(int code)
 {
-    if (code == NotKnown) return NoOne;
-    return code >= 0 ? code : person(m_otherParents.at(-2 - code));
+    return code == NoOne ? NoOne : relative(code);
+}
+
+// What the families are built from, held as codes: the names of a later record are not known yet.
+void Exporter::readRelatives(const IndividualRecord& record)
+{
+    const auto date = [&](const FieldValue& day) {
+        return day ? m_periodTexts.add(day->toUtf8()) : NoOne;
+    };
+    for (const IndividualRecord::Spouse& s : record.spouses) {
+        if (s.start || s.end)
+            m_periods.push_back({static_cast<int>(m_spouses.items.size()), date(s.start), date(s.end)});
+        m_spouses.items.push_back(relativeCode(s.name));
+    }
+    m_spouses.close();
+    for (const QString& name : record.children)
+        m_children.items.push_back(relativeCode(name));
+    m_children.close();
+    for (const QString& name : record.siblings)
+        m_siblings.items.push_back(relativeCode(name));
+    m_siblings.close();
 }
 
 int Exporter::coupleFamily(int a, int b, bool rolesGiven)
@@ -91,42 +120,50 @@ int Exporter::parentsFamily(int r)
     return f;
 }
 
-void Exporter::addSpouses(const IndividualRecord& record, int r)
+void Exporter::addSpouses(int r)
 {
-    for (const IndividualRecord::Spouse& s : record.spouses) {
-        const int p = person(s.name);
-        m_spouses.items.push_back(p);
-        if (p == r || QStringView(s.name).trimmed().isEmpty()) {
-            notCarried(r,
-                       QStringLiteral("spouse \"%1\" is the record itself or blank, left out").arg(s.name));
+    // The periods are in the order of the spouses.
+    auto period = std::lower_bound(m_periods.begin(), m_periods.end(), m_spouses.start[static_cast<size_t>(r)],
+                                   [](const SpousePeriod& s, int at) { return s.at < at; });
+    for (int k = m_spouses.start[static_cast<size_t>(r)]; k < m_spouses.start[static_cast<size_t>(r) + 1]; ++k) {
+        int& p = m_spouses.items[static_cast<size_t>(k)];
+        p = relative(p);
+        FieldValue start, end;
+        if (period != m_periods.end() && period->at == k) {
+            if (period->start != NoOne) start = m_periodTexts.at(period->start);
+            if (period->end != NoOne) end = m_periodTexts.at(period->end);
+            ++period;
+        }
+        if (p == r || blank(p)) {
+            notCarried(r, QStringLiteral("spouse \"%1\" is the record itself or blank, left out").arg(m_names.at(p)));
             continue;
         }
         Family& f = m_families[coupleFamily(r, p, false)];
         for (auto [mine, theirs, label] :
-             {std::tuple{&s.start, &f.start, "start"}, std::tuple{&s.end, &f.end, "end"}}) {
+             {std::tuple{&start, &f.start, "start"}, std::tuple{&end, &f.end, "end"}}) {
             if (!*mine) continue;
             if (!IsDate(*mine))
                 notCarried(
                     r, QStringLiteral("\"%1\" in the %2 date of the marriage to %3 is not a date; left out")
-                           .arg(**mine, QLatin1String(label), s.name));
+                           .arg(**mine, QLatin1String(label), m_names.at(p)));
             else if (*theirs && *theirs != *mine)
                 notCarried(r,
                            QStringLiteral("the marriage to %1 has another %2 date in that spouse's record; "
                                           "the first record's date was written")
-                               .arg(s.name, QLatin1String(label)));
+                               .arg(m_names.at(p), QLatin1String(label)));
             else
                 *theirs = *mine;
         }
     }
 }
 
-void Exporter::addChildren(const IndividualRecord& record, int r)
+void Exporter::addChildren(int r)
 {
-    for (const QString& name : record.children) {
-        const int c = person(name);
-        m_children.items.push_back(c);
-        if (c == r || QStringView(name).trimmed().isEmpty()) {
-            notCarried(r, QStringLiteral("child \"%1\" is the record itself or blank, left out").arg(name));
+    for (int k = m_children.start[static_cast<size_t>(r)]; k < m_children.start[static_cast<size_t>(r) + 1]; ++k) {
+        int& c = m_children.items[static_cast<size_t>(k)];
+        c = relative(c);
+        if (c == r || blank(c)) {
+            notCarried(r, QStringLiteral("child \"%1\" is the record itself or blank, left out").arg(m_names.at(c)));
             continue;
         }
         // A child whose record names this one as a parent belongs with both its parents.
@@ -156,14 +193,17 @@ void Exporter::addChildrenAlone()
     m_childrenAlone = {};
 }
 
-void Exporter::addSiblings(const IndividualRecord& record, int r)
+void Exporter::addSiblings(int r)
 {
-    if (record.siblings.isEmpty()) return;
+    if (m_siblings.size(r) == 0) return;
+    std::vector<int> siblings(m_siblings.begin(r), m_siblings.end(r));
+    for (int& s : siblings)
+        s = relative(s);
     int f = parentsFamily(r);
     if (f == NoOne) {
         f = m_noParents.value(r, NoOne);
-        for (qsizetype i = 0; f == NoOne && i < record.siblings.size(); ++i)
-            f = m_noParents.value(person(record.siblings[i]), NoOne);
+        for (size_t i = 0; f == NoOne && i < siblings.size(); ++i)
+            f = m_noParents.value(siblings[i], NoOne);
         if (f == NoOne) {
             f = static_cast<int>(m_families.size());
             m_families.emplace_back();
@@ -171,12 +211,11 @@ void Exporter::addSiblings(const IndividualRecord& record, int r)
         m_noParents.insert(r, f);
         addChild(f, r);
     }
-    for (const QString& name : record.siblings) {
-        const int s = person(name);
-        if (s == r || QStringView(name).trimmed().isEmpty()) {
+    for (const int s : siblings) {
+        if (s == r || blank(s)) {
             notCarried(
                 r,
-                QStringLiteral("brother or sister \"%1\" is the record itself or blank, left out").arg(name));
+                QStringLiteral("brother or sister \"%1\" is the record itself or blank, left out").arg(m_names.at(s)));
             continue;
         }
         addChild(f, s);
@@ -192,18 +231,12 @@ void Exporter::buildFamilies()
                    QStringLiteral("is written as an individual of that name, but a Father or Mother "
                                   "\"%1\" is written as a parent not known, never as this individual")
                        .arg(UnknownPartner));
-    int r = 0;
-    const RecordParts links = RecordPart::Spouses | RecordPart::ChildrenAndSiblings | RecordPart::Kept;
-    m_scan(links, [&](const IndividualRecord& record) {
+    for (int r = 0; r < m_recordCount; ++r) {
         parentsFamily(r);
-        addSpouses(record, r);
-        m_spouses.close();
-        addChildren(record, r);
-        m_children.close();
-        addSiblings(record, r);
-        readKeptFamilies(record, r);
-        ++r;
-    });
+        addSpouses(r);
+        addChildren(r);
+        addSiblings(r);
+    }
     resolveKeptChildren();
     claimKeptFamilies();
     addChildrenAlone();
@@ -211,7 +244,10 @@ void Exporter::buildFamilies()
     m_largeFamilies = {};
     m_couples = {};
     m_noParents = {};
-    m_otherParents = {};
+    m_laterNames = {};
+    m_siblings = {};
+    m_periods = {};
+    m_periodTexts = {};
 }
 
 // Children in the order a parent's record lists them, so the lists come back as they were.
@@ -223,7 +259,7 @@ std::vector<int> Exporter::orderedChildren(const Family& f) const
                 if (const qsizetype i = m_children.indexOf(parent, child); i >= 0) return i;
             }
         }
-        return 1 << 20;
+        return NotListed;
     };
     std::vector<int> children = f.children;
     std::stable_sort(children.begin(), children.end(), [&](int a, int b) { return rank(a) < rank(b); });

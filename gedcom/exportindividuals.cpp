@@ -27,7 +27,7 @@ QString lineBreaks(QString text)
 // individual bears the name without it or it is "Unknown": the distinction is needed only in a family file.
 QString Exporter::nameAsGiven(int p) const
 {
-    // One for each thread that writes a part.
+    // Each thread that formats parts has its own pattern, so that matching never waits on another thread.
     static thread_local const QRegularExpression distinct(QStringLiteral("\\A(.*\\S) \\([^()]+\\)\\z"));
     const QString name = m_names.at(p);
     if (!name.endsWith(QLatin1Char(')'))) return name;
@@ -128,7 +128,7 @@ void Exporter::writeKeptEvent(GedcomWriter& out, const GedcomRecord& kept, int e
     if (!placed && hasPlace) out.text(level, QStringLiteral("PLAC"), oneLine(**place));
 }
 
-void Exporter::writeLinks(GedcomWriter& out, int p, const Lists& famc, const Lists& fams,
+void Exporter::writeLinks(GedcomWriter& out, int p, const ListsByOwner& famc, const ListsByOwner& fams,
                           const QSet<int>& written) const
 {
     for (int k = famc.start[static_cast<size_t>(p)]; k < famc.start[static_cast<size_t>(p) + 1]; ++k) {
@@ -141,8 +141,8 @@ void Exporter::writeLinks(GedcomWriter& out, int p, const Lists& famc, const Lis
     }
 }
 
-void Exporter::writeIndividual(GedcomWriter& out, int p, const IndividualRecord* record, const Lists& famc,
-                               const Lists& fams, Said& said) const
+void Exporter::writeIndividual(GedcomWriter& out, int p, const IndividualRecord* record, const ListsByOwner& famc,
+                               const ListsByOwner& fams, Said& said) const
 {
     out.record(xrefOfPerson(p), QStringLiteral("INDI"));
     writeName(out, p, said);
@@ -233,7 +233,7 @@ void Exporter::writeRenamed(GedcomWriter& out, int p, const GedcomRecord& kept, 
 // The kept record line by line, each line the columns hold taken from them where the user changed it;
 // the links to families come after, as the families were built.
 void Exporter::writeKeptIndividual(GedcomWriter& out, int p, const IndividualRecord& r,
-                                   const KeptRecord& kept, const Lists& famc, const Lists& fams)
+                                   const KeptRecord& kept, const ListsByOwner& famc, const ListsByOwner& fams)
 {
     // Into the report once the record is written, in the order said.
     Said items;
@@ -295,7 +295,7 @@ void Exporter::writeKeptIndividual(GedcomWriter& out, int p, const IndividualRec
         } else if ((l.tag == QLatin1String("FAMC") || l.tag == QLatin1String("FAMS")) && l.pointer) {
             // A link with lines of its own goes back when the family does.
             const bool child = l.tag == QLatin1String("FAMC");
-            const Lists& links = child ? famc : fams;
+            const ListsByOwner& links = child ? famc : fams;
             for (int k = links.start[static_cast<size_t>(p)]; k < links.start[static_cast<size_t>(p) + 1];
                  ++k) {
                 const int f = links.items[static_cast<size_t>(k)];

@@ -11,6 +11,7 @@
 #include "keptlines.h"
 #include "partwriters.h"
 #include "progress.h"
+#include "recordlayout.h"
 #include "sametext.h"
 
 #include <QBuffer>
@@ -19,6 +20,7 @@
 #include <QSet>
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 // The export's own parts, shared by the files that build and write it: the persons and families it
 // gathers from the family file, and the writing of each record.
@@ -50,7 +52,7 @@ struct KeptFamily {
 };
 
 // Texts one after the other in one UTF-8 store: a million take a fraction of what as many strings would.
-class Texts
+class TextStore
 {
 public:
     int size() const { return static_cast<int>(m_at.size()) - 1; }
@@ -72,48 +74,89 @@ private:
     std::vector<qsizetype> m_at{0};
 };
 
-// The names of the persons, the first person of each name found through its hash. A name is looked
-// up as it is given, without a UTF-8 copy.
-class Names
+// The names of the persons, the first person of each name found through its hash in a table of open
+// addressing: a million names cost a few words each, where a hash of nodes would allocate every one. A
+// name is looked up as it is given, without a UTF-8 copy.
+class PersonNames
 {
 public:
     int size() const { return m_texts.size(); }
     QString at(int p) const { return m_texts.at(p); }
+    // The name is empty or only blanks.
+    bool blank(int p) const
+    {
+        for (const char c : m_texts.utf8(p)) {
+            // Beyond ASCII, blanks are told by Unicode.
+            if (static_cast<unsigned char>(c) >= 0x80) return QStringView(at(p)).trimmed().isEmpty();
+            if (c != ' ' && (c < '\t' || c > '\r')) return false;
+        }
+        return true;
+    }
     // Adds a person of the name, found by it when no earlier person bears it.
     int add(const QString& name)
     {
-        const size_t key = qHash(QStringView(name));
-        return add(name, key, find(name, key) == NoOne);
+        const auto hash = static_cast<quint32>(qHash(QStringView(name)));
+        return add(name, hash, find(name, hash) == NoOne);
     }
-    int find(QStringView name) const { return find(name, qHash(name)); }
+    int find(QStringView name) const { return find(name, static_cast<quint32>(qHash(name))); }
     // The first person of the name, added when there is none.
     int findOrAdd(const QString& name)
     {
-        const size_t key = qHash(QStringView(name));
-        const int p = find(name, key);
-        return p != NoOne ? p : add(name, key, true);
+        const auto hash = static_cast<quint32>(qHash(QStringView(name)));
+        const int p = find(name, hash);
+        return p != NoOne ? p : add(name, hash, true);
     }
 
 private:
-    int add(const QString& name, size_t key, bool first)
+    struct Slot {
+        quint32 hash = 0;
+        int person = NoOne;
+    };
+    int add(const QString& name, quint32 hash, bool first)
     {
         const int p = m_texts.add(name.toUtf8());
-        if (first) m_first.insert(key, p);
+        if (first) {
+            // At most half the slots are used, so that a search ends soon at a free one.
+            if (2 * (m_used + 1) > m_slots.size()) grow();
+            place({hash, p});
+            ++m_used;
+        }
         return p;
     }
-    int find(QStringView name, size_t key) const
+    void place(Slot slot)
     {
-        for (auto it = m_first.constFind(key); it != m_first.cend() && it.key() == key; ++it) {
-            if (SameText(m_texts.utf8(*it), name)) return *it;
+        const size_t mask = m_slots.size() - 1;
+        size_t at = slot.hash & mask;
+        while (m_slots[at].person != NoOne)
+            at = (at + 1) & mask;
+        m_slots[at] = slot;
+    }
+    void grow()
+    {
+        const std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(std::max<size_t>(1024, 2 * m_slots.size())));
+        for (const Slot& s : old) {
+            if (s.person != NoOne) place(s);
+        }
+    }
+    int find(QStringView name, quint32 hash) const
+    {
+        if (m_slots.empty()) return NoOne;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t at = hash & mask; m_slots[at].person != NoOne; at = (at + 1) & mask) {
+            if (m_slots[at].hash == hash && SameText(m_texts.utf8(m_slots[at].person), name))
+                return m_slots[at].person;
         }
         return NoOne;
     }
-    Texts m_texts;
-    QMultiHash<size_t, int> m_first;
+    TextStore m_texts;
+    std::vector<Slot> m_slots; // a power of two of them
+    size_t m_used = 0;
 };
 
-// A parent named in a record: no one, a record, or a name no record bears (kept aside).
-constexpr int NotKnown = -1;
+// Where a person stands in a list of a record's, for sorting by it: a relative the record does not list
+// comes after those it lists, and a family without a partner after those.
+constexpr qsizetype NotListed = 1 << 20;
+constexpr qsizetype WithoutPartner = NotListed + 1;
 
 // The kept notes that the remark, as the user left it, still holds whole, and the rest of the remark: a
 // shared note stays shared while its text stands unchanged.
@@ -130,18 +173,26 @@ public:
     {
     }
 
-    // The phases, in order: names and parents, families, then writing.
-    void readNames();
+    // The phases, in order: one reading of the family file for the names and the links, the families
+    // built from what it held, then a second reading that writes.
+    void readRecords();
     void buildFamilies();
     void write(QIODevice& device, QDate today, Progress* progress);
 
 private:
     bool isRecord(int person) const { return person >= 0 && person < m_recordCount; }
+    bool blank(int person) const { return m_names.blank(person); }
     // The first record that bears the name, as moving by double-click finds it, else a name-only person.
     int person(const QString& name);
-    // Father and Mother as persons; "Unknown" is a parent not known, even where a record bears that name.
-    int parent(int code);
+    // A relative's name while the records are read, as a code: the first record that bears it when an
+    // earlier record does, else, from -2 down, the name kept in m_laterNames until every name is known.
+    int relativeCode(const QString& name);
+    // The person a code stands for once every record is read.
+    int relative(int code);
+    // Father and Mother as codes and as persons: NoOne for a parent not known, which "Unknown" is, even
+    // where a record bears that name.
     int parentCode(const FieldValue& name);
+    int parent(int code);
     int father(int r) { return parent(m_father[static_cast<size_t>(r)]); }
     int mother(int r) { return parent(m_mother[static_cast<size_t>(r)]); }
     int parentsFamily(int record);
@@ -150,13 +201,15 @@ private:
     void moveChildren(int from, int to, const std::vector<int>& children);
     void readKeptFamilies(const IndividualRecord& record, int r);
     void claimKeptFamilies();
+    bool beyondBothSlots(int a, int b) const;
     int personOfXref(const QString& xref) const;
     QString xrefOfPerson(int p) const;
     QString xrefOfFamily(int f) const;
     QString freeId(QChar kind, int number) const;
-    void addSpouses(const IndividualRecord& record, int r);
-    void addChildren(const IndividualRecord& record, int r);
-    void addSiblings(const IndividualRecord& record, int r);
+    void readRelatives(const IndividualRecord& record);
+    void addSpouses(int r);
+    void addChildren(int r);
+    void addSiblings(int r);
     void addChildrenAlone();
     void placeFamiliesWithoutPartner(int p, std::vector<int>::iterator first,
                                      std::vector<int>::iterator last) const;
@@ -168,17 +221,17 @@ private:
     }
     void notCarried(int r, const QString& what) { say(m_report.notCarried, r, what); }
     std::vector<int> orderedChildren(const Family& f) const;
-    void writeIndividual(GedcomWriter& out, int p, const IndividualRecord* record, const Lists& famc,
-                         const Lists& fams, Said& said) const;
+    void writeIndividual(GedcomWriter& out, int p, const IndividualRecord* record, const ListsByOwner& famc,
+                         const ListsByOwner& fams, Said& said) const;
     void writeKeptIndividual(GedcomWriter& out, int p, const IndividualRecord& record, const KeptRecord& kept,
-                             const Lists& famc, const Lists& fams);
+                             const ListsByOwner& famc, const ListsByOwner& fams);
     void writeRenamed(GedcomWriter& out, int p, const GedcomRecord& kept, int nameLine, const QString& before,
                       Said& items);
     RemarkNotes remarkNotes(const GedcomRecord& kept, const QString& remark) const;
     // A kept record as the export writes it; what has no place in the export is reported for the owner, an
     // individual, or for the record itself (NoOne).
     GedcomRecord keptRecord(const QString& lines, int owner);
-    void writeLinks(GedcomWriter& out, int p, const Lists& famc, const Lists& fams,
+    void writeLinks(GedcomWriter& out, int p, const ListsByOwner& famc, const ListsByOwner& fams,
                     const QSet<int>& written = {}) const;
     void writeFamily(GedcomWriter& out, int f) const;
     void writeKeptFamily(GedcomWriter& out, int f, const GedcomRecord& kept);
@@ -199,11 +252,20 @@ private:
     const KeptScan& m_keptRows;
     Report& m_report;
     int m_recordCount = 0;
-    Names m_names;                       // records, then the name-only persons
+    PersonNames m_names;                       // records, then the name-only persons
     std::vector<char> m_sex;             // of each record: M, F or 0
     std::vector<int> m_father, m_mother; // of each record, as parentCode gives them
-    Texts m_otherParents;                // parent names no record bears, or none before its own
-    Lists m_spouses, m_children;         // of each record, as persons in the record's order
+    TextStore m_laterNames;              // relatives' names that no record read before bore
+    // Of each record in the record's order: as codes until the families are built, then as persons.
+    ListsByOwner m_spouses, m_children;
+    ListsByOwner m_siblings; // as codes, until the families are built
+    // The period of a marriage that has one, by its place in m_spouses; each date a text in m_periodTexts,
+    // or NoOne for Null.
+    struct SpousePeriod {
+        int at, start, end;
+    };
+    std::vector<SpousePeriod> m_periods;
+    TextStore m_periodTexts;
     std::vector<Family> m_families;
     QHash<int, QSet<int>> m_largeFamilies; // the children of each family of LargeFamily or more
     QHash<QPair<int, int>, int> m_couples;

@@ -14,8 +14,9 @@ inline constexpr int NoOne = -1;
 // The TYPE of the EVEN that ends a marriage without saying it was a divorce.
 inline const QString MarriageEndedType = QStringLiteral("Marriage ended");
 
-// Lists of ints by owner, stored flat.
-struct Lists {
+// For each owner (a person, a family), a list of ints, all the lists in one vector: millions of small
+// lists cost two ints each beside their items.
+struct ListsByOwner {
     std::vector<int> start{0};
     std::vector<int> items;
 
@@ -38,9 +39,9 @@ struct Lists {
 // The lists of `owners` owners from pairs of owner and item that `each` gives, twice, to the function it
 // is called with; each owner's items in the order given.
 template <typename Each>
-Lists ListsOf(int owners, const Each& each)
+ListsByOwner ListsOf(int owners, const Each& each)
 {
-    Lists lists;
+    ListsByOwner lists;
     lists.start.assign(static_cast<size_t>(owners) + 1, 0);
     each([&](int owner, int) { ++lists.start[static_cast<size_t>(owner) + 1]; });
     for (size_t k = 1; k < lists.start.size(); ++k)

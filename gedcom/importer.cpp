@@ -343,29 +343,3 @@ Report ImportGedcom(QIODevice& in, const std::function<void(IndividualRecord&&)>
     Importer(in, report).run(sink, keptSink, progress);
     return report;
 }
-
-ImportResult ImportGedcom(const QByteArray& bytes, Progress* progress)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    ImportResult result;
-    // Kept records are numbered as a family file's table numbers its rows.
-    long long kept = 0;
-    result.report = ImportGedcom(
-        buffer,
-        [&](IndividualRecord&& r) {
-            for (KeptRecord& own : r.kept)
-                own.id = ++kept;
-            result.records.push_back(std::move(r));
-        },
-        [&](long long with, KeptRecord&& family) {
-            family.id = ++kept;
-            if (with < 0)
-                result.fileKept.push_back(std::move(family));
-            else
-                result.records[static_cast<size_t>(with)].kept.push_back(std::move(family));
-        },
-        progress);
-    return result;
-}

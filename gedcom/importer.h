@@ -3,7 +3,6 @@
 #include "familyrecords.h"
 #include "report.h"
 
-#include <QByteArray>
 #include <QIODevice>
 #include <functional>
 #include <vector>
@@ -22,12 +21,3 @@ using KeptSink = std::function<void(long long, KeptRecord&&)>;
 // The report given collects what it could not carry, into its file of the rest when it has one.
 Report ImportGedcom(QIODevice& in, const std::function<void(IndividualRecord&&)>& sink,
                     const KeptSink& keptSink, Progress* progress = nullptr, Report report = {});
-
-struct ImportResult {
-    std::vector<IndividualRecord> records;
-    std::vector<KeptRecord> fileKept; // the file's kept records, not an individual's
-    Report report;
-};
-
-// The same for a file held in memory.
-ImportResult ImportGedcom(const QByteArray& bytes, Progress* progress = nullptr);

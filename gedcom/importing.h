@@ -254,7 +254,7 @@ private:
     void buildRecords(const std::function<void(IndividualRecord&&)>& sink, const KeptSink& keptSink,
                       Progress* progress);
 
-    // First reading.
+    // The first reading of the file, which keeps of each record only what the links between them need.
     // Gives the record's id its target; the id the record is known by, its own when an earlier record
     // has the same.
     QString define(const GedcomRecord& r, Kind kind, int index);
@@ -296,7 +296,7 @@ private:
         return {std::nullopt, e.text >= 0 ? &m_dateTexts[static_cast<size_t>(e.text)] : nullptr, e.line};
     }
 
-    // Second reading.
+    // The second reading, which builds each record from its own lines and the links the first one found.
     IndividualRecord build(const GedcomRecord& r, int index);
     QString xref(int p) const
     {
@@ -335,7 +335,7 @@ private:
     // Deques, as the links: the memory of the links let go holds the edges made of them.
     std::deque<ChildEdge> m_childEdges;
     std::deque<PartnerEdge> m_partnerEdges;
-    Lists m_children, m_famc, m_fams;
+    ListsByOwner m_children, m_famc, m_fams;
     // The individuals named so far by the hash of their name, open addressing: one word a slot.
     std::vector<int> m_taken;
     std::vector<bool> m_siblingsReported;

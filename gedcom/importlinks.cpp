@@ -193,7 +193,8 @@ void Importer::setName(Person& p, const QString& name, QByteArrayView xref)
 
 bool Importer::taken(QByteArrayView utf8) const
 {
-    if (utf8 == QByteArrayView("Unknown")) return true;
+    static const QByteArray unknown = UnknownPartner.toUtf8();
+    if (utf8 == unknown) return true;
     const size_t mask = m_taken.size() - 1;
     for (size_t at = qHash(utf8) & mask; m_taken[at] != NoOne; at = (at + 1) & mask) {
         const Person& p = m_people[static_cast<size_t>(m_taken[at])];

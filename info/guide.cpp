@@ -6,7 +6,7 @@ namespace
 {
 
 // One entry a line, without its line end.
-constexpr const char* kGuideLines[] = {
+constexpr const char* GuideLines[] = {
     "Quendry is a genealogy program for storing and browsing the relationships between the",
     "members of a family through a simple window interface. It keeps one record for each",
     "individual in a family database file. For every individual it records the dates and",
@@ -93,7 +93,7 @@ const QString& UserGuide()
 {
     static const QString guide = [] {
         QString text;
-        for (const char* line : kGuideLines)
+        for (const char* line : GuideLines)
             text += QString::fromLatin1(line) + QStringLiteral("\r\n");
         return text;
     }();

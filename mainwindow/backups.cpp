@@ -25,7 +25,7 @@ bool frmMain::BackUpBefore(const QString& change)
 void frmMain::watchDailyBackup()
 {
     History* history = FamilyDb->history();
-    // A file that cannot be written takes no change to back up before.
+    // A file that cannot be written takes no change, so there is nothing to back up before.
     if (!history || FamilyDb->ReadOnly()) return;
     history->setBeforeDailyChange([this] {
         const std::vector<Backup> backups = ListBackups(FamilyPath(*FamilyDb));

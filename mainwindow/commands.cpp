@@ -99,7 +99,8 @@ bool frmMain::showFollowingRecord()
 void frmMain::Load()
 {
     cboSex->addItems({QStringLiteral("Male"), QStringLiteral("Female")});
-    // Adding the entries made the first current; the box stays empty until a record is shown.
+    // Adding the entries made "Male" the current one; the box is cleared, since it shows a sex only once
+    // a record is shown.
     ClearRecordView();
     DisableRecordView();
     ShowAbout(this);
@@ -112,7 +113,8 @@ bool frmMain::OpenDB(const QString& DBName, Database::Access access)
             watchDailyBackup();
             return true;
         }
-        // The plain text stays as users know it; the cause tells "not a family file" from "locked".
+        // The message is the one users know; its detail gives the cause, such as a file that is no
+        // family file or one that another program has locked.
         m_seams.messages.plain(QStringLiteral("Can't open database."), QString(), OpenDBFailure());
     } catch (const FamilyFileInUse& inUse) {
         m_seams.messages.information(inUse.description(), QStringLiteral("Quendry"));
@@ -236,7 +238,8 @@ void frmMain::mnuClear_Click()
     if (!BackUpBefore(QStringLiteral("Database \u203a New"))) return;
     DeleteAllRecords();
     showEmptyFamily();
-    // Only now, since disabling the view takes the focus off the button too.
+    // The focus is set only now: showing the empty family disables the view, which takes the focus off
+    // this button as well.
     cIndividual->setFocus();
 }
 

@@ -121,7 +121,8 @@ void frmMain::refuseDate(const EditBox& box)
 {
     m_seams.messages.information(QStringLiteral("The date format is mm/dd/yyyy."),
                                  QStringLiteral("Date Input"));
-    // The box the focus was going to was never really entered, so taking the focus back is no leaving.
+    // The box the focus was going to was never really entered, so taking the focus back from it must
+    // not count as leaving it and write its field.
     m_refocusing = true;
     box.widget->setFocus(Qt::OtherFocusReason);
     m_refocusing = false;

@@ -79,7 +79,7 @@ public:
     // handler failed.
     bool runGuarded(const std::function<void()>& handler);
 
-    // RelationLists: what the slot writers read.
+    // The entries of the relation lists, which the writers of the relation slots read (RelationLists).
     QStringList siblingEntries() const override;
     QStringList childEntries() const override;
     QStringList spouseEntries() const override;

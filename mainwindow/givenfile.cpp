@@ -71,7 +71,8 @@ QString whyNotReplaced(const QString& target, const QString& source, FamilyFileL
     return {};
 }
 
-// The whole file or nothing: the copy replaces an existing file only once it is complete.
+// Writes the copy to a temporary file and renames it into place once it is complete, so that a failure
+// part way never leaves a half-written file under the user's name.
 bool writeCopy(const QString& from, const QString& to)
 {
     QFile source(from);
@@ -100,7 +101,8 @@ void frmMain::OpenGivenFile(const QString& path)
 
 void frmMain::offerWritableCopy(const QString& path, Database::Access access)
 {
-    // An installed family, the sample one, is offered too: a user who changes it learns at once.
+    // Any installed family, the sample one too, is offered as a copy, so that a user learns at once that
+    // it cannot be changed rather than at the first change.
     if (!FamilyDb->ReadOnly() || (IndividualSet->HasCurrentRecord() && access != Database::Access::ReadOnly))
         return;
     for (;;) {
@@ -108,7 +110,8 @@ void frmMain::offerWritableCopy(const QString& path, Database::Access access)
             m_seams.saveFile.getSaveFileName(this, QStringLiteral("Save a writable copy of the family file"),
                                              freshSuggestion(path), QStringLiteral("Database files (*.mdb)"));
         if (!copy) return;
-        // Held until the copy is in place, so that no window opens the file being replaced meanwhile.
+        // The lock on the file to be replaced is held until the copy is in place, so that no other window
+        // opens it meanwhile.
         FamilyFileLock replaced;
         const QString refused = whyNotReplaced(*copy, path, replaced);
         if (!refused.isEmpty()) {
@@ -124,7 +127,7 @@ void frmMain::offerWritableCopy(const QString& path, Database::Access access)
         }
         replaced.release();
         CloseDB();
-        // A copy that does not open leaves the message and the file the user gave.
+        // When the copy does not open, the user has seen why, and the file given is opened again.
         if (!OpenDB(*copy)) ::OpenDB(path, access);
         return;
     }

@@ -24,7 +24,7 @@ QString output(const QString& program, const QStringList& args)
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(10000) || p.exitCode() != 0) return QString();
+    if (!p.waitForFinished(GenerousWait) || p.exitCode() != 0) return QString();
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
@@ -181,7 +181,7 @@ void StartupTest::usageWithoutADisplay()
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     p.setProcessEnvironment(env);
     p.start(Program, args);
-    QVERIFY(p.waitForFinished(10000));
+    QVERIFY2(p.waitForFinished(GenerousWait), "quendry did not end");
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), exitCode);
     const QString stdOut = QString::fromUtf8(p.readAllStandardOutput());

@@ -1,4 +1,5 @@
 // The four dialogs as windows, and what the parents and spouse dialogs and the member picker write.
+#include "activewindow.h"
 #include "entryfixture.h"
 #include "family.h"
 #include "fonts.h"
@@ -125,7 +126,7 @@ void DialogsTest::windowFrame()
         }
         for (const QLabel* label : dialog->findChildren<QLabel*>())
             QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->objectName()));
-        QVERIFY2(QTest::qWaitForWindowActive(dialog, GenerousWait), "the dialog never became active");
+        QVERIFY2(WaitUntilActive(dialog, GenerousWait), "the dialog never became active");
         QWidget* first = dialog->focusWidget();
         QVERIFY(first);
         QCOMPARE(first->objectName(), tabOrder.first());
@@ -282,7 +283,7 @@ void DialogsTest::parentsRefuseBlankNames()
     QStringList focusAfter;
     OnNextModal parents([&](QDialog* dialog) {
         auto* d = as<frmInputParent>(dialog);
-        QVERIFY2(QTest::qWaitForWindowActive(d, GenerousWait), "the dialog never became active");
+        QVERIFY2(WaitUntilActive(d, GenerousWait), "the dialog never became active");
         typeInto(d->tFather, "   ");
         typeInto(d->tMother, "");
         clickOn(d->cOK);
@@ -662,7 +663,7 @@ void DialogsTest::pickerLargeFamilyByKeyboard()
     OnNextModal input([&](QDialog* dialog) {
         OnNextModal picker([&](QDialog* list) {
             QAbstractItemView* view = pickerList(list);
-            QVERIFY2(QTest::qWaitForWindowActive(list, GenerousWait), "the picker never became active");
+            QVERIFY2(WaitUntilActive(list, GenerousWait), "the picker never became active");
             QTest::keyClicks(view, QStringLiteral("kat"));
             found = view->currentIndex().data().toString();
             QTest::keyClick(view, Qt::Key_End);

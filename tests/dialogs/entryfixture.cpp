@@ -1,5 +1,6 @@
 #include "entryfixture.h"
 
+#include "activewindow.h"
 #include "family.h"
 #include "pending.h"
 #include "relativeentry.h"
@@ -130,7 +131,7 @@ void doubleClick(QAbstractItemView* view, const QModelIndex& index)
 void pasteAndLeave(QLineEdit* box, const QString& text)
 {
     box->window()->activateWindow();
-    QVERIFY2(QTest::qWaitForWindowActive(box->window(), GenerousWait), "the window never became active");
+    QVERIFY2(WaitUntilActive(box->window(), GenerousWait), "the window never became active");
     box->setFocus();
     box->selectAll();
     box->insert(text);

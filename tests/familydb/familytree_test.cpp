@@ -128,6 +128,7 @@ struct Disagreement {
     std::vector<Person> family; // the first is the centre
     QString marked;
     QString mark;
+    friend void PrintTo(const Disagreement& d, std::ostream* out) { *out << d.title; }
 };
 
 class TreeMarkTest : public FamilyTreeTest, public testing::WithParamInterface<Disagreement>

@@ -17,6 +17,7 @@ struct KeptCase {
     const char* label;
     std::function<void()> act;
     QStringList kept; // Individual|Partner|Lines, in rowid order
+    friend void PrintTo(const KeptCase& c, std::ostream* out) { *out << c.label; }
 };
 
 class GedcomKeptTest : public FamilyTest, public testing::WithParamInterface<KeptCase>

@@ -121,6 +121,7 @@ TEST_F(FamilyTest, OtherNamesForTheUnusedColumnsStillOpen)
 struct NameCase {
     const char* label;
     const char* name;
+    friend void PrintTo(const NameCase& c, std::ostream* out) { *out << c.label; }
 };
 
 class FindName : public FamilyTest, public testing::WithParamInterface<NameCase>

@@ -139,6 +139,7 @@ struct CompactCase {
     Slots before;
     int index;
     Slots after;
+    friend void PrintTo(const CompactCase& c, std::ostream* out) { *out << c.label; }
 };
 
 class CompactTest : public SlotTest, public testing::WithParamInterface<CompactCase>

@@ -78,6 +78,7 @@ struct SharedCase {
     const char* bobsSpouse;
     const char* faysRemark;
     std::vector<std::string> left; // what the rename says it left, and why
+    friend void PrintTo(const SharedCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class SharedNameTest : public RenameTest, public testing::WithParamInterface<SharedCase>

@@ -1,5 +1,6 @@
 // The family form on a real X server: a family of three generations entered through the form and the
 // tree window, each name typed once, read back from the file; and the form's keys.
+#include "activewindow.h"
 #include "familycheck.h"
 #include "familyformwindow.h"
 #include "familymenu.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,22 +27,32 @@
 namespace
 {
 
-// Runs `act` on the next modal window of type W once it is up, polling, since it opens a few turns of
-// the event loop later; the window is closed afterwards if `act` left it open (a check failed). The
-// watch ends with the object, so that a window that never came can not be met by a later test.
+// Runs `act` on the next modal window of type W once the window manager has made it active, polling,
+// since it opens a few turns of the event loop later; the window is closed afterwards if `act` left it
+// open (a check failed). A window that never comes, or never becomes active, fails the test with that
+// cause. The watch ends with the object, so that a window that never came can not be met by a later
+// test.
 template <class W> class OnNextModal
 {
 public:
     explicit OnNextModal(std::function<void(W&)> act) : m_poll(new QTimer)
     {
+        m_waited.start();
         QObject::connect(m_poll, &QTimer::timeout, [this, act = std::move(act)] {
             auto* window = qobject_cast<W*>(QApplication::activeModalWidget());
-            if (!window && ++m_tries < 2000) return;
+            if (!window && !m_waited.hasExpired(GenerousWait)) return;
             m_poll->stop();
-            if (!window) return;
+            const QString kind = QString::fromLatin1(W::staticMetaObject.className());
+            if (!window) {
+                QTest::qFail(qPrintable(QStringLiteral("no %1 window opened").arg(kind)), __FILE__, __LINE__);
+                return;
+            }
             seen = true;
-            if (!QTest::qWaitForWindowExposed(window)) qWarning("the window was not shown");
-            act(*window);
+            if (WaitUntilActive(window, GenerousWait))
+                act(*window);
+            else
+                QTest::qFail(qPrintable(QStringLiteral("the %1 window never became active").arg(kind)), __FILE__,
+                             __LINE__);
             if (window->isVisible()) window->reject();
         });
         m_poll->start(5);
@@ -52,7 +64,7 @@ public:
 
 private:
     QTimer* m_poll;
-    int m_tries = 0;
+    QElapsedTimer m_waited;
 };
 
 // Counts the windows a user sees open: dialogs, not popups.
@@ -113,8 +125,8 @@ bool addParents(frmFamilyTree& tree, const QString& name, const QString& father,
             QTest::keyClick(form.partners[1].bornDate, Qt::Key_Return);
         });
     // The window the form was closed over becomes active again once the window manager says so.
-    if (!QTest::qWaitFor([&] { return QApplication::focusWidget() == tree.viewTree; }, 10000)) {
-        qWarning("the keyboard is not in the tree");
+    if (!QTest::qWaitFor([&] { return QApplication::focusWidget() == tree.viewTree; }, GenerousWait)) {
+        QTest::qFail("the keyboard never came back to the tree", __FILE__, __LINE__);
         return false;
     }
     if (command == Command::Key) {
@@ -123,7 +135,7 @@ bool addParents(frmFamilyTree& tree, const QString& name, const QString& father,
         // The empty place where the father would be, left of the mother's.
         const QList<EmptyPlace*> places = tree.viewTree->emptyPlaces();
         if (places.size() != 2 || places[0]->text() != QStringLiteral("Add father\u2026")) {
-            qWarning("no empty places for the parents");
+            QTest::qFail("no empty places for the parents", __FILE__, __LINE__);
             return false;
         }
         tree.viewTree->ensureVisible(places[0]);
@@ -188,8 +200,8 @@ void FamilyFormTest::threeGenerationsThroughTheFormAndTheTree()
             // One key for the next child's row, the focus in its name box.
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
             // The button's access key presses it a moment later, as it shows the press.
-            QTRY_COMPARE(form.children.size(), std::size_t(2));
-            QTRY_COMPARE(QApplication::focusWidget(), form.children[1].name);
+            QTRY_COMPARE_WITH_TIMEOUT(form.children.size(), std::size_t(2), GenerousWait);
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), form.children[1].name, GenerousWait);
             enterPerson(form.children[1], QStringLiteral("Tom Calder"), QStringLiteral("Male"),
                         QStringLiteral("1978-09-30"));
             QTest::keyClick(form.children[1].bornDate, Qt::Key_Return);
@@ -268,7 +280,7 @@ void FamilyFormTest::keysOfTheForm()
             for (int r = 0; r < completer->completionModel()->rowCount(); ++r)
                 offered << completer->completionModel()->index(r, 0).data().toString();
             QCOMPARE(offered, (QStringList{QStringLiteral("Marc Roy"), QStringLiteral("Mary Bell")}));
-            QTRY_VERIFY(completer->popup()->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(completer->popup()->isVisible(), GenerousWait);
             QTest::keyClick(completer->popup(), Qt::Key_Escape);
             // Tab goes down the form: name, sex, birth date and place, death date and place, then the
             // next row.

@@ -1,5 +1,6 @@
 // The family tree window: what it draws and where, clicks, keys, the way back to the main window, and
 // the pictures and pages it makes.
+#include "activewindow.h"
 #include "familymenu.h"
 #include "frmfamilytree.h"
 #include "treebox.h"
@@ -63,7 +64,7 @@ struct TreeFixture : WindowFixture {
         auto opened = std::make_unique<frmFamilyTree>(w(), pictures);
         opened->show();
         QApplication::setActiveWindow(opened.get());
-        if (!QTest::qWaitForWindowActive(opened.get(), GenerousWait))
+        if (!WaitUntilActive(opened.get(), GenerousWait))
             QTest::qFail("the tree window never became active", __FILE__, __LINE__);
         return opened;
     }
@@ -151,7 +152,7 @@ QString pdfText(const QString& path)
 {
     QProcess pdftotext;
     pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!pdftotext.waitForFinished(30000)) return QString();
+    if (!pdftotext.waitForFinished(GenerousWait)) return QStringLiteral("(pdftotext did not finish)");
     return QString::fromUtf8(pdftotext.readAllStandardOutput());
 }
 
@@ -159,7 +160,7 @@ QString pdfPageSize(const QString& path)
 {
     QProcess pdfinfo;
     pdfinfo.start(QStringLiteral("pdfinfo"), {path});
-    pdfinfo.waitForFinished(30000);
+    if (!pdfinfo.waitForFinished(GenerousWait)) return QStringLiteral("(pdfinfo did not finish)");
     for (const QString& line : QString::fromUtf8(pdfinfo.readAllStandardOutput()).split(QLatin1Char('\n')))
         if (line.startsWith(QLatin1String("Page size:"))) return line.simplified();
     return QString();

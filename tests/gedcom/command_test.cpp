@@ -3,6 +3,7 @@
 #include "familyinmemory.h"
 #include "filelock.h"
 #include "gedcomfixture.h"
+#include "waiting.h"
 #include "generatedfamily.h"
 #include "testname.h"
 
@@ -111,7 +112,7 @@ TEST(GedcomCommand, AnExportThatCannotBeWrittenSaysWhyAndLeavesNothing)
         setrlimit(RLIMIT_FSIZE, &limit);
     });
     process.start(QStringLiteral(QUENDRY_GEDCOM_COMMAND), {QStringLiteral("export"), family.path(), out});
-    ASSERT_TRUE(process.waitForFinished(60000));
+    ASSERT_TRUE(process.waitForFinished(GenerousWait)) << "quendry-gedcom did not end";
     EXPECT_EQ(process.exitCode(), 1);
     const QString err = QString::fromUtf8(process.readAllStandardError());
     EXPECT_TRUE(err.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << err.toStdString();
@@ -245,7 +246,7 @@ TEST_P(FailedInsertTest, IsTheImportsErrorAndCommitsNothing)
         });
     }
     process.start(QStringLiteral(QUENDRY_GEDCOM_COMMAND), {QStringLiteral("import"), input, family.path()});
-    ASSERT_TRUE(process.waitForFinished(60000));
+    ASSERT_TRUE(process.waitForFinished(GenerousWait)) << "quendry-gedcom did not end";
     EXPECT_EQ(process.exitCode(), 1);
     const QString err = QString::fromUtf8(process.readAllStandardError());
     EXPECT_TRUE(err.contains(QString::fromLatin1(GetParam().says))) << err.toStdString();

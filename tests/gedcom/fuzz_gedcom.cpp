@@ -2,7 +2,7 @@
 // file's rules or fail with a GedcomError naming a line. Built only by clang (see CMakeLists.txt):
 //   build/bin/fuzz_gedcom -max_total_time=60 tests/gedcom/data
 #include "gedcomerror.h"
-#include "importer.h"
+#include "familyinmemory.h"
 
 #include <cstdint>
 #include <cstdlib>

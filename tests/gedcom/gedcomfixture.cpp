@@ -1,4 +1,5 @@
 #include "gedcomfixture.h"
+#include "waiting.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -43,8 +44,12 @@ CommandRun RunGedcomCommand(const QStringList& args)
 {
     QProcess process;
     process.start(QStringLiteral(QUENDRY_GEDCOM_COMMAND), args);
-    process.waitForFinished(60000);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+    if (!process.waitForFinished(GenerousWait)) {
+        process.kill();
+        process.waitForFinished();
+        return {-1, {}, QStringLiteral("quendry-gedcom did not end within the bound")};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
 }
 

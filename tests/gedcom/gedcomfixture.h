@@ -2,7 +2,7 @@
 
 #include "familyrecords.h"
 #include "gedcomreader.h"
-#include "importer.h"
+#include "familyinmemory.h"
 
 #include <QHash>
 

@@ -126,7 +126,7 @@ QStringList grammarComplaints(const QString& path)
                 QStringLiteral("Gedcom->new(gedcom_file => $ARGV[0], grammar_version => '5.5.1', read_only => 1)"
                                "->validate"),
                 path});
-    if (!perl.waitForFinished(120000)) throw std::runtime_error("perl did not finish");
+    if (!perl.waitForFinished(GrampsWait)) throw std::runtime_error("perl did not finish");
     QStringList complaints;
     // "FILE:LINE: what", without the file and the line's number, which differ between the two files.
     static const QRegularExpression place(QStringLiteral("^[^:]*:\\d+: "));
@@ -141,7 +141,7 @@ bool grammarMissing()
 {
     QProcess perl;
     perl.start(QStringLiteral("perl"), {QStringLiteral("-MGedcom"), QStringLiteral("-e"), QStringLiteral("1")});
-    return !perl.waitForFinished(30000) || perl.exitCode() != 0;
+    return !perl.waitForFinished(GrampsWait) || perl.exitCode() != 0;
 }
 
 // The grammar finds nothing in the export that it does not find in the file imported.

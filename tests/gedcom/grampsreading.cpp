@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace
@@ -204,7 +205,7 @@ QByteArray gunzip(const QString& path)
 {
     QProcess gzip;
     gzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), path});
-    if (!gzip.waitForFinished(60000) || gzip.exitCode() != 0)
+    if (!gzip.waitForFinished(GrampsWait) || gzip.exitCode() != 0)
         throw std::runtime_error("gzip cannot read " + path.toStdString());
     return gzip.readAllStandardOutput();
 }
@@ -221,7 +222,8 @@ GrampsRun RunGramps(const QString& home, const QStringList& arguments)
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(gramps, arguments);
-    if (!process.waitForFinished(180000)) throw std::runtime_error("gramps did not finish");
+    if (!process.waitForFinished(GrampsWait))
+        throw std::runtime_error("gramps did not finish in " + std::to_string(GrampsWait / 1000) + " s");
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAll())};
 }

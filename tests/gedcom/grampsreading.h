@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+// Gramps starts a Python interpreter with its toolkit, which takes a few seconds alone and minutes on a
+// machine busy with builds; its tests are given the time for several such runs (tests/gedcom/CMakeLists.txt).
+inline constexpr int GrampsWait = 240000;
+
 // What Gramps reads in a GEDCOM file, as lines that do not depend on ids or order: Gramps imports the
 // file into a tree of its own and exports it as Gramps XML, and each part of each person, family and
 // source of that (a name, an event with its date, place, citations and notes, a child, an attribute)
@@ -17,7 +21,7 @@ struct GrampsReading {
 GrampsReading ReadWithGramps(const QString& gedcomPath);
 
 // Gramps's command line with its home in a scratch folder; stdout and stderr together. Throws
-// std::runtime_error when it does not finish.
+// std::runtime_error when it does not finish within GrampsWait.
 struct GrampsRun {
     int status;
     QString output;

@@ -1,5 +1,6 @@
 #include "windowfixture.h"
 
+#include "activewindow.h"
 #include "family.h"
 
 #include <QAction>
@@ -84,7 +85,7 @@ WindowFixture::WindowFixture() : window(std::make_unique<frmMain>(Seams{messages
     }
     window->show();
     QApplication::setActiveWindow(window.get());
-    if (!QTest::qWaitForWindowActive(window.get(), GenerousWait))
+    if (!WaitUntilActive(window.get(), GenerousWait))
         QTest::qFail("the main window never became active", __FILE__, __LINE__);
 }
 

@@ -1,11 +1,19 @@
 #include "familyholder.h"
 
+#include "waiting.h"
+
+#include <QElapsedTimer>
+
 FamilyHolder::FamilyHolder(const QString& path)
 {
     m_process.start(QStringLiteral(QUENDRY_FAMILY_HOLDER), {path});
-    while (m_process.waitForReadyRead(10000) && !m_process.canReadLine()) {
-    }
-    m_said = QString::fromUtf8(m_process.readLine()).trimmed();
+    QElapsedTimer waited;
+    waited.start();
+    while (!m_process.canReadLine() && m_process.state() != QProcess::NotRunning &&
+           !waited.hasExpired(GenerousWait))
+        m_process.waitForReadyRead(1000);
+    m_said = m_process.canReadLine() ? QString::fromUtf8(m_process.readLine()).trimmed()
+                                     : QStringLiteral("nothing: the holder said no line");
     m_opened = m_said == QLatin1String("open");
 }
 
@@ -18,11 +26,11 @@ void FamilyHolder::killHard()
 {
     if (m_process.state() == QProcess::NotRunning) return;
     m_process.kill();
-    m_process.waitForFinished(10000);
+    m_process.waitForFinished(GenerousWait);
 }
 
 void FamilyHolder::finish()
 {
     m_process.closeWriteChannel();
-    m_process.waitForFinished(10000);
+    m_process.waitForFinished(GenerousWait);
 }

@@ -1,6 +1,7 @@
 // What a screen reader is given of the views that draw themselves: the member picker's rows and the
 // family tree's boxes, and the focus as it moves. Asked of Qt in the process, and read as a screen
 // reader reads them, over the accessibility bus (scripts/with-a11y-bus).
+#include "activewindow.h"
 #include "entryfixture.h"
 #include "frmfamilytree.h"
 #include "frmlistindividual.h"
@@ -66,7 +67,7 @@ void showActive(QWidget* window)
 {
     window->show();
     QApplication::setActiveWindow(window);
-    QVERIFY2(QTest::qWaitForWindowActive(window, GenerousWait), "the window never became active");
+    QVERIFY2(WaitUntilActive(window, GenerousWait), "the window never became active");
 }
 
 void addPeople(const EntryFixture& f, int count)
@@ -77,20 +78,27 @@ void addPeople(const EntryFixture& f, int count)
 }
 
 // The lists this process shows on the accessibility bus, read by another process as a screen reader
-// reads them, while this one goes on answering.
-QJsonArray listsOnTheBus()
+// reads them, while this one goes on answering. Empty, with what went wrong in `trouble`, when the
+// reader failed. The reader waits up to the generous bound for this process to join the bus, and as
+// long for each answer, so this waits for it a little longer.
+QJsonArray listsOnTheBus(QString& trouble)
 {
     QProcess reader;
     QSignalSpy done(&reader, &QProcess::finished);
     reader.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(READ_ACCESSIBLE), QString::number(QCoreApplication::applicationPid())});
-    if (!done.wait(GenerousWait)) {
+                 {QStringLiteral(READ_ACCESSIBLE), QString::number(QCoreApplication::applicationPid()),
+                  QStringLiteral("40"), QString::number(GenerousWait / 1000)});
+    if (!done.wait(3 * GenerousWait)) {
         reader.kill();
         reader.waitForFinished();
-        qWarning("the reader of the accessibility bus did not finish in a minute");
+        trouble = QStringLiteral("the reader of the accessibility bus did not finish");
         return {};
     }
-    if (reader.exitCode() != 0) qWarning("%s", reader.readAllStandardError().constData());
+    if (reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0) {
+        trouble = QStringLiteral("the reader of the accessibility bus failed: ") +
+                  QString::fromLocal8Bit(reader.readAllStandardError()).trimmed();
+        return {};
+    }
     return QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
 }
 
@@ -240,8 +248,9 @@ void AccessibleTest::readOverTheBus()
         QTest::keyClick(view, Qt::Key_Down);
         const QString first = view->model()->index(0, 0).data().toString();
         const QString third = view->model()->index(2, 0).data().toString();
-        const QJsonObject list = listStarting(listsOnTheBus(), first);
-        QVERIFY2(!list.isEmpty(), "the picker's list is not on the bus, or it has no rows");
+        QString trouble = QStringLiteral("the picker's list is not on the bus, or it has no rows");
+        const QJsonObject list = listStarting(listsOnTheBus(trouble), first);
+        QVERIFY2(!list.isEmpty(), qPrintable(trouble));
         QCOMPARE(list[QStringLiteral("items")].toInt(), people);
         QCOMPARE(list[QStringLiteral("first")][0][QStringLiteral("role")].toString(), QStringLiteral("list item"));
         QCOMPARE(itemsWhere(list, "focused"), QStringList{third});
@@ -253,8 +262,9 @@ void AccessibleTest::readOverTheBus()
     frmFamilyTree window(*f.window, pictures);
     showActive(&window);
     window.viewTree->setFocus();
-    const QJsonObject tree = listStarting(listsOnTheBus(), QStringLiteral("Old Hartley"));
-    QVERIFY2(!tree.isEmpty(), "the tree's boxes are not on the bus");
+    QString trouble = QStringLiteral("the tree's boxes are not on the bus");
+    const QJsonObject tree = listStarting(listsOnTheBus(trouble), QStringLiteral("Old Hartley"));
+    QVERIFY2(!tree.isEmpty(), qPrintable(trouble));
     QCOMPARE(tree[QStringLiteral("items")].toInt(), window.viewTree->boxes().size());
     QCOMPARE(itemsWhere(tree, "focused"), QStringList{QString::fromUtf8("John Hartley, 1850\u20131920")});
 }

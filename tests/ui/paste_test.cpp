@@ -1,6 +1,7 @@
 // Every text box of every window under a real X server, whatever the clipboard holds: nothing an X
 // clipboard or a drop can offer crashes or hangs the program, the remark box takes plain text only, and
 // a single-line box refuses whole a paste longer than it holds.
+#include "activewindow.h"
 #include "entryfixture.h"
 #include "family.h"
 #include "familymenu.h"
@@ -344,7 +345,7 @@ void PasteTest::everyBoxOfEveryWindow()
     AddFamilyMenu(*f.window);
     f.open();
     f.w().activateWindow();
-    QVERIFY2(QTest::qWaitForWindowActive(&f.w(), GenerousWait), "the main window never became active");
+    QVERIFY2(WaitUntilActive(&f.w(), GenerousWait), "the main window never became active");
     offerBoth(offer, files);
     frmMain& w = f.w();
     for (QWidget* box : textBoxesOf(&w))
@@ -352,7 +353,7 @@ void PasteTest::everyBoxOfEveryWindow()
 
     const auto sweepWindow = [&](const std::function<void()>& open) {
         OnNextModal script([&](QDialog* dialog) {
-            QVERIFY2(QTest::qWaitForWindowActive(dialog, GenerousWait), "the dialog never became active");
+            QVERIFY2(WaitUntilActive(dialog, GenerousWait), "the dialog never became active");
             for (QWidget* box : textBoxesOf(dialog))
                 sweep(box, offer, files);
             dialog->reject();
@@ -407,7 +408,7 @@ void PasteTest::lineBoxRefusesWholeWhatItCannotHold()
     QFETCH(int, extra);
     LineBox box;
     box.show();
-    QVERIFY2(QTest::qWaitForWindowActive(&box, GenerousWait), "the box never became active");
+    QVERIFY2(WaitUntilActive(&box, GenerousWait), "the box never became active");
     box.setText(typed);
     const QString pasted(box.maxLength() - typed.size() + extra, QLatin1Char('z'));
     const QClipboard::Mode mode =

@@ -3,18 +3,26 @@
 each list's number of items and its first items with their names and states. Only the first items are
 read, so a list of a million costs no more than one of ten.
 
-usage: read_accessible.py PID [ITEMS]"""
+The program joins the bus a moment after it starts, later on a busy machine, so it is looked for
+until WAIT seconds have passed. Each call to it may take as long: it answers between its own events.
+
+usage: read_accessible.py PID [ITEMS] [WAIT]"""
 import json
 import sys
+import time
 
 import pyatspi
 
 
-def application(pid):
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.get_process_id() == pid:
-            return app
-    return None
+def application(pid, wait):
+    until = time.monotonic() + wait
+    while True:
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is not None and app.get_process_id() == pid:
+                return app
+        if time.monotonic() > until:
+            return None
+        time.sleep(0.1)
 
 
 def lists(node, found):
@@ -42,9 +50,12 @@ def item(child):
 def main():
     pid = int(sys.argv[1])
     most = int(sys.argv[2]) if len(sys.argv) > 2 else 40
-    app = application(pid)
+    wait = int(sys.argv[3]) if len(sys.argv) > 3 else 60
+    # The library's own bound on a call is under a second, and only longer while a program starts.
+    pyatspi.setTimeout(wait * 1000, wait * 1000)
+    app = application(pid, wait)
     if app is None:
-        sys.exit("no program with process id %d on the accessibility bus" % pid)
+        sys.exit("no program with process id %d on the accessibility bus after %d s" % (pid, wait))
     found = []
     lists(app, found)
     out = []

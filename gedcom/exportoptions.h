@@ -1,0 +1,15 @@
+#pragma once
+
+// What an export is asked to write, beside the family file itself.
+
+// The GEDCOM version written.
+enum class GedcomVersion { V551, V70 };
+
+// How the people who may still be alive are written: as they are, as "Living" with the surname only,
+// with the name only, or not at all.
+enum class LivingPrivacy { Include, Surname, Name, Omit };
+
+struct ExportOptions {
+    GedcomVersion version = GedcomVersion::V551;
+    LivingPrivacy living = LivingPrivacy::Include;
+};
