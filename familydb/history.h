@@ -87,6 +87,11 @@ public:
     // Redoes every undone step from the oldest up to `step`, in the same way.
     Outcome redo(long long step, bool leaveChanged = false);
 
+    // Deletes every row of the table in the current write transaction, as DELETE does, keeping them
+    // for undo. The rows are read once and go to the history as they are read, and the table is then
+    // emptied whole, which costs a fraction of deleting row by row with the hook watching.
+    void deleteAll(const QString& table);
+
 private:
     friend class Database;
     // Database's transaction points.
@@ -98,6 +103,16 @@ private:
     static void preupdate(void* self, sqlite3* db, int op, const char* schema, const char* table,
                           long long oldKey, long long newKey);
     bool recordable(const std::string& table);
+    TableChanges& changesOf(const char* table, int columns);
+    // Joins the step the same gesture wrote last, while it is the newest and not undone, or starts a
+    // new one holding `ownChanges` as its first changeset; true when it started one.
+    bool takeStep(const std::string* ownChanges, const StepSummary& summary, const QString& name, long long bytes);
+    // The step taken joined with more changes.
+    void joined(const StepSummary& summary, long long bytes);
+    void addPart(const std::string& changes);
+    // The count and bytes of the steps and the first undone one, read again when another program
+    // committed since they were last known.
+    void knowSteps();
     // The statement of this text, prepared once: every write runs the same few.
     SQLite::Statement& cached(const char* sql);
     // The first step that the clause after FROM finds.
@@ -123,6 +138,20 @@ private:
     std::vector<std::unique_ptr<TableChanges>> m_tables;
     QString m_pendingName;
     std::map<std::string, bool> m_recordable;
+    // What the history tables hold, as this connection last wrote or read them.
+    struct Known {
+        bool valid = false;
+        long long steps = 0;
+        long long bytes = 0;
+        long long firstUndone = 0;
+    };
+    Known m_known;
+    // PRAGMA data_version when the write transaction began: it moves only when another connection
+    // commits.
+    long long m_dataVersion = -1;
+    // The step the open write transaction writes into, once it has one, and the bytes it added.
+    long long m_stepOfTransaction = 0;
+    long long m_bytesOfTransaction = 0;
     // The step last written, which the same gesture's next write joins.
     struct LastStep {
         long long id = 0;

@@ -1,4 +1,5 @@
 // The history of a family file: each kind of change undone and redone, read back with SQL alone.
+#include "backup.h"
 #include "errors.h"
 #include "familycheckmend.h"
 #include "fixture.h"
@@ -281,6 +282,30 @@ TEST_F(HistoryTest, AFailedWriteLeavesNoStep)
     EXPECT_EQ(history().steps().size(), before.size() + 1);
     EXPECT_TRUE(history().undo(history().steps().back().id).done);
     EXPECT_EQ(file.field(ann, Remark), "first");
+}
+
+// A backup is the family as last committed: what another program has written but not committed is not
+// in it, and what it committed is, also when its commits still sit in a write-ahead log.
+TEST_F(HistoryTest, ABackupHoldsTheFamilyAsCommitted)
+{
+    const auto remarkIn = [&](const QString& backup) {
+        SQLite::Database copy(backup.toStdString(), SQLite::OPEN_READONLY);
+        EXPECT_EQ(copy.execAndGet("PRAGMA integrity_check").getString(), "ok");
+        SQLite::Statement remark(copy, "SELECT Remark FROM Individual WHERE rowid = ?");
+        remark.bind(1, static_cast<int64_t>(ann));
+        return remark.executeStep() ? remark.getColumn(0).getString() : std::string();
+    };
+    SQLite::Database other(file.path().toStdString(), SQLite::OPEN_READWRITE);
+    other.exec("BEGIN IMMEDIATE");
+    other.exec("UPDATE Individual SET Remark = 'not committed'");
+    const QString pending = WriteBackup(*FamilyDb);
+    other.exec("COMMIT");
+    EXPECT_EQ(remarkIn(pending), "first");
+
+    other.exec("PRAGMA journal_mode = WAL");
+    other.exec("UPDATE Individual SET Remark = 'in the log'");
+    const QString logged = WriteBackup(*FamilyDb);
+    EXPECT_EQ(remarkIn(logged), "in the log");
 }
 
 } // namespace
