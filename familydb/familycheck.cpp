@@ -2,6 +2,7 @@
 #include "familycheckparts.h"
 
 #include "calendar.h"
+#include "processors.h"
 #include "relations.h"
 #include "rename.h"
 #include "storage.h"
@@ -14,9 +15,6 @@
 #include <exception>
 #include <thread>
 #include <unordered_map>
-#ifdef __linux__
-#include <sched.h>
-#endif
 
 using namespace checkparts;
 
@@ -110,17 +108,6 @@ std::uint8_t sexOf(std::string_view sex)
     if (s.compare(QLatin1String("Male"), Qt::CaseInsensitive) == 0) return Male;
     if (s.compare(QLatin1String("Female"), Qt::CaseInsensitive) == 0) return Female;
     return s.isEmpty() ? 0 : SexUnreadable;
-}
-
-// The processors this process may run on, which may be fewer than the machine has.
-unsigned usableProcessors()
-{
-#ifdef __linux__
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
-#endif
-    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 // Columns of the scan, after rowid.

@@ -1,5 +1,6 @@
 #include "familyrecords.h"
 
+#include "backup.h"
 #include "errors.h"
 #include "filelock.h"
 #include "gedcomkept.h"
@@ -89,9 +90,10 @@ FamilyNotEmpty::FamilyNotEmpty(const QString& path, long long held)
 // caller writes each item as it comes.
 struct FamilyFileWriter::State {
     explicit State(const QString& path)
-        : lock(LockFamilyFile(path, FileHolder::Import)), db(Database::OpenDatabase(path))
+        : lock(LockFamilyFile(path, FileHolder::Import)), owned(Database::OpenDatabase(path)), db(owned.get())
     {
     }
+    explicit State(Database& open) : db(&open) {}
     void give(WriterItem&& item);
     void work();
     void writeItem(const WriterItem& item);
@@ -100,7 +102,8 @@ struct FamilyFileWriter::State {
 
     // Released after the file is closed, so that SQLite's own locks stay as they are.
     FamilyFileLock lock;
-    std::unique_ptr<Database> db;
+    std::unique_ptr<Database> owned; // none when writing through a connection the caller holds
+    Database* db;
     std::unique_ptr<Recordset> rs;
     std::optional<NamedPositions> positions;
     std::optional<IndividualInserts> rows;
@@ -190,6 +193,16 @@ void FamilyFileWriter::State::writeKept(long long record, const KeptRecord& kept
 }
 
 FamilyFileWriter::FamilyFileWriter(const QString& path) : m_state(new State(path))
+{
+    start(path);
+}
+
+FamilyFileWriter::FamilyFileWriter(Database& open) : m_state(new State(open))
+{
+    start(FamilyPath(open));
+}
+
+void FamilyFileWriter::start(const QString& path)
 {
     m_state->rs = m_state->db->OpenRecordset();
     m_state->write.emplace(*m_state->db);

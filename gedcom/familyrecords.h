@@ -107,6 +107,9 @@ class FamilyFileWriter
 {
 public:
     explicit FamilyFileWriter(const QString& path);
+    // Through a family file this process has open and holds the lock of: its history, when it keeps one,
+    // records the whole import as one step. Nothing else may use the connection until the writer is gone.
+    explicit FamilyFileWriter(Database& open);
     ~FamilyFileWriter(); // drops what is not written yet and rolls back what commit() did not end
     FamilyFileWriter(const FamilyFileWriter&) = delete;
     FamilyFileWriter& operator=(const FamilyFileWriter&) = delete;
@@ -119,5 +122,6 @@ public:
 
 private:
     struct State;
+    void start(const QString& path);
     std::unique_ptr<State> m_state;
 };

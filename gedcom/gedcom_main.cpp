@@ -1,4 +1,4 @@
-// quendry-gedcom: moves a family between a family file and GEDCOM 5.5.1.
+// quendry-gedcom: moves a family between a family file and GEDCOM 5.5.1 or 7.0.
 
 #include "gedcomfiles.h"
 #include "progress.h"
@@ -15,7 +15,9 @@ constexpr int BadUsage = 2;
 
 const char* const Usage =
     "Usage:\n"
-    "  quendry-gedcom export FAMILY.mdb OUT.ged   write the family file as GEDCOM 5.5.1 (UTF-8)\n"
+    "  quendry-gedcom export [--gedcom 5.5.1|7.0] FAMILY.mdb OUT.ged\n"
+    "                                             write the family file as GEDCOM 5.5.1 (the default)\n"
+    "                                             or 7.0, in UTF-8\n"
     "  quendry-gedcom import IN.ged FAMILY.mdb    read a GEDCOM file into a family file\n"
     "  quendry-gedcom --help                      show this text\n"
     "\n"
@@ -62,10 +64,10 @@ int told(const GedcomOutcome& outcome)
     return Ok;
 }
 
-int exportFamily(const QString& family, const QString& out)
+int exportFamily(const QString& family, const QString& out, const ExportOptions& options)
 {
     TerminalProgress progress;
-    return told(ExportFamilyFile(family, out, ExportOptions(), &progress));
+    return told(ExportFamilyFile(family, out, options, &progress));
 }
 
 int importFamily(const QString& in, const QString& family)
@@ -86,6 +88,9 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     parser.addOption(help);
+    const QCommandLineOption version(QStringLiteral("gedcom"), QStringLiteral("The GEDCOM version to write."),
+                                     QStringLiteral("version"), GedcomVersionName(GedcomVersion::V551));
+    parser.addOption(version);
     const bool parsed = parser.parse(arguments);
     if (parser.isSet(help)) {
         say(QString::fromLatin1(Usage));
@@ -95,8 +100,15 @@ int main(int argc, char** argv)
     const QStringList args = parser.positionalArguments();
     if (args.size() != 3)
         return badUsage(args.isEmpty() ? "a command is missing" : "a command takes two files");
+    ExportOptions options;
+    if (const auto named = GedcomVersionNamed(parser.value(version)))
+        options.version = *named;
+    else
+        return badUsage("the GEDCOM version must be 5.5.1 or 7.0");
+    if (parser.isSet(version) && args[0] != QLatin1String("export"))
+        return badUsage("--gedcom is an option of export");
     try {
-        if (args[0] == QLatin1String("export")) return exportFamily(args[1], args[2]);
+        if (args[0] == QLatin1String("export")) return exportFamily(args[1], args[2], options);
         if (args[0] == QLatin1String("import")) return importFamily(args[1], args[2]);
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr,

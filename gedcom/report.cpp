@@ -127,6 +127,11 @@ QString Report::importText(const QString& from, const QString& into) const
 {
     const ReportFile* rest = m_rest.get();
     QStringList out = headline("Imported %1 individuals and %2 families from %3 into %4.", *this, from, into);
+    out << (version.isEmpty() ? QStringLiteral("Read as GEDCOM 5.5.1: the header names no version.")
+                              : QStringLiteral("Read as GEDCOM %1: the header names version %2.")
+                                    .arg(version.startsWith(QLatin1String("7.")) ? QStringLiteral("7.0")
+                                                                                 : QStringLiteral("5.5.1"),
+                                         version));
     section(out, QStringLiteral("Renamed, since a family file tells individuals apart by name"), renamed, rest);
     section(out, QStringLiteral("Inexact dates, kept as written in the remark"), inexact, rest);
     section(out, QStringLiteral("Relatives beyond the limits, kept in the remark"), overLimit, rest);
