@@ -58,6 +58,10 @@ HistoryStep readStep(SQLite::Statement& s)
     return step;
 }
 
+// The local date may change by more than the clock's run (a time zone or a clock set anew): it is read
+// again at least this often.
+constexpr qint64 MaySkipDateMs = 60 * 1000;
+
 constexpr const char* StepColumns = "SELECT Step, Name, Made, Individuals, Bytes, Undone FROM UndoStep ";
 
 } // namespace
@@ -90,6 +94,7 @@ void History::nameStep(const QString& name)
 void History::setBeforeDailyChange(std::function<void()> beforeChange)
 {
     m_beforeDailyChange = std::move(beforeChange);
+    m_dayEnds = 0;
 }
 
 void History::setBounds(int steps, long long bytes)
@@ -122,10 +127,17 @@ TableChanges& History::changesOf(const char* table, int columns)
 
 void History::beforeBegin()
 {
+    if (!m_beforeDailyChange) return;
+    // The local date is read only once the day known last may be over: reading it costs a look at
+    // the time zone, on every write otherwise.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now < m_dayEnds) return;
     const QDate today = QDate::currentDate();
-    if (!m_beforeDailyChange || m_dailyDone == today) return;
-    m_beforeDailyChange();
-    m_dailyDone = today;
+    if (m_dailyDone != today) {
+        m_beforeDailyChange();
+        m_dailyDone = today;
+    }
+    m_dayEnds = std::min(now + MaySkipDateMs, today.addDays(1).startOfDay().toMSecsSinceEpoch());
 }
 
 void History::began()
@@ -471,7 +483,7 @@ History::Outcome History::replay(long long step, bool leaveChanged, bool undo)
         std::vector<long long> ids;
         while (steps.executeStep())
             ids.push_back(steps.getColumn(0).getInt64());
-        ChangeApplier applier(sql.getHandle(), undo ? ChangeApplier::Direction::Undo : ChangeApplier::Direction::Redo);
+        ChangeApplier applier(sql, undo ? ChangeApplier::Direction::Undo : ChangeApplier::Direction::Redo);
         // A step's own changeset comes first, then its further ones in the order they were made.
         SQLite::Statement parts(sql, undo ? "SELECT Changes FROM (SELECT 0 AS Part, Changes FROM UndoStep WHERE Step = ?1 "
                                             "UNION ALL SELECT Part, Changes FROM UndoChange WHERE Step = ?1) "

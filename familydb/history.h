@@ -125,6 +125,8 @@ private:
     sqlite3* m_handle;
     std::function<void()> m_beforeDailyChange;
     QDate m_dailyDone;
+    // Before this moment (ms since the epoch) the day of m_dailyDone still runs.
+    qint64 m_dayEnds = 0;
     int m_stepLimit = HistoryStepLimit;
     long long m_byteLimit = HistoryByteLimit;
     // While a write transaction is open, its changes by table.
