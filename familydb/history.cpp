@@ -23,7 +23,9 @@ constexpr const char* HistorySchema =
     "CREATE TABLE IF NOT EXISTS UndoStep (Step INTEGER PRIMARY KEY, Name TEXT NOT NULL, Made TEXT NOT NULL, "
     "Individuals INTEGER NOT NULL, Bytes INTEGER NOT NULL, Undone INTEGER NOT NULL DEFAULT 0, Changes BLOB);"
     "CREATE TABLE IF NOT EXISTS UndoChange (Part INTEGER PRIMARY KEY, Step INTEGER NOT NULL, "
-    "Changes BLOB NOT NULL)";
+    "Changes BLOB NOT NULL);"
+    // Undoing a step and letting the oldest go find their parts without reading the whole table.
+    "CREATE INDEX IF NOT EXISTS UndoChangeStep ON UndoChange (Step)";
 
 // The gestures open on this thread, innermost last, each with a number of its own.
 thread_local std::vector<std::uint64_t> openGestures;
