@@ -3,6 +3,8 @@
 #include "gedcom7.h"
 #include "gedcom7date.h"
 
+#include <QUrl>
+
 namespace
 {
 
@@ -155,6 +157,9 @@ void To551(GedcomRecord& record, QStringList& left, const QHash<QString, QString
                 if (const int type = childOf(record, i, "_TYPE"); type >= 0) record.at(type).tag = QStringLiteral("TYPE");
                 continue;
             }
+        } else if (IsTag(l.tag, "FILE") && !l.pointer && !l.value.contains(QLatin1Char(':'))) {
+            // A path of 7.0 is a URL string.
+            l.value = QUrl::fromPercentEncoding(l.value.toUtf8());
         } else if (IsTag(l.tag, "FORM") && parent == QLatin1String("FILE")) {
             l.value = formatOf(l.value);
         } else if (IsTag(l.tag, "MEDI") && parent == QLatin1String("FORM")) {

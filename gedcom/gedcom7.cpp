@@ -141,9 +141,9 @@ bool isUri(const QString& s)
     return !m.hasMatch() || matches(validScheme, m.captured(1));
 }
 
-// A file path as a URL string: blanks and other characters a URL cannot hold percent-encoded, a path
-// from the root or a drive as a file URL.
-QString filePath(QString s)
+} // namespace
+
+QString FilePath70(QString s)
 {
     s.replace(QLatin1Char('\\'), QLatin1Char('/'));
     static const QRegularExpression drive(QStringLiteral("\\A[A-Za-z]:/"));
@@ -173,6 +173,9 @@ QString filePath(QString s)
     }
     return prefix + out;
 }
+
+namespace
+{
 
 QString mediaTypeOf(const QString& form)
 {
@@ -601,7 +604,7 @@ bool Gedcom70::payload(Node& n, const QString& type, QStringList& left)
         return IsDate70(v, DateKind::Exact);
     }
     if (kind == QLatin1String("type-FilePath")) {
-        v = filePath(v);
+        v = FilePath70(v);
         return !v.isEmpty();
     }
     if (kind == QLatin1String("type-Latitude") || kind == QLatin1String("type-Longitude")) {

@@ -24,6 +24,10 @@ inline const QString PayloadTag = QStringLiteral("_PAYLOAD");
 // application/x- and its name, so that the 5.5.1 form comes back.
 const QList<QPair<QString, QString>>& MediaTypes();
 
+// A file path as 7.0 writes one, a URL string: blanks and the other characters a URL cannot hold
+// percent-encoded, a path from the root or a drive as a file URL.
+QString FilePath70(QString path);
+
 // A place as 7.0 writes a list: no item begins or ends with a blank.
 QString Place70(const QString& place);
 
