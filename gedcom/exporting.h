@@ -274,7 +274,9 @@ private:
     PersonNames m_names;                       // records, then the name-only persons
     std::vector<char> m_sex;             // of each record: M, F or 0
     std::vector<int> m_father, m_mother; // of each record, as parentCode gives them
-    TextStore m_laterNames;              // relatives' names that no record read before bore
+    // Relatives' names that no record read before bore, each once: a child is named by both parents
+    // and every brother and sister before its own record comes.
+    PersonNames m_laterNames;
     // Of each record in the record's order: as codes until the families are built, then as persons.
     ListsByOwner m_spouses, m_children;
     ListsByOwner m_siblings; // as codes, until the families are built
