@@ -2,6 +2,7 @@
 #include "familycheckparts.h"
 
 #include "calendar.h"
+#include "processors.h"
 #include "relations.h"
 #include "rename.h"
 #include "storage.h"
@@ -14,8 +15,8 @@
 #include <exception>
 #include <thread>
 #include <unordered_map>
-#ifdef __linux__
-#include <sched.h>
+#ifdef __GLIBC__
+#include <malloc.h>
 #endif
 
 using namespace checkparts;
@@ -112,17 +113,6 @@ std::uint8_t sexOf(std::string_view sex)
     return s.isEmpty() ? 0 : SexUnreadable;
 }
 
-// The processors this process may run on, which may be fewer than the machine has.
-unsigned usableProcessors()
-{
-#ifdef __linux__
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
-#endif
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
 // Columns of the scan, after rowid.
 enum ScanColumn { ColName = 1, ColSex, ColBirth, ColDeath, ColFather, ColMother, ColSpouses };
 constexpr int ColChildren = ColSpouses + 3 * SpouseCapacity;
@@ -153,8 +143,22 @@ FindingGroup groupOf(FindingKind kind)
     }
 }
 
+void ReleaseFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 FamilyCheck::FamilyCheck(Database& db, QDate today, const std::function<void(int)>& progress,
                          unsigned threads)
+{
+    check(db, today, progress, threads);
+    // What the check used only while checking, and its threads' lists, are gone by now.
+    ReleaseFreedMemory();
+}
+
+void FamilyCheck::check(Database& db, QDate today, const std::function<void(int)>& progress, unsigned threads)
 {
     // Reading the family takes about two thirds of the time, the pass over the records a quarter.
     constexpr int Read = 650, Passed = 880, SiblingsFound = 930;
@@ -173,6 +177,14 @@ FamilyCheck::FamilyCheck(Database& db, QDate today, const std::function<void(int
     const unsigned runs =
         std::clamp(threads ? threads : usableProcessors(), 1u, std::max(1u, records / LeastRun));
     std::vector<Pass> passes(runs);
+    for (Pass& pass : passes) {
+        // Room for as many findings as a large family makes, so that a run's lists are not copied
+        // as they grow, nor twice their size while they do.
+        const std::size_t share = records / runs + 1;
+        pass.findings.reserve(8 * share);
+        pass.dates.reserve(share);
+        pass.namings.reserve(4 * share);
+    }
     {
         std::vector<std::exception_ptr> failed(runs);
         std::vector<std::jthread> helpers;
@@ -200,7 +212,7 @@ FamilyCheck::FamilyCheck(Database& db, QDate today, const std::function<void(int
     }
     // Each run's lists go as soon as they are joined: a large family's are some hundred megabytes.
     const auto join = [&](auto member, auto& joined) {
-        std::size_t size = 0;
+        std::size_t size = joined.size();
         for (const Pass& pass : passes)
             size += (pass.*member).size();
         joined.reserve(size);
@@ -211,9 +223,17 @@ FamilyCheck::FamilyCheck(Database& db, QDate today, const std::function<void(int
     };
     std::vector<std::pair<NameId, std::uint32_t>> namings;
     std::vector<Finding> dates;
-    join(&Pass::findings, m_findings);
     join(&Pass::namings, namings);
     join(&Pass::dates, dates);
+    // Room for the later findings too: the date findings, and at most about one for each name and
+    // each record. What they do not take is never touched.
+    std::size_t found = dates.size() + m_names.size() + m_records.size();
+    for (const Pass& pass : passes)
+        found += pass.findings.size();
+    m_findings.reserve(found);
+    join(&Pass::findings, m_findings);
+    passes = {};
+    ReleaseFreedMemory();
     tell(Passed);
     findSiblingsUnlisted();
     tell(SiblingsFound);
@@ -239,15 +259,6 @@ void FamilyCheck::passOver(std::uint32_t from, std::uint32_t to, std::uint32_t t
         findDates(i, today, pass.dates);
         if (progress && ((i - from) & 0x3fff) == 0x3fff) progress(i - from);
     }
-}
-
-void FamilyCheck::shrink()
-{
-    m_findings.shrink_to_fit();
-    m_refs.shrink_to_fit();
-    m_relatives.shrink_to_fit();
-    m_records.shrink_to_fit();
-    m_names.shrink();
 }
 
 void FamilyCheck::read(Database& db, const std::function<void(int)>& progress)
@@ -277,6 +288,11 @@ void FamilyCheck::read(Database& db, const std::function<void(int)>& progress)
         Scan last(handle, "SELECT max(rowid) FROM Individual");
         if (last.step()) lastRowid = std::max(1LL, last.integer(0));
     }
+    // Room for the records and their relatives as many as the rowids suggest, so that the vectors are
+    // not copied as they grow: room never used costs address space only.
+    const auto expected = static_cast<std::size_t>(std::min(lastRowid, 1LL << 22));
+    m_records.reserve(expected);
+    m_relatives.reserve(8 * expected);
     // One view of the file for the whole pass.
     Transaction view(db, Transaction::Kind::Read);
     Scan rows(

@@ -5,10 +5,12 @@
 #include "calendar.h"
 #include "familylinks.h"
 #include "gedcom551.h"
+#include "gedcom7.h"
 #include "gedcomdate.h"
 #include "gedcomname.h"
 #include "gedcomwriter.h"
 #include "keptlines.h"
+#include "living.h"
 #include "partwriters.h"
 #include "progress.h"
 #include "recordlayout.h"
@@ -20,6 +22,7 @@
 #include <QSet>
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <utility>
 
 // The export's own parts, shared by the files that build and write it: the persons and families it
@@ -168,8 +171,10 @@ struct RemarkNotes {
 class Exporter
 {
 public:
-    Exporter(const RecordScan& scan, const KeptScan& keptRows, Report& report)
-        : m_scan(scan), m_keptRows(keptRows), m_report(report)
+    // The rule, in a private mode, says who may be alive.
+    Exporter(const RecordScan& scan, const KeptScan& keptRows, Report& report, const ExportOptions& options,
+             const LivingRule* living = nullptr)
+        : m_scan(scan), m_keptRows(keptRows), m_report(report), m_options(options), m_living(living)
     {
     }
 
@@ -248,14 +253,30 @@ private:
     void writeKeptEvent(GedcomWriter& out, const GedcomRecord& kept, int event, std::optional<QDate> day,
                         bool columnHolds, const std::optional<FieldValue>& place);
 
+    bool is70() const { return m_options.version == GedcomVersion::V70; }
+    // A place column as the version writes it.
+    QString placeText(const QString& place) const;
+    // The tag of the record an id names in a 7.0 export, empty for none.
+    QString recordTag70(const QString& xref) const;
+    void writeHeader(GedcomWriter& out, QDate today, const QString& submitter, const QStringList& schema) const;
+    // The extension tags that the 7.0 form of the kept records makes, as the header documents them.
+    QStringList madeExtensions() const;
+
     const RecordScan& m_scan;
     const KeptScan& m_keptRows;
     Report& m_report;
+    const ExportOptions m_options;
+    const LivingRule* m_living;
+    std::unique_ptr<Gedcom70> m_to70;   // the conversion of kept records for a 7.0 export
+    QHash<QString, QString> m_keptTags; // kept records by id, with their 7.0 tags, for a 7.0 export
+    QHash<QString, QString> m_restore;  // extension tags of a 7.0 export and the tags they were
     int m_recordCount = 0;
     PersonNames m_names;                       // records, then the name-only persons
     std::vector<char> m_sex;             // of each record: M, F or 0
     std::vector<int> m_father, m_mother; // of each record, as parentCode gives them
-    TextStore m_laterNames;              // relatives' names that no record read before bore
+    // Relatives' names that no record read before bore, each once: a child is named by both parents
+    // and every brother and sister before its own record comes.
+    PersonNames m_laterNames;
     // Of each record in the record's order: as codes until the families are built, then as persons.
     ListsByOwner m_spouses, m_children;
     ListsByOwner m_siblings; // as codes, until the families are built

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <optional>
+
 // What an export is asked to write, beside the family file itself.
 
 // The GEDCOM version written.
@@ -13,3 +16,11 @@ struct ExportOptions {
     GedcomVersion version = GedcomVersion::V551;
     LivingPrivacy living = LivingPrivacy::Include;
 };
+
+// "5.5.1" or "7.0", as the command takes them and a header names them.
+QString GedcomVersionName(GedcomVersion version);
+std::optional<GedcomVersion> GedcomVersionNamed(const QString& name);
+
+// "include", "surname", "name" or "omit", as the command takes them.
+QString LivingPrivacyName(LivingPrivacy privacy);
+std::optional<LivingPrivacy> LivingPrivacyNamed(const QString& name);

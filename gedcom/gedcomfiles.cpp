@@ -5,9 +5,11 @@
 #include "familyrecords.h"
 #include "gedcomerror.h"
 #include "gedcomreader.h"
+#include "gedzip.h"
 #include "importer.h"
 #include "progress.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -55,7 +57,13 @@ GedcomOutcome ExportFamilyFile(const QString& family, const QString& out, const 
     if (sameFile(family, out))
         return failure(GedcomOutcome::Status::BadUsage, {},
                        QStringLiteral("the GEDCOM file would overwrite the family file"));
-    QSaveFile file(out);
+    // A GEDZIP file is GEDCOM 7.0 and the media files beside the family file, packed once the GEDCOM is
+    // written whole beside it.
+    const bool zipped = IsGedzip(out);
+    const QString written = zipped ? out + QStringLiteral(".ged.part") : out;
+    ExportOptions asked = options;
+    if (zipped) asked.version = GedcomVersion::V70;
+    QSaveFile file(written);
     const auto rest = std::make_shared<ReportFile>(out + QStringLiteral(".report.txt"));
     Report report;
     report.writeRestTo(rest);
@@ -68,7 +76,7 @@ GedcomOutcome ExportFamilyFile(const QString& family, const QString& out, const 
         if (!file.open(QIODevice::WriteOnly)) return failed(out, file.errorString());
         report = ExportGedcom([&](RecordParts parts, const auto& each) { reader.scan(each, parts); },
                               [&] { return reader.keptRows(); }, file, progress, today, std::move(report),
-                              options);
+                              asked);
     } catch (const EngineError& e) {
         return failed(family, e.description());
     } catch (const WorkCancelled&) {
@@ -79,6 +87,15 @@ GedcomOutcome ExportFamilyFile(const QString& family, const QString& out, const 
     // buffered are written first, so that their failure is told too.
     file.flush();
     if (file.error() != QFileDevice::NoError || !file.commit()) return failed(out, file.errorString());
+    if (zipped) {
+        try {
+            PackGedzip(written, MediaFolder(family), out);
+        } catch (const GedzipError& e) {
+            QFile::remove(written);
+            return failed(e.file(), e.message());
+        }
+        QFile::remove(written);
+    }
     return done(
         *rest, [&] { return report.exportText(family, out); },
         QStringLiteral("Exported %1 individuals.").arg(report.individuals), report.individuals);
@@ -102,6 +119,7 @@ bool GedcomImport::failed(const std::function<void()>& work)
     const auto fail = [&](const QString& file, const QString& message) {
         m_writer.reset();
         m_rest->remove();
+        if (!m_media.isEmpty()) QDir(m_media).removeRecursively();
         m_outcome = failure(GedcomOutcome::Status::Failed, file, message);
         return true;
     };
@@ -128,6 +146,7 @@ bool GedcomImport::prepare(const MakeWriter& makeWriter)
                             QStringLiteral("the GEDCOM file and the family file are the same file"));
         return false;
     }
+    if (IsGedzip(m_in)) return prepareGedzip(makeWriter);
     if (!m_file.open(QIODevice::ReadOnly)) {
         m_outcome = failure(GedcomOutcome::Status::Failed, m_in, m_file.errorString());
         return false;
@@ -144,6 +163,28 @@ bool GedcomImport::prepare(const MakeWriter& makeWriter)
     return !failed([&] { m_writer = makeWriter ? makeWriter() : std::make_unique<FamilyFileWriter>(m_family); });
 }
 
+// The family file first, as for any import; then the archive is unpacked, its media files into the
+// folder named after the family file, which goes again when the import fails.
+bool GedcomImport::prepareGedzip(const MakeWriter& makeWriter)
+{
+    if (failed([&] { m_writer = makeWriter ? makeWriter() : std::make_unique<FamilyFileWriter>(m_family); }))
+        return false;
+    m_scratch = std::make_unique<QTemporaryDir>();
+    const QString gedcom = m_scratch->filePath(QStringLiteral("gedcom.ged"));
+    try {
+        UnpackGedzip(m_in, MediaFolder(m_family), gedcom);
+    } catch (const GedzipError& e) {
+        m_writer.reset();
+        m_rest->remove();
+        m_outcome = failure(GedcomOutcome::Status::Failed, e.file(), e.message() + NothingImported);
+        return false;
+    }
+    m_media = MediaFolder(m_family);
+    m_file.setFileName(gedcom);
+    if (!m_file.open(QIODevice::ReadOnly)) return !failed([&] { throw GedcomError(1, m_file.errorString()); });
+    return true;
+}
+
 GedcomOutcome GedcomImport::run(Progress* progress)
 {
     if (failed([&] {
@@ -158,7 +199,11 @@ GedcomOutcome GedcomImport::run(Progress* progress)
     m_writer.reset();
     // The family is in the file from here on.
     return done(
-        *m_rest, [&] { return m_report.importText(m_in, m_family); },
+        *m_rest,
+        [&] {
+            return m_report.importText(m_in, m_family) +
+                   (m_media.isEmpty() ? QString() : QStringLiteral("The media files of the archive are in %1.\n").arg(m_media));
+        },
         QStringLiteral("Imported %1 individuals and %2 families.").arg(m_report.individuals).arg(m_report.families),
         m_report.individuals);
 }

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -56,6 +57,7 @@ public:
 
 private:
     bool failed(const std::function<void()>& work);
+    bool prepareGedzip(const MakeWriter& makeWriter);
 
     QString m_in;
     QString m_family;
@@ -64,4 +66,6 @@ private:
     Report m_report;
     std::unique_ptr<FamilyFileWriter> m_writer;
     GedcomOutcome m_outcome;
+    std::unique_ptr<QTemporaryDir> m_scratch; // the GEDCOM of a GEDZIP file, unpacked
+    QString m_media;                          // the folder its media files went into
 };
