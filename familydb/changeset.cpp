@@ -3,17 +3,16 @@
 #include "recordlayout.h"
 #include "storage.h"
 
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <utility>
 
 namespace
 {
-
-// A changeset is cut when its bytes pass this, so that no single value of the history is huge.
-constexpr std::size_t PartBytes = 8 << 20;
 
 // The value types of the changeset format.
 enum : char { Undefined = 0, Integer = 1, Float = 2, Text = 3, Blob = 4, Null = 5 };
@@ -85,7 +84,10 @@ TableChanges::TableChanges(std::string table, int columns) : m_table(std::move(t
 
 void TableChanges::startPart()
 {
-    if (!m_current.empty()) m_parts.push_back(std::move(m_current));
+    if (!m_current.empty()) {
+        m_bytes += m_current.size();
+        m_parts.push_back(std::move(m_current));
+    }
     m_current.clear();
     m_current.push_back('T');
     putVarint(m_current, static_cast<std::uint64_t>(m_columns) + 1);
@@ -132,18 +134,6 @@ void TableChanges::putValue(sqlite3_value* value)
 
 void TableChanges::add(sqlite3* db, int op, std::int64_t oldKey, std::int64_t newKey)
 {
-    if (m_current.empty() || m_current.size() > PartBytes) startPart();
-    const auto key = [&](std::int64_t k) {
-        m_current.push_back(Integer);
-        putBigEndian(m_current, static_cast<std::uint64_t>(k));
-    };
-    const auto record = [&](auto read) {
-        for (int i = 0; i < m_columns; ++i) {
-            sqlite3_value* value = nullptr;
-            read(db, i, &value);
-            putValue(value);
-        }
-    };
     if (op == SQLITE_UPDATE && oldKey != newKey) {
         // A row moved to another rowid: its old row goes and the new one comes.
         add(db, SQLITE_DELETE, oldKey, oldKey);
@@ -152,38 +142,65 @@ void TableChanges::add(sqlite3* db, int op, std::int64_t oldKey, std::int64_t ne
     }
     if (op == SQLITE_UPDATE) {
         // The old record holds the key and the changed columns, the new one the changed columns only.
-        std::vector<sqlite3_value*> before(m_columns);
-        std::vector<sqlite3_value*> after(m_columns);
-        std::vector<bool> changed(m_columns);
+        m_before.resize(m_columns);
+        m_after.resize(m_columns);
+        m_changed.resize(m_columns);
         bool any = false;
         for (int i = 0; i < m_columns; ++i) {
-            sqlite3_preupdate_old(db, i, &before[i]);
-            sqlite3_preupdate_new(db, i, &after[i]);
-            changed[i] = !sameValue(before[i], after[i]);
-            any = any || changed[i];
+            sqlite3_preupdate_old(db, i, &m_before[i]);
+            sqlite3_preupdate_new(db, i, &m_after[i]);
+            m_changed[i] = !sameValue(m_before[i], m_after[i]);
+            any = any || m_changed[i];
         }
         if (!any) return;
-        m_current.push_back(static_cast<char>(SQLITE_UPDATE));
-        m_current.push_back(0);
-        key(oldKey);
+        startChange(SQLITE_UPDATE, oldKey);
         for (int i = 0; i < m_columns; ++i)
-            changed[i] ? putValue(before[i]) : m_current.push_back(Undefined);
+            m_changed[i] ? putValue(m_before[i]) : m_current.push_back(Undefined);
         m_current.push_back(Undefined);
         for (int i = 0; i < m_columns; ++i)
-            changed[i] ? putValue(after[i]) : m_current.push_back(Undefined);
-    } else {
-        m_current.push_back(static_cast<char>(op));
-        m_current.push_back(0);
-        key(oldKey);
-        record(op == SQLITE_INSERT ? sqlite3_preupdate_new : sqlite3_preupdate_old);
+            m_changed[i] ? putValue(m_after[i]) : m_current.push_back(Undefined);
+        return;
     }
-    m_keys.push_back(oldKey);
+    startChange(op, oldKey);
+    const auto read = op == SQLITE_INSERT ? sqlite3_preupdate_new : sqlite3_preupdate_old;
+    for (int i = 0; i < m_columns; ++i) {
+        sqlite3_value* value = nullptr;
+        read(db, i, &value);
+        putValue(value);
+    }
+}
+
+void TableChanges::addDeleted(std::int64_t key, sqlite3_stmt* row)
+{
+    startChange(SQLITE_DELETE, key);
+    for (int i = 0; i < m_columns; ++i)
+        putValue(sqlite3_column_value(row, i + 1));
+}
+
+void TableChanges::startChange(int op, std::int64_t key)
+{
+    if (m_current.empty() || m_current.size() > PartBytes) startPart();
+    m_current.push_back(static_cast<char>(op));
+    m_current.push_back(0);
+    m_current.push_back(Integer);
+    putBigEndian(m_current, static_cast<std::uint64_t>(key));
+    m_keys.push_back(key);
+}
+
+std::vector<std::string> TableChanges::takeParts()
+{
+    if (!m_current.empty()) m_parts.push_back(std::move(m_current));
+    m_current.clear();
+    m_keys.clear();
+    m_bytes = 0;
+    return std::exchange(m_parts, {});
 }
 
 std::vector<std::string> TableChanges::finish()
 {
     if (!m_current.empty()) m_parts.push_back(std::move(m_current));
     m_current.clear();
+    m_bytes = 0;
     std::sort(m_keys.begin(), m_keys.end());
     const bool repeated = std::adjacent_find(m_keys.begin(), m_keys.end()) != m_keys.end();
     m_keys.clear();
@@ -210,7 +227,7 @@ std::vector<std::string> TableChanges::finish()
     return result;
 }
 
-StepSummary StepSummary::of(sqlite3* db, const std::vector<std::string>& parts)
+StepSummary StepSummary::of(const std::vector<std::string>& parts, SQLite::Statement& nameOf)
 {
     StepSummary s;
     // The update that names the step, read once the changes are counted.
@@ -251,12 +268,12 @@ StepSummary StepSummary::of(sqlite3* db, const std::vector<std::string>& parts)
         sqlite3changeset_finalize(it);
     }
     if (s.firstUpdated && namingUpdate) {
-        sqlite3_stmt* name = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT Name FROM Individual WHERE rowid = ?1", -1, &name, nullptr) == SQLITE_OK) {
-            sqlite3_bind_int64(name, 1, *namingUpdate);
-            if (sqlite3_step(name) == SQLITE_ROW) s.firstName = textOf(sqlite3_column_value(name, 0));
+        nameOf.bind(1, static_cast<int64_t>(*namingUpdate));
+        if (nameOf.executeStep()) {
+            const SQLite::Column name = nameOf.getColumn(0);
+            if (name.isText()) s.firstName = QString::fromUtf8(name.getText(), name.getBytes());
         }
-        sqlite3_finalize(name);
+        nameOf.reset();
     }
     return s;
 }
@@ -330,6 +347,8 @@ namespace
 struct Finalize {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
 };
+// Raw statements: the values are bound in place from the changeset, and SQLiteCpp binds text without a
+// copy only when it ends in a NUL, which a changeset's text does not.
 using Stmt = std::unique_ptr<sqlite3_stmt, Finalize>;
 
 } // namespace
@@ -482,7 +501,8 @@ Stored readStored(const unsigned char*& p, const unsigned char* end)
 
 } // namespace
 
-ChangeApplier::ChangeApplier(sqlite3* db, Direction direction) : m_db(db), m_direction(direction)
+ChangeApplier::ChangeApplier(SQLite::Database& db, Direction direction)
+    : m_sql(db), m_db(db.getHandle()), m_direction(direction)
 {
 }
 
@@ -497,12 +517,13 @@ ChangeApplier::Table& ChangeApplier::table(const char* name, int columns)
     t->name = name;
     t->individual = isIndividualTable(name);
     const QString table = quoted(QString::fromUtf8(name));
-    Stmt info = prepare(m_db, QStringLiteral("SELECT name FROM pragma_table_info(?1)"));
-    sqlite3_bind_text(info.get(), 1, name, -1, SQLITE_TRANSIENT);
-    int rc;
-    while ((rc = sqlite3_step(info.get())) == SQLITE_ROW)
-        t->quotedColumns << quoted(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 0))));
-    check(m_db, rc);
+    storage([&] {
+        SQLite::Statement info(m_sql, "SELECT name FROM pragma_table_info(?1)");
+        info.bind(1, name);
+        while (info.executeStep())
+            t->quotedColumns << quoted(QString::fromStdString(info.getColumn(0).getString()));
+        return 0;
+    });
     // A table another program took away or laid out anew: its rows cannot be put back as they were.
     if (t->quotedColumns.size() != columns - 1)
         throw StorageError(SQLITE_SCHEMA, QStringLiteral("the table %1 is no longer laid out as when the change was made").arg(QString::fromUtf8(name)));

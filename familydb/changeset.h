@@ -15,31 +15,55 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 struct sqlite3_value;
+namespace SQLite
+{
+class Database;
+class Statement;
+} // namespace SQLite
 
 // The changes of one table, as the preupdate hook reports them, cut into changesets of a bounded size.
 class TableChanges
 {
 public:
+    // A changeset is cut when its bytes pass this, so that no single value of the history is huge.
+    static constexpr std::size_t PartBytes = 8 << 20;
+
     TableChanges(std::string table, int columns);
 
     // One row as the hook reports it: op is SQLITE_INSERT, SQLITE_UPDATE or SQLITE_DELETE.
     void add(sqlite3* db, int op, std::int64_t oldKey, std::int64_t newKey);
+    // The deletion of the row a statement has stepped to, its columns after the first (the rowid).
+    void addDeleted(std::int64_t key, sqlite3_stmt* row);
     const std::string& table() const noexcept { return m_table; }
+    int columns() const noexcept { return m_columns; }
     bool empty() const noexcept { return m_keys.empty(); }
+    // The bytes of the changesets not yet handed over.
+    std::size_t bytes() const noexcept { return m_bytes + m_current.size(); }
     // The changesets, finished; a row changed more than once is merged into one change, as the session
     // extension does, so that each changeset names each row at most once.
     std::vector<std::string> finish();
+    // The changesets so far, unmerged, for a caller that knows no row repeats in them; the table's
+    // next change starts a changeset of its own.
+    std::vector<std::string> takeParts();
 
 private:
     void startPart();
+    // The op and key of one change; its records follow.
+    void startChange(int op, std::int64_t key);
     void putValue(sqlite3_value* value);
 
     std::string m_table;
     int m_columns;
     std::vector<std::string> m_parts;
+    std::size_t m_bytes = 0;
     std::string m_current;
     std::vector<std::int64_t> m_keys;
+    // The old and new values of an update, kept between rows to spare their allocation.
+    std::vector<sqlite3_value*> m_before;
+    std::vector<sqlite3_value*> m_after;
+    std::vector<char> m_changed;
 };
 
 // For table Individual, what a step did to which individuals: enough to name the step.
@@ -56,8 +80,8 @@ struct StepSummary {
     bool moreUpdated = false;
 
     // What the finished changesets of table Individual did; the name of an updated individual is read
-    // from the file, inside the transaction that changed it.
-    static StepSummary of(sqlite3* db, const std::vector<std::string>& parts);
+    // from the file, inside the transaction that changed it, by `nameOf` (its rowid bound as ?1).
+    static StepSummary of(const std::vector<std::string>& parts, SQLite::Statement& nameOf);
     void merge(const StepSummary& later);
     // "Birth place of John Calder", "Adding Mary Bell", "Delete of Ann Lee", "Changes to 12 individuals".
     QString name() const;
@@ -77,7 +101,7 @@ class ChangeApplier
 {
 public:
     enum class Direction { Undo, Redo };
-    ChangeApplier(sqlite3* db, Direction direction);
+    ChangeApplier(SQLite::Database& db, Direction direction);
     ~ChangeApplier();
     ChangeApplier(const ChangeApplier&) = delete;
     ChangeApplier& operator=(const ChangeApplier&) = delete;
@@ -95,6 +119,7 @@ private:
     struct Table;
     Table& table(const char* name, int columns);
 
+    SQLite::Database& m_sql;
     sqlite3* m_db;
     Direction m_direction;
     std::vector<std::unique_ptr<Table>> m_tables;

@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "filelock.h"
 #include "gedcomkept.h"
+#include "history.h"
 #include "recordlayout.h"
 #include "storage.h"
 #include "transaction.h"
@@ -82,7 +83,10 @@ void GoToLastModified()
 void DeleteAllRecords()
 {
     Transaction deleteAll(*FamilyDb);
-    FamilyDb->Execute("DELETE FROM Individual");
+    if (History* history = FamilyDb->history())
+        history->deleteAll(QStringLiteral("Individual"));
+    else
+        FamilyDb->Execute("DELETE FROM Individual");
     ForgetKept(*FamilyDb);
     FamilyDb->NameStep(QStringLiteral("Database \u203a New"));
     deleteAll.commit();

@@ -2,6 +2,7 @@
 #include "familycheckparts.h"
 
 #include "calendar.h"
+#include "processors.h"
 #include "relations.h"
 #include "rename.h"
 #include "storage.h"
@@ -11,7 +12,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <exception>
+#include <thread>
 #include <unordered_map>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 using namespace checkparts;
 
@@ -137,7 +143,22 @@ FindingGroup groupOf(FindingKind kind)
     }
 }
 
-FamilyCheck::FamilyCheck(Database& db, QDate today, const std::function<void(int)>& progress)
+void ReleaseFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+FamilyCheck::FamilyCheck(Database& db, QDate today, const std::function<void(int)>& progress,
+                         unsigned threads)
+{
+    check(db, today, progress, threads);
+    // What the check used only while checking, and its threads' lists, are gone by now.
+    ReleaseFreedMemory();
+}
+
+void FamilyCheck::check(Database& db, QDate today, const std::function<void(int)>& progress, unsigned threads)
 {
     // Reading the family takes about two thirds of the time, the pass over the records a quarter.
     constexpr int Read = 650, Passed = 880, SiblingsFound = 930;
@@ -148,22 +169,77 @@ FamilyCheck::FamilyCheck(Database& db, QDate today, const std::function<void(int
     m_stamp = StampOf(db);
     read(db, [&](int permille) { tell(permille * Read / 1000); });
     // One pass over the records finds the relations, who names the names no record bears, and the
-    // dates; the date findings wait in a list of their own, since their group comes last.
-    std::vector<Finding> dates;
-    std::vector<std::pair<NameId, std::uint32_t>> laterNamers;
+    // dates. It only reads what the reading built, so runs of records go to threads of their own; this
+    // thread takes the first run and tells the progress, the others being as far along.
     const std::uint32_t day = dateNumber(today);
-    const std::uint32_t records = static_cast<std::uint32_t>(m_records.size());
-    for (std::uint32_t i = 0; i < records; ++i) {
-        findRelations(i, laterNamers);
-        findDates(i, day, dates);
-        if ((i & 0x3fff) == 0x3fff)
-            tell(Read + static_cast<int>(std::uint64_t(i) * (Passed - Read) / records));
+    const auto records = static_cast<std::uint32_t>(m_records.size());
+    constexpr std::uint32_t LeastRun = 4096;
+    const unsigned runs =
+        std::clamp(threads ? threads : usableProcessors(), 1u, std::max(1u, records / LeastRun));
+    std::vector<Pass> passes(runs);
+    for (Pass& pass : passes) {
+        // Room for as many findings as a large family makes, so that a run's lists are not copied
+        // as they grow, nor twice their size while they do.
+        const std::size_t share = records / runs + 1;
+        pass.findings.reserve(8 * share);
+        pass.dates.reserve(share);
+        pass.namings.reserve(4 * share);
     }
+    {
+        std::vector<std::exception_ptr> failed(runs);
+        std::vector<std::jthread> helpers;
+        const auto bound = [&](unsigned run) {
+            return static_cast<std::uint32_t>(std::uint64_t(records) * run / runs);
+        };
+        for (unsigned run = 1; run < runs; ++run) {
+            helpers.emplace_back([&, run] {
+                try {
+                    passOver(bound(run), bound(run + 1), day, passes[run], {});
+                } catch (...) {
+                    failed[run] = std::current_exception();
+                }
+            });
+        }
+        const std::uint32_t first = bound(1);
+        passOver(0, first, day, passes[0], [&](std::uint32_t done) {
+            tell(Read + static_cast<int>(std::uint64_t(done) * (Passed - Read) / first));
+        });
+        for (std::jthread& helper : helpers)
+            helper.join();
+        for (const std::exception_ptr& failure : failed) {
+            if (failure) std::rethrow_exception(failure);
+        }
+    }
+    // Each run's lists go as soon as they are joined: a large family's are some hundred megabytes.
+    const auto join = [&](auto member, auto& joined) {
+        std::size_t size = joined.size();
+        for (const Pass& pass : passes)
+            size += (pass.*member).size();
+        joined.reserve(size);
+        for (Pass& pass : passes) {
+            joined.insert(joined.end(), (pass.*member).begin(), (pass.*member).end());
+            pass.*member = {};
+        }
+    };
+    std::vector<std::pair<NameId, std::uint32_t>> namings;
+    std::vector<Finding> dates;
+    join(&Pass::namings, namings);
+    join(&Pass::dates, dates);
+    // Room for the later findings too: the date findings, and at most about one for each name and
+    // each record. What they do not take is never touched.
+    std::size_t found = dates.size() + m_names.size() + m_records.size();
+    for (const Pass& pass : passes)
+        found += pass.findings.size();
+    m_findings.reserve(found);
+    join(&Pass::findings, m_findings);
+    passes = {};
+    ReleaseFreedMemory();
     tell(Passed);
     findSiblingsUnlisted();
     tell(SiblingsFound);
     settleParentProposals();
-    findNames(laterNamers);
+    findNames(namings);
+    namings = {};
     findSoundsAlike();
     tell(1000);
     // The gaps after the dates in conflict, each in the order of the records.
@@ -171,18 +247,18 @@ FamilyCheck::FamilyCheck(Database& db, QDate today, const std::function<void(int
                           [](const Finding& f) { return groupOf(f.kind) == FindingGroup::Dates; });
     m_findings.insert(m_findings.end(), dates.begin(), dates.end());
     m_thisYear = today.year();
-    m_firstNamer = {};
     m_sharedBearers = {};
     m_blank = {};
 }
 
-void FamilyCheck::shrink()
+void FamilyCheck::passOver(std::uint32_t from, std::uint32_t to, std::uint32_t today, Pass& pass,
+                           const std::function<void(std::uint32_t)>& progress) const
 {
-    m_findings.shrink_to_fit();
-    m_refs.shrink_to_fit();
-    m_relatives.shrink_to_fit();
-    m_records.shrink_to_fit();
-    m_names.shrink();
+    for (std::uint32_t i = from; i < to; ++i) {
+        findRelations(i, pass);
+        findDates(i, today, pass.dates);
+        if (progress && ((i - from) & 0x3fff) == 0x3fff) progress(i - from);
+    }
 }
 
 void FamilyCheck::read(Database& db, const std::function<void(int)>& progress)
@@ -212,6 +288,11 @@ void FamilyCheck::read(Database& db, const std::function<void(int)>& progress)
         Scan last(handle, "SELECT max(rowid) FROM Individual");
         if (last.step()) lastRowid = std::max(1LL, last.integer(0));
     }
+    // Room for the records and their relatives as many as the rowids suggest, so that the vectors are
+    // not copied as they grow: room never used costs address space only.
+    const auto expected = static_cast<std::size_t>(std::min(lastRowid, 1LL << 22));
+    m_records.reserve(expected);
+    m_relatives.reserve(8 * expected);
     // One view of the file for the whole pass.
     Transaction view(db, Transaction::Kind::Read);
     Scan rows(
@@ -295,7 +376,6 @@ void FamilyCheck::read(Database& db, const std::function<void(int)>& progress)
     m_placeholder = m_names.find("Unknown");
     m_names.freeLookup();
     m_firstBearer.assign(m_names.size(), NoRecord);
-    m_firstNamer.assign(m_names.size(), NoRecord);
     m_bearers.assign(m_names.size(), 0);
     for (std::uint32_t i = 0; i < m_records.size(); ++i) {
         const NameId n = m_records[i].name;
@@ -326,15 +406,13 @@ void FamilyCheck::addWithRefs(FindingKind kind, Mendable mend, std::uint32_t a,
     m_refs.insert(m_refs.end(), refs.begin(), refs.end());
 }
 
-inline std::uint32_t FamilyCheck::resolve(NameId name, std::uint32_t namer,
-                                          std::vector<std::pair<NameId, std::uint32_t>>& laterNamers)
+inline std::uint32_t FamilyCheck::resolve(NameId name, std::uint32_t namer, Pass& pass) const
 {
     const std::uint32_t j = m_firstBearer[name];
     if (j != NoRecord) return j;
-    if (m_firstNamer[name] == NoRecord)
-        m_firstNamer[name] = namer;
-    else if (m_firstNamer[name] != namer)
-        laterNamers.emplace_back(name, namer);
+    // A record naming it twice is one mention.
+    if (pass.namings.empty() || pass.namings.back() != std::pair(name, namer))
+        pass.namings.emplace_back(name, namer);
     return NoRecord;
 }
 
@@ -373,10 +451,10 @@ inline Mendable FamilyCheck::writable(const Record& r) const
 // Each relation name is followed to the record that bears it. A name borne by two records is followed
 // to neither: the relation holds when any of them holds its other side, and is never mended, since
 // which of them was meant cannot be known.
-void FamilyCheck::findRelations(std::uint32_t i, std::vector<std::pair<NameId, std::uint32_t>>& laterNamers)
+void FamilyCheck::findRelations(std::uint32_t i, Pass& pass) const
 {
     const Record& a = m_records[i];
-    findParentsOf(i, laterNamers);
+    findParentsOf(i, pass);
     const auto room = [&](int listed, int capacity) {
         return listed < capacity ? writable(a) : Mendable::NoRoom;
     };
@@ -384,112 +462,113 @@ void FamilyCheck::findRelations(std::uint32_t i, std::vector<std::pair<NameId, s
     for (int s = 0; s < a.spouses; ++s) {
         const NameId n = wed[s].name;
         if (blank(n) || placeholder(n)) continue;
-        const std::uint32_t j = resolve(n, i, laterNamers);
+        const std::uint32_t j = resolve(n, i, pass);
         if (j == NoRecord) continue;
         const auto c = static_cast<std::uint32_t>(s);
         if (m_bearers[n] > 1) {
             if (!anyBearer(n, i, [&](const Record& b) { return spouseEntry(b, a.name) != nullptr; }))
-                add(FindingKind::SpouseOneSided, Mendable::SharedName, i, firstOther(n, i), c);
+                pass.add(FindingKind::SpouseOneSided, Mendable::SharedName, i, firstOther(n, i), c);
             continue;
         }
         if (j == i) {
-            add(FindingKind::NamesItself, Mendable::No, i, i,
-                static_cast<std::uint32_t>(SelfRelation::Spouse));
+            pass.add(FindingKind::NamesItself, Mendable::No, i, i,
+                     static_cast<std::uint32_t>(SelfRelation::Spouse));
             continue;
         }
         const Record& b = m_records[j];
         const Spouse* back = spouseEntry(b, a.name);
         if (!back)
-            add(FindingKind::SpouseOneSided, room(b.spouses, SpouseCapacity), i, j, c);
+            pass.add(FindingKind::SpouseOneSided, room(b.spouses, SpouseCapacity), i, j, c);
         else if ((back->start != wed[s].start || back->end != wed[s].end) && i < j)
-            add(FindingKind::SpousePeriodsDiffer, Mendable::No, i, j, c);
+            pass.add(FindingKind::SpousePeriodsDiffer, Mendable::No, i, j, c);
     }
-    findChildrenOf(i, laterNamers);
+    findChildrenOf(i, pass);
     const NameId* sibs = siblings(a);
     for (int s = 0; s < a.siblings; ++s) {
         const NameId n = sibs[s];
         if (blank(n) || placeholder(n)) continue;
-        const std::uint32_t j = resolve(n, i, laterNamers);
+        const std::uint32_t j = resolve(n, i, pass);
         if (j == NoRecord) continue;
         const auto lists = [&](const Record& b) { return this->lists(siblings(b), b.siblings, a.name); };
         if (m_bearers[n] > 1) {
             if (!anyBearer(n, i, lists))
-                add(FindingKind::SiblingOneSided, Mendable::SharedName, i, firstOther(n, i));
+                pass.add(FindingKind::SiblingOneSided, Mendable::SharedName, i, firstOther(n, i));
             continue;
         }
         if (j == i) {
-            add(FindingKind::NamesItself, Mendable::No, i, i,
-                static_cast<std::uint32_t>(SelfRelation::Sibling));
+            pass.add(FindingKind::NamesItself, Mendable::No, i, i,
+                     static_cast<std::uint32_t>(SelfRelation::Sibling));
             continue;
         }
         if (!lists(m_records[j]))
-            add(FindingKind::SiblingOneSided, room(m_records[j].siblings, SiblingCapacity), i, j);
+            pass.add(FindingKind::SiblingOneSided, room(m_records[j].siblings, SiblingCapacity), i, j);
     }
-    findRepeats(i);
+    findRepeats(i, pass);
 }
 
-void FamilyCheck::findParentsOf(std::uint32_t i, std::vector<std::pair<NameId, std::uint32_t>>& laterNamers)
+void FamilyCheck::findParentsOf(std::uint32_t i, Pass& pass) const
 {
     const Record& a = m_records[i];
     if (a.father == NoName) return;
     for (const NameId parent : {a.father, a.mother == a.father ? NoName : a.mother}) {
         if (parent == NoName || blank(parent) || placeholder(parent)) continue;
-        const std::uint32_t j = resolve(parent, i, laterNamers);
+        const std::uint32_t j = resolve(parent, i, pass);
         if (j == NoRecord) continue;
         const auto lists = [&](const Record& p) { return this->lists(children(p), p.children, a.name); };
         if (m_bearers[parent] > 1) {
             if (!anyBearer(parent, i, lists))
-                add(FindingKind::ParentWithoutChild, Mendable::SharedName, i, firstOther(parent, i));
+                pass.add(FindingKind::ParentWithoutChild, Mendable::SharedName, i, firstOther(parent, i));
             continue;
         }
         if (j == i) {
-            add(FindingKind::NamesItself, Mendable::No, i, i,
+            pass.add(
+                FindingKind::NamesItself, Mendable::No, i, i,
                 static_cast<std::uint32_t>(parent == a.father ? SelfRelation::Father : SelfRelation::Mother));
             continue;
         }
         const Record& p = m_records[j];
         // Told once, from the first of the two; neither is then made the other's child.
         const bool eachOther = m_bearers[a.name] == 1 && (p.father == a.name || p.mother == a.name);
-        if (eachOther && i < j) add(FindingKind::ParentsOfEachOther, Mendable::No, i, j);
+        if (eachOther && i < j) pass.add(FindingKind::ParentsOfEachOther, Mendable::No, i, j);
         if (!lists(p))
-            add(FindingKind::ParentWithoutChild,
-                eachOther                    ? Mendable::No
-                : p.children < ChildCapacity ? writable(a)
-                                             : Mendable::NoRoom,
-                i, j);
+            pass.add(FindingKind::ParentWithoutChild,
+                     eachOther                    ? Mendable::No
+                     : p.children < ChildCapacity ? writable(a)
+                                                  : Mendable::NoRoom,
+                     i, j);
     }
 }
 
-void FamilyCheck::findChildrenOf(std::uint32_t i, std::vector<std::pair<NameId, std::uint32_t>>& laterNamers)
+void FamilyCheck::findChildrenOf(std::uint32_t i, Pass& pass) const
 {
     const Record& a = m_records[i];
     const NameId* kids = children(a);
     for (int k = 0; k < a.children; ++k) {
         const NameId n = kids[k];
         if (blank(n) || placeholder(n)) continue;
-        const std::uint32_t j = resolve(n, i, laterNamers);
+        const std::uint32_t j = resolve(n, i, pass);
         if (j == NoRecord) continue;
         if (m_bearers[n] > 1) {
             if (anyBearer(n, i, [&](const Record& c) { return c.father == a.name || c.mother == a.name; }))
                 continue;
             const bool orphan = anyBearer(n, i, [](const Record& c) { return c.father == NoName; });
             const std::uint32_t shown = firstOther(n, i);
-            add(orphan ? FindingKind::ChildWithoutParents : FindingKind::ChildNamesOtherParents,
-                orphan ? Mendable::SharedName : Mendable::No, i, shown, NoName);
+            pass.add(orphan ? FindingKind::ChildWithoutParents : FindingKind::ChildNamesOtherParents,
+                     orphan ? Mendable::SharedName : Mendable::No, i, shown, NoName);
             continue;
         }
         if (j == i) {
-            add(FindingKind::NamesItself, Mendable::No, i, i,
-                static_cast<std::uint32_t>(SelfRelation::Child));
+            pass.add(FindingKind::NamesItself, Mendable::No, i, i,
+                     static_cast<std::uint32_t>(SelfRelation::Child));
             continue;
         }
         const Record& child = m_records[j];
         if (child.father == NoName) {
             NameId other = NoName;
             const Mendable mend = parentsMend(a, n, other);
-            add(FindingKind::ChildWithoutParents, mend, i, j, other);
+            pass.add(FindingKind::ChildWithoutParents, mend, i, j, other);
         } else if (child.father != a.name && child.mother != a.name) {
-            add(FindingKind::ChildNamesOtherParents, Mendable::No, i, j);
+            pass.add(FindingKind::ChildNamesOtherParents, Mendable::No, i, j);
         }
     }
 }
@@ -536,7 +615,7 @@ bool FamilyCheck::listerIsFather(const Finding& f) const
     return sex == Male || (sex == 0 && m_records[recordOf(f.c)].sex == Female);
 }
 
-void FamilyCheck::findRepeats(std::uint32_t i)
+void FamilyCheck::findRepeats(std::uint32_t i, Pass& pass) const
 {
     const Record& r = m_records[i];
     const auto repeated = [&](const NameId* names, int count, int stride, Relation relation) {
@@ -560,7 +639,7 @@ void FamilyCheck::findRepeats(std::uint32_t i)
                         mend = Mendable::RepeatDiffers;
                 }
             }
-            add(FindingKind::ListedTwice, mend, i, n, static_cast<std::uint32_t>(relation));
+            pass.add(FindingKind::ListedTwice, mend, i, n, static_cast<std::uint32_t>(relation));
         }
     };
     repeated(m_relatives.data() + r.relativesBegin, r.spouses, 3, Relation::Spouses);
@@ -660,24 +739,32 @@ void FamilyCheck::settleParentProposals()
     }
 }
 
-void FamilyCheck::findNames(std::vector<std::pair<NameId, std::uint32_t>>& laterNamers)
+void FamilyCheck::findNames(std::vector<std::pair<NameId, std::uint32_t>>& namings)
 {
     const std::vector<std::vector<NameId>> alike = m_names.alikeGroups();
 
     // Names no record bears, in the order in which the records first name them -- the order of their
-    // ids, since the scan met them in that order -- each with the records that name it.
-    std::sort(laterNamers.begin(), laterNamers.end());
-    laterNamers.erase(std::unique(laterNamers.begin(), laterNamers.end()), laterNamers.end());
+    // ids, since the scan met them in that order -- each with the records that name it, the first
+    // namer first. A stable sort keeps the mentions of a name in record order.
     std::vector<std::uint32_t> refs;
-    auto later = laterNamers.begin();
-    for (NameId n = 0; n < m_names.size(); ++n) {
-        if (m_firstNamer[n] == NoRecord) continue;
-        refs.assign(1, m_firstNamer[n]);
-        for (; later != laterNamers.end() && later->first == n; ++later)
-            refs.push_back(later->second);
-        addWithRefs(FindingKind::NameWithoutRecord, Mendable::No, n, refs);
+    {
+        std::vector<std::pair<NameId, std::uint32_t>>& byName = namings;
+        std::stable_sort(byName.begin(), byName.end(),
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        for (std::size_t from = 0; from < byName.size();) {
+            const NameId n = byName[from].first;
+            refs.assign(1, byName[from].second);
+            std::size_t to = from + 1;
+            for (; to < byName.size() && byName[to].first == n; ++to)
+                refs.push_back(byName[to].second);
+            // The later namers once each, in record order.
+            std::sort(refs.begin() + 1, refs.end());
+            refs.erase(std::unique(refs.begin() + 1, refs.end()), refs.end());
+            refs.erase(std::remove(refs.begin() + 1, refs.end(), refs.front()), refs.end());
+            addWithRefs(FindingKind::NameWithoutRecord, Mendable::No, n, refs);
+            from = to;
+        }
     }
-    laterNamers = {};
 
     // A record that lists two names of one group would list one person twice once they are one name.
     std::vector<bool> listedTogether(alike.size(), false);

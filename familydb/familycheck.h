@@ -98,13 +98,20 @@ struct MendStep {
     Relation relation = Relation::Children; // the list a DropRepeat shortens
 };
 
+// Gives the memory freed so far back to the system. The allocator keeps what a large check or mend
+// frees for later use, which keeps a million-person family's hundreds of megabytes in the process.
+void ReleaseFreedMemory();
+
 class FamilyCheck
 {
 public:
     // Reads every record of the open file once. today decides the ages of the living. progress, when
     // given, hears the share of the check done, in per mille, every some thousand records and at the
     // end; an exception it throws leaves the constructor.
-    FamilyCheck(Database& db, QDate today, const std::function<void(int)>& progress = {});
+    // The pass over the records runs on as many threads as the processors the process may use, or on
+    // `threads` when given; the findings are the same whatever their number.
+    FamilyCheck(Database& db, QDate today, const std::function<void(int)>& progress = {},
+                unsigned threads = 0);
 
     // In group order, each group in the order of the records.
     const std::vector<Finding>& findings() const noexcept { return m_findings; }
@@ -120,10 +127,6 @@ public:
     // Every finding's mend, each change once. With replaceNames, only the name replacements when there
     // are any: the other mends are found again on the names they leave, so that none is made twice.
     std::vector<MendStep> allMendSteps(bool replaceNames) const;
-
-    // Gives back what the check reserved in growing, for a check that is kept: each vector is copied
-    // once, so a check that is soon gone is better left as it is.
-    void shrink();
 
     // Whether the file is still as the check read it: not reopened, nor changed by anyone since.
     bool current(Database& db) const { return StampOf(db) == m_stamp; }
@@ -155,14 +158,31 @@ private:
         std::uint32_t end;
     };
 
+    // What the pass finds in one run of records; the runs' findings, joined in record order, are what
+    // one pass over all of them finds.
+    struct Pass {
+        std::vector<Finding> findings;
+        // The date findings wait in a list of their own, since their group comes last.
+        std::vector<Finding> dates;
+        // Each mention of a name no record bears, with the record that makes it.
+        std::vector<std::pair<NameId, std::uint32_t>> namings;
+        void add(FindingKind kind, Mendable mend, std::uint32_t a, std::uint32_t b = 0, std::uint32_t c = 0)
+        {
+            findings.push_back({kind, mend, a, b, c});
+        }
+    };
+
+    void check(Database& db, QDate today, const std::function<void(int)>& progress, unsigned threads);
     void read(Database& db, const std::function<void(int)>& progress);
-    // The first record bearing the name; NoRecord when none, and then the namer is noted.
-    std::uint32_t resolve(NameId name, std::uint32_t namer,
-                          std::vector<std::pair<NameId, std::uint32_t>>& laterNamers);
-    void findRelations(std::uint32_t record, std::vector<std::pair<NameId, std::uint32_t>>& laterNamers);
-    void findParentsOf(std::uint32_t record, std::vector<std::pair<NameId, std::uint32_t>>& laterNamers);
-    void findChildrenOf(std::uint32_t record, std::vector<std::pair<NameId, std::uint32_t>>& laterNamers);
-    void findRepeats(std::uint32_t record);
+    // The records from..to; progress, when given, hears how many of them are done.
+    void passOver(std::uint32_t from, std::uint32_t to, std::uint32_t today, Pass& pass,
+                  const std::function<void(std::uint32_t)>& progress) const;
+    // The first record bearing the name; NoRecord when none, and then the mention is noted.
+    std::uint32_t resolve(NameId name, std::uint32_t namer, Pass& pass) const;
+    void findRelations(std::uint32_t record, Pass& pass) const;
+    void findParentsOf(std::uint32_t record, Pass& pass) const;
+    void findChildrenOf(std::uint32_t record, Pass& pass) const;
+    void findRepeats(std::uint32_t record, Pass& pass) const;
     Mendable parentsMend(const Record& lister, NameId child, NameId& other) const;
     // For a mendable ChildWithoutParents: whether the record that lists the child is its father.
     bool listerIsFather(const Finding& f) const;
@@ -178,7 +198,8 @@ private:
     void siblingPairs(const std::uint32_t* records, std::uint32_t count,
                       const std::function<void(std::uint32_t, std::uint32_t)>& pair) const;
     void findSiblingsUnlisted();
-    void findNames(std::vector<std::pair<NameId, std::uint32_t>>& laterNamers);
+    // namings: every mention of a name no record bears, in record order; it is sorted here.
+    void findNames(std::vector<std::pair<NameId, std::uint32_t>>& namings);
     void findSoundsAlike();
     // today as yyyymmdd.
     void findDates(std::uint32_t record, std::uint32_t today, std::vector<Finding>& dates) const;
@@ -210,8 +231,6 @@ private:
     std::vector<Record> m_records;
     std::vector<std::uint32_t> m_relatives;
     std::vector<std::uint32_t> m_firstBearer;
-    // For a name no record bears, the first record naming it; only while checking.
-    std::vector<std::uint32_t> m_firstNamer;
     std::vector<std::uint8_t> m_bearers; // records bearing each name, 2 meaning two or more
     std::vector<bool> m_blank;           // the name is empty or only blanks; only while checking
     // The records of the names borne more than once, by name; only while checking.

@@ -87,6 +87,11 @@ public:
     // Redoes every undone step from the oldest up to `step`, in the same way.
     Outcome redo(long long step, bool leaveChanged = false);
 
+    // Deletes every row of the table in the current write transaction, as DELETE does, keeping them
+    // for undo. The rows are read once and go to the history as they are read, and the table is then
+    // emptied whole, which costs a fraction of deleting row by row with the hook watching.
+    void deleteAll(const QString& table);
+
 private:
     friend class Database;
     // Database's transaction points.
@@ -98,10 +103,22 @@ private:
     static void preupdate(void* self, sqlite3* db, int op, const char* schema, const char* table,
                           long long oldKey, long long newKey);
     bool recordable(const std::string& table);
+    TableChanges& changesOf(const char* table, int columns);
+    // Joins the step the same gesture wrote last, while it is the newest and not undone, or starts a
+    // new one holding `ownChanges` as its first changeset; true when it started one.
+    bool takeStep(const std::string* ownChanges, const StepSummary& summary, const QString& name, long long bytes);
+    // The step taken joined with more changes.
+    void joined(const StepSummary& summary, long long bytes);
+    void addPart(const std::string& changes);
+    // The count and bytes of the steps and the first undone one, read again when another program
+    // committed since they were last known.
+    void knowSteps();
     // The statement of this text, prepared once: every write runs the same few.
     SQLite::Statement& cached(const char* sql);
-    // The first step that the clause after FROM finds.
+    // The first step that the clause after FROM finds, ?1 in it bound to floor().
     std::optional<HistoryStep> firstStep(const char* where);
+    // The oldest step within the bounds; 0 without steps.
+    long long floor();
     void discardUndone();
     void trim();
     Outcome replay(long long step, bool leaveChanged, bool undo);
@@ -110,6 +127,8 @@ private:
     sqlite3* m_handle;
     std::function<void()> m_beforeDailyChange;
     QDate m_dailyDone;
+    // Before this moment (ms since the epoch) the day of m_dailyDone still runs.
+    qint64 m_dayEnds = 0;
     int m_stepLimit = HistoryStepLimit;
     long long m_byteLimit = HistoryByteLimit;
     // While a write transaction is open, its changes by table.
@@ -123,6 +142,20 @@ private:
     std::vector<std::unique_ptr<TableChanges>> m_tables;
     QString m_pendingName;
     std::map<std::string, bool> m_recordable;
+    // What the history tables hold, as this connection last wrote or read them.
+    struct Known {
+        bool valid = false;
+        long long steps = 0;
+        long long bytes = 0;
+        long long firstUndone = 0;
+    };
+    Known m_known;
+    // PRAGMA data_version when the write transaction began: it moves only when another connection
+    // commits.
+    long long m_dataVersion = -1;
+    // The step the open write transaction writes into, once it has one, and the bytes it added.
+    long long m_stepOfTransaction = 0;
+    long long m_bytesOfTransaction = 0;
     // The step last written, which the same gesture's next write joins.
     struct LastStep {
         long long id = 0;

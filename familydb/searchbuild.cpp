@@ -1,6 +1,7 @@
 // Reading the search index: the rows in a few rowid ranges side by side, each on a connection of its
 // own, then put together in file order.
 
+#include "processors.h"
 #include "recordset.h"
 #include "searchindex.h"
 #include "searchwords.h"
@@ -9,22 +10,47 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <sqlite3.h>
 #include <thread>
 
-using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
+// The rows are read with SQLite's own calls: through SQLite::Statement and its Column the build of a
+// million took 6 to 10% longer.
+using RawStatement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
 
 namespace
 {
 
-Statement prepare(sqlite3* h, const char* sql)
+RawStatement prepare(sqlite3* h, const char* sql)
 {
     sqlite3_stmt* raw = nullptr;
     if (const int rc = sqlite3_prepare_v2(h, sql, -1, &raw, nullptr); rc != SQLITE_OK)
         throw sqliteError(h, rc);
-    return Statement(raw, sqlite3_finalize);
+    return RawStatement(raw, sqlite3_finalize);
 }
+
+// The ids of texts met before, in front of a table of texts: a family's words and places repeat on
+// nearly every row, and a cheap hash of a text's first bytes with one comparison finds most of them
+// without the table's own hash of the whole text.
+class RecentTexts
+{
+public:
+    explicit RecentTexts(NameTable& table) : m_table(table), m_ids(std::size_t(1) << Bits, NoName) {}
+    NameId id(std::string_view text)
+    {
+        std::uint64_t head = 0;
+        std::memcpy(&head, text.data(), std::min<std::size_t>(text.size(), sizeof head));
+        NameId& id = m_ids[((head ^ text.size()) * 0x9E3779B97F4A7C15ull) >> (64 - Bits)];
+        if (id == NoName || m_table.text(id) != text) m_table.intern(&text, &id, 1);
+        return id;
+    }
+
+private:
+    static constexpr int Bits = 12;
+    NameTable& m_table;
+    std::vector<NameId> m_ids;
+};
 
 // While the first connection holds its read transaction no one can commit to a file in rollback-journal
 // mode, so more connections that begin reading then see the very same file. In WAL mode they would not;
@@ -35,7 +61,7 @@ std::vector<std::unique_ptr<Database>> moreReaders(Database& first, int wanted)
     try {
         SQLite::Statement mode(first.sql(), "PRAGMA journal_mode");
         if (!mode.executeStep() || mode.getColumn(0).getString() == "wal") return readers;
-        const QString path = QString::fromUtf8(sqlite3_db_filename(first.sql().getHandle(), "main"));
+        const QString path = QString::fromStdString(first.sql().getFilename());
         for (int i = 0; i < wanted; ++i) {
             auto db = Database::OpenDatabase(path, Database::Threads::OneAtATime, Database::Access::ReadOnly);
             db->sql().exec("BEGIN");
@@ -66,8 +92,8 @@ struct SearchIndex::Part {
 
 void SearchIndex::read(Part& part, sqlite3* h, long long after, long long upTo)
 {
-    const Statement select = prepare(h, "SELECT rowid, Name, BirthDay, BornPlace, DeathDay, DeadPlace "
-                                        "FROM Individual WHERE rowid > ? AND rowid <= ? ORDER BY rowid");
+    const RawStatement select = prepare(h, "SELECT rowid, Name, BirthDay, BornPlace, DeathDay, DeadPlace "
+                                           "FROM Individual WHERE rowid > ? AND rowid <= ? ORDER BY rowid");
     sqlite3_stmt* raw = select.get();
     sqlite3_bind_int64(raw, 1, after);
     sqlite3_bind_int64(raw, 2, upTo);
@@ -76,12 +102,9 @@ void SearchIndex::read(Part& part, sqlite3* h, long long after, long long upTo)
         return bytes ? std::string_view(bytes, static_cast<std::size_t>(sqlite3_column_bytes(raw, column)))
                      : std::string_view();
     };
-    const auto place = [&part](std::string_view t) {
-        if (t.empty()) return NoName;
-        NameId id;
-        part.placeTexts.intern(&t, &id, 1);
-        return id;
-    };
+    RecentTexts places(part.placeTexts);
+    RecentTexts words(part.names.table);
+    const auto place = [&places](std::string_view t) { return t.empty() ? NoName : places.id(t); };
     const auto expected = static_cast<std::size_t>(std::max<long long>(0, upTo - after));
     part.rowids.reserve(expected);
     part.born.reserve(expected);
@@ -89,6 +112,7 @@ void SearchIndex::read(Part& part, sqlite3* h, long long after, long long upTo)
     part.bornPlace.reserve(expected);
     part.diedPlace.reserve(expected);
     part.nameEnds.reserve(expected);
+    part.nameText.reserve(24 * expected);
     part.names.idRows.reserve(4 * expected);
     std::string scratch;
     std::vector<std::size_t> ends;
@@ -104,9 +128,7 @@ void SearchIndex::read(Part& part, sqlite3* h, long long after, long long upTo)
         part.nameText.append(name);
         part.nameEnds.push_back(static_cast<std::uint32_t>(part.nameText.size()));
         searchwords::forEachWord(name, scratch, ends, [&](std::string_view word) {
-            NameId id;
-            part.names.table.intern(&word, &id, 1);
-            part.names.idRows.push_back(std::uint64_t(id) << 32 | row);
+            part.names.idRows.push_back(std::uint64_t(words.id(word)) << 32 | row);
         });
     }
     if (rc != SQLITE_DONE) throw sqliteError(h, rc);
@@ -137,21 +159,20 @@ SearchIndex::SearchIndex(Database& db)
 {
     Transaction read(db, Transaction::Kind::Read);
     m_stamp = StampOf(db);
-    sqlite3* h = db.sql().getHandle();
     long long low = 0;
     long long high = 0;
-    {
+    storage([&] {
         // Reading the table takes the file's shared lock for the whole transaction.
-        const Statement bounds = prepare(h, "SELECT min(rowid), max(rowid) FROM Individual");
-        if (sqlite3_step(bounds.get()) != SQLITE_ROW) throw sqliteError(h, SQLITE_ERROR);
-        low = sqlite3_column_int64(bounds.get(), 0);
-        high = sqlite3_column_int64(bounds.get(), 1);
-    }
-    // A small family is read on the open connection; a large one on up to eight others side by side, each
-    // used by one thread and so without SQLite's locking around every call.
+        SQLite::Statement bounds(db.sql(), "SELECT min(rowid), max(rowid) FROM Individual");
+        bounds.executeStep();
+        low = bounds.getColumn(0).getInt64();
+        high = bounds.getColumn(1).getInt64();
+    });
+    // A small family is read on the open connection; a large one on as many others as processors (up to
+    // eight) side by side, each used by one thread and so without SQLite's locking around every call, which
+    // costs a single reader too.
     constexpr long long RowsAlone = 20000;
-    const int wanted =
-        high - low < RowsAlone ? 0 : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+    const int wanted = high - low < RowsAlone ? 0 : static_cast<int>(std::min(usableProcessors(), 8u));
     const std::vector<std::unique_ptr<Database>> readers = moreReaders(db, wanted);
     const auto count = static_cast<long long>(std::max<std::size_t>(readers.size(), 1));
     std::vector<Part> parts(static_cast<std::size_t>(count));
@@ -161,7 +182,7 @@ SearchIndex::SearchIndex(Database& db)
     const auto readPart = [&](long long k) {
         try {
             sqlite3* connection =
-                readers.empty() ? h : readers[static_cast<std::size_t>(k)]->sql().getHandle();
+                (readers.empty() ? db.sql() : readers[static_cast<std::size_t>(k)]->sql()).getHandle();
             SearchIndex::read(parts[static_cast<std::size_t>(k)], connection, bound(k), bound(k + 1));
         } catch (...) {
             parts[static_cast<std::size_t>(k)].failure = std::current_exception();

@@ -4,6 +4,7 @@
 #include "familyformwindow.h"
 #include "frmfamilytree.h"
 #include "frmmain.h"
+#include "gedcomwindow.h"
 #include "historywindow.h"
 #include "relatedwindow.h"
 #include "renamedialog.h"
@@ -50,6 +51,10 @@ const FamilyMenuItem FamilyMenu[] = {
     {"mnuRedo", "R&edo", Qt::CTRL | Qt::ALT | Qt::Key_Y, RedoLast, true},
     {"mnuHistory", "Histor&y\u2026", Qt::CTRL | Qt::ALT | Qt::Key_H, ShowHistory, true},
     {"mnuRestoreBackup", "Restore a &backup\u2026", {}, ShowRestoreBackup, true},
+    {"mnuGedcomLine"},
+    // An import goes into the open file while it holds no individual.
+    {"mnuImportGedcom", "&Import GEDCOM\u2026", {}, ShowImportGedcom, true},
+    {"mnuExportGedcom", "E&xport GEDCOM\u2026", {}, ShowExportGedcom},
 };
 
 } // namespace

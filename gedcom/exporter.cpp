@@ -56,6 +56,8 @@ void Exporter::readRecords()
             const QString xref = keptXref(kept->lines);
             noteKeptId(xref);
             const QString tag = keptTag(kept->lines);
+            if (is70() && !xref.isEmpty())
+                m_keptTags.insert(xref, tag == QLatin1String("NOTE") ? QStringLiteral("SNOTE") : tag);
             if (tag == QLatin1String("NOTE") || tag == QLatin1String("SNOTE"))
                 m_noteTexts.insert(xref, ReadKept(kept->lines).at(0).value);
             else if (tag == QLatin1String("SUBM") || tag == QLatin1String("SUBN"))
@@ -150,7 +152,12 @@ GedcomRecord Exporter::keptRecord(const QString& lines, int owner)
 {
     GedcomRecord record = ReadKept(lines);
     QStringList left;
-    To551(record, left);
+    if (is70()) {
+        if (!m_to70) m_to70 = std::make_unique<Gedcom70>([this](const QString& xref) { return recordTag70(xref); });
+        m_to70->convert(record, left);
+    } else {
+        To551(record, left, m_restore);
+    }
     const GedcomLine& head = record.at(0);
     for (const QString& what : left) {
         if (owner != NoOne)
@@ -195,6 +202,60 @@ void Exporter::placeFamiliesWithoutPartner(int p, std::vector<int>::iterator fir
     }
     merged.insert(merged.end(), without.begin() + static_cast<qsizetype>(w), without.end());
     std::copy(merged.begin(), merged.end(), first);
+}
+
+QStringList Exporter::madeExtensions() const
+{
+    Gedcom70 scan([this](const QString& xref) { return recordTag70(xref); });
+    const KeptRows rows = m_keptRows ? m_keptRows() : KeptRows([] { return std::optional<KeptRecord>(); });
+    QStringList left;
+    while (const auto kept = rows()) {
+        GedcomRecord record = ReadKept(kept->lines);
+        scan.convert(record, left);
+        left.clear();
+    }
+    QStringList tags;
+    for (auto it = scan.made().cbegin(); it != scan.made().cend(); ++it)
+        tags << it.key() + QLatin1Char(' ') + Former551 + it.value();
+    tags.sort();
+    return tags;
+}
+
+void Exporter::writeHeader(GedcomWriter& out, QDate today, const QString& submitter, const QStringList& schema) const
+{
+    out.text(0, QStringLiteral("HEAD"));
+    if (is70()) {
+        out.text(1, QStringLiteral("GEDC"));
+        out.text(2, QStringLiteral("VERS"), QStringLiteral("7.0"));
+    }
+    out.text(1, QStringLiteral("SOUR"), QStringLiteral("QUENDRY"));
+    out.text(2, QStringLiteral("VERS"), QStringLiteral(QUENDRY_VERSION));
+    out.text(2, QStringLiteral("NAME"), QStringLiteral("Quendry"));
+    out.text(1, QStringLiteral("DATE"), GedcomDate(today));
+    out.pointer(1, QStringLiteral("SUBM"), submitter);
+    if (is70()) {
+        if (!schema.isEmpty()) out.text(1, QStringLiteral("SCHMA"));
+        for (const QString& tag : schema)
+            out.text(2, QStringLiteral("TAG"), tag);
+        return;
+    }
+    out.text(1, QStringLiteral("GEDC"));
+    out.text(2, QStringLiteral("VERS"), QStringLiteral("5.5.1"));
+    out.text(2, QStringLiteral("FORM"), QStringLiteral("LINEAGE-LINKED"));
+    out.text(1, QStringLiteral("CHAR"), QStringLiteral("UTF-8"));
+}
+
+// Kept records by their ids, then the ids the export gives records and families of its own.
+QString Exporter::recordTag70(const QString& xref) const
+{
+    if (const auto it = m_keptTags.constFind(xref); it != m_keptTags.cend()) return *it;
+    if (xref == QLatin1String("U1")) return QStringLiteral("SUBM");
+    if (personOfXref(xref) != NoOne) return QStringLiteral("INDI");
+    bool number = false;
+    const int f = xref.startsWith(QLatin1Char('F')) ? xref.mid(1).toInt(&number) - 1 : NoOne;
+    if (number && f >= 0 && f < static_cast<int>(m_families.size()) && xrefOfFamily(f) == xref)
+        return QStringLiteral("FAM");
+    return {};
 }
 
 // Each person's families as child and as partner: the parents' family first, spouses in the order of
@@ -242,8 +303,23 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
     std::optional<KeptRecord> next = rows();
     GedcomRecord head;
     if (next && keptTag(next->lines) == QLatin1String("HEAD")) {
+        if (!is70()) m_restore = RestoredTags(ReadKept(next->lines));
         head = keptRecord(next->lines, NoOne);
         next = rows();
+    }
+    // The extension tags the header documents: those a 7.0 file defined, and those the export makes.
+    QStringList schema;
+    if (is70()) {
+        if (const int kept = head.lines().empty() ? -1 : head.child(0, QStringLiteral("SCHMA")); kept >= 0) {
+            for (const int c : head.children(kept))
+                schema << head.at(c).value;
+            head.at(kept).tag.clear();
+        }
+        for (const QString& tag : madeExtensions()) {
+            const QString name = tag.section(QLatin1Char(' '), 0, 0) + QLatin1Char(' ');
+            if (std::none_of(schema.begin(), schema.end(), [&](const QString& t) { return t.startsWith(name); }))
+                schema << tag;
+        }
     }
     QString submitter = QStringLiteral("U1");
     std::vector<int> headLines;
@@ -264,17 +340,8 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
             headLines.push_back(c);
         }
     }
-    GedcomWriter out(device);
-    out.text(0, QStringLiteral("HEAD"));
-    out.text(1, QStringLiteral("SOUR"), QStringLiteral("QUENDRY"));
-    out.text(2, QStringLiteral("VERS"), QStringLiteral(QUENDRY_VERSION));
-    out.text(2, QStringLiteral("NAME"), QStringLiteral("Quendry"));
-    out.text(1, QStringLiteral("DATE"), GedcomDate(today));
-    out.pointer(1, QStringLiteral("SUBM"), submitter);
-    out.text(1, QStringLiteral("GEDC"));
-    out.text(2, QStringLiteral("VERS"), QStringLiteral("5.5.1"));
-    out.text(2, QStringLiteral("FORM"), QStringLiteral("LINEAGE-LINKED"));
-    out.text(1, QStringLiteral("CHAR"), QStringLiteral("UTF-8"));
+    GedcomWriter out(device, m_options.version);
+    writeHeader(out, today, submitter, schema);
     for (const int c : headLines)
         WriteSubtree(out, head, c);
     if (submitter == QLatin1String("U1")) {
@@ -349,6 +416,10 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
         });
     }
     parts.finish();
+    if (m_to70) {
+        for (const GedcomRecord& added : m_to70->added())
+            WriteSubtree(out, added, 0);
+    }
     out.text(0, QStringLiteral("TRLR"));
     out.flush();
 
@@ -362,11 +433,40 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
 using exporting::Exporter;
 
 Report ExportGedcom(const RecordScan& scan, const KeptScan& keptRows, QIODevice& out, Progress* progress,
-                    QDate today, Report report)
+                    QDate today, Report report, const ExportOptions& options)
 {
-    Exporter exporter(scan, keptRows, report);
+    // The passes before the writing read the whole file too: they are told as one step of unknown size,
+    // through which the work can be cancelled as well.
+    bool reading = true;
+    long long read = 0;
+    const RecordScan told = [&](RecordParts parts, const std::function<void(const IndividualRecord&)>& each) {
+        if (!reading) return scan(parts, each);
+        scan(parts, [&](const IndividualRecord& r) {
+            each(r);
+            Advance(progress, ++read);
+        });
+    };
+    std::optional<ProgressStep> step;
+    step.emplace(progress, QStringLiteral("Reading the family file"), 0);
+    // In a private mode the export sees the records as the rule leaves them.
+    std::optional<LivingRule> living;
+    RecordScan records = told;
+    KeptScan kept = keptRows;
+    if (options.living != LivingPrivacy::Include) {
+        living.emplace(told, today);
+        records = PrivateScan(told, *living, options.living);
+        kept = PrivateKept(keptRows);
+        long long alive = 0;
+        for (long long r = 0; r < living->records(); ++r)
+            alive += living->recordMayBeAlive(r);
+        report.living = alive;
+        report.privacy = options.living;
+    }
+    Exporter exporter(records, kept, report, options, living ? &*living : nullptr);
     exporter.readRecords();
     exporter.buildFamilies();
+    step.reset();
+    reading = false;
     exporter.write(out, today, progress);
     return report;
 }

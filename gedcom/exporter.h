@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exportoptions.h"
 #include "familyrecords.h"
 #include "report.h"
 
@@ -24,5 +25,7 @@ using KeptScan = std::function<KeptRows()>;
 // changed it. It writes as it goes, holding the names and the families but no record; a device that
 // fails keeps its error.
 // The report given collects what it could not carry, into its file of the rest when it has one.
+// The options say the version: 5.5.1, or 7.0 with the kept lines of a 5.5.1 file converted.
 Report ExportGedcom(const RecordScan& scan, const KeptScan& fileKept, QIODevice& out,
-                    Progress* progress = nullptr, QDate today = QDate::currentDate(), Report report = {});
+                    Progress* progress = nullptr, QDate today = QDate::currentDate(), Report report = {},
+                    const ExportOptions& options = {});

@@ -13,6 +13,17 @@ QString oneLine(QString text)
     return text;
 }
 
+QString Exporter::placeText(const QString& place) const
+{
+    return is70() ? Place70(oneLine(place)) : oneLine(place);
+}
+
+// A note the remark or a kept line gives: a NOTE, or a pointer to a shared note.
+bool isNote(const GedcomLine& l)
+{
+    return l.tag == QLatin1String("NOTE") || (l.tag == QLatin1String("SNOTE") && l.pointer);
+}
+
 QString lineBreaks(QString text)
 {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -27,7 +38,7 @@ QString lineBreaks(QString text)
 // individual bears the name without it or it is "Unknown": the distinction is needed only in a family file.
 QString Exporter::nameAsGiven(int p) const
 {
-    // One for each thread that writes a part.
+    // Each thread that formats parts has its own pattern, so that matching never waits on another thread.
     static thread_local const QRegularExpression distinct(QStringLiteral("\\A(.*\\S) \\([^()]+\\)\\z"));
     const QString name = m_names.at(p);
     if (!name.endsWith(QLatin1Char(')'))) return name;
@@ -42,6 +53,12 @@ QString Exporter::nameAsGiven(int p) const
 void Exporter::writeName(GedcomWriter& out, int p, Said& said) const
 {
     const GedcomName name = SplitName(oneLine(nameAsGiven(p)));
+    // A name that no record bears has no date, so it may be alive.
+    if (m_options.living == LivingPrivacy::Surname && m_living &&
+        (!isRecord(p) || m_living->recordMayBeAlive(p))) {
+        out.text(1, QStringLiteral("NAME"), SplitName(QStringLiteral("Living ") + name.surname).value);
+        return;
+    }
     out.text(1, QStringLiteral("NAME"), name.value);
     if (!name.slashed) return;
     if (!name.given.isEmpty()) out.text(2, QStringLiteral("GIVN"), name.given);
@@ -91,7 +108,7 @@ void Exporter::writeEvent(GedcomWriter& out, int r, const QString& tag, const Fi
     if (!day && !hasPlace) return;
     out.text(1, tag);
     if (day) out.text(2, QStringLiteral("DATE"), GedcomDate(*day));
-    if (hasPlace) out.text(2, QStringLiteral("PLAC"), oneLine(*place));
+    if (hasPlace) out.text(2, QStringLiteral("PLAC"), placeText(*place));
 }
 
 // A kept event with the column's date and place where they say something else: a typed day replaces a
@@ -119,13 +136,13 @@ void Exporter::writeKeptEvent(GedcomWriter& out, const GedcomRecord& kept, int e
             if (hasPlace && **place == l.value.simplified())
                 WriteSubtree(out, kept, c);
             else if (hasPlace)
-                out.text(level, QStringLiteral("PLAC"), oneLine(**place));
+                out.text(level, QStringLiteral("PLAC"), placeText(**place));
         } else {
             WriteSubtree(out, kept, c);
         }
     }
     if (!dated && day && columnHolds) out.text(level, QStringLiteral("DATE"), GedcomDate(*day));
-    if (!placed && hasPlace) out.text(level, QStringLiteral("PLAC"), oneLine(**place));
+    if (!placed && hasPlace) out.text(level, QStringLiteral("PLAC"), placeText(**place));
 }
 
 void Exporter::writeLinks(GedcomWriter& out, int p, const ListsByOwner& famc, const ListsByOwner& fams,
@@ -152,7 +169,8 @@ void Exporter::writeIndividual(GedcomWriter& out, int p, const IndividualRecord*
         writeSex(out, p, r.sex, notes, said);
         writeEvent(out, p, QStringLiteral("BIRT"), r.birthDay, r.bornPlace, QStringLiteral("Born"), notes, said);
         writeEvent(out, p, QStringLiteral("DEAT"), r.deathDay, r.deadPlace, QStringLiteral("Died"), notes, said);
-        if (r.remark) out.text(1, QStringLiteral("NOTE"), lineBreaks(*r.remark));
+        // 7.0 has no empty note.
+        if (r.remark && !(is70() && r.remark->isEmpty())) out.text(1, QStringLiteral("NOTE"), lineBreaks(*r.remark));
         for (const QString& note : notes)
             out.text(1, QStringLiteral("NOTE"), lineBreaks(note));
     }
@@ -174,7 +192,7 @@ RemarkNotes Exporter::remarkNotes(const GedcomRecord& kept, const QString& remar
     QStringList rest = remark.split(QLatin1Char('\n'));
     for (const int c : kept.children(0)) {
         const GedcomLine& l = kept.at(c);
-        if (l.tag != QLatin1String("NOTE")) continue;
+        if (!isNote(l)) continue;
         const QString text = l.pointer ? m_noteTexts.value(l.value) : l.value;
         if (QStringView(text).trimmed().isEmpty()) continue;
         const QStringList block = lineBreaks(text).split(QLatin1Char('\n'));
@@ -285,7 +303,7 @@ void Exporter::writeKeptIndividual(GedcomWriter& out, int p, const IndividualRec
         } else if (l.tag == QLatin1String("DEAT") && died == NoOne) {
             died = c;
             writeKeptEvent(out, lines, c, deathDay, true, r.deadPlace);
-        } else if (l.tag == QLatin1String("NOTE")) {
+        } else if (isNote(l)) {
             if (remarkAsImported || remark.kept.contains(c)) {
                 WriteSubtree(out, lines, c);
             } else if (!noted) {

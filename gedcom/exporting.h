@@ -5,12 +5,15 @@
 #include "calendar.h"
 #include "familylinks.h"
 #include "gedcom551.h"
+#include "gedcom7.h"
 #include "gedcomdate.h"
 #include "gedcomname.h"
 #include "gedcomwriter.h"
 #include "keptlines.h"
+#include "living.h"
 #include "partwriters.h"
 #include "progress.h"
+#include "recordlayout.h"
 #include "sametext.h"
 
 #include <QBuffer>
@@ -19,6 +22,8 @@
 #include <QSet>
 #include <algorithm>
 #include <limits>
+#include <memory>
+#include <utility>
 
 // The export's own parts, shared by the files that build and write it: the persons and families it
 // gathers from the family file, and the writing of each record.
@@ -72,8 +77,9 @@ private:
     std::vector<qsizetype> m_at{0};
 };
 
-// The names of the persons, the first person of each name found through its hash. A name is looked
-// up as it is given, without a UTF-8 copy.
+// The names of the persons, the first person of each name found through its hash in a table of open
+// addressing: a million names cost a few words each, where a hash of nodes would allocate every one. A
+// name is looked up as it is given, without a UTF-8 copy.
 class PersonNames
 {
 public:
@@ -92,34 +98,62 @@ public:
     // Adds a person of the name, found by it when no earlier person bears it.
     int add(const QString& name)
     {
-        const size_t key = qHash(QStringView(name));
-        return add(name, key, find(name, key) == NoOne);
+        const auto hash = static_cast<quint32>(qHash(QStringView(name)));
+        return add(name, hash, find(name, hash) == NoOne);
     }
-    int find(QStringView name) const { return find(name, qHash(name)); }
+    int find(QStringView name) const { return find(name, static_cast<quint32>(qHash(name))); }
     // The first person of the name, added when there is none.
     int findOrAdd(const QString& name)
     {
-        const size_t key = qHash(QStringView(name));
-        const int p = find(name, key);
-        return p != NoOne ? p : add(name, key, true);
+        const auto hash = static_cast<quint32>(qHash(QStringView(name)));
+        const int p = find(name, hash);
+        return p != NoOne ? p : add(name, hash, true);
     }
 
 private:
-    int add(const QString& name, size_t key, bool first)
+    struct Slot {
+        quint32 hash = 0;
+        int person = NoOne;
+    };
+    int add(const QString& name, quint32 hash, bool first)
     {
         const int p = m_texts.add(name.toUtf8());
-        if (first) m_first.insert(key, p);
+        if (first) {
+            // At most half the slots are used, so that a search ends soon at a free one.
+            if (2 * (m_used + 1) > m_slots.size()) grow();
+            place({hash, p});
+            ++m_used;
+        }
         return p;
     }
-    int find(QStringView name, size_t key) const
+    void place(Slot slot)
     {
-        for (auto it = m_first.constFind(key); it != m_first.cend() && it.key() == key; ++it) {
-            if (SameText(m_texts.utf8(*it), name)) return *it;
+        const size_t mask = m_slots.size() - 1;
+        size_t at = slot.hash & mask;
+        while (m_slots[at].person != NoOne)
+            at = (at + 1) & mask;
+        m_slots[at] = slot;
+    }
+    void grow()
+    {
+        const std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(std::max<size_t>(1024, 2 * m_slots.size())));
+        for (const Slot& s : old) {
+            if (s.person != NoOne) place(s);
+        }
+    }
+    int find(QStringView name, quint32 hash) const
+    {
+        if (m_slots.empty()) return NoOne;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t at = hash & mask; m_slots[at].person != NoOne; at = (at + 1) & mask) {
+            if (m_slots[at].hash == hash && SameText(m_texts.utf8(m_slots[at].person), name))
+                return m_slots[at].person;
         }
         return NoOne;
     }
     TextStore m_texts;
-    QMultiHash<size_t, int> m_first;
+    std::vector<Slot> m_slots; // a power of two of them
+    size_t m_used = 0;
 };
 
 // Where a person stands in a list of a record's, for sorting by it: a relative the record does not list
@@ -137,8 +171,10 @@ struct RemarkNotes {
 class Exporter
 {
 public:
-    Exporter(const RecordScan& scan, const KeptScan& keptRows, Report& report)
-        : m_scan(scan), m_keptRows(keptRows), m_report(report)
+    // The rule, in a private mode, says who may be alive.
+    Exporter(const RecordScan& scan, const KeptScan& keptRows, Report& report, const ExportOptions& options,
+             const LivingRule* living = nullptr)
+        : m_scan(scan), m_keptRows(keptRows), m_report(report), m_options(options), m_living(living)
     {
     }
 
@@ -170,6 +206,7 @@ private:
     void moveChildren(int from, int to, const std::vector<int>& children);
     void readKeptFamilies(const IndividualRecord& record, int r);
     void claimKeptFamilies();
+    bool beyondBothSlots(int a, int b) const;
     int personOfXref(const QString& xref) const;
     QString xrefOfPerson(int p) const;
     QString xrefOfFamily(int f) const;
@@ -216,14 +253,30 @@ private:
     void writeKeptEvent(GedcomWriter& out, const GedcomRecord& kept, int event, std::optional<QDate> day,
                         bool columnHolds, const std::optional<FieldValue>& place);
 
+    bool is70() const { return m_options.version == GedcomVersion::V70; }
+    // A place column as the version writes it.
+    QString placeText(const QString& place) const;
+    // The tag of the record an id names in a 7.0 export, empty for none.
+    QString recordTag70(const QString& xref) const;
+    void writeHeader(GedcomWriter& out, QDate today, const QString& submitter, const QStringList& schema) const;
+    // The extension tags that the 7.0 form of the kept records makes, as the header documents them.
+    QStringList madeExtensions() const;
+
     const RecordScan& m_scan;
     const KeptScan& m_keptRows;
     Report& m_report;
+    const ExportOptions m_options;
+    const LivingRule* m_living;
+    std::unique_ptr<Gedcom70> m_to70;   // the conversion of kept records for a 7.0 export
+    QHash<QString, QString> m_keptTags; // kept records by id, with their 7.0 tags, for a 7.0 export
+    QHash<QString, QString> m_restore;  // extension tags of a 7.0 export and the tags they were
     int m_recordCount = 0;
     PersonNames m_names;                       // records, then the name-only persons
     std::vector<char> m_sex;             // of each record: M, F or 0
     std::vector<int> m_father, m_mother; // of each record, as parentCode gives them
-    TextStore m_laterNames;              // relatives' names that no record read before bore
+    // Relatives' names that no record read before bore, each once: a child is named by both parents
+    // and every brother and sister before its own record comes.
+    PersonNames m_laterNames;
     // Of each record in the record's order: as codes until the families are built, then as persons.
     ListsByOwner m_spouses, m_children;
     ListsByOwner m_siblings; // as codes, until the families are built

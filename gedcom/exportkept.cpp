@@ -62,6 +62,15 @@ void Exporter::moveChildren(int from, int to, const std::vector<int>& children)
     }
 }
 
+// A couple that neither partner's spouse slots hold, both being full: an import kept it with the family
+// record only, since the columns had no room for it on either side.
+bool Exporter::beyondBothSlots(int a, int b) const
+{
+    const int capacity = SpouseSlots.capacity();
+    return isRecord(a) && isRecord(b) && m_spouses.size(a) == capacity && m_spouses.size(b) == capacity &&
+           m_spouses.indexOf(b, a) < 0;
+}
+
 // Each kept family goes to the family the columns give for its partners, or its brothers and sisters
 // without parents; a second one of the same partners, or of one partner alone, becomes a family of its
 // own with its own children. One whose partner is no longer a spouse goes with that spouse.
@@ -86,9 +95,18 @@ void Exporter::claimKeptFamilies()
             }
         } else {
             const int partner = m_names.find(*kept.partner);
-            if (partner != NoOne && m_spouses.indexOf(kept.with, partner) >= 0)
+            if (partner != NoOne && m_spouses.indexOf(kept.with, partner) >= 0) {
                 f = m_couples.value(qMakePair(std::min(kept.with, partner), std::max(kept.with, partner)),
                                     NoOne);
+            } else if (partner != NoOne && beyondBothSlots(kept.with, partner)) {
+                // The couple is only in the remarks of both, and this record carries it back.
+                f = coupleFamily(kept.with, partner, false);
+                Family& fam = m_families[static_cast<size_t>(f)];
+                if (!fam.rolesFromParents) {
+                    fam.husband = kept.role == 'H' ? kept.with : partner;
+                    fam.wife = kept.role == 'H' ? partner : kept.with;
+                }
+            }
             if (f == NoOne) {
                 notCarried(kept.with, QStringLiteral("the family @%1@ kept from the GEDCOM import, with its "
                                                      "marriage, was left out: %2 is no longer a spouse")

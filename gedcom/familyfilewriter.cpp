@@ -1,5 +1,6 @@
 #include "familyrecords.h"
 
+#include "backup.h"
 #include "errors.h"
 #include "filelock.h"
 #include "gedcomkept.h"
@@ -9,6 +10,7 @@
 #include "storage.h"
 #include "transaction.h"
 
+#include <QThread>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <exception>
 #include <iterator>
@@ -84,20 +86,24 @@ FamilyNotEmpty::FamilyNotEmpty(const QString& path, long long held)
 }
 
 // The caller's thread opens, checks and begins the transaction, then only hands items to the worker,
-// which alone uses the connection until commit() or the destructor has joined it.
+// which alone uses the connection until commit() or the destructor has joined it; without a worker the
+// caller writes each item as it comes.
 struct FamilyFileWriter::State {
     explicit State(const QString& path)
-        : lock(LockFamilyFile(path, FileHolder::Import)), db(Database::OpenDatabase(path))
+        : lock(LockFamilyFile(path, FileHolder::Import)), owned(Database::OpenDatabase(path)), db(owned.get())
     {
     }
+    explicit State(Database& open) : db(&open) {}
     void give(WriterItem&& item);
     void work();
+    void writeItem(const WriterItem& item);
     void writeRecord(const IndividualRecord& record);
     void writeKept(long long record, const KeptRecord& kept);
 
     // Released after the file is closed, so that SQLite's own locks stay as they are.
     FamilyFileLock lock;
-    std::unique_ptr<Database> db;
+    std::unique_ptr<Database> owned; // none when writing through a connection the caller holds
+    Database* db;
     std::unique_ptr<Recordset> rs;
     std::optional<NamedPositions> positions;
     std::optional<IndividualInserts> rows;
@@ -113,8 +119,20 @@ struct FamilyFileWriter::State {
 
 void FamilyFileWriter::State::give(WriterItem&& item)
 {
+    if (!worker.joinable()) {
+        writeItem(item);
+        return;
+    }
     // Only the worker's failure abandons the handoff while items are still given.
     if (!handoff.give(std::move(item))) std::rethrow_exception(failure);
+}
+
+void FamilyFileWriter::State::writeItem(const WriterItem& item)
+{
+    if (const auto* record = std::get_if<IndividualRecord>(&item))
+        writeRecord(*record);
+    else
+        writeKept(std::get<KeptWith>(item).record, std::get<KeptWith>(item).kept);
 }
 
 void FamilyFileWriter::State::work()
@@ -122,12 +140,8 @@ void FamilyFileWriter::State::work()
     try {
         for (std::vector<WriterItem> batch = handoff.take({}); !batch.empty();
              batch = handoff.take(std::move(batch))) {
-            for (const WriterItem& item : batch) {
-                if (const auto* record = std::get_if<IndividualRecord>(&item))
-                    writeRecord(*record);
-                else
-                    writeKept(std::get<KeptWith>(item).record, std::get<KeptWith>(item).kept);
-            }
+            for (const WriterItem& item : batch)
+                writeItem(item);
         }
     } catch (...) {
         failure = std::current_exception();
@@ -180,6 +194,16 @@ void FamilyFileWriter::State::writeKept(long long record, const KeptRecord& kept
 
 FamilyFileWriter::FamilyFileWriter(const QString& path) : m_state(new State(path))
 {
+    start(path);
+}
+
+FamilyFileWriter::FamilyFileWriter(Database& open) : m_state(new State(open))
+{
+    start(FamilyPath(open));
+}
+
+void FamilyFileWriter::start(const QString& path)
+{
     m_state->rs = m_state->db->OpenRecordset();
     m_state->write.emplace(*m_state->db);
     if (const long long held = m_state->rs->RecordCount(); held > 0) throw FamilyNotEmpty(path, held);
@@ -187,7 +211,8 @@ FamilyFileWriter::FamilyFileWriter(const QString& path) : m_state(new State(path
     m_state->rows.emplace(*m_state->db, *m_state->rs);
     // What was kept for individuals no longer there goes too.
     ForgetKept(*m_state->db);
-    m_state->worker = std::thread([state = m_state.get()] { state->work(); });
+    // With one processor, a worker would only take turns with the caller, who then writes each row itself.
+    if (QThread::idealThreadCount() > 1) m_state->worker = std::thread([state = m_state.get()] { state->work(); });
 }
 
 // The worker stops first; the transaction, if still open, rolls back as the state goes, before the

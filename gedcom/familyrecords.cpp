@@ -9,6 +9,7 @@
 #include "transaction.h"
 
 #include <QScopeGuard>
+#include <QThread>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <exception>
 #include <iterator>
@@ -113,12 +114,13 @@ constexpr std::size_t ScanBatchesWaiting = 4;
 
 const QString Malformed = QStringLiteral("database disk image is malformed");
 
-// A thread that reads records and hands them over in batches.
-class ReadingThread
+// A thread that reads records ahead of the work on them and hands them over in batches, so that reading
+// and working go on at the same time.
+class ReadAheadThread
 {
 public:
     template <class Read>
-    explicit ReadingThread(Read read)
+    explicit ReadAheadThread(Read read)
         : m_thread([this, read] {
               try {
                   read([this](IndividualRecord&& r) { return m_handoff.give(std::move(r)); });
@@ -129,13 +131,13 @@ public:
           })
     {
     }
-    ~ReadingThread()
+    ~ReadAheadThread()
     {
         m_handoff.abandon();
         m_thread.join();
     }
-    ReadingThread(const ReadingThread&) = delete;
-    ReadingThread& operator=(const ReadingThread&) = delete;
+    ReadAheadThread(const ReadAheadThread&) = delete;
+    ReadAheadThread& operator=(const ReadAheadThread&) = delete;
 
     // The next batch, the one before given back; empty past the last. The reading's failure is thrown
     // after the records read before it.
@@ -157,13 +159,13 @@ private:
 // While the first connection holds its read transaction no one can commit to a file in rollback-journal
 // mode, so a second connection that begins reading then sees the very same file. In WAL mode it would
 // not; there, and wherever the second cannot read at once, every scan reads on the first alone.
-struct FamilyFileReader::SecondConnection {
-    static std::unique_ptr<SecondConnection> open(Database& first, const QString& path)
+struct FamilyFileReader::ListsConnection {
+    static std::unique_ptr<ListsConnection> open(Database& first, const QString& path)
     {
         try {
             SQLite::Statement mode(first.sql(), "PRAGMA journal_mode");
             if (!mode.executeStep() || mode.getColumn(0).getString() == "wal") return nullptr;
-            auto second = std::make_unique<SecondConnection>();
+            auto second = std::make_unique<ListsConnection>();
             second->db = Database::OpenDatabase(path, Database::Threads::OneAtATime);
             second->read = std::make_unique<Transaction>(*second->db, Transaction::Kind::Read);
             second->db->sql().exec("SELECT count(*) FROM sqlite_schema");
@@ -184,24 +186,32 @@ FamilyFileReader::FamilyFileReader(const QString& path)
     m_read = std::make_unique<Transaction>(*m_db, Transaction::Kind::Read);
     m_rs = m_db->OpenRecordset();
     m_kept = HasKeptTable(*m_db);
-    m_second = SecondConnection::open(*m_db, path);
+    if (QThread::idealThreadCount() > 1) m_listsConnection = ListsConnection::open(*m_db, path);
 }
 
 FamilyFileReader::~FamilyFileReader() = default;
 
 // The kept rows, in the order of their records, are read beside the records in one pass, on a thread of
 // its own that holds the connection while it reads a row; the children and the brothers and sisters,
-// where there is a second connection, on another beside it.
+// where there is a second connection, on another beside it. With one processor, a thread beside the work
+// would only take turns with it, so the records are read on the calling thread.
 void FamilyFileReader::scan(const std::function<void(const IndividualRecord&)>& each, RecordParts parts) const
 {
-    const bool beside = m_second && parts.testFlag(RecordPart::ChildrenAndSiblings) &&
+    if (QThread::idealThreadCount() <= 1) {
+        read(*m_db, m_connection, parts, [&](IndividualRecord&& r) {
+            each(r);
+            return true;
+        });
+        return;
+    }
+    const bool beside = m_listsConnection && parts.testFlag(RecordPart::ChildrenAndSiblings) &&
                         parts != RecordPart::ChildrenAndSiblings;
     const RecordParts first = beside ? parts & ~RecordParts(RecordPart::ChildrenAndSiblings) : parts;
-    ReadingThread reading([&](const auto& give) { read(*m_db, m_connection, first, give); });
-    std::optional<ReadingThread> lists;
+    ReadAheadThread reading([&](const auto& give) { read(*m_db, m_connection, first, give); });
+    std::optional<ReadAheadThread> lists;
     if (beside)
         lists.emplace([&](const auto& give) {
-            read(*m_second->db, m_second->connection, RecordPart::ChildrenAndSiblings, give);
+            read(*m_listsConnection->db, m_listsConnection->connection, RecordPart::ChildrenAndSiblings, give);
         });
     std::vector<IndividualRecord> batch, listed;
     while (!(batch = reading.next(std::move(batch))).empty()) {

@@ -70,13 +70,13 @@ public:
     FamilyFileReader(const FamilyFileReader&) = delete;
     FamilyFileReader& operator=(const FamilyFileReader&) = delete;
     // Each record with what is kept with it, of it the parts asked for, given on the calling thread while
-    // the next ones are read on another.
+    // the next ones are read on another where there is a second processor.
     void scan(const std::function<void(const IndividualRecord&)>& each, RecordParts parts = EveryPart) const;
     // Every kept record in order, one by one, then nothing; each call starts a pass of its own.
     std::function<std::optional<KeptRecord>()> keptRows() const;
 
 private:
-    struct SecondConnection;
+    struct ListsConnection;
     // On a reading thread: gives each record until give says to stop.
     void read(Database& db, std::mutex& lock, RecordParts parts,
               const std::function<bool(IndividualRecord&&)>& give) const;
@@ -86,9 +86,9 @@ private:
     bool m_kept = false;
     // Held by the thread that uses the connection: a scan reads on a thread of its own.
     mutable std::mutex m_connection;
-    // A second connection on the same snapshot, which reads the lists of a scan beside the rest; none
-    // where that cannot be had.
-    std::unique_ptr<SecondConnection> m_second;
+    // A second connection on the same snapshot, which reads the children and siblings of a scan beside
+    // the rest of the record; none where that cannot be had.
+    std::unique_ptr<ListsConnection> m_listsConnection;
 };
 
 // The refusal to import into a family file that already holds individuals.
@@ -101,12 +101,15 @@ public:
 // Writes records one by one into a family file that holds no individuals, all in one transaction that
 // commit() ends: either every record arrives or none does. It holds the file's one-writer lock from the
 // start; a file with individuals is refused unchanged at once with FamilyNotEmpty. The rows are written
-// on a thread of its own, in the order given, while the caller goes on; a failure there comes out of a
+// on a thread of its own where there is a second processor, in the order given, while the caller goes on; a failure there comes out of a
 // later add or addKept, or out of commit(), which then commits nothing. Throws EngineError.
 class FamilyFileWriter
 {
 public:
     explicit FamilyFileWriter(const QString& path);
+    // Through a family file this process has open and holds the lock of: its history, when it keeps one,
+    // records the whole import as one step. Nothing else may use the connection until the writer is gone.
+    explicit FamilyFileWriter(Database& open);
     ~FamilyFileWriter(); // drops what is not written yet and rolls back what commit() did not end
     FamilyFileWriter(const FamilyFileWriter&) = delete;
     FamilyFileWriter& operator=(const FamilyFileWriter&) = delete;
@@ -119,5 +122,6 @@ public:
 
 private:
     struct State;
+    void start(const QString& path);
     std::unique_ptr<State> m_state;
 };

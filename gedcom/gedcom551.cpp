@@ -1,20 +1,179 @@
 #include "gedcom551.h"
 
-void To551(GedcomRecord& record, QStringList& left)
+#include "gedcom7.h"
+#include "gedcom7date.h"
+
+#include <QUrl>
+
+namespace
+{
+
+const QString Quendry = QStringLiteral("https://quendry.org/terms/");
+
+// The 5.5.1 values of enumerations that 7.0 writes in capitals.
+bool lowerEnum(const QString& tag, const QString& parent, const QString& value)
+{
+    static const QStringList values = {
+        QStringLiteral("ADOPTED"),  QStringLiteral("BIRTH"),        QStringLiteral("FOSTER"), QStringLiteral("SEALING"),
+        QStringLiteral("CONFIDENTIAL"), QStringLiteral("LOCKED"),   QStringLiteral("PRIVACY"),
+        QStringLiteral("CHALLENGED"), QStringLiteral("DISPROVEN"),  QStringLiteral("PROVEN"), QStringLiteral("AKA"),
+        QStringLiteral("IMMIGRANT"), QStringLiteral("MAIDEN"),      QStringLiteral("MARRIED"), QStringLiteral("OTHER")};
+    const bool enumerated = tag == QLatin1String("PEDI") || tag == QLatin1String("RESN") ||
+                            (tag == QLatin1String("STAT") && parent == QLatin1String("FAMC")) ||
+                            (tag == QLatin1String("TYPE") && parent == QLatin1String("NAME"));
+    return enumerated && values.contains(value);
+}
+
+// The first child with the tag, or -1.
+int childOf(const GedcomRecord& record, int i, const char* tag)
+{
+    for (const int c : record.children(i)) {
+        if (record.at(c).tag == QLatin1String(tag)) return c;
+    }
+    return -1;
+}
+
+// The line directly above a line.
+int parentIndex(const GedcomRecord& record, int i)
+{
+    int p = i - 1;
+    while (p > 0 && record.at(p).level >= record.at(i).level)
+        --p;
+    return p;
+}
+
+QString phraseOf(GedcomRecord& record, int i)
+{
+    const int phrase = childOf(record, i, "PHRASE");
+    if (phrase < 0) return {};
+    record.at(phrase).tag.clear();
+    return record.at(phrase).value;
+}
+
+// A 7.0 media type as the format 5.5.1 names; what a 7.0 export made of a format gives that format back.
+QString formatOf(const QString& type)
+{
+    for (const auto& [format, media] : MediaTypes()) {
+        if (type == media) return format;
+    }
+    if (type.startsWith(QLatin1String("application/x-"))) return type.mid(14);
+    return type.section(QLatin1Char('/'), -1);
+}
+
+bool leftOut(const GedcomLine& l, const QString& parent)
+{
+    static const QStringList tags = {QStringLiteral("TRAN"),  QStringLiteral("PHRASE"), QStringLiteral("EXTYPE"),
+                                     QStringLiteral("MIME"),  QStringLiteral("NO"),     QStringLiteral("SCHMA"),
+                                     QStringLiteral("CREA"),  QStringLiteral("SDATE"),  QStringLiteral("CROP"),
+                                     QStringLiteral("INIL")};
+    if (l.pointer && l.value == QLatin1String("VOID")) return true;
+    if (l.tag == QLatin1String("LANG"))
+        return parent != QLatin1String("HEAD") && parent != QLatin1String("SUBM");
+    return tags.contains(l.tag);
+}
+
+} // namespace
+
+QHash<QString, QString> RestoredTags(const GedcomRecord& head)
+{
+    QHash<QString, QString> tags;
+    if (head.lines().empty()) return tags;
+    const int schema = head.child(0, QStringLiteral("SCHMA"));
+    if (schema < 0) return tags;
+    for (const int c : head.children(schema)) {
+        const QStringList parts = head.at(c).value.split(QLatin1Char(' '));
+        if (head.at(c).tag == QLatin1String("TAG") && parts.size() == 2 && parts[1].startsWith(Former551))
+            tags.insert(parts[0], parts[1].mid(Former551.size()));
+    }
+    return tags;
+}
+
+void To551(GedcomRecord& record, QStringList& left, const QHash<QString, QString>& restore)
 {
     const int count = static_cast<int>(record.lines().size());
+    std::vector<QString> parents(1);
     for (int i = 0; i < count; ++i) {
         GedcomLine& l = record.at(i);
-        if (IsTag(l.tag, "SNOTE")) {
+        parents.resize(static_cast<size_t>(l.level) + 1);
+        const QString parent = l.level > 0 ? parents[static_cast<size_t>(l.level) - 1] : QString();
+        parents[static_cast<size_t>(l.level)] = l.tag;
+        if (l.tag.isEmpty()) {
+            i = l.end - 1;
+            continue;
+        }
+        if (const auto was = restore.constFind(l.tag); was != restore.cend() && *was != QLatin1String("payload")) {
+            l.tag = *was;
+            parents[static_cast<size_t>(l.level)] = l.tag;
+        }
+        if (IsTag(l.tag, "NOTE") && l.level > 0 && childOf(record, i, PayloadTag.toLatin1().constData()) >= 0 &&
+            restore.contains(PayloadTag)) {
+            // An event's text, which the 7.0 export gave as a note.
+            GedcomLine& event = record.at(parentIndex(record, i));
+            event.value = l.value;
+            l.tag.clear();
+            i = l.end - 1;
+            continue;
+        }
+        if (IsTag(l.tag, "NO") && l.value == QLatin1String("DIV")) {
+            l.tag = QStringLiteral("DIV");
+            l.value = QStringLiteral("N");
+        } else if (lowerEnum(l.tag, parent, l.value)) {
+            const QString phrase = phraseOf(record, i);
+            l.value = l.value == QLatin1String("OTHER") && !phrase.isEmpty() ? phrase : l.value.toLower();
+        } else if (IsTag(l.tag, "SNOTE")) {
             l.tag = QStringLiteral("NOTE");
         } else if (IsTag(l.tag, "EXID")) {
-            l.tag = QStringLiteral("REFN");
+            const int type = childOf(record, i, "TYPE");
+            const QString kind = type < 0 ? QString() : record.at(type).value;
+            if (kind == Quendry + QLatin1String("RIN") || kind == Quendry + QLatin1String("AFN")) {
+                l.tag = kind.mid(Quendry.size());
+                record.at(type).tag.clear();
+            } else {
+                // Readers of 5.5.1 take no type below a REFN of a record.
+                l.tag = QStringLiteral("REFN");
+                if (type >= 0) {
+                    left << QStringLiteral("TYPE %1 has no GEDCOM 5.5.1 form; left out").arg(kind);
+                    record.at(type).tag.clear();
+                }
+            }
         } else if (IsTag(l.tag, "UID")) {
             l.tag = QStringLiteral("_UID");
-        } else if (IsTag(l.tag, "TRAN") || IsTag(l.tag, "PHRASE") || IsTag(l.tag, "EXTYPE") || IsTag(l.tag, "MIME") ||
-                   (l.pointer && l.value == QLatin1String("VOID"))) {
+        } else if (IsTag(l.tag, "DATE") && !l.pointer) {
+            const Phrased date{l.value, phraseOf(record, i)};
+            l.value = Date551(date);
+            if (!date.phrase.isEmpty() && !l.value.contains(date.phrase))
+                left << QStringLiteral("PHRASE %1 has no GEDCOM 5.5.1 form; left out").arg(date.phrase);
+        } else if (IsTag(l.tag, "AGE")) {
+            l.value = Age551({l.value, phraseOf(record, i)});
+        } else if (IsTag(l.tag, "SEX") && l.value == QLatin1String("X")) {
+            left << QStringLiteral("SEX X has no GEDCOM 5.5.1 form; written as SEX U");
+            l.value = QStringLiteral("U");
+        } else if (IsTag(l.tag, "TRAN") && (parent == QLatin1String("NAME") || parent == QLatin1String("PLAC"))) {
+            const int lang = childOf(record, i, "LANG");
+            const QString language = lang < 0 ? QString() : record.at(lang).value;
+            if (language == QLatin1String("und-Latn") || language == QLatin1String("und-fonipa")) {
+                l.tag = language == QLatin1String("und-Latn") ? QStringLiteral("ROMN") : QStringLiteral("FONE");
+                record.at(lang).tag.clear();
+                if (const int type = childOf(record, i, "_TYPE"); type >= 0) record.at(type).tag = QStringLiteral("TYPE");
+                continue;
+            }
+        } else if (IsTag(l.tag, "FILE") && !l.pointer && !l.value.contains(QLatin1Char(':'))) {
+            // A path of 7.0 is a URL string.
+            l.value = QUrl::fromPercentEncoding(l.value.toUtf8());
+        } else if (IsTag(l.tag, "FORM") && parent == QLatin1String("FILE")) {
+            l.value = formatOf(l.value);
+        } else if (IsTag(l.tag, "MEDI") && parent == QLatin1String("FORM")) {
+            l.tag = QStringLiteral("TYPE");
+            l.value = l.value.toLower();
+        } else if (IsTag(l.tag, "ROLE") && parent == QLatin1String("ASSO")) {
+            const QString phrase = phraseOf(record, i);
+            l.tag = QStringLiteral("RELA");
+            l.value = !phrase.isEmpty() ? phrase : l.value.toLower();
+        }
+        if (leftOut(l, parent)) {
             left << QStringLiteral("%1 %2 has no GEDCOM 5.5.1 form; left out")
-                        .arg(l.tag, l.pointer ? QLatin1Char('@') + l.value + QLatin1Char('@') : l.value.section(QLatin1Char('\n'), 0, 0))
+                        .arg(l.tag, l.pointer ? QLatin1Char('@') + l.value + QLatin1Char('@')
+                                              : l.value.section(QLatin1Char('\n'), 0, 0))
                         .trimmed();
             l.tag.clear();
             i = l.end - 1;

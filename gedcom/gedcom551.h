@@ -2,10 +2,16 @@
 
 #include "gedcomreader.h"
 
+#include <QHash>
 #include <QStringList>
 
 // Kept lines in their GEDCOM 5.5.1 form, for an export that says 5.5.1: lines a 7.0 file wrote that have
-// one are rewritten (SNOTE as NOTE, EXID as REFN, UID as _UID); those without one (TRAN, PHRASE, MIME,
-// EXTYPE, pointers to @VOID@) lose their tag, which WriteSubtree then leaves out with the lines below, and
-// each is said in `left`.
-void To551(GedcomRecord& record, QStringList& left);
+// one are rewritten (SNOTE as NOTE, EXID as REFN, or as the RIN or AFN a 7.0 export made of one, UID as
+// _UID, TRAN as the ROMN or FONE it was made of, dates and ages with their phrases in 5.5.1 form, SEX X as
+// U, media types as formats, ROLE as RELA); those without one (other TRAN, PHRASE, MIME, NO, SCHMA,
+// pointers to @VOID@ and the like) lose their tag, which WriteSubtree then leaves out with the lines
+// below, and each is said in `left`.
+// `restore` gives the tags that extension tags of a 7.0 export were made of.
+void To551(GedcomRecord& record, QStringList& left, const QHash<QString, QString>& restore = {});
+// Those tags, from the SCHMA of a header.
+QHash<QString, QString> RestoredTags(const GedcomRecord& head);

@@ -1,20 +1,10 @@
-// quendry-gedcom: moves a family between a family file and GEDCOM 5.5.1.
+// quendry-gedcom: moves a family between a family file and GEDCOM 5.5.1 or 7.0.
 
-#include "errors.h"
-#include "exporter.h"
-#include "familyrecords.h"
-#include "gedcomerror.h"
-#include "gedcomreader.h"
-#include "importer.h"
+#include "gedcomfiles.h"
 #include "progress.h"
 
 #include <QCommandLineParser>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <cstdio>
-#include <functional>
-#include <memory>
 
 namespace
 {
@@ -25,7 +15,15 @@ constexpr int BadUsage = 2;
 
 const char* const Usage =
     "Usage:\n"
-    "  quendry-gedcom export FAMILY.mdb OUT.ged   write the family file as GEDCOM 5.5.1 (UTF-8)\n"
+    "  quendry-gedcom export [--gedcom 5.5.1|7.0] [--living include|surname|name|omit] FAMILY.mdb OUT.ged\n"
+    "                                             write the family file as GEDCOM 5.5.1 (the default)\n"
+    "                                             or 7.0, in UTF-8\n"
+    "\n"
+    "--living says how people who may be alive are written: as they are (include, the default), as\n"
+    "\"Living\" with the surname only, with the name only, or not at all (omit); in the last three\n"
+    "nothing else of them is written. A person may be alive when no death is recorded and the birth is\n"
+    "within the last 110 years; without a birth, a child's birth (a parent born at least 15 years\n"
+    "before) or a spouse's (born within 25 years) is used; a person without any date may be alive.\n"
     "  quendry-gedcom import IN.ged FAMILY.mdb    read a GEDCOM file into a family file\n"
     "  quendry-gedcom --help                      show this text\n"
     "\n"
@@ -52,99 +50,38 @@ int badUsage(const char* message)
     return BadUsage;
 }
 
-// The report of one command, the items past the first few of each kind in a file beside the output,
-// which goes again when the work fails.
-struct CommandReport {
-    explicit CommandReport(const QString& output)
-        : rest(std::make_shared<ReportFile>(output + QStringLiteral(".report.txt")))
-    {
-        report.writeRestTo(rest);
-    }
-    int failed(const QString& file, const QString& message)
-    {
-        rest->remove();
-        return fail(file, message);
-    }
-    // Telling the report of work that is done cannot undo the work, so no failure here fails it.
-    int done(const std::function<QString()>& text, const QString& summary)
-    {
-        if (rest->used()) rest->finish();
-        try {
-            say(text());
-        } catch (...) {
-            std::fprintf(stderr, "quendry-gedcom: %s There is not enough memory to show the report.\n",
-                         summary.toLocal8Bit().constData());
-        }
-        return Ok;
-    }
-    std::shared_ptr<ReportFile> rest;
-    Report report;
-};
-
-bool sameFile(const QString& a, const QString& b)
+// What the command says of the outcome, and its exit status.
+int told(const GedcomOutcome& outcome)
 {
-    const QFileInfo fa(a), fb(b);
-    return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
+    switch (outcome.status) {
+    case GedcomOutcome::Status::BadUsage:
+        return badUsage(outcome.message.toLocal8Bit().constData());
+    case GedcomOutcome::Status::Failed:
+    case GedcomOutcome::Status::Cancelled:
+        return fail(outcome.file, outcome.message);
+    case GedcomOutcome::Status::Done:
+        break;
+    }
+    if (outcome.report.isEmpty())
+        std::fprintf(stderr, "quendry-gedcom: %s There is not enough memory to show the report.\n",
+                     outcome.summary.toLocal8Bit().constData());
+    else
+        say(outcome.report);
+    return Ok;
 }
 
-int exportFamily(const QString& family, const QString& out)
+int exportFamily(const QString& family, const QString& out, const ExportOptions& options)
 {
-    if (sameFile(family, out)) return badUsage("the GEDCOM file would overwrite the family file");
     TerminalProgress progress;
-    QSaveFile file(out);
-    CommandReport run(out);
-    Report& report = run.report;
-    try {
-        const FamilyFileReader reader(family);
-        if (!file.open(QIODevice::WriteOnly)) return run.failed(out, file.errorString());
-        report = ExportGedcom([&](RecordParts parts, const auto& each) { reader.scan(each, parts); },
-                              [&] { return reader.keptRows(); }, file, &progress, QDate::currentDate(),
-                              std::move(report));
-    } catch (const EngineError& e) {
-        return run.failed(family, e.description());
-    }
-    // A failed write (a full disk) is told here with its reason, which commit() forgets; the bytes still
-    // buffered are written first, so that their failure is told too.
-    file.flush();
-    if (file.error() != QFileDevice::NoError || !file.commit()) return run.failed(out, file.errorString());
-    return run.done([&] { return report.exportText(family, out); },
-                QStringLiteral("Exported %1 individuals.").arg(report.individuals));
+    return told(ExportFamilyFile(family, out, options, &progress));
 }
 
 int importFamily(const QString& in, const QString& family)
 {
-    if (sameFile(in, family)) return badUsage("the GEDCOM file and the family file are the same file");
-    QFile file(in);
-    if (!file.open(QIODevice::ReadOnly)) return fail(in, file.errorString());
+    GedcomImport import(in, family);
+    if (!import.prepare()) return told(import.outcome());
     TerminalProgress progress;
-    const QString nothing = QStringLiteral("; nothing was imported");
-    CommandReport run(family);
-    Report& report = run.report;
-    try {
-        if (file.isSequential()) {
-            // The import reads its file twice; what is no GEDCOM is still told so.
-            GedcomReader(file).next();
-            return fail(in,
-                        QStringLiteral("the import reads a GEDCOM file twice, so it must be a file on disk") +
-                            nothing);
-        }
-        // The family file is locked and checked first, so a refusal comes before any reading.
-        FamilyFileWriter writer(family);
-        report = ImportGedcom(
-            file, [&](IndividualRecord&& r) { writer.add(std::move(r)); },
-            [&](long long with, KeptRecord&& kept) { writer.addKept(with, std::move(kept)); }, &progress,
-            std::move(report));
-        writer.commit();
-    } catch (const GedcomError& e) {
-        return run.failed(in, QString::fromUtf8(e.what()) + nothing);
-    } catch (const EngineError& e) {
-        return run.failed(family, e.description() + nothing);
-    } catch (const std::bad_alloc&) {
-        return run.failed(in, QStringLiteral("there is not enough memory to read it") + nothing);
-    }
-    // The family is in the file from here on.
-    return run.done([&] { return report.importText(in, family); },
-                QStringLiteral("Imported %1 individuals and %2 families.").arg(report.individuals).arg(report.families));
+    return told(import.run(&progress));
 }
 
 } // namespace
@@ -157,6 +94,12 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     parser.addOption(help);
+    const QCommandLineOption version(QStringLiteral("gedcom"), QStringLiteral("The GEDCOM version to write."),
+                                     QStringLiteral("version"), GedcomVersionName(GedcomVersion::V551));
+    parser.addOption(version);
+    const QCommandLineOption living(QStringLiteral("living"), QStringLiteral("How the living are written."),
+                                    QStringLiteral("privacy"), LivingPrivacyName(LivingPrivacy::Include));
+    parser.addOption(living);
     const bool parsed = parser.parse(arguments);
     if (parser.isSet(help)) {
         say(QString::fromLatin1(Usage));
@@ -166,8 +109,21 @@ int main(int argc, char** argv)
     const QStringList args = parser.positionalArguments();
     if (args.size() != 3)
         return badUsage(args.isEmpty() ? "a command is missing" : "a command takes two files");
+    ExportOptions options;
+    if (const auto named = GedcomVersionNamed(parser.value(version)))
+        options.version = *named;
+    else
+        return badUsage("the GEDCOM version must be 5.5.1 or 7.0");
+    if (const auto named = LivingPrivacyNamed(parser.value(living)))
+        options.living = *named;
+    else
+        return badUsage("--living must be include, surname, name or omit");
+    if (parser.isSet(version) && args[0] != QLatin1String("export"))
+        return badUsage("--gedcom is an option of export");
+    if (parser.isSet(living) && args[0] != QLatin1String("export"))
+        return badUsage("--living is an option of export");
     try {
-        if (args[0] == QLatin1String("export")) return exportFamily(args[1], args[2]);
+        if (args[0] == QLatin1String("export")) return exportFamily(args[1], args[2], options);
         if (args[0] == QLatin1String("import")) return importFamily(args[1], args[2]);
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr,

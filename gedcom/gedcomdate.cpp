@@ -56,8 +56,11 @@ std::optional<QDate> ExactGedcomDate(const QString& text)
     // blanks, the year in three or four digits, blanks; the first two and the last may be missing.
     static const QString gregorian = QStringLiteral("@#DGREGORIAN@");
     qsizetype at = runEnd(text, 0, isBlank);
-    if (QStringView(text).sliced(at).startsWith(gregorian)) {
-        const qsizetype after = at + gregorian.size();
+    // 7.0 names the calendar by a keyword.
+    static const QString keyword = QStringLiteral("GREGORIAN");
+    const bool escaped = QStringView(text).sliced(at).startsWith(gregorian);
+    if (escaped || QStringView(text).sliced(at).startsWith(keyword)) {
+        const qsizetype after = at + (escaped ? gregorian : keyword).size();
         at = runEnd(text, after, isBlank);
         if (at == after) return std::nullopt;
     }

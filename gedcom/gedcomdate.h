@@ -5,7 +5,7 @@
 #include <optional>
 
 // The day a GEDCOM date names exactly ("7 MAR 1950", the month also in full, optionally marked
-// @#DGREGORIAN@), or nothing for every inexact form: ABT, BEF, AFT, BET … AND, FROM … TO, a year or month
+// @#DGREGORIAN@ or GREGORIAN), or nothing for every inexact form: ABT, BEF, AFT, BET … AND, FROM … TO, a year or month
 // alone, a dual year, a phrase, another calendar. Years before 100 cannot be held in a family file and count
 // as inexact too.
 std::optional<QDate> ExactGedcomDate(const QString& text);

@@ -94,7 +94,7 @@ constexpr std::array<bool, 256> AsciiTagChars = [] {
 }();
 
 // Splits one text line into level, id, tag and value; lines that are CONT or CONC keep those tags.
-GedcomLine parseLine(QStringView text, int lineNo)
+GedcomLine parseLine(QStringView text, int lineNo, bool seven)
 {
     qsizetype i = 0;
     const qsizetype n = text.size();
@@ -139,7 +139,9 @@ GedcomLine parseLine(QStringView text, int lineNo)
         line.value = value.mid(1, value.size() - 2).toString();
     } else {
         line.value = value.toString();
-        if (value.contains(QLatin1String("@@")))
+        if (seven && value.startsWith(QLatin1String("@@")))
+            line.value.remove(0, 1);
+        else if (!seven && value.contains(QLatin1String("@@")))
             line.value.replace(QStringLiteral("@@"), QStringLiteral("@"));
     }
     return line;
@@ -173,7 +175,7 @@ enum class Scan { Line, Blank, Decode };
 // as is, read on its bytes: only its id and value become text, in the line's own buffers. A line of any
 // other form, or with bytes that are no character, is left to be read on its decoded text (Decode),
 // which gives the same line or the same fault.
-Scan scanBytes(QByteArrayView raw, const LineDecoder& decoder, int lineNo, GedcomLine& line)
+Scan scanBytes(QByteArrayView raw, const LineDecoder& decoder, int lineNo, GedcomLine& line, bool seven)
 {
     const char* p = raw.data();
     const qsizetype n = raw.size();
@@ -212,7 +214,10 @@ Scan scanBytes(QByteArrayView raw, const LineDecoder& decoder, int lineNo, Gedco
                    value[1] != '#';
     if (!decoder.decodeInto(line.pointer ? value.sliced(1, value.size() - 2) : value, line.value))
         return Scan::Decode;
-    if (!line.pointer && hasDoubleAt(value)) line.value.replace(QStringLiteral("@@"), QStringLiteral("@"));
+    if (!line.pointer && seven && value.startsWith("@@"))
+        line.value.remove(0, 1);
+    else if (!line.pointer && !seven && hasDoubleAt(value))
+        line.value.replace(QStringLiteral("@@"), QStringLiteral("@"));
     line.tag = asciiTagText(tag);
     line.level = level;
     line.line = lineNo;
@@ -239,6 +244,24 @@ qsizetype findControl(const char* p, qsizetype i, qsizetype n)
         }
     }
     return n;
+}
+
+// HEAD.GEDC.VERS, read from the bytes of the header.
+QString headerVersion(QByteArrayView head)
+{
+    if (head.startsWith("\xEF\xBB\xBF")) head = head.sliced(3);
+    bool inGedc = false;
+    for (qsizetype start = 0, lineNo = 1; start < head.size(); ++lineNo) {
+        qsizetype end = start;
+        while (end < head.size() && head[end] != '\r' && head[end] != '\n')
+            ++end;
+        const QByteArray text = head.sliced(start, end - start).toByteArray().simplified();
+        if (lineNo > 1 && text.startsWith("0 ")) break;
+        if (text.startsWith("1 ")) inGedc = text == "1 GEDC";
+        if (inGedc && text.startsWith("2 VERS ")) return QString::fromLatin1(text.mid(7));
+        start = end + 1;
+    }
+    return {};
 }
 
 } // namespace
@@ -283,6 +306,8 @@ void GedcomRecord::close()
 GedcomReader::GedcomReader(QIODevice& in)
     : m_in(in), m_decoder(in.peek(1 << 16)), m_asciiAsIs(m_decoder.asciiAsIs())
 {
+    m_version = headerVersion(in.peek(1 << 16));
+    m_seven = m_version.startsWith(QLatin1String("7."));
     m_in.skip(m_decoder.bomLength());
 }
 
@@ -369,7 +394,7 @@ bool GedcomReader::readDecoded(QByteArrayView raw, GedcomLine& line)
     const QStringView text(decoded.text);
     if (text.trimmed().isEmpty()) return false;
     checkCharacters(text, m_lineNo);
-    line = parseLine(text, m_lineNo);
+    line = parseLine(text, m_lineNo, m_seven);
     return true;
 }
 
@@ -381,7 +406,7 @@ bool GedcomReader::nextLine(GedcomLine& line)
         const std::optional<QByteArrayView> raw = rawLine();
         if (!raw) return false;
         const Scan scan =
-            m_asciiAsIs && !m_control ? scanBytes(*raw, m_decoder, m_lineNo, line) : Scan::Decode;
+            m_asciiAsIs && !m_control ? scanBytes(*raw, m_decoder, m_lineNo, line, m_seven) : Scan::Decode;
         if (scan == Scan::Line || (scan == Scan::Decode && readDecoded(*raw, line))) return true;
         // Before 0 HEAD, as long a run of blank lines as of anything else is no GEDCOM.
         blank += raw->size() + 1;
@@ -438,7 +463,10 @@ const GedcomRecord* GedcomReader::next()
                                              .arg(m_openLines.back()));
         if (IsTag(line.tag, "CONT") || IsTag(line.tag, "CONC")) {
             GedcomLine& parent = m_record.at(m_open[static_cast<size_t>(line.level - 1)]);
-            if (IsTag(line.tag, "CONT")) parent.value += QLatin1Char('\n');
+            if (IsTag(line.tag, "CONT"))
+                parent.value += QLatin1Char('\n');
+            else if (m_seven)
+                m_concLines.push_back(line.line);
             parent.value += line.pointer ? QLatin1Char('@') + line.value + QLatin1Char('@') : line.value;
             continue;
         }

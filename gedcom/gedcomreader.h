@@ -98,6 +98,12 @@ public:
     const GedcomRecord* next();
 
     const QString& charset() const { return m_decoder.charset(); }
+    // The version the header names (HEAD.GEDC.VERS), empty for none. A file of 7.0 is read by its rules:
+    // only an @@ that begins a value stands for @, and CONC, which 7.0 has not, is joined all the same but
+    // told in concLines.
+    const QString& version() const { return m_version; }
+    bool seven() const { return m_seven; }
+    const std::vector<int>& concLines() const { return m_concLines; }
     const QString& unknownCharset() const { return m_decoder.unknownCharset(); }
     int charLine() const { return m_decoder.charLine(); }
     // The lines read so far that held bytes that are no character, each once.
@@ -117,6 +123,9 @@ private:
 
     QIODevice& m_in;
     LineDecoder m_decoder;
+    QString m_version;
+    bool m_seven = false;
+    std::vector<int> m_concLines;
     QByteArray m_buffer;
     qsizetype m_at = 0;
     bool m_afterCr = false;

@@ -1,5 +1,7 @@
 #include "gedcomwriter.h"
 
+#include "gedcom7.h"
+
 #include <QStringList>
 #include <algorithm>
 
@@ -56,7 +58,12 @@ constexpr qsizetype LevelBytes = 11; // the longest int
 } // namespace
 
 // The buffer grows to what a flush gives the device and stays: a writer of a few lines takes no more.
-GedcomWriter::GedcomWriter(QIODevice& out) : m_device(out) {}
+GedcomWriter::GedcomWriter(QIODevice& out, GedcomVersion version) : m_device(out), m_version(version) {}
+
+QString GedcomWriter::xref(const QString& id) const
+{
+    return m_version == GedcomVersion::V70 ? Xref70(id) : Xref551(id);
+}
 
 // Each line is written into room made for its longest form at the end of the buffer, which is then cut
 // to what was written: no copy of any part, no growing a byte at a time.
@@ -105,15 +112,17 @@ void GedcomWriter::flush()
     m_out.resize(0);
 }
 
-void GedcomWriter::record(const QString& xref, const QString& tag)
+void GedcomWriter::record(const QString& id, const QString& tag)
 {
+    const QString xref = this->xref(id);
     char* out = putText(room(xref.size() + tag.size() + 7), "0 @");
     out = putText(putLatin1(out, xref), "@ ");
     close(putText(putLatin1(out, tag), "\r\n"));
 }
 
-void GedcomWriter::pointer(int level, const QString& tag, const QString& xref)
+void GedcomWriter::pointer(int level, const QString& tag, const QString& id)
 {
+    const QString xref = id == QLatin1String("VOID") ? id : this->xref(id);
     char* out = putLevel(room(LevelBytes + tag.size() + xref.size() + 5), level);
     *out++ = ' ';
     out = putText(putLatin1(out, tag), " @");
@@ -148,8 +157,48 @@ void GedcomWriter::emitLong(int level, const QString& tag, const QString& piece,
     } while (pos < piece.size());
 }
 
+// Characters 7.0 bans from a file: controls but tab and line ends, C1 controls, lone surrogates,
+// non-characters.
+static bool banned70(QChar c, QChar next, QChar before)
+{
+    const char16_t u = c.unicode();
+    if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || (u >= 0x7F && u <= 0x9F) || u == 0xFFFE || u == 0xFFFF)
+        return true;
+    if (c.isHighSurrogate()) return !next.isLowSurrogate();
+    if (c.isLowSurrogate()) return !before.isHighSurrogate();
+    return false;
+}
+
+void GedcomWriter::text70(int level, const QString& tag, const QString& value)
+{
+    // Most values need nothing done: written as they are.
+    const bool plain = std::none_of(value.begin(), value.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u < 0x20 || (u >= 0x7F && u <= 0x9F) || c.isSurrogate() || u >= 0xFFFE;
+    });
+    if (plain && !value.startsWith(QLatin1Char('@'))) {
+        put(level, tag, value);
+        return;
+    }
+    QString clean = value;
+    for (qsizetype i = 0; i < clean.size(); ++i) {
+        if (banned70(clean[i], i + 1 < clean.size() ? clean[i + 1] : QChar(), i > 0 ? value[i - 1] : QChar()))
+            clean[i] = QChar(0xFFFD);
+    }
+    const QStringList pieces = clean.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const QString& piece = pieces[i];
+        const QString escaped = piece.startsWith(QLatin1Char('@')) ? QLatin1Char('@') + piece : piece;
+        put(i == 0 ? level : level + 1, i == 0 ? QStringView(tag) : QStringView(u"CONT"), escaped);
+    }
+}
+
 void GedcomWriter::text(int level, const QString& tag, const QString& value)
 {
+    if (m_version == GedcomVersion::V70) {
+        text70(level, tag, value);
+        return;
+    }
     // Most values are one short line: written as they are, without looking for a place to split.
     const qsizetype digits = level >= 0 && level < 10 ? 1 : QByteArray::number(level).size();
     const qsizetype budget = MaxLineBytes - (digits + tag.size() + 2);
@@ -158,8 +207,19 @@ void GedcomWriter::text(int level, const QString& tag, const QString& value)
         put(level, tag, value);
         return;
     }
-    QString escaped = value;
-    escaped.replace(QLatin1Char('@'), QStringLiteral("@@"));
+    // A calendar escape (@#DJULIAN@) is written as it is.
+    QString escaped;
+    escaped.reserve(value.size() + 8);
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const qsizetype close = value.indexOf(QLatin1Char('@'), i + 1);
+        if (value[i] == u'@' && QStringView(value).sliced(i).startsWith(u"@#D") && close > i) {
+            escaped += QStringView(value).sliced(i, close - i + 1);
+            i = close;
+        } else {
+            escaped += value[i];
+            if (value[i] == u'@') escaped += QLatin1Char('@');
+        }
+    }
     const QStringList pieces = escaped.split(QLatin1Char('\n'));
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         if (i == 0)

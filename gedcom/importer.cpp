@@ -119,6 +119,8 @@ QString Importer::define(const GedcomRecord& r, Kind kind, int index)
 void Importer::addLink(const GedcomRecord& r, int i, Link::Tag tag, int from)
 {
     const GedcomLine& l = r.at(i);
+    // 7.0 points to @VOID@ for someone not known: no link, and no fault.
+    if (l.pointer && l.value == QLatin1String("VOID")) return;
     if (!l.pointer) {
         readPast(Fault::NotPointer, l.line, QStringLiteral("%1 %2").arg(l.tag, l.value));
         return;
@@ -240,7 +242,7 @@ void Importer::readLinks(Progress* progress)
             if (const QString xref = define(*r, Kind::Family, fi); xref != r->at(0).xref)
                 m_familyIds.insert(fi, xref);
             readFamily(*r, fi);
-        } else if (IsTag(tag, "NOTE")) {
+        } else if (IsTag(tag, "NOTE") || IsTag(tag, "SNOTE")) {
             if (const QString id = define(*r, Kind::Note, 0); !id.isEmpty())
                 m_notes.insert(id, r->at(0).value);
         } else {
@@ -252,6 +254,9 @@ void Importer::readLinks(Progress* progress)
         }
         if (progress && ++records % 1024 == 0) progress->advance(reader.position() - m_start);
     }
+    m_report.version = reader.version();
+    for (const int conc : reader.concLines())
+        readPast(Fault::Conc, conc, QStringLiteral("CONC, joined to the line before"));
     if (!reader.unknownCharset().isEmpty())
         m_report.notCarried.push_back({reader.charLine() > 0 ? reader.charLine() : 1,
                                        QStringLiteral("character set %1 is not known here; read as %2")
@@ -294,12 +299,13 @@ void Importer::buildRecords(const std::function<void(IndividualRecord&&)>& sink,
             }
             ++fi;
         } else if (IsTag(tag, "HEAD")) {
-            // The form of the places, the copyright, the file's note and its submitter speak of the family;
-            // the export writes the rest of its own.
+            // The form of the places, the copyright, the file's note, its submitter and the extension tags
+            // it defines speak of the family; the export writes the rest of its own.
             std::vector<int> kept;
             for (const int c : r->children(0)) {
                 const QString& line = r->at(c).tag;
                 if ((IsTag(line, "PLAC") && !isLeaf(*r, c)) || IsTag(line, "COPR") || IsTag(line, "NOTE") ||
+                    IsTag(line, "SCHMA") ||
                     ((IsTag(line, "SUBM") || IsTag(line, "SUBN")) && r->at(c).pointer &&
                      r->at(c).value != m_exportSubmitter))
                     kept.push_back(c);

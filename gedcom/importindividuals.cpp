@@ -95,9 +95,11 @@ void Importer::readNotesAndEvents(const GedcomRecord& r, const QString& name, Bu
             birth = event(r, c, path, true);
         } else if (IsTag(l.tag, "DEAT") && !death) {
             death = event(r, c, path, true);
-        } else if (IsTag(l.tag, "NOTE")) {
+        } else if (IsTag(l.tag, "NOTE") || (IsTag(l.tag, "SNOTE") && l.pointer)) {
             std::optional<QString> note = l.value;
-            if (l.pointer) {
+            if (l.pointer && l.value == QLatin1String("VOID")) {
+                note.reset();
+            } else if (l.pointer) {
                 const auto it = m_notes.constFind(l.value);
                 note = it == m_notes.cend() ? std::nullopt : std::optional(*it);
                 if (!note) readPast(Fault::DanglingPointer, l.line, QStringLiteral("NOTE @%1@").arg(l.value));

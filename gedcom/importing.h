@@ -254,7 +254,7 @@ private:
     void buildRecords(const std::function<void(IndividualRecord&&)>& sink, const KeptSink& keptSink,
                       Progress* progress);
 
-    // First reading.
+    // The first reading of the file, which keeps of each record only what the links between them need.
     // Gives the record's id its target; the id the record is known by, its own when an earlier record
     // has the same.
     QString define(const GedcomRecord& r, Kind kind, int index);
@@ -296,7 +296,7 @@ private:
         return {std::nullopt, e.text >= 0 ? &m_dateTexts[static_cast<size_t>(e.text)] : nullptr, e.line};
     }
 
-    // Second reading.
+    // The second reading, which builds each record from its own lines and the links the first one found.
     IndividualRecord build(const GedcomRecord& r, int index);
     QString xref(int p) const
     {

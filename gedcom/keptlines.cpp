@@ -30,7 +30,7 @@ GedcomRecord ReadKept(const QString& lines)
 void WriteLine(GedcomWriter& out, const GedcomLine& line)
 {
     const QString tag = line.level == 0 && !line.xref.isEmpty()
-                            ? QStringLiteral("@%1@ %2").arg(line.xref, line.tag)
+                            ? QStringLiteral("@%1@ %2").arg(out.xref(line.xref), line.tag)
                             : line.tag;
     if (line.pointer)
         out.pointer(line.level, tag, line.value);

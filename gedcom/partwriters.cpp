@@ -19,12 +19,12 @@ PartWriters::~PartWriters()
 void PartWriters::add(Part write)
 {
     if (m_parts.size() >= m_window) takeOldest();
-    m_parts.push_back(QtConcurrent::run(&m_pool, [write = std::move(write)] {
+    m_parts.push_back(QtConcurrent::run(&m_pool, [write = std::move(write), version = m_out.version()] {
         Written written;
         try {
             QBuffer buffer(&written.lines);
             buffer.open(QIODevice::WriteOnly);
-            GedcomWriter out(buffer);
+            GedcomWriter out(buffer, version);
             write(out, written.said);
             out.flush();
         } catch (...) {

@@ -3,7 +3,14 @@
 #include <QElapsedTimer>
 #include <QString>
 
+// Thrown out of Progress::advance or begin when the user cancelled the work; the work then ends as a
+// failure does, leaving nothing half written.
+class WorkCancelled
+{
+};
+
 // Told how far a long piece of work has come. The library reports; the command decides what shows.
+// A total of 0 is work whose size is not known beforehand.
 class Progress
 {
 public:

@@ -127,6 +127,11 @@ QString Report::importText(const QString& from, const QString& into) const
 {
     const ReportFile* rest = m_rest.get();
     QStringList out = headline("Imported %1 individuals and %2 families from %3 into %4.", *this, from, into);
+    out << (version.isEmpty() ? QStringLiteral("Read as GEDCOM 5.5.1: the header names no version.")
+                              : QStringLiteral("Read as GEDCOM %1: the header names version %2.")
+                                    .arg(version.startsWith(QLatin1String("7.")) ? QStringLiteral("7.0")
+                                                                                 : QStringLiteral("5.5.1"),
+                                         version));
     section(out, QStringLiteral("Renamed, since a family file tells individuals apart by name"), renamed, rest);
     section(out, QStringLiteral("Inexact dates, kept as written in the remark"), inexact, rest);
     section(out, QStringLiteral("Relatives beyond the limits, kept in the remark"), overLimit, rest);
@@ -156,6 +161,15 @@ QString Report::importText(const QString& from, const QString& into) const
 QString Report::exportText(const QString& from, const QString& into) const
 {
     QStringList out = headline("Exported %1 individuals and %2 families from %3 to %4.", *this, from, into);
+    if (privacy) {
+        const QString how = *privacy == LivingPrivacy::Surname ? QStringLiteral("were written as \"Living\" with the surname only")
+                            : *privacy == LivingPrivacy::Name  ? QStringLiteral("were written with the name only")
+                                                               : QStringLiteral("were left out");
+        out << QStringLiteral("%1 individuals who may be alive %2, and so were the names no record bears; "
+                              "nothing else of them was written. No family carries what an import kept of it.")
+                   .arg(living)
+                   .arg(how);
+    }
     if (relativesOnly > 0)
         out << QStringLiteral(
                    "%1 of the individuals have no record and are known only by name as a relative.")

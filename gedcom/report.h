@@ -1,9 +1,12 @@
 #pragma once
 
+#include "exportoptions.h"
+
 #include <QMap>
 #include <QString>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QFile;
@@ -97,13 +100,17 @@ inline constexpr const char* DuplicateId = "Ids used twice, the later record kep
 inline constexpr const char* DanglingPointer = "Pointers to no record, the link dropped";
 inline constexpr const char* WrongKind = "Pointers to a record of another kind, the link dropped";
 inline constexpr const char* NotPointer = "Links not written as a pointer @ID@, dropped";
+inline constexpr const char* Conc = "CONC lines, which GEDCOM 7.0 does not have, joined all the same";
 inline constexpr const char* CrowdedFamily = "Families with more than two partners, the link dropped";
 } // namespace Fault
 
 struct Report {
     long long individuals = 0;
     long long relativesOnly = 0; // export: individuals known only as a relative's name
+    std::optional<LivingPrivacy> privacy; // export: how those who may be alive were written, when private
+    long long living = 0;                 // export: the records of people who may be alive
     long long families = 0;
+    QString version; // import: the GEDCOM version the file's header names
     ReportItems renamed{QStringLiteral("Renamed")};          // import: a second individual of one name
     ReportItems inexact{QStringLiteral("Inexact date")};     // import: dates kept as written in the remark
     ReportItems overLimit{QStringLiteral("Beyond a limit")}; // import: relatives beyond a list's capacity

@@ -46,7 +46,7 @@ ImportResult ImportGedcom(const QByteArray& bytes, Progress* progress)
 }
 
 ExportResult ExportGedcom(const std::vector<IndividualRecord>& records, Progress* progress, QDate today,
-                          const std::vector<KeptRecord>& fileKept)
+                          const std::vector<KeptRecord>& fileKept, const ExportOptions& options)
 {
     // Every kept record in the order of their numbers.
     std::vector<const KeptRecord*> kept;
@@ -71,11 +71,11 @@ ExportResult ExportGedcom(const std::vector<IndividualRecord>& records, Progress
                 return at < kept.size() ? std::optional(*kept[at++]) : std::nullopt;
             });
         },
-        buffer, progress, today);
+        buffer, progress, today, {}, options);
     return result;
 }
 
-ExportResult ExportGedcom(const ImportResult& imported, QDate today)
+ExportResult ExportGedcom(const ImportResult& imported, QDate today, const ExportOptions& options)
 {
-    return ExportGedcom(imported.records, nullptr, today, imported.fileKept);
+    return ExportGedcom(imported.records, nullptr, today, imported.fileKept, options);
 }

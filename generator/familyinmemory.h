@@ -28,12 +28,14 @@ struct ImportResult {
 ImportResult ImportGedcom(const QByteArray& bytes, Progress* progress = nullptr);
 
 struct ExportResult {
-    QByteArray gedcom; // GEDCOM 5.5.1 in UTF-8
+    QByteArray gedcom; // GEDCOM in UTF-8
     Report report;
 };
 
 // An export of records held in memory, with the kept records of the whole file beside them.
 ExportResult ExportGedcom(const std::vector<IndividualRecord>& records, Progress* progress = nullptr,
-                          QDate today = QDate::currentDate(), const std::vector<KeptRecord>& fileKept = {});
+                          QDate today = QDate::currentDate(), const std::vector<KeptRecord>& fileKept = {},
+                          const ExportOptions& options = {});
 // What an import gave, with the file's kept records.
-ExportResult ExportGedcom(const ImportResult& imported, QDate today = QDate::currentDate());
+ExportResult ExportGedcom(const ImportResult& imported, QDate today = QDate::currentDate(),
+                          const ExportOptions& options = {});

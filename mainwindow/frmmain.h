@@ -21,6 +21,10 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 
+// The empty family file that new families are copied from: the one beside the program, else the
+// installed one.
+QString EmptyFamilyFile();
+
 // The main window: the record view of the current individual, the menus, startup, Open and Exit.
 // Controls carry the names the rest of the program knows them by; the relative-entry dialogs work on
 // the relation lists in place.
@@ -58,6 +62,10 @@ public:
     // of the day): writes one, and when it cannot be written says why and asks whether to go on. True
     // to go on.
     bool BackUpBefore(const QString& change);
+    // A copy of the family file at `source` saved where the user chooses, asking again for a name that
+    // may not be written over (a family with individuals, one open elsewhere). Nullopt when the user
+    // cancelled, or when the copy could not be written, which `failure` then says.
+    std::optional<QString> SaveCopyOf(const QString& source, const QString& title, QString* failure);
     // The view after the history changed the file under it: the individual given when it is still
     // there, else the one shown as the file now holds it, else the first; the empty family when none.
     void ShowChangedFile(std::optional<long long> individual);

@@ -101,34 +101,50 @@ void frmMain::OpenGivenFile(const QString& path)
 
 void frmMain::offerWritableCopy(const QString& path, Database::Access access)
 {
-    // Any installed family, the sample one too, is offered as a copy, so that a user learns at once that
-    // it cannot be changed rather than at the first change.
+    // An installed family, the sample one, is offered too: a user who changes it learns at once.
     if (!FamilyDb->ReadOnly() || (IndividualSet->HasCurrentRecord() && access != Database::Access::ReadOnly))
         return;
+    QString failure;
+    const std::optional<QString> copy =
+        SaveCopyOf(path, QStringLiteral("Save a writable copy of the family file"), &failure);
+    if (!copy) {
+        if (!failure.isEmpty())
+            m_seams.messages.plain(failure + QStringLiteral(" The family file stays open for reading only."));
+        return;
+    }
+    CloseDB();
+    // A copy that does not open leaves the message and the file the user gave.
+    if (!OpenDB(*copy)) ::OpenDB(path, access);
+}
+
+std::optional<QString> frmMain::SaveCopyOf(const QString& source, const QString& title, QString* failure)
+{
     for (;;) {
-        const std::optional<QString> copy =
-            m_seams.saveFile.getSaveFileName(this, QStringLiteral("Save a writable copy of the family file"),
-                                             freshSuggestion(path), QStringLiteral("Database files (*.mdb)"));
-        if (!copy) return;
-        // The lock on the file to be replaced is held until the copy is in place, so that no other window
-        // opens it meanwhile.
+        const std::optional<QString> copy = m_seams.saveFile.getSaveFileName(
+            this, title, freshSuggestion(source), QStringLiteral("Database files (*.mdb)"));
+        if (!copy) return std::nullopt;
+        // Held until the copy is in place, so that no window opens the file being replaced meanwhile.
         FamilyFileLock replaced;
-        const QString refused = whyNotReplaced(*copy, path, replaced);
+        const QString refused = whyNotReplaced(*copy, source, replaced);
         if (!refused.isEmpty()) {
             m_seams.messages.plain(refused +
                                    QStringLiteral(" The copy was not written over it; choose another "
                                                   "name."));
             continue;
         }
-        if (!writeCopy(path, *copy)) {
-            m_seams.messages.plain(QStringLiteral("The copy could not be written to ") + *copy +
-                                   QStringLiteral(". The family file stays open for reading only."));
-            return;
+        if (!writeCopy(source, *copy)) {
+            *failure = QStringLiteral("The copy could not be written to ") + *copy + QLatin1Char('.');
+            return std::nullopt;
         }
-        replaced.release();
-        CloseDB();
-        // When the copy does not open, the user has seen why, and the file given is opened again.
-        if (!OpenDB(*copy)) ::OpenDB(path, access);
-        return;
+        return copy;
     }
+}
+
+QString EmptyFamilyFile()
+{
+    const QString name = QStringLiteral("/Quendata.mdb");
+    const QString beside = QCoreApplication::applicationDirPath() + name;
+    if (QFileInfo::exists(beside)) return beside;
+    const QString moved = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/quendry") + name;
+    return QFileInfo::exists(moved) ? moved : QStringLiteral(QUENDRY_INSTALLED_DATA_DIR) + name;
 }

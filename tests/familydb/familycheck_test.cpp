@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <set>
 
 namespace
 {
@@ -622,6 +623,32 @@ TEST_F(FamilyCheckTest, FullListsAreReportedNotMended)
     EXPECT_EQ(joined(notMended()), joined(expected));
     EXPECT_EQ(file.row(rowidOf("Kid B")), before);
     EXPECT_EQ(stored("Ruth Hill", Spouse + 4), "Wed 4");
+}
+
+// The pass over the records shared among threads finds what one thread finds, in the same order: a
+// family of 30,000 with shared names, names no record bears mentioned from far apart, one-sided
+// relations, repeats and dates in conflict, so that every run of records holds some of each.
+TEST_F(FamilyCheckTest, ThreadsFindWhatOneThreadFinds)
+{
+    file.exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 29999) "
+        "INSERT INTO Individual (Name, Sex, BirthDay, DeathDay, Father, Mother, Spouse1, Child1, "
+        "Sibling1, Sibling2) SELECT 'P' || (i % 25000), CASE i % 3 WHEN 0 THEN 'Male' WHEN 1 THEN "
+        "'Female' END, printf('%04d-01-01', 1800 + i % 300), CASE i % 11 WHEN 0 THEN '1700-01-01' END, "
+        "'P' || (i * 7 % 31000), 'Q' || (i % 500), 'P' || ((i + 1) % 25000), 'P' || (i * 13 % 27000), "
+        "'P' || ((i + 3) % 30000), CASE i % 5 WHEN 0 THEN 'P' || ((i + 3) % 30000) END FROM n"));
+    open();
+    const QStringList one = lines(FamilyCheck(*FamilyDb, Today, {}, 1));
+    const FamilyCheck shared(*FamilyDb, Today, {}, 7);
+    EXPECT_GT(one.size(), 30000);
+    EXPECT_EQ(joined(lines(shared)), joined(one));
+    std::set<FindingKind> kinds;
+    for (const Finding& f : shared.findings())
+        kinds.insert(f.kind);
+    for (const FindingKind kind :
+         {FindingKind::NameWithoutRecord, FindingKind::SameName, FindingKind::ListedTwice,
+          FindingKind::DeathBeforeBirth, FindingKind::SpouseOneSided, FindingKind::ParentWithoutChild})
+        EXPECT_TRUE(kinds.count(kind)) << static_cast<int>(kind);
 }
 
 // A family of 40,000 in which every other record lists the next as a brother or sister, one-sided.

@@ -1,4 +1,5 @@
 // The history of a family file: each kind of change undone and redone, read back with SQL alone.
+#include "backup.h"
 #include "errors.h"
 #include "familycheckmend.h"
 #include "fixture.h"
@@ -245,6 +246,18 @@ TEST_F(HistoryTest, TheOldestStepsGoBeyondTheBoundButNeverTheNewest)
     std::vector<HistoryStep> steps = history().steps();
     ASSERT_EQ(steps.size(), 3u);
     EXPECT_EQ(steps.back().id, steps.front().id - 2);
+    // A step beyond the bound is not undone, even when asked for by its number.
+    const History::Outcome outcome = history().undo(steps.back().id - 1);
+    EXPECT_TRUE(outcome.done);
+    EXPECT_EQ(file.field(ann, Remark), "write 1");
+    EXPECT_FALSE(history().nextUndo());
+    EXPECT_TRUE(history().redo(steps.front().id).done);
+    EXPECT_EQ(file.field(ann, Remark), "write 4");
+    for (int i = 0; i < 40; ++i)
+        editCurrent(Remark, QStringLiteral("more %1").arg(i));
+    EXPECT_EQ(history().steps().size(), 3u);
+    EXPECT_LT(SQLite::Database(file.path().toStdString()).execAndGet("SELECT count(*) FROM UndoStep").getInt(), 20)
+        << "the steps beyond the bound leave the file";
 
     history().setBounds(3, 1);
     editCurrent(Remark, QStringLiteral("bigger than the bound"));
@@ -256,7 +269,7 @@ TEST_F(HistoryTest, TheOldestStepsGoBeyondTheBoundButNeverTheNewest)
               1)
         << "the changes went with their steps";
     EXPECT_TRUE(history().undo(steps[0].id).done);
-    EXPECT_EQ(file.field(ann, Remark), "write 4");
+    EXPECT_EQ(file.field(ann, Remark), "more 39");
 }
 
 TEST_F(HistoryTest, AWriteThatChangesNothingMakesNoStep)
@@ -281,6 +294,30 @@ TEST_F(HistoryTest, AFailedWriteLeavesNoStep)
     EXPECT_EQ(history().steps().size(), before.size() + 1);
     EXPECT_TRUE(history().undo(history().steps().back().id).done);
     EXPECT_EQ(file.field(ann, Remark), "first");
+}
+
+// A backup is the family as last committed: what another program has written but not committed is not
+// in it, and what it committed is, also when its commits still sit in a write-ahead log.
+TEST_F(HistoryTest, ABackupHoldsTheFamilyAsCommitted)
+{
+    const auto remarkIn = [&](const QString& backup) {
+        SQLite::Database copy(backup.toStdString(), SQLite::OPEN_READONLY);
+        EXPECT_EQ(copy.execAndGet("PRAGMA integrity_check").getString(), "ok");
+        SQLite::Statement remark(copy, "SELECT Remark FROM Individual WHERE rowid = ?");
+        remark.bind(1, static_cast<int64_t>(ann));
+        return remark.executeStep() ? remark.getColumn(0).getString() : std::string();
+    };
+    SQLite::Database other(file.path().toStdString(), SQLite::OPEN_READWRITE);
+    other.exec("BEGIN IMMEDIATE");
+    other.exec("UPDATE Individual SET Remark = 'not committed'");
+    const QString pending = WriteBackup(*FamilyDb);
+    other.exec("COMMIT");
+    EXPECT_EQ(remarkIn(pending), "first");
+
+    other.exec("PRAGMA journal_mode = WAL");
+    other.exec("UPDATE Individual SET Remark = 'in the log'");
+    const QString logged = WriteBackup(*FamilyDb);
+    EXPECT_EQ(remarkIn(logged), "in the log");
 }
 
 } // namespace

@@ -36,6 +36,8 @@ void FamilyMenuTest::items_data()
     QTest::newRow("history") << "mnuHistory" << QStringLiteral("Histor&y\u2026")
                              << QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_H);
     QTest::newRow("restore") << "mnuRestoreBackup" << QStringLiteral("Restore a &backup\u2026") << QKeySequence();
+    QTest::newRow("import") << "mnuImportGedcom" << QStringLiteral("&Import GEDCOM\u2026") << QKeySequence();
+    QTest::newRow("export") << "mnuExportGedcom" << QStringLiteral("E&xport GEDCOM\u2026") << QKeySequence();
 }
 
 void FamilyMenuTest::items()

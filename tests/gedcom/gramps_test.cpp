@@ -117,37 +117,10 @@ TEST_P(GrampsRoundTripTest, ReadsTheExportAsTheOriginal)
     EXPECT_TRUE(complaints.isEmpty()) << listed("Gramps on the export: ", complaints);
 }
 
-// The second reader: the GEDCOM 5.5.1 grammar of libgedcom-perl, which lists each line it does not allow.
-QStringList grammarComplaints(const QString& path)
-{
-    QProcess perl;
-    perl.start(QStringLiteral("perl"),
-               {QStringLiteral("-MGedcom"), QStringLiteral("-e"),
-                QStringLiteral("Gedcom->new(gedcom_file => $ARGV[0], grammar_version => '5.5.1', read_only => 1)"
-                               "->validate"),
-                path});
-    if (!perl.waitForFinished(GrampsWait)) throw std::runtime_error("perl did not finish");
-    QStringList complaints;
-    // "FILE:LINE: what", without the file and the line's number, which differ between the two files.
-    static const QRegularExpression place(QStringLiteral("^[^:]*:\\d+: "));
-    for (const QString& line : QString::fromUtf8(perl.readAllStandardError() + perl.readAllStandardOutput())
-                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        complaints << QString(line).remove(place);
-    complaints.sort();
-    return complaints;
-}
-
-bool grammarMissing()
-{
-    QProcess perl;
-    perl.start(QStringLiteral("perl"), {QStringLiteral("-MGedcom"), QStringLiteral("-e"), QStringLiteral("1")});
-    return !perl.waitForFinished(GrampsWait) || perl.exitCode() != 0;
-}
-
 // The grammar finds nothing in the export that it does not find in the file imported.
 TEST_P(GrampsRoundTripTest, TheGrammarFindsNothingNewInTheExport)
 {
-    if (grammarMissing()) GTEST_SKIP() << "libgedcom-perl is not installed";
+    if (GrammarMissing()) GTEST_SKIP() << "libgedcom-perl is not installed";
     const QString original = SamplePath(QString::fromLatin1(GetParam()));
     FamilyFile family;
     ASSERT_EQ(RunGedcomCommand({QStringLiteral("import"), original, family.path()}).status, 0);
@@ -165,7 +138,7 @@ TEST_P(GrampsRoundTripTest, TheGrammarFindsNothingNewInTheExport)
         if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
         out.write(bytes);
     }
-    QStringList before = grammarComplaints(unmarked), after = grammarComplaints(exported);
+    QStringList before = GrammarComplaints(unmarked), after = GrammarComplaints(exported);
     for (QStringList* list : {&before, &after}) {
         for (QString& line : *list)
             line.replace(ids, QStringLiteral("\\1 "));

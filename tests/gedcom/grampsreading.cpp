@@ -252,3 +252,30 @@ GrampsReading ReadWithGramps(const QString& gedcomPath)
     complaints.sort();
     return {Reading(parse(gunzip(xml))).lines(), complaints};
 }
+
+// The second reader: the GEDCOM 5.5.1 grammar of libgedcom-perl, which lists each line it does not allow.
+QStringList GrammarComplaints(const QString& path)
+{
+    QProcess perl;
+    perl.start(QStringLiteral("perl"),
+               {QStringLiteral("-MGedcom"), QStringLiteral("-e"),
+                QStringLiteral("Gedcom->new(gedcom_file => $ARGV[0], grammar_version => '5.5.1', read_only => 1)"
+                               "->validate"),
+                path});
+    if (!perl.waitForFinished(GrampsWait)) throw std::runtime_error("perl did not finish");
+    QStringList complaints;
+    // "FILE:LINE: what", without the file and the line's number, which differ between the two files.
+    static const QRegularExpression place(QStringLiteral("^[^:]*:\\d+: "));
+    for (const QString& line : QString::fromUtf8(perl.readAllStandardError() + perl.readAllStandardOutput())
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        complaints << QString(line).remove(place);
+    complaints.sort();
+    return complaints;
+}
+
+bool GrammarMissing()
+{
+    QProcess perl;
+    perl.start(QStringLiteral("perl"), {QStringLiteral("-MGedcom"), QStringLiteral("-e"), QStringLiteral("1")});
+    return !perl.waitForFinished(GrampsWait) || perl.exitCode() != 0;
+}

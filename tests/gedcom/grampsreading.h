@@ -27,3 +27,8 @@ struct GrampsRun {
     QString output;
 };
 GrampsRun RunGramps(const QString& home, const QStringList& arguments);
+
+// The second reader: the GEDCOM 5.5.1 grammar of libgedcom-perl, which lists each line it does not allow,
+// without the file and the line's number; sorted. Throws std::runtime_error when perl does not finish.
+QStringList GrammarComplaints(const QString& path);
+bool GrammarMissing();

@@ -265,6 +265,40 @@ std::vector<IndividualRecord> manyRecords(int count)
     return records;
 }
 
+// A couple past the five spouse slots of both partners is kept only with its family record, which the
+// export writes back: each partner gets it again, and the report says nothing was left out.
+TEST(GedcomRoundTrip, ACoupleBeyondBothPartnersSlotsComesBack)
+{
+    QString records;
+    const auto fams = [](int first, int last) {
+        QString links;
+        for (int f = first; f <= last; ++f)
+            links += QStringLiteral("1 FAMS @F%1@\n").arg(f);
+        return links;
+    };
+    records += QStringLiteral("0 @A@ INDI\n1 NAME Adam /Alder/\n1 SEX M\n") + fams(1, 5) + QStringLiteral("1 FAMS @F11@\n");
+    records += QStringLiteral("0 @B@ INDI\n1 NAME Beth /Birch/\n1 SEX F\n") + fams(6, 10) + QStringLiteral("1 FAMS @F11@\n");
+    for (int k = 1; k <= 5; ++k) {
+        records += QStringLiteral("0 @W%1@ INDI\n1 NAME Wife%1 /Wren/\n1 SEX F\n1 FAMS @F%1@\n").arg(k);
+        records += QStringLiteral("0 @H%1@ INDI\n1 NAME Husband%1 /Holt/\n1 SEX M\n1 FAMS @F%2@\n").arg(k).arg(k + 5);
+        records += QStringLiteral("0 @F%1@ FAM\n1 HUSB @A@\n1 WIFE @W%1@\n").arg(k);
+        records += QStringLiteral("0 @F%1@ FAM\n1 HUSB @H%2@\n1 WIFE @B@\n").arg(k + 5).arg(k);
+    }
+    records += QStringLiteral("0 @F11@ FAM\n1 HUSB @A@\n1 WIFE @B@\n1 MARR\n2 DATE ABT 1890\n");
+    const ImportResult imported = ImportText(records);
+    ASSERT_EQ(Named(imported, QStringLiteral("Adam Alder")).spouses.size(), 5u);
+    const ExportResult exported = ExportGedcom(imported);
+    EXPECT_TRUE(exported.report.notCarried.empty()) << exported.report.exportText({}, {}).toStdString();
+    const QByteArray gedcom = exported.gedcom;
+    EXPECT_TRUE(gedcom.contains("0 @F11@ FAM\r\n1 HUSB @A@\r\n1 WIFE @B@\r\n1 MARR\r\n2 DATE ABT 1890\r\n"))
+        << gedcom.toStdString();
+    for (const char* partner : {"0 @A@ INDI", "0 @B@ INDI"}) {
+        const qsizetype at = gedcom.indexOf(partner);
+        ASSERT_GE(at, 0) << partner;
+        EXPECT_TRUE(gedcom.mid(at, gedcom.indexOf("\r\n0 ", at) - at).contains("1 FAMS @F11@")) << partner;
+    }
+}
+
 // The rows are written on a thread of their own: a refused row, first, among many or last, comes back to
 // the caller as the same StorageError and leaves no row and nothing kept.
 class FailureHalfwayTest : public testing::TestWithParam<int>

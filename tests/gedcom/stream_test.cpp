@@ -30,7 +30,7 @@ class StreamedExportTest : public testing::TestWithParam<StreamCase>
 {
 };
 
-// The command reads a family file in passes that each read only some fields, on threads of their own;
+// The command reads a family file in two passes that each read only some fields, on threads of their own;
 // what it writes is what the records held in memory give, byte for byte, report and all.
 TEST_P(StreamedExportTest, SameAsTheRecordsInMemory)
 {
@@ -149,7 +149,7 @@ QStringList membersOf(const GedcomFile& file, const QString& family, const char*
     return names;
 }
 
-// A streamed export of many records, more than a batch of any of its threads holds, read back line by
+// A streamed export of many records, more than one part of its formatting holds, read back line by
 // line and compared with the rows as SQLite gives them: each row's name, sex, birth, parents, spouses,
 // children and brothers and sisters stand in its INDI record and the families it points to.
 TEST(StreamedExport, SeveralThousandRecordsAsTheFamilyFileHoldsThem)
