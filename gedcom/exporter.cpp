@@ -447,12 +447,26 @@ Report ExportGedcom(const RecordScan& scan, const KeptScan& keptRows, QIODevice&
             Advance(progress, ++read);
         });
     };
-    Exporter exporter(told, keptRows, report, options);
-    {
-        const ProgressStep step(progress, QStringLiteral("Reading the family file"), 0);
-        exporter.readRecords();
-        exporter.buildFamilies();
+    std::optional<ProgressStep> step;
+    step.emplace(progress, QStringLiteral("Reading the family file"), 0);
+    // In a private mode the export sees the records as the rule leaves them.
+    std::optional<LivingRule> living;
+    RecordScan records = told;
+    KeptScan kept = keptRows;
+    if (options.living != LivingPrivacy::Include) {
+        living.emplace(told, today);
+        records = PrivateScan(told, *living, options.living);
+        kept = PrivateKept(keptRows);
+        long long alive = 0;
+        for (long long r = 0; r < living->records(); ++r)
+            alive += living->recordMayBeAlive(r);
+        report.living = alive;
+        report.privacy = options.living;
     }
+    Exporter exporter(records, kept, report, options, living ? &*living : nullptr);
+    exporter.readRecords();
+    exporter.buildFamilies();
+    step.reset();
     reading = false;
     exporter.write(out, today, progress);
     return report;

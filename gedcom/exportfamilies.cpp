@@ -12,7 +12,7 @@ int Exporter::person(const QString& name)
 int Exporter::relativeCode(const QString& name)
 {
     if (const int p = m_names.find(name); p != NoOne) return p;
-    return -2 - m_laterNames.add(name.toUtf8());
+    return -2 - m_laterNames.findOrAdd(name);
 }
 
 int Exporter::relative(int code)

@@ -10,6 +10,7 @@
 #include "gedcomname.h"
 #include "gedcomwriter.h"
 #include "keptlines.h"
+#include "living.h"
 #include "partwriters.h"
 #include "progress.h"
 #include "recordlayout.h"
@@ -170,8 +171,10 @@ struct RemarkNotes {
 class Exporter
 {
 public:
-    Exporter(const RecordScan& scan, const KeptScan& keptRows, Report& report, const ExportOptions& options)
-        : m_scan(scan), m_keptRows(keptRows), m_report(report), m_options(options)
+    // The rule, in a private mode, says who may be alive.
+    Exporter(const RecordScan& scan, const KeptScan& keptRows, Report& report, const ExportOptions& options,
+             const LivingRule* living = nullptr)
+        : m_scan(scan), m_keptRows(keptRows), m_report(report), m_options(options), m_living(living)
     {
     }
 
@@ -263,6 +266,7 @@ private:
     const KeptScan& m_keptRows;
     Report& m_report;
     const ExportOptions m_options;
+    const LivingRule* m_living;
     std::unique_ptr<Gedcom70> m_to70;   // the conversion of kept records for a 7.0 export
     QHash<QString, QString> m_keptTags; // kept records by id, with their 7.0 tags, for a 7.0 export
     QHash<QString, QString> m_restore;  // extension tags of a 7.0 export and the tags they were
@@ -270,7 +274,9 @@ private:
     PersonNames m_names;                       // records, then the name-only persons
     std::vector<char> m_sex;             // of each record: M, F or 0
     std::vector<int> m_father, m_mother; // of each record, as parentCode gives them
-    TextStore m_laterNames;              // relatives' names that no record read before bore
+    // Relatives' names that no record read before bore, each once: a child is named by both parents
+    // and every brother and sister before its own record comes.
+    PersonNames m_laterNames;
     // Of each record in the record's order: as codes until the families are built, then as persons.
     ListsByOwner m_spouses, m_children;
     ListsByOwner m_siblings; // as codes, until the families are built

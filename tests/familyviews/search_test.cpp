@@ -1,4 +1,5 @@
 // The Search and How related windows, driven through the Family menu.
+#include "activewindow.h"
 #include "entryfixture.h"
 #include "family.h"
 #include "familymenu.h"
@@ -14,6 +15,7 @@
 #include <QScrollBar>
 #include <QStringListModel>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTreeView>
 
@@ -72,6 +74,38 @@ QStringList column(frmSearch* d, int c)
     return texts;
 }
 
+// Keys as the keyboard gives them: to the window that has it, which hands them to its focus widget.
+void pressKeys(const QString& keys)
+{
+    for (const QChar c : keys) {
+        QWindow* focused = QGuiApplication::focusWindow();
+        QVERIFY2(focused, "no window has the keyboard");
+        QTest::keyClick(focused, c.toLatin1());
+    }
+}
+
+void pressKey(Qt::Key key)
+{
+    QWindow* focused = QGuiApplication::focusWindow();
+    QVERIFY2(focused, "no window has the keyboard");
+    QTest::keyClick(focused, key);
+}
+
+// The point of the answer's text where the link of that name is, in its viewport.
+QPoint linkAt(QTextBrowser* answer, const QString& name)
+{
+    QTextCursor at = answer->document()->find(name);
+    if (at.isNull()) return {};
+    at.setPosition(at.selectionStart() + 1);
+    return answer->cursorRect(at).center();
+}
+
+// Focus, the window manager's activation and real key delivery: only a real X server has them.
+bool onX11()
+{
+    return QGuiApplication::platformName() != QLatin1String("offscreen");
+}
+
 } // namespace
 
 class SearchWindowTest : public QObject
@@ -88,6 +122,9 @@ private slots:
     void howRelatedShowAllMarksEachPath();
     void howRelatedBoxesCompleteNames();
     void howRelatedTellsAFailureAndStaysOpen();
+    void typedKeysFindAndEnterShowsTheIndividual();
+    void escapeClosesEitherWindow();
+    void aClickedStepOfThePathIsShown();
 };
 
 void SearchWindowTest::resultsComeAsTheUserTypes()
@@ -270,6 +307,78 @@ void SearchWindowTest::howRelatedTellsAFailureAndStaysOpen()
         QCOMPARE(f.messages.shown.last().kind, QStringLiteral("plain"));
         clickOn(d->cClose);
     });
+}
+
+void SearchWindowTest::typedKeysFindAndEnterShowsTheIndividual()
+{
+    if (!onX11()) QSKIP("the offscreen platform has no window manager; run under scripts/with-x11");
+    EntryFixture f;
+    openWith(f);
+    search(f, [&](frmSearch* d) {
+        QVERIFY2(WaitUntilActive(d), "the Search window never got the keyboard");
+        QCOMPARE(QApplication::focusWidget(), d->tSearch);
+        pressKeys(QStringLiteral("vic"));
+        QTRY_COMPARE_WITH_TIMEOUT(d->labFound->text(), QStringLiteral("2 individuals found"), GenerousWait);
+        pressKey(Qt::Key_Down);
+        QCOMPARE(d->viewResults->currentIndex().row(), 1);
+        QCOMPARE(QApplication::focusWidget(), d->tSearch);
+        pressKey(Qt::Key_Return);
+        QVERIFY(!d->isVisible());
+    });
+    QCOMPARE(f.window->tName->text(), QStringLiteral("Victoria of Hanover"));
+    QCOMPARE(f.window->tBornDate->text(), QStringLiteral("11/21/1840"));
+    QVERIFY2(WaitUntilActive(f.window.get()), "the main window never got the keyboard back");
+}
+
+void SearchWindowTest::escapeClosesEitherWindow()
+{
+    if (!onX11()) QSKIP("the offscreen platform has no window manager; run under scripts/with-x11");
+    EntryFixture f;
+    openWith(f);
+    f.window->DblFindOrAdd(QStringLiteral("Ed"));
+    search(f, [&](frmSearch* d) {
+        QVERIFY2(WaitUntilActive(d), "the Search window never got the keyboard");
+        pressKeys(QStringLiteral("vic"));
+        QTRY_COMPARE_WITH_TIMEOUT(d->labFound->text(), QStringLiteral("2 individuals found"), GenerousWait);
+        pressKey(Qt::Key_Escape);
+        QVERIFY(!d->isVisible());
+    });
+    howRelated(f, [&](frmHowRelated* d) {
+        QVERIFY2(WaitUntilActive(d), "the How related window never got the keyboard");
+        QCOMPARE(QApplication::focusWidget(), d->tSecond);
+        // The first Escape closes the offered names, the second the window.
+        pressKeys(QStringLiteral("vic"));
+        QTRY_VERIFY_WITH_TIMEOUT(d->tSecond->completer()->popup()->isVisible(), GenerousWait);
+        pressKey(Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!d->tSecond->completer()->popup()->isVisible(), GenerousWait);
+        QVERIFY(d->isVisible());
+        QVERIFY2(WaitUntilActive(d), "the How related window did not get the keyboard back from its names");
+        pressKey(Qt::Key_Escape);
+        QVERIFY(!d->isVisible());
+    });
+    QCOMPARE(f.window->tName->text(), QStringLiteral("Ed"));
+    QVERIFY2(WaitUntilActive(f.window.get()), "the main window never got the keyboard back");
+}
+
+void SearchWindowTest::aClickedStepOfThePathIsShown()
+{
+    if (!onX11()) QSKIP("the offscreen platform has no window manager; run under scripts/with-x11");
+    EntryFixture f;
+    openWith(f);
+    f.window->DblFindOrAdd(QStringLiteral("Ed"));
+    howRelated(f, [&](frmHowRelated* d) {
+        QVERIFY2(WaitUntilActive(d), "the How related window never got the keyboard");
+        pressKeys(QStringLiteral("Carol"));
+        pressKey(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(d->tAnswer->toPlainText().contains(QStringLiteral("Ed is Carol's nephew.")),
+                                 GenerousWait);
+        const QPoint adam = linkAt(d->tAnswer, QStringLiteral("Adam"));
+        QVERIFY2(!adam.isNull(), qPrintable(d->tAnswer->toPlainText()));
+        QTest::mouseClick(d->tAnswer->viewport(), Qt::LeftButton, {}, adam);
+        QTRY_VERIFY_WITH_TIMEOUT(!d->isVisible(), GenerousWait);
+    });
+    QCOMPARE(f.window->tName->text(), QStringLiteral("Adam"));
+    QVERIFY2(WaitUntilActive(f.window.get()), "the main window never got the keyboard back");
 }
 
 QTEST_MAIN(SearchWindowTest)

@@ -39,16 +39,6 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
     return path;
 }
 
-// What the validator says of a file; empty when it finds no fault.
-QString validatorFaults(const QString& path)
-{
-    QProcess python;
-    python.start(QStringLiteral("python3"), {Seven + QStringLiteral("/validate7.py"), path});
-    if (!python.waitForFinished(120000)) throw std::runtime_error("the validator did not finish");
-    const QString said = QString::fromUtf8(python.readAllStandardOutput() + python.readAllStandardError());
-    return python.exitCode() == 0 ? QString() : said.isEmpty() ? QStringLiteral("exit status %1").arg(python.exitCode()) : said;
-}
-
 QByteArray export70(const QByteArray& gedcom)
 {
     return ExportGedcom(ImportGedcom(gedcom), Today, As70).gedcom;
@@ -114,7 +104,7 @@ TEST_P(Export70Test, PassesTheValidator)
 {
     QTemporaryDir dir;
     const QString path = writeFile(dir, QStringLiteral("export.ged"), export70(readFile(QString::fromStdString(GetParam()))));
-    EXPECT_EQ(validatorFaults(path), QString()) << GetParam();
+    EXPECT_EQ(ValidatorFaults(path), QString()) << GetParam();
 }
 
 INSTANTIATE_TEST_SUITE_P(Gedcom7, Export70Test, testing::ValuesIn(everyFile()), testName);
@@ -358,7 +348,7 @@ TEST(Command70Test, ExportsTheVersionAsked)
     const CommandRun run = RunGedcomCommand({QStringLiteral("export"), QStringLiteral("--gedcom"), QStringLiteral("7.0"), family.path(), out});
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_TRUE(readFile(out).contains("1 GEDC\r\n2 VERS 7.0\r\n"));
-    EXPECT_EQ(validatorFaults(out), QString());
+    EXPECT_EQ(ValidatorFaults(out), QString());
     const CommandRun bad = RunGedcomCommand({QStringLiteral("export"), QStringLiteral("--gedcom"), QStringLiteral("6"), family.path(), out});
     EXPECT_EQ(bad.status, 2);
     EXPECT_TRUE(bad.err.contains(QStringLiteral("the GEDCOM version must be 5.5.1 or 7.0"))) << bad.err.toStdString();
