@@ -42,24 +42,37 @@ void importOnce(const QString& gedcom, const QString& target)
 
 const QString ExportTarget = QDir::tempPath() + QStringLiteral("/quendry-bench-export.ged");
 
-void BM_ExportGedcom(benchmark::State& state)
+// As the command exports: the family file scanned in one read transaction, the GEDCOM file written as it
+// goes, in the version asked.
+void exportGedcom(benchmark::State& state, const ExportOptions& options)
 {
     const GedcomInputs in = gedcomInputs(state);
     if (in.family.isEmpty()) return;
-    // As the command exports: the family file scanned in one read transaction, the GEDCOM file written
-    // as it goes.
     for (auto _ : state) {
         const FamilyFileReader reader(in.family);
         QSaveFile out(ExportTarget);
         if (!out.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the export");
-        ExportGedcom([&](RecordParts parts, const auto& each) { reader.scan(each, parts); }, [&] { return reader.keptRows(); }, out);
+        ExportGedcom([&](RecordParts parts, const auto& each) { reader.scan(each, parts); }, [&] { return reader.keptRows(); }, out,
+                     nullptr, QDate::currentDate(), {}, options);
         if (!out.commit()) throw std::runtime_error("cannot write the export");
     }
     QFile::remove(ExportTarget);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_BareExportGedcom(benchmark::State& state)
+void BM_ExportGedcom(benchmark::State& state)
+{
+    exportGedcom(state, {});
+}
+
+void BM_ExportGedcom70(benchmark::State& state)
+{
+    exportGedcom(state, {GedcomVersion::V70});
+}
+
+// Reading every row and writing as many bytes as the 5.5.1 export of the file holds; the twin of both
+// exports.
+void bareExport(benchmark::State& state)
 {
     const GedcomInputs in = gedcomInputs(state);
     if (in.family.isEmpty()) return;
@@ -79,6 +92,16 @@ void BM_BareExportGedcom(benchmark::State& state)
     }
     QFile::remove(ExportTarget);
     state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_BareExportGedcom(benchmark::State& state)
+{
+    bareExport(state);
+}
+
+void BM_BareExportGedcom70(benchmark::State& state)
+{
+    bareExport(state);
 }
 
 void BM_ImportGedcom(benchmark::State& state)
@@ -191,6 +214,8 @@ void GedcomSizes(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_ExportGedcom)->Apply(GedcomSizes);
 BENCHMARK(BM_BareExportGedcom)->Apply(GedcomSizes);
+BENCHMARK(BM_ExportGedcom70)->Apply(GedcomSizes);
+BENCHMARK(BM_BareExportGedcom70)->Apply(GedcomSizes);
 BENCHMARK(BM_ImportGedcom)->Apply(GedcomSizes);
 BENCHMARK(BM_BareImportGedcom)->Apply(GedcomSizes);
 // One Gramps import takes minutes: one iteration, one repetition.

@@ -162,8 +162,11 @@ SearchIndex::SearchIndex(Database& db)
     long long low = 0;
     long long high = 0;
     storage([&] {
-        // Reading the table takes the file's shared lock for the whole transaction.
-        SQLite::Statement bounds(db.sql(), "SELECT min(rowid), max(rowid) FROM Individual");
+        // Reading the table takes the file's shared lock for the whole transaction. Each bound in a query
+        // of its own: SQLite reads min() or max() alone from the end of the table, both together by
+        // reading every row.
+        SQLite::Statement bounds(
+            db.sql(), "SELECT (SELECT min(rowid) FROM Individual), (SELECT max(rowid) FROM Individual)");
         bounds.executeStep();
         low = bounds.getColumn(0).getInt64();
         high = bounds.getColumn(1).getInt64();
