@@ -347,6 +347,8 @@ namespace
 struct Finalize {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
 };
+// Raw statements: the values are bound in place from the changeset, and SQLiteCpp binds text without a
+// copy only when it ends in a NUL, which a changeset's text does not.
 using Stmt = std::unique_ptr<sqlite3_stmt, Finalize>;
 
 } // namespace
@@ -499,7 +501,8 @@ Stored readStored(const unsigned char*& p, const unsigned char* end)
 
 } // namespace
 
-ChangeApplier::ChangeApplier(sqlite3* db, Direction direction) : m_db(db), m_direction(direction)
+ChangeApplier::ChangeApplier(SQLite::Database& db, Direction direction)
+    : m_sql(db), m_db(db.getHandle()), m_direction(direction)
 {
 }
 
@@ -514,12 +517,13 @@ ChangeApplier::Table& ChangeApplier::table(const char* name, int columns)
     t->name = name;
     t->individual = isIndividualTable(name);
     const QString table = quoted(QString::fromUtf8(name));
-    Stmt info = prepare(m_db, QStringLiteral("SELECT name FROM pragma_table_info(?1)"));
-    sqlite3_bind_text(info.get(), 1, name, -1, SQLITE_TRANSIENT);
-    int rc;
-    while ((rc = sqlite3_step(info.get())) == SQLITE_ROW)
-        t->quotedColumns << quoted(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 0))));
-    check(m_db, rc);
+    storage([&] {
+        SQLite::Statement info(m_sql, "SELECT name FROM pragma_table_info(?1)");
+        info.bind(1, name);
+        while (info.executeStep())
+            t->quotedColumns << quoted(QString::fromStdString(info.getColumn(0).getString()));
+        return 0;
+    });
     // A table another program took away or laid out anew: its rows cannot be put back as they were.
     if (t->quotedColumns.size() != columns - 1)
         throw StorageError(SQLITE_SCHEMA, QStringLiteral("the table %1 is no longer laid out as when the change was made").arg(QString::fromUtf8(name)));

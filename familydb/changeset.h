@@ -19,6 +19,7 @@ struct sqlite3_stmt;
 struct sqlite3_value;
 namespace SQLite
 {
+class Database;
 class Statement;
 } // namespace SQLite
 
@@ -100,7 +101,7 @@ class ChangeApplier
 {
 public:
     enum class Direction { Undo, Redo };
-    ChangeApplier(sqlite3* db, Direction direction);
+    ChangeApplier(SQLite::Database& db, Direction direction);
     ~ChangeApplier();
     ChangeApplier(const ChangeApplier&) = delete;
     ChangeApplier& operator=(const ChangeApplier&) = delete;
@@ -118,6 +119,7 @@ private:
     struct Table;
     Table& table(const char* name, int columns);
 
+    SQLite::Database& m_sql;
     sqlite3* m_db;
     Direction m_direction;
     std::vector<std::unique_ptr<Table>> m_tables;

@@ -98,6 +98,10 @@ struct MendStep {
     Relation relation = Relation::Children; // the list a DropRepeat shortens
 };
 
+// Gives the memory freed so far back to the system. The allocator keeps what a large check or mend
+// frees for later use, which keeps a million-person family's hundreds of megabytes in the process.
+void ReleaseFreedMemory();
+
 class FamilyCheck
 {
 public:
@@ -123,10 +127,6 @@ public:
     // Every finding's mend, each change once. With replaceNames, only the name replacements when there
     // are any: the other mends are found again on the names they leave, so that none is made twice.
     std::vector<MendStep> allMendSteps(bool replaceNames) const;
-
-    // Gives back what the check reserved in growing, for a check that is kept: each vector is copied
-    // once, so a check that is soon gone is better left as it is.
-    void shrink();
 
     // Whether the file is still as the check read it: not reopened, nor changed by anyone since.
     bool current(Database& db) const { return StampOf(db) == m_stamp; }
@@ -172,6 +172,7 @@ private:
         }
     };
 
+    void check(Database& db, QDate today, const std::function<void(int)>& progress, unsigned threads);
     void read(Database& db, const std::function<void(int)>& progress);
     // The records from..to; progress, when given, hears how many of them are done.
     void passOver(std::uint32_t from, std::uint32_t to, std::uint32_t today, Pass& pass,
@@ -199,7 +200,9 @@ private:
     void findSiblingsUnlisted();
     // namings: every mention of a name no record bears, in record order; it is sorted here.
     void findNames(std::vector<std::pair<NameId, std::uint32_t>>& namings);
-    void findSoundsAlike();
+    // The lines of records whose names sound alike, each as its first record and all of its records.
+    // It reads only what the reading built, so it runs beside the pass over the records.
+    std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>> soundsAlike() const;
     // today as yyyymmdd.
     void findDates(std::uint32_t record, std::uint32_t today, std::vector<Finding>& dates) const;
 

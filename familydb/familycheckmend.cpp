@@ -324,7 +324,6 @@ std::optional<QStringList> MendAll(Database& db, QDate today, bool replaceNames,
     };
     try {
         return storage([&] {
-            const LargerCache cache(db);
             Transaction transaction(db);
             QStringList changes;
             for (int round = 0; round < MaxRounds; ++round) {
@@ -337,10 +336,17 @@ std::optional<QStringList> MendAll(Database& db, QDate today, bool replaceNames,
                 const std::vector<MendStep> steps = checked->allMendSteps(replaceNames && round == 0);
                 // The findings are not needed for the writing, and the next round reads the family anew.
                 checked.reset();
+                ReleaseFreedMemory();
                 tell(MendStage::Writing, round, 0);
-                const QStringList made = applyAll(db, steps, [&](std::size_t done) {
-                    tell(MendStage::Writing, round, static_cast<int>(done * 1000 / steps.size()));
-                });
+                QStringList made;
+                {
+                    // The larger cache only for the writing: a check reads the whole family once, and
+                    // would only fill it.
+                    const LargerCache cache(db);
+                    made = applyAll(db, steps, [&](std::size_t done) {
+                        tell(MendStage::Writing, round, static_cast<int>(done * 1000 / steps.size()));
+                    });
+                }
                 tell(MendStage::Writing, round, 1000);
                 changes << made;
                 // Only parents set and names replaced make new mends: the children of a couple, names
@@ -354,6 +360,8 @@ std::optional<QStringList> MendAll(Database& db, QDate today, bool replaceNames,
             }
             db.NameStep(changeCount(QStringLiteral("Mend all"), changes.size()));
             transaction.commit();
+            // The steps and the record kept for undo are gone: some hundred megabytes at a million.
+            ReleaseFreedMemory();
             return std::optional<QStringList>(changes);
         });
     } catch (const Cancelled&) {

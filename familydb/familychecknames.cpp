@@ -134,12 +134,6 @@ void NameTable::freeLookup()
     m_lookup = {};
 }
 
-void NameTable::shrink()
-{
-    m_arena.shrink_to_fit();
-    m_offsets.shrink_to_fit();
-}
-
 void NameTable::grow()
 {
     std::vector<std::uint64_t> bigger(std::max<std::size_t>(1024, m_lookup.size() * 2), 0);

@@ -30,8 +30,6 @@ public:
     std::size_t size() const noexcept { return m_offsets.size() - 1; }
     // Frees the lookup once every name is in; ids and texts stay.
     void freeLookup();
-    // Gives back what the texts reserved in growing.
-    void shrink();
 
     // Groups of ids whose names have the same NameKey but differ as texts, each group in id order.
     std::vector<std::vector<NameId>> alikeGroups();

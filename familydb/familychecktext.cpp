@@ -4,6 +4,7 @@
 #include "calendar.h"
 #include "familyform.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 using namespace checkparts;
@@ -384,14 +385,20 @@ std::vector<MendStep> FamilyCheck::allMendSteps(bool replaceNames) const
         }
         if (!steps.empty()) return steps;
     }
+    // A mend of a large family makes about a step for each mendable finding, some millions.
+    steps.reserve(static_cast<std::size_t>(std::count_if(
+        m_findings.begin(), m_findings.end(), [](const Finding& f) { return f.mend == Mendable::Yes; })));
     std::unordered_map<long long, bool> parentsSet;
     for (const Finding& f : m_findings) {
         if (f.mend != Mendable::Yes || f.kind == FindingKind::NamesAlike) continue;
         if (f.kind == FindingKind::ChildWithoutParents &&
             !parentsSet.emplace(m_records[f.b].rowid, true).second)
             continue;
-        for (MendStep& step : mendSteps(f))
+        for (MendStep& step : mendSteps(f)) {
+            // The findings of one record come together, and their steps share its name's text.
+            if (!steps.empty() && steps.back().name == step.name) step.name = steps.back().name;
             steps.push_back(std::move(step));
+        }
     }
     return steps;
 }

@@ -23,7 +23,9 @@ constexpr const char* HistorySchema =
     "CREATE TABLE IF NOT EXISTS UndoStep (Step INTEGER PRIMARY KEY, Name TEXT NOT NULL, Made TEXT NOT NULL, "
     "Individuals INTEGER NOT NULL, Bytes INTEGER NOT NULL, Undone INTEGER NOT NULL DEFAULT 0, Changes BLOB);"
     "CREATE TABLE IF NOT EXISTS UndoChange (Part INTEGER PRIMARY KEY, Step INTEGER NOT NULL, "
-    "Changes BLOB NOT NULL)";
+    "Changes BLOB NOT NULL);"
+    // Undoing a step and letting the oldest go find their parts without reading the whole table.
+    "CREATE INDEX IF NOT EXISTS UndoChangeStep ON UndoChange (Step)";
 
 // The gestures open on this thread, innermost last, each with a number of its own.
 thread_local std::vector<std::uint64_t> openGestures;
@@ -58,7 +60,21 @@ HistoryStep readStep(SQLite::Statement& s)
     return step;
 }
 
+// The local date may change by more than the clock's run (a time zone or a clock set anew): it is read
+// again at least this often.
+constexpr qint64 MaySkipDateMs = 60 * 1000;
+
 constexpr const char* StepColumns = "SELECT Step, Name, Made, Individuals, Bytes, Undone FROM UndoStep ";
+
+// The oldest step within the bounds: the newest steps, as many as the count and the bytes allow, and
+// the newest always. Older ones wait to be dropped with the next batch and are neither listed nor undone.
+constexpr const char* FloorQuery =
+    "SELECT coalesce(min(Step), 0) FROM (SELECT Step, row_number() OVER newest AS n, sum(Bytes) OVER newest AS b "
+    "FROM UndoStep WINDOW newest AS (ORDER BY Step DESC)) WHERE n = 1 OR (n <= ?1 AND b <= ?2)";
+
+// Beyond the count, the oldest steps go this many at a time, so that most writes leave the oldest
+// page of the history alone and write one page fewer.
+constexpr long long DropBatch = 16;
 
 } // namespace
 
@@ -90,6 +106,7 @@ void History::nameStep(const QString& name)
 void History::setBeforeDailyChange(std::function<void()> beforeChange)
 {
     m_beforeDailyChange = std::move(beforeChange);
+    m_dayEnds = 0;
 }
 
 void History::setBounds(int steps, long long bytes)
@@ -122,10 +139,17 @@ TableChanges& History::changesOf(const char* table, int columns)
 
 void History::beforeBegin()
 {
+    if (!m_beforeDailyChange) return;
+    // The local date is read only once the day known last may be over: reading it costs a look at
+    // the time zone, on every write otherwise.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now < m_dayEnds) return;
     const QDate today = QDate::currentDate();
-    if (!m_beforeDailyChange || m_dailyDone == today) return;
-    m_beforeDailyChange();
-    m_dailyDone = today;
+    if (m_dailyDone != today) {
+        m_beforeDailyChange();
+        m_dailyDone = today;
+    }
+    m_dayEnds = std::min(now + MaySkipDateMs, today.addDays(1).startOfDay().toMSecsSinceEpoch());
 }
 
 void History::began()
@@ -384,6 +408,8 @@ void History::discardUndone()
 void History::trim()
 {
     if (m_known.steps <= m_stepLimit && m_known.bytes <= m_byteLimit) return;
+    // Beyond the bytes, the oldest go at once, to free their room.
+    if (m_known.bytes <= m_byteLimit && m_known.steps < m_stepLimit + DropBatch) return;
     long long last = 0;
     SQLite::Statement& oldest = cached("SELECT Step, Bytes FROM UndoStep ORDER BY Step");
     while (m_known.steps > 1 && (m_known.steps > m_stepLimit || m_known.bytes > m_byteLimit) && oldest.executeStep()) {
@@ -401,6 +427,16 @@ void History::trim()
     steps.exec();
 }
 
+long long History::floor()
+{
+    SQLite::Statement& oldest = cached(FloorQuery);
+    oldest.bind(1, static_cast<int64_t>(m_stepLimit));
+    oldest.bind(2, static_cast<int64_t>(m_byteLimit));
+    const long long step = oldest.executeStep() ? oldest.getColumn(0).getInt64() : 0;
+    oldest.reset();
+    return step;
+}
+
 SQLite::Statement& History::cached(const char* sql)
 {
     std::unique_ptr<SQLite::Statement>& s = m_statements[sql];
@@ -415,7 +451,8 @@ std::vector<HistoryStep> History::steps()
     return storage([&] {
         std::vector<HistoryStep> result;
         if (!hasHistory(m_db.sql())) return result;
-        SQLite::Statement s(m_db.sql(), std::string(StepColumns) + "ORDER BY Step DESC");
+        SQLite::Statement s(m_db.sql(), std::string(StepColumns) + "WHERE Step >= ?1 ORDER BY Step DESC");
+        s.bind(1, static_cast<int64_t>(floor()));
         while (s.executeStep())
             result.push_back(readStep(s));
         return result;
@@ -427,6 +464,7 @@ std::optional<HistoryStep> History::firstStep(const char* where)
     return storage([&]() -> std::optional<HistoryStep> {
         if (!hasHistory(m_db.sql())) return std::nullopt;
         SQLite::Statement s(m_db.sql(), std::string(StepColumns) + where);
+        s.bind(1, static_cast<int64_t>(floor()));
         if (!s.executeStep()) return std::nullopt;
         return readStep(s);
     });
@@ -434,12 +472,12 @@ std::optional<HistoryStep> History::firstStep(const char* where)
 
 std::optional<HistoryStep> History::nextUndo()
 {
-    return firstStep("WHERE NOT Undone ORDER BY Step DESC LIMIT 1");
+    return firstStep("WHERE NOT Undone AND Step >= ?1 ORDER BY Step DESC LIMIT 1");
 }
 
 std::optional<HistoryStep> History::nextRedo()
 {
-    return firstStep("WHERE Undone ORDER BY Step LIMIT 1");
+    return firstStep("WHERE Undone AND Step >= ?1 ORDER BY Step LIMIT 1");
 }
 
 History::Outcome History::undo(long long step, bool leaveChanged)
@@ -465,13 +503,14 @@ History::Outcome History::replay(long long step, bool leaveChanged, bool undo)
     storage([&] {
         SQLite::Database& sql = m_db.sql();
         if (!hasHistory(sql)) return 0;
-        SQLite::Statement steps(sql, undo ? "SELECT Step FROM UndoStep WHERE NOT Undone AND Step >= ?1 ORDER BY Step DESC"
-                                          : "SELECT Step FROM UndoStep WHERE Undone AND Step <= ?1 ORDER BY Step");
+        SQLite::Statement steps(sql, undo ? "SELECT Step FROM UndoStep WHERE NOT Undone AND Step >= max(?1, ?2) ORDER BY Step DESC"
+                                          : "SELECT Step FROM UndoStep WHERE Undone AND Step <= ?1 AND Step >= ?2 ORDER BY Step");
         steps.bind(1, static_cast<int64_t>(step));
+        steps.bind(2, static_cast<int64_t>(floor()));
         std::vector<long long> ids;
         while (steps.executeStep())
             ids.push_back(steps.getColumn(0).getInt64());
-        ChangeApplier applier(sql.getHandle(), undo ? ChangeApplier::Direction::Undo : ChangeApplier::Direction::Redo);
+        ChangeApplier applier(sql, undo ? ChangeApplier::Direction::Undo : ChangeApplier::Direction::Redo);
         // A step's own changeset comes first, then its further ones in the order they were made.
         SQLite::Statement parts(sql, undo ? "SELECT Changes FROM (SELECT 0 AS Part, Changes FROM UndoStep WHERE Step = ?1 "
                                             "UNION ALL SELECT Part, Changes FROM UndoChange WHERE Step = ?1) "

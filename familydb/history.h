@@ -115,8 +115,10 @@ private:
     void knowSteps();
     // The statement of this text, prepared once: every write runs the same few.
     SQLite::Statement& cached(const char* sql);
-    // The first step that the clause after FROM finds.
+    // The first step that the clause after FROM finds, ?1 in it bound to floor().
     std::optional<HistoryStep> firstStep(const char* where);
+    // The oldest step within the bounds; 0 without steps.
+    long long floor();
     void discardUndone();
     void trim();
     Outcome replay(long long step, bool leaveChanged, bool undo);
@@ -125,6 +127,8 @@ private:
     sqlite3* m_handle;
     std::function<void()> m_beforeDailyChange;
     QDate m_dailyDone;
+    // Before this moment (ms since the epoch) the day of m_dailyDone still runs.
+    qint64 m_dayEnds = 0;
     int m_stepLimit = HistoryStepLimit;
     long long m_byteLimit = HistoryByteLimit;
     // While a write transaction is open, its changes by table.

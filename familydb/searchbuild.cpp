@@ -10,6 +10,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <sqlite3.h>
 #include <thread>
@@ -28,6 +29,28 @@ RawStatement prepare(sqlite3* h, const char* sql)
         throw sqliteError(h, rc);
     return RawStatement(raw, sqlite3_finalize);
 }
+
+// The ids of texts met before, in front of a table of texts: a family's words and places repeat on
+// nearly every row, and a cheap hash of a text's first bytes with one comparison finds most of them
+// without the table's own hash of the whole text.
+class RecentTexts
+{
+public:
+    explicit RecentTexts(NameTable& table) : m_table(table), m_ids(std::size_t(1) << Bits, NoName) {}
+    NameId id(std::string_view text)
+    {
+        std::uint64_t head = 0;
+        std::memcpy(&head, text.data(), std::min<std::size_t>(text.size(), sizeof head));
+        NameId& id = m_ids[((head ^ text.size()) * 0x9E3779B97F4A7C15ull) >> (64 - Bits)];
+        if (id == NoName || m_table.text(id) != text) m_table.intern(&text, &id, 1);
+        return id;
+    }
+
+private:
+    static constexpr int Bits = 12;
+    NameTable& m_table;
+    std::vector<NameId> m_ids;
+};
 
 // While the first connection holds its read transaction no one can commit to a file in rollback-journal
 // mode, so more connections that begin reading then see the very same file. In WAL mode they would not;
@@ -79,12 +102,9 @@ void SearchIndex::read(Part& part, sqlite3* h, long long after, long long upTo)
         return bytes ? std::string_view(bytes, static_cast<std::size_t>(sqlite3_column_bytes(raw, column)))
                      : std::string_view();
     };
-    const auto place = [&part](std::string_view t) {
-        if (t.empty()) return NoName;
-        NameId id;
-        part.placeTexts.intern(&t, &id, 1);
-        return id;
-    };
+    RecentTexts places(part.placeTexts);
+    RecentTexts words(part.names.table);
+    const auto place = [&places](std::string_view t) { return t.empty() ? NoName : places.id(t); };
     const auto expected = static_cast<std::size_t>(std::max<long long>(0, upTo - after));
     part.rowids.reserve(expected);
     part.born.reserve(expected);
@@ -108,9 +128,7 @@ void SearchIndex::read(Part& part, sqlite3* h, long long after, long long upTo)
         part.nameText.append(name);
         part.nameEnds.push_back(static_cast<std::uint32_t>(part.nameText.size()));
         searchwords::forEachWord(name, scratch, ends, [&](std::string_view word) {
-            NameId id;
-            part.names.table.intern(&word, &id, 1);
-            part.names.idRows.push_back(std::uint64_t(id) << 32 | row);
+            part.names.idRows.push_back(std::uint64_t(words.id(word)) << 32 | row);
         });
     }
     if (rc != SQLITE_DONE) throw sqliteError(h, rc);
@@ -144,8 +162,11 @@ SearchIndex::SearchIndex(Database& db)
     long long low = 0;
     long long high = 0;
     storage([&] {
-        // Reading the table takes the file's shared lock for the whole transaction.
-        SQLite::Statement bounds(db.sql(), "SELECT min(rowid), max(rowid) FROM Individual");
+        // Reading the table takes the file's shared lock for the whole transaction. Each bound in a query
+        // of its own: SQLite reads min() or max() alone from the end of the table, both together by
+        // reading every row.
+        SQLite::Statement bounds(
+            db.sql(), "SELECT (SELECT min(rowid) FROM Individual), (SELECT max(rowid) FROM Individual)");
         bounds.executeStep();
         low = bounds.getColumn(0).getInt64();
         high = bounds.getColumn(1).getInt64();

@@ -17,9 +17,6 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace
 {
@@ -238,12 +235,6 @@ void frmFamilyCheck::runCheck()
             std::make_unique<FamilyCheck>(*FamilyDb, m_main.seams().clock.today(),
                                           [&progress](int permille) { progress.setPermille(permille); });
     }
-    // What the check used only while reading goes back to the system before the view lays out a row
-    // for each of millions of findings.
-    m_check->shrink();
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
     m_model.setCheck(m_check.get());
     m_anyMend = std::any_of(m_check->findings().begin(), m_check->findings().end(),
                             [](const Finding& f) { return f.mend == Mendable::Yes; });
@@ -302,12 +293,12 @@ void frmFamilyCheck::cCopy_Click()
     QGuiApplication::clipboard()->setText(allText());
 }
 
-void frmFamilyCheck::showChanges(const QString& heading, const QStringList& changes)
+void frmFamilyCheck::showChanges(const QString& heading, const QStringList& changes, qsizetype total)
 {
     QStringList text{heading};
     text << changes.mid(0, ListedChanges);
-    if (changes.size() > ListedChanges)
-        text << QStringLiteral("... and %1 more").arg(changes.size() - ListedChanges);
+    total = std::max(total, changes.size());
+    if (total > ListedChanges) text << QStringLiteral("... and %1 more").arg(total - ListedChanges);
     tChanges->setPlainText(text.join(u'\n'));
     tChanges->show();
 }
@@ -380,12 +371,17 @@ void frmFamilyCheck::cMendAll_Click()
         showChanges(QStringLiteral("Mend all was cancelled: the family file is as it was."), {});
         return;
     }
-    const QStringList& changes = *mended;
+    // Only the first changes are listed: the rest, and what Mend all freed, go back before the family
+    // is checked again.
+    const qsizetype total = mended->size();
+    const QStringList listed = mended->mid(0, ListedChanges);
+    mended.reset();
+    ReleaseFreedMemory();
     ShowRecordAgain(m_main);
     runCheck();
-    showChanges(changes.isEmpty() ? QStringLiteral("Mend all changed nothing.")
-                                  : QStringLiteral("Mend all made %1 changes:").arg(changes.size()),
-                changes);
+    showChanges(total == 0 ? QStringLiteral("Mend all changed nothing.")
+                           : QStringLiteral("Mend all made %1 changes:").arg(total),
+                listed, total);
 }
 
 void ShowRecordAgain(frmMain& main)

@@ -75,7 +75,8 @@ protected:
 private:
     QTreeView* makeFindingsView();
     void runCheck();
-    void showChanges(const QString& heading, const QStringList& changes);
+    // total, when more than the changes given, is how many were made.
+    void showChanges(const QString& heading, const QStringList& changes, qsizetype total = 0);
     void updateButtons();
     void cShow_Click();
     void cMend_Click();

@@ -1,6 +1,7 @@
 #include "gedcomwindow.h"
 
 #include "backup.h"
+#include "exportdialog.h"
 #include "family.h"
 #include "familyrecords.h"
 #include "frmmain.h"
@@ -81,6 +82,9 @@ void ShowImportGedcom(frmMain& main)
 
 void ShowExportGedcom(frmMain& main)
 {
+    frmExportGedcom choices(&main);
+    if (choices.exec() != QDialog::Accepted) return;
+    const ExportOptions options = choices.options();
     const QString family = FamilyPath(*FamilyDb);
     const QFileInfo info(family);
     const std::optional<QString> out = main.seams().saveFile.getSaveFileName(
@@ -88,7 +92,7 @@ void ShowExportGedcom(frmMain& main)
     if (!out) return;
     // Dated by the system's clock, as the command dates it.
     const GedcomOutcome outcome = RunWithProgress(&main, ExportTitle, [&](Progress* progress) {
-        return ExportFamilyFile(family, *out, ExportOptions(), progress);
+        return ExportFamilyFile(family, *out, options, progress);
     });
     if (!outcome.done()) {
         tellFailure(main, outcome, ExportTitle);

@@ -9,5 +9,6 @@ class frmMain;
 // opens in a window of its own.
 void ShowImportGedcom(frmMain& main);
 
-// Family > Export GEDCOM: the open family file written as GEDCOM, with the same progress and report.
+// Family > Export GEDCOM: the version and the privacy of the living asked first, then the open family
+// file written as GEDCOM (GEDZIP by a .gdz name), with the same progress and report.
 void ShowExportGedcom(frmMain& main);

@@ -55,7 +55,9 @@ void Exporter::readRecords()
         while (const auto kept = rows()) {
             const QString xref = keptXref(kept->lines);
             noteKeptId(xref);
-            const QString tag = keptTag(kept->lines);
+            const QString tag = m_restore.value(keptTag(kept->lines), keptTag(kept->lines));
+            // A header kept from a 7.0 export names the tags its extension lines were.
+            if (tag == QLatin1String("HEAD") && !is70()) m_restore = RestoredTags(ReadKept(kept->lines));
             if (is70() && !xref.isEmpty())
                 m_keptTags.insert(xref, tag == QLatin1String("NOTE") ? QStringLiteral("SNOTE") : tag);
             if (tag == QLatin1String("NOTE") || tag == QLatin1String("SNOTE"))
@@ -303,7 +305,6 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
     std::optional<KeptRecord> next = rows();
     GedcomRecord head;
     if (next && keptTag(next->lines) == QLatin1String("HEAD")) {
-        if (!is70()) m_restore = RestoredTags(ReadKept(next->lines));
         head = keptRecord(next->lines, NoOne);
         next = rows();
     }
@@ -446,12 +447,26 @@ Report ExportGedcom(const RecordScan& scan, const KeptScan& keptRows, QIODevice&
             Advance(progress, ++read);
         });
     };
-    Exporter exporter(told, keptRows, report, options);
-    {
-        const ProgressStep step(progress, QStringLiteral("Reading the family file"), 0);
-        exporter.readRecords();
-        exporter.buildFamilies();
+    std::optional<ProgressStep> step;
+    step.emplace(progress, QStringLiteral("Reading the family file"), 0);
+    // In a private mode the export sees the records as the rule leaves them.
+    std::optional<LivingRule> living;
+    RecordScan records = told;
+    KeptScan kept = keptRows;
+    if (options.living != LivingPrivacy::Include) {
+        living.emplace(told, today);
+        records = PrivateScan(told, *living, options.living);
+        kept = PrivateKept(keptRows);
+        long long alive = 0;
+        for (long long r = 0; r < living->records(); ++r)
+            alive += living->recordMayBeAlive(r);
+        report.living = alive;
+        report.privacy = options.living;
     }
+    Exporter exporter(records, kept, report, options, living ? &*living : nullptr);
+    exporter.readRecords();
+    exporter.buildFamilies();
+    step.reset();
     reading = false;
     exporter.write(out, today, progress);
     return report;

@@ -53,6 +53,12 @@ QString Exporter::nameAsGiven(int p) const
 void Exporter::writeName(GedcomWriter& out, int p, Said& said) const
 {
     const GedcomName name = SplitName(oneLine(nameAsGiven(p)));
+    // A name that no record bears has no date, so it may be alive.
+    if (m_options.living == LivingPrivacy::Surname && m_living &&
+        (!isRecord(p) || m_living->recordMayBeAlive(p))) {
+        out.text(1, QStringLiteral("NAME"), SplitName(QStringLiteral("Living ") + name.surname).value);
+        return;
+    }
     out.text(1, QStringLiteral("NAME"), name.value);
     if (!name.slashed) return;
     if (!name.given.isEmpty()) out.text(2, QStringLiteral("GIVN"), name.given);

@@ -10,6 +10,7 @@
 #include "gedcomname.h"
 #include "gedcomwriter.h"
 #include "keptlines.h"
+#include "living.h"
 #include "partwriters.h"
 #include "progress.h"
 #include "recordlayout.h"
@@ -170,8 +171,10 @@ struct RemarkNotes {
 class Exporter
 {
 public:
-    Exporter(const RecordScan& scan, const KeptScan& keptRows, Report& report, const ExportOptions& options)
-        : m_scan(scan), m_keptRows(keptRows), m_report(report), m_options(options)
+    // The rule, in a private mode, says who may be alive.
+    Exporter(const RecordScan& scan, const KeptScan& keptRows, Report& report, const ExportOptions& options,
+             const LivingRule* living = nullptr)
+        : m_scan(scan), m_keptRows(keptRows), m_report(report), m_options(options), m_living(living)
     {
     }
 
@@ -263,6 +266,7 @@ private:
     const KeptScan& m_keptRows;
     Report& m_report;
     const ExportOptions m_options;
+    const LivingRule* m_living;
     std::unique_ptr<Gedcom70> m_to70;   // the conversion of kept records for a 7.0 export
     QHash<QString, QString> m_keptTags; // kept records by id, with their 7.0 tags, for a 7.0 export
     QHash<QString, QString> m_restore;  // extension tags of a 7.0 export and the tags they were

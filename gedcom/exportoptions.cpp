@@ -12,3 +12,17 @@ std::optional<GedcomVersion> GedcomVersionNamed(const QString& name)
     }
     return std::nullopt;
 }
+
+QString LivingPrivacyName(LivingPrivacy privacy)
+{
+    static const char* const names[] = {"include", "surname", "name", "omit"};
+    return QString::fromLatin1(names[static_cast<int>(privacy)]);
+}
+
+std::optional<LivingPrivacy> LivingPrivacyNamed(const QString& name)
+{
+    for (const LivingPrivacy p : {LivingPrivacy::Include, LivingPrivacy::Surname, LivingPrivacy::Name, LivingPrivacy::Omit}) {
+        if (name == LivingPrivacyName(p)) return p;
+    }
+    return std::nullopt;
+}

@@ -20,3 +20,7 @@ struct ExportOptions {
 // "5.5.1" or "7.0", as the command takes them and a header names them.
 QString GedcomVersionName(GedcomVersion version);
 std::optional<GedcomVersion> GedcomVersionNamed(const QString& name);
+
+// "include", "surname", "name" or "omit", as the command takes them.
+QString LivingPrivacyName(LivingPrivacy privacy);
+std::optional<LivingPrivacy> LivingPrivacyNamed(const QString& name);

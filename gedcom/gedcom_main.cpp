@@ -15,9 +15,15 @@ constexpr int BadUsage = 2;
 
 const char* const Usage =
     "Usage:\n"
-    "  quendry-gedcom export [--gedcom 5.5.1|7.0] FAMILY.mdb OUT.ged\n"
+    "  quendry-gedcom export [--gedcom 5.5.1|7.0] [--living include|surname|name|omit] FAMILY.mdb OUT.ged\n"
     "                                             write the family file as GEDCOM 5.5.1 (the default)\n"
     "                                             or 7.0, in UTF-8\n"
+    "\n"
+    "--living says how people who may be alive are written: as they are (include, the default), as\n"
+    "\"Living\" with the surname only, with the name only, or not at all (omit); in the last three\n"
+    "nothing else of them is written. A person may be alive when no death is recorded and the birth is\n"
+    "within the last 110 years; without a birth, a child's birth (a parent born at least 15 years\n"
+    "before) or a spouse's (born within 25 years) is used; a person without any date may be alive.\n"
     "  quendry-gedcom import IN.ged FAMILY.mdb    read a GEDCOM file into a family file\n"
     "  quendry-gedcom --help                      show this text\n"
     "\n"
@@ -91,6 +97,9 @@ int main(int argc, char** argv)
     const QCommandLineOption version(QStringLiteral("gedcom"), QStringLiteral("The GEDCOM version to write."),
                                      QStringLiteral("version"), GedcomVersionName(GedcomVersion::V551));
     parser.addOption(version);
+    const QCommandLineOption living(QStringLiteral("living"), QStringLiteral("How the living are written."),
+                                    QStringLiteral("privacy"), LivingPrivacyName(LivingPrivacy::Include));
+    parser.addOption(living);
     const bool parsed = parser.parse(arguments);
     if (parser.isSet(help)) {
         say(QString::fromLatin1(Usage));
@@ -105,8 +114,14 @@ int main(int argc, char** argv)
         options.version = *named;
     else
         return badUsage("the GEDCOM version must be 5.5.1 or 7.0");
+    if (const auto named = LivingPrivacyNamed(parser.value(living)))
+        options.living = *named;
+    else
+        return badUsage("--living must be include, surname, name or omit");
     if (parser.isSet(version) && args[0] != QLatin1String("export"))
         return badUsage("--gedcom is an option of export");
+    if (parser.isSet(living) && args[0] != QLatin1String("export"))
+        return badUsage("--living is an option of export");
     try {
         if (args[0] == QLatin1String("export")) return exportFamily(args[1], args[2], options);
         if (args[0] == QLatin1String("import")) return importFamily(args[1], args[2]);

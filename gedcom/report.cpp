@@ -161,6 +161,15 @@ QString Report::importText(const QString& from, const QString& into) const
 QString Report::exportText(const QString& from, const QString& into) const
 {
     QStringList out = headline("Exported %1 individuals and %2 families from %3 to %4.", *this, from, into);
+    if (privacy) {
+        const QString how = *privacy == LivingPrivacy::Surname ? QStringLiteral("were written as \"Living\" with the surname only")
+                            : *privacy == LivingPrivacy::Name  ? QStringLiteral("were written with the name only")
+                                                               : QStringLiteral("were left out");
+        out << QStringLiteral("%1 individuals who may be alive %2, and so were the names no record bears; "
+                              "nothing else of them was written. No family carries what an import kept of it.")
+                   .arg(living)
+                   .arg(how);
+    }
     if (relativesOnly > 0)
         out << QStringLiteral(
                    "%1 of the individuals have no record and are known only by name as a relative.")

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "exportoptions.h"
+
 #include <QMap>
 #include <QString>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QFile;
@@ -104,6 +107,8 @@ inline constexpr const char* CrowdedFamily = "Families with more than two partne
 struct Report {
     long long individuals = 0;
     long long relativesOnly = 0; // export: individuals known only as a relative's name
+    std::optional<LivingPrivacy> privacy; // export: how those who may be alive were written, when private
+    long long living = 0;                 // export: the records of people who may be alive
     long long families = 0;
     QString version; // import: the GEDCOM version the file's header names
     ReportItems renamed{QStringLiteral("Renamed")};          // import: a second individual of one name

@@ -246,6 +246,18 @@ TEST_F(HistoryTest, TheOldestStepsGoBeyondTheBoundButNeverTheNewest)
     std::vector<HistoryStep> steps = history().steps();
     ASSERT_EQ(steps.size(), 3u);
     EXPECT_EQ(steps.back().id, steps.front().id - 2);
+    // A step beyond the bound is not undone, even when asked for by its number.
+    const History::Outcome outcome = history().undo(steps.back().id - 1);
+    EXPECT_TRUE(outcome.done);
+    EXPECT_EQ(file.field(ann, Remark), "write 1");
+    EXPECT_FALSE(history().nextUndo());
+    EXPECT_TRUE(history().redo(steps.front().id).done);
+    EXPECT_EQ(file.field(ann, Remark), "write 4");
+    for (int i = 0; i < 40; ++i)
+        editCurrent(Remark, QStringLiteral("more %1").arg(i));
+    EXPECT_EQ(history().steps().size(), 3u);
+    EXPECT_LT(SQLite::Database(file.path().toStdString()).execAndGet("SELECT count(*) FROM UndoStep").getInt(), 20)
+        << "the steps beyond the bound leave the file";
 
     history().setBounds(3, 1);
     editCurrent(Remark, QStringLiteral("bigger than the bound"));
@@ -257,7 +269,7 @@ TEST_F(HistoryTest, TheOldestStepsGoBeyondTheBoundButNeverTheNewest)
               1)
         << "the changes went with their steps";
     EXPECT_TRUE(history().undo(steps[0].id).done);
-    EXPECT_EQ(file.field(ann, Remark), "write 4");
+    EXPECT_EQ(file.field(ann, Remark), "more 39");
 }
 
 TEST_F(HistoryTest, AWriteThatChangesNothingMakesNoStep)

@@ -5,9 +5,12 @@
 #include "entryfixture.h"
 #include "family.h"
 #include "familymenu.h"
+#include "exportdialog.h"
 #include "reportwindow.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QLineEdit>
@@ -19,6 +22,9 @@
 
 #include <csignal>
 #include <sys/resource.h>
+
+Q_DECLARE_METATYPE(GedcomVersion)
+Q_DECLARE_METATYPE(LivingPrivacy)
 
 namespace
 {
@@ -75,13 +81,38 @@ QString writeLargeGedcom(const QString& folder, int people)
 
 // Clicks the progress dialog's Cancel as soon as it shows.
 struct CancelOnProgress {
-    OnNextModal modal{[](QDialog* dialog) {
-        auto* progress = qobject_cast<QProgressDialog*>(dialog);
-        QVERIFY(progress);
-        const auto buttons = progress->findChildren<QPushButton*>();
-        QCOMPARE(buttons.size(), 1);
-        clickOn(buttons.front());
-    }};
+    CancelOnProgress()
+    {
+        poll.setInterval(1);
+        QObject::connect(&poll, &QTimer::timeout, [this] {
+            auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (!progress || !progress->isVisible()) return;
+            poll.stop();
+            const auto buttons = progress->findChildren<QPushButton*>();
+            QCOMPARE(buttons.size(), 1);
+            clickOn(buttons.front());
+            ran = true;
+        });
+        poll.start();
+    }
+    QTimer poll;
+    bool ran = false;
+};
+
+// Answers the export's questions: the version and how the living are written.
+struct ExportChoices {
+    ExportChoices(GedcomVersion version, LivingPrivacy living)
+        : modal([version, living](QDialog* dialog) {
+              auto* d = as<frmExportGedcom>(dialog);
+              QVERIFY(d);
+              QVERIFY(d->labRule->text().contains(QStringLiteral("110 years")));
+              d->cboVersion->setCurrentIndex(d->cboVersion->findData(static_cast<int>(version)));
+              d->cboLiving->setCurrentIndex(d->cboLiving->findData(static_cast<int>(living)));
+              clickOn(d->cOK);
+          })
+    {
+    }
+    OnNextModal modal;
 };
 
 // Writes past a size fail, as on a full disk, while the object lives.
@@ -107,6 +138,7 @@ private slots:
     void importIntoANewFile();
     void failedImportLeavesNothing_data();
     void failedImportLeavesNothing();
+    void exportGivesTheCommandsFileAndReport_data();
     void exportGivesTheCommandsFileAndReport();
     void failedExportLeavesNoFile_data();
     void failedExportLeavesNoFile();
@@ -199,7 +231,7 @@ void GedcomWindowTest::failedImportLeavesNothing()
         // Room for the backup, none for the family.
         if (fault == QLatin1String("full disk")) full.emplace(before.size() + 64 * 1024);
         item(f, "mnuImportGedcom")->trigger();
-        if (cancel) QVERIFY(cancel->modal.ran());
+        if (cancel) QVERIFY(cancel->ran);
     }
     QVERIFY(!reportWindow());
     if (says.isEmpty()) {
@@ -221,21 +253,36 @@ void GedcomWindowTest::failedImportLeavesNothing()
     QCOMPARE(f.w().tName->text(), intoOpen ? QString() : QStringLiteral("Ann Lee"));
 }
 
+void GedcomWindowTest::exportGivesTheCommandsFileAndReport_data()
+{
+    QTest::addColumn<GedcomVersion>("version");
+    QTest::addColumn<LivingPrivacy>("living");
+    QTest::newRow("5.5.1, the living included") << GedcomVersion::V551 << LivingPrivacy::Include;
+    QTest::newRow("5.5.1, the living by surname") << GedcomVersion::V551 << LivingPrivacy::Surname;
+    QTest::newRow("7.0, the living left out") << GedcomVersion::V70 << LivingPrivacy::Omit;
+}
+
 void GedcomWindowTest::exportGivesTheCommandsFileAndReport()
 {
+    QFETCH(GedcomVersion, version);
+    QFETCH(LivingPrivacy, living);
     Fixture f;
     QString imported = run({QStringLiteral("import"), Sample, f.file.path()});
     QVERIFY2(imported.startsWith(QStringLiteral("Imported")), qPrintable(imported));
     f.openFamily();
-    f.messages.shown.clear();
     const QString out = f.file.folder() + QStringLiteral("/window.ged");
     f.saveFile.answer = out;
-    item(f, "mnuExportGedcom")->trigger();
+    {
+        const ExportChoices choices(version, living);
+        item(f, "mnuExportGedcom")->trigger();
+        QVERIFY(choices.modal.ran());
+    }
     QTRY_VERIFY_WITH_TIMEOUT(reportWindow(), GenerousWait);
     const QString report = reportWindow()->tReport->toPlainText();
     reportWindow()->close();
     const QString commands = f.file.folder() + QStringLiteral("/command.ged");
-    QString expected = run({QStringLiteral("export"), f.file.path(), commands});
+    QString expected = run({QStringLiteral("export"), QStringLiteral("--gedcom"), GedcomVersionName(version),
+                            QStringLiteral("--living"), LivingPrivacyName(living), f.file.path(), commands});
     expected.replace(commands, out);
     QCOMPARE(report, expected);
     QCOMPARE(contents(out), contents(commands));
@@ -267,8 +314,9 @@ void GedcomWindowTest::failedExportLeavesNoFile()
         std::optional<FileSizeLimit> full;
         if (fault == QLatin1String("cancel")) cancel.emplace();
         if (fault == QLatin1String("full disk")) full.emplace(16 * 1024);
+        const ExportChoices choices(GedcomVersion::V551, LivingPrivacy::Include);
         item(f, "mnuExportGedcom")->trigger();
-        if (cancel) QVERIFY(cancel->modal.ran());
+        if (cancel) QVERIFY(cancel->ran);
     }
     QVERIFY(!reportWindow());
     QCOMPARE(f.messages.shown.size(), says.isEmpty() ? 0 : 1);

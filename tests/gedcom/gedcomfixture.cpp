@@ -69,3 +69,12 @@ GedcomFile GedcomFile::read(const QByteArray& bytes)
     file.m_lines.close();
     return file;
 }
+
+QString ValidatorFaults(const QString& path)
+{
+    QProcess python;
+    python.start(QStringLiteral("python3"), {QStringLiteral(QUENDRY_GEDCOM7_DIR "/validate7.py"), path});
+    if (!python.waitForFinished(120000)) throw std::runtime_error("the validator did not finish");
+    const QString said = QString::fromUtf8(python.readAllStandardOutput() + python.readAllStandardError());
+    return python.exitCode() == 0 ? QString() : said.isEmpty() ? QStringLiteral("exit status %1").arg(python.exitCode()) : said;
+}

@@ -25,6 +25,9 @@ struct CommandRun {
 };
 CommandRun RunGedcomCommand(const QStringList& args);
 
+// What the 7.0 validator says of a file; empty when it finds no fault.
+QString ValidatorFaults(const QString& path);
+
 // A whole GEDCOM file as one list of lines, each record's lines after its level-0 line, for looking at
 // what an export wrote.
 class GedcomFile

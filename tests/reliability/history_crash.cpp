@@ -1,7 +1,8 @@
-// Kills a process that mends, undoes, redoes, writes fields and writes backups of a family file with
-// SIGKILL at random moments, and checks after each kill that the file and every backup are sound, that
-// the history holds every step the process had seen acknowledged (changed at most by the one in
-// flight), and that undoing the whole history on a copy gives back the family as it started.
+// Kills a process that mends, undoes, redoes, writes fields, empties the family (Database > New) and
+// writes backups of a family file with SIGKILL at random moments, and checks after each kill that the
+// file and every backup are sound, that the history holds every step the process had seen acknowledged
+// (changed at most by the one in flight), and that undoing the whole history on a copy gives back the
+// family as it started.
 //
 //   history_crash KILLS [SEED]
 #include "backup.h"
@@ -62,10 +63,11 @@ void report(int fd, const HistoryState& state)
         if (!OpenDB(path)) _exit(3);
         History& history = *FamilyDb->history();
         std::mt19937 rng(seed);
-        const long long records = IndividualSet->RecordCount();
         for (int i = 0; i < MostOpsPerChild; ++i) {
             const int op = std::uniform_int_distribution<int>(0, 99)(rng);
-            if (op < 35) {
+            const long long records = IndividualSet->RecordCount();
+            if (op < 35 && records > 0) {
+                // Database > New leaves no rowid; an undo of it puts them back as they were.
                 IndividualSet->SetBookmark(std::uniform_int_distribution<long long>(1, records)(rng));
                 IndividualSet->Edit();
                 IndividualSet->SetValue(6, QStringLiteral("Remark %1").arg(rng()));
@@ -76,6 +78,8 @@ void report(int fd, const HistoryState& state)
                 if (const auto step = history.nextUndo()) history.undo(step->id);
             } else if (op < 85) {
                 if (const auto step = history.nextRedo()) history.redo(step->id);
+            } else if (op < 88) {
+                DeleteAllRecords();
             } else {
                 WriteBackup(*FamilyDb);
             }
