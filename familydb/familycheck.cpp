@@ -9,10 +9,10 @@
 #include "transaction.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <exception>
+#include <future>
 #include <thread>
 #include <unordered_map>
 #ifdef __GLIBC__
@@ -24,42 +24,14 @@ using namespace checkparts;
 namespace
 {
 
-// A statement on the raw handle: the scan reads some fifty million columns, and each one through a
-// wrapper object would cost more than reading it.
-class Scan
+// The column's text; nullopt for Null. The scan reads some fifty million columns this way.
+std::optional<std::string_view> field(const SQLite::Statement& row, int column)
 {
-public:
-    Scan(sqlite3* db, const std::string& sql) : m_db(db)
-    {
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &m_statement, nullptr) != SQLITE_OK) fail();
-    }
-    ~Scan() { sqlite3_finalize(m_statement); }
-    Scan(const Scan&) = delete;
-    Scan& operator=(const Scan&) = delete;
-    bool step()
-    {
-        const int rc = sqlite3_step(m_statement);
-        if (rc == SQLITE_ROW) return true;
-        if (rc != SQLITE_DONE) fail();
-        return false;
-    }
-    // The column's text; nullopt for Null. One call for a Null column, two for a text.
-    std::optional<std::string_view> field(int column) const
-    {
-        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
-        if (!t) return std::nullopt;
-        return std::string_view(t, static_cast<std::size_t>(sqlite3_column_bytes(m_statement, column)));
-    }
-    long long integer(int column) const { return sqlite3_column_int64(m_statement, column); }
-
-private:
-    [[noreturn]] void fail() const
-    {
-        throw StorageError(sqlite3_extended_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)));
-    }
-    sqlite3* m_db;
-    sqlite3_stmt* m_statement = nullptr;
-};
+    const SQLite::Column c = row.getColumn(column);
+    const char* t = c.getText(nullptr);
+    if (!t) return std::nullopt;
+    return std::string_view(t, static_cast<std::size_t>(c.getBytes()));
+}
 
 std::uint32_t digits(std::string_view t, std::size_t from, std::size_t count)
 {
@@ -79,11 +51,11 @@ std::uint32_t dateNumber(QDate date)
 
 // A date field as yyyymmdd, 0 when it holds no date. Stored dates are ISO text; anything else goes
 // through the date test.
-std::uint32_t dateOf(const Scan& scan, int column)
+std::uint32_t dateOf(const SQLite::Statement& row, int column)
 {
-    const std::optional<std::string_view> field = scan.field(column);
-    if (!field) return 0;
-    const std::string_view t = *field;
+    const std::optional<std::string_view> text = field(row, column);
+    if (!text) return 0;
+    const std::string_view t = *text;
     if (t.size() == 10 && t[4] == '-' && t[7] == '-') {
         const std::uint32_t y = digits(t, 0, 4), m = digits(t, 5, 2), d = digits(t, 8, 2);
         if (y != UINT32_MAX && m != UINT32_MAX && d != UINT32_MAX &&
@@ -167,7 +139,8 @@ void FamilyCheck::check(Database& db, QDate today, const std::function<void(int)
     };
     // Taken before the reading, so that a change made while it reads makes the check out of date.
     m_stamp = StampOf(db);
-    read(db, [&](int permille) { tell(permille * Read / 1000); });
+    storage([&] { read(db, [&](int permille) { tell(permille * Read / 1000); }); });
+    auto sounds = std::async(std::launch::async, [this] { return soundsAlike(); });
     // One pass over the records finds the relations, who names the names no record bears, and the
     // dates. It only reads what the reading built, so runs of records go to threads of their own; this
     // thread takes the first run and tells the progress, the others being as far along.
@@ -240,7 +213,8 @@ void FamilyCheck::check(Database& db, QDate today, const std::function<void(int)
     settleParentProposals();
     findNames(namings);
     namings = {};
-    findSoundsAlike();
+    for (const auto& [first, line] : sounds.get())
+        addWithRefs(FindingKind::SoundsAlike, Mendable::No, first, line);
     tell(1000);
     // The gaps after the dates in conflict, each in the order of the records.
     std::stable_partition(dates.begin(), dates.end(),
@@ -263,7 +237,6 @@ void FamilyCheck::passOver(std::uint32_t from, std::uint32_t to, std::uint32_t t
 
 void FamilyCheck::read(Database& db, const std::function<void(int)>& progress)
 {
-    sqlite3* handle = db.sql().getHandle();
     const QStringList names = ColumnNames(db);
     const auto column = [&](int position) { return quoted(names[position]); };
     const auto named = [&](const char* field) {
@@ -285,8 +258,8 @@ void FamilyCheck::read(Database& db, const std::function<void(int)>& progress)
     }
     long long lastRowid = 1;
     {
-        Scan last(handle, "SELECT max(rowid) FROM Individual");
-        if (last.step()) lastRowid = std::max(1LL, last.integer(0));
+        SQLite::Statement last(db.sql(), "SELECT max(rowid) FROM Individual");
+        if (last.executeStep()) lastRowid = std::max<long long>(1, last.getColumn(0).getInt64());
     }
     // Room for the records and their relatives as many as the rowids suggest, so that the vectors are
     // not copied as they grow: room never used costs address space only.
@@ -295,8 +268,8 @@ void FamilyCheck::read(Database& db, const std::function<void(int)>& progress)
     m_relatives.reserve(8 * expected);
     // One view of the file for the whole pass.
     Transaction view(db, Transaction::Kind::Read);
-    Scan rows(
-        handle,
+    SQLite::Statement rows(
+        db.sql(),
         QStringLiteral("SELECT %1 FROM Individual ORDER BY rowid").arg(columns.join(u',')).toStdString());
     // The names go into the table some thousands at a time, so that their lookups overlap: until
     // then the texts wait in a block of their own, and the records hold their places in it.
@@ -337,20 +310,20 @@ void FamilyCheck::read(Database& db, const std::function<void(int)>& progress)
         batch.append(text);
         ends.push_back(batch.size());
     };
-    while (rows.step()) {
+    while (rows.executeStep()) {
         const auto take = [&](int col) {
-            const std::optional<std::string_view> t = rows.field(col);
+            const std::optional<std::string_view> t = field(rows, col);
             if (t) keep(*t);
             return t.has_value();
         };
         Record r;
-        r.rowid = rows.integer(0);
-        keep(rows.field(ColName).value_or(std::string_view()));
-        if (const auto sex = rows.field(ColSex)) r.sex = sexOf(*sex);
+        r.rowid = rows.getColumn(0).getInt64();
+        keep(field(rows, ColName).value_or(std::string_view()));
+        if (const auto sex = field(rows, ColSex)) r.sex = sexOf(*sex);
         r.birth = dateOf(rows, ColBirth);
         r.death = dateOf(rows, ColDeath);
-        const auto father = rows.field(ColFather);
-        const auto mother = rows.field(ColMother);
+        const auto father = field(rows, ColFather);
+        const auto mother = field(rows, ColMother);
         if (father || mother) {
             // Any name but NoName: the place of the parents' names is taken.
             r.father = 0;

@@ -200,7 +200,9 @@ private:
     void findSiblingsUnlisted();
     // namings: every mention of a name no record bears, in record order; it is sorted here.
     void findNames(std::vector<std::pair<NameId, std::uint32_t>>& namings);
-    void findSoundsAlike();
+    // The lines of records whose names sound alike, each as its first record and all of its records.
+    // It reads only what the reading built, so it runs beside the pass over the records.
+    std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>> soundsAlike() const;
     // today as yyyymmdd.
     void findDates(std::uint32_t record, std::uint32_t today, std::vector<Finding>& dates) const;
 

@@ -73,7 +73,7 @@ private:
 // alone says little: only records of people born within two years of one another are put side by side.
 // Each line holds the records of one key whose births all lie within two years of the first, so that no
 // record is on two lines.
-void FamilyCheck::findSoundsAlike()
+std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>> FamilyCheck::soundsAlike() const
 {
     // The records go into one bucket per key, in record order, each as its birth year above its index;
     // sorting a bucket then orders it by year.
@@ -134,6 +134,5 @@ void FamilyCheck::findSoundsAlike()
         }
     }
     std::sort(found.begin(), found.end());
-    for (const auto& [first, records] : found)
-        addWithRefs(FindingKind::SoundsAlike, Mendable::No, first, records);
+    return found;
 }

@@ -13,11 +13,11 @@ class Statement;
 } // namespace SQLite
 
 // The names of the family in file (rowid) order, read by position a page at a time, so that a list of
-// a million names costs no more to open than a list of ten. Opening reads the first and last rowid only:
-// until counted, the count is the span of rowids, an upper bound. The first step of counting (countSome)
-// counts the rows; a file with as many rows as rowids is then counted. Otherwise the steps that follow
-// mark the rows' places in file order; beyond the places marked, a position is taken as if no rowid were
-// missing there.
+// a million names costs no more to open than a list of ten. Opening reads only the first and the last
+// rowid, so until the rows are counted, the count is the span of rowids, which is an upper bound. The
+// first step of counting (countSome) counts the rows; when the file has as many rows as rowids, no
+// rowid is missing and counting is done. Otherwise the later steps mark where the rows sit in file
+// order, and past the last mark a position is read as if no rowid were missing there.
 class NameRows
 {
 public:

@@ -162,8 +162,11 @@ SearchIndex::SearchIndex(Database& db)
     long long low = 0;
     long long high = 0;
     storage([&] {
-        // Reading the table takes the file's shared lock for the whole transaction.
-        SQLite::Statement bounds(db.sql(), "SELECT min(rowid), max(rowid) FROM Individual");
+        // Reading the table takes the file's shared lock for the whole transaction. Each bound in a query
+        // of its own: SQLite reads min() or max() alone from the end of the table, both together by
+        // reading every row.
+        SQLite::Statement bounds(
+            db.sql(), "SELECT (SELECT min(rowid) FROM Individual), (SELECT max(rowid) FROM Individual)");
         bounds.executeStep();
         low = bounds.getColumn(0).getInt64();
         high = bounds.getColumn(1).getInt64();
@@ -173,22 +176,24 @@ SearchIndex::SearchIndex(Database& db)
     // costs a single reader too.
     constexpr long long RowsAlone = 20000;
     const int wanted = high - low < RowsAlone ? 0 : static_cast<int>(std::min(usableProcessors(), 8u));
-    const std::vector<std::unique_ptr<Database>> readers = moreReaders(db, wanted);
-    const auto count = static_cast<long long>(std::max<std::size_t>(readers.size(), 1));
-    std::vector<Part> parts(static_cast<std::size_t>(count));
-    const auto bound = [&](long long k) {
-        return k == count ? high : low - 1 + (high - low + 1) * k / count;
-    };
-    const auto readPart = [&](long long k) {
-        try {
-            sqlite3* connection =
-                (readers.empty() ? db.sql() : readers[static_cast<std::size_t>(k)]->sql()).getHandle();
-            SearchIndex::read(parts[static_cast<std::size_t>(k)], connection, bound(k), bound(k + 1));
-        } catch (...) {
-            parts[static_cast<std::size_t>(k)].failure = std::current_exception();
-        }
-    };
+    std::vector<Part> parts;
     {
+        // The readers and their caches go as soon as the rows are read, before the copies are made.
+        const std::vector<std::unique_ptr<Database>> readers = moreReaders(db, wanted);
+        const auto count = static_cast<long long>(std::max<std::size_t>(readers.size(), 1));
+        parts.resize(static_cast<std::size_t>(count));
+        const auto bound = [&](long long k) {
+            return k == count ? high : low - 1 + (high - low + 1) * k / count;
+        };
+        const auto readPart = [&](long long k) {
+            try {
+                sqlite3* connection =
+                    (readers.empty() ? db.sql() : readers[static_cast<std::size_t>(k)]->sql()).getHandle();
+                SearchIndex::read(parts[static_cast<std::size_t>(k)], connection, bound(k), bound(k + 1));
+            } catch (...) {
+                parts[static_cast<std::size_t>(k)].failure = std::current_exception();
+            }
+        };
         std::vector<std::jthread> threads;
         for (long long k = 1; k < count; ++k)
             threads.emplace_back(readPart, k);

@@ -55,7 +55,9 @@ void Exporter::readRecords()
         while (const auto kept = rows()) {
             const QString xref = keptXref(kept->lines);
             noteKeptId(xref);
-            const QString tag = keptTag(kept->lines);
+            const QString tag = m_restore.value(keptTag(kept->lines), keptTag(kept->lines));
+            // A header kept from a 7.0 export names the tags its extension lines were.
+            if (tag == QLatin1String("HEAD") && !is70()) m_restore = RestoredTags(ReadKept(kept->lines));
             if (is70() && !xref.isEmpty())
                 m_keptTags.insert(xref, tag == QLatin1String("NOTE") ? QStringLiteral("SNOTE") : tag);
             if (tag == QLatin1String("NOTE") || tag == QLatin1String("SNOTE"))
@@ -303,7 +305,6 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
     std::optional<KeptRecord> next = rows();
     GedcomRecord head;
     if (next && keptTag(next->lines) == QLatin1String("HEAD")) {
-        if (!is70()) m_restore = RestoredTags(ReadKept(next->lines));
         head = keptRecord(next->lines, NoOne);
         next = rows();
     }

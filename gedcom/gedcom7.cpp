@@ -497,7 +497,12 @@ void Gedcom70::legalizeChildren(Node& n, const QString& type, QStringList& left)
             const QString other = c.tag == QLatin1String("HUSB")   ? QStringLiteral("WIFE")
                                   : c.tag == QLatin1String("WIFE") ? QStringLiteral("HUSB")
                                                                    : QString();
-            if (!other.isEmpty() && seen.value(s.type(type, other)) == 0) c.tag = other;
+            if (!other.isEmpty() && seen.value(s.type(type, other)) == 0) {
+                // Said below it, so that a 5.5.1 export gives the role back.
+                c.children.push_back({{}, FormerTag, c.tag, false, {}});
+                m_made.insert(FormerTag, QStringLiteral("tag"));
+                c.tag = other;
+            }
         }
         const QString childType = s.type(type, c.tag);
         if (childType.isEmpty() || !legalize(c, childType, left)) {

@@ -15,7 +15,7 @@
 namespace
 {
 
-// The dialogs a script is running on.
+// The dialogs a script is running on, and those a test shows itself: none of them is unexpected.
 QSet<QDialog*> scripted;
 
 } // namespace
@@ -100,6 +100,16 @@ OnNextModal::OnNextModal(std::function<void(QDialog*)> script) : m_below(QApplic
 OnNextModal::~OnNextModal()
 {
     m_poll.stop();
+}
+
+ShownByTest::ShownByTest(QDialog* dialog) : m_dialog(dialog)
+{
+    scripted.insert(dialog);
+}
+
+ShownByTest::~ShownByTest()
+{
+    scripted.remove(m_dialog);
 }
 
 void fill(QListWidget* list, const QStringList& texts)

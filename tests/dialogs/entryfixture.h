@@ -46,6 +46,20 @@ private:
     bool m_ran = false;
 };
 
+// A modal dialog that the test shows and drives itself rather than through OnNextModal: while this
+// lives, the fixture does not take it for an unexpected dialog, however long the test keeps it open.
+class ShownByTest
+{
+public:
+    explicit ShownByTest(QDialog* dialog);
+    ~ShownByTest();
+    ShownByTest(const ShownByTest&) = delete;
+    ShownByTest& operator=(const ShownByTest&) = delete;
+
+private:
+    QDialog* m_dialog;
+};
+
 template <class Dialog> Dialog* as(QDialog* dialog)
 {
     return qobject_cast<Dialog*>(dialog);

@@ -219,6 +219,10 @@ GrampsRun RunGramps(const QString& home, const QStringList& arguments)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("GRAMPSHOME"), home);
     env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    // Given a display, Gramps's command line connects to it and then waits there for minutes before it
+    // does anything; without one it does its work at once.
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(gramps, arguments);

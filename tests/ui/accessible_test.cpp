@@ -63,7 +63,9 @@ public:
     bool setUpPrinter(QWidget*, QPrinter&) override { return false; }
 };
 
-void showActive(QWidget* window)
+// Shows a window the test drives itself, which the fixture is told of, and waits for it to have the
+// keyboard.
+void showActive(QDialog* window)
 {
     window->show();
     QApplication::setActiveWindow(window);
@@ -145,6 +147,7 @@ void AccessibleTest::pickerRowsByNameCurrentFocusedAndSelected()
     addPeople(f, PickerRows);
     f.open();
     frmListIndividual picker(f.window.get(), {});
+    const ShownByTest drivenHere(&picker);
     showActive(&picker);
     QAbstractItemView* view = picker.listIndividual;
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
@@ -192,6 +195,7 @@ void AccessibleTest::treeBoxesByNameAndYears()
     f.open();
     NoPictures pictures;
     frmFamilyTree window(*f.window, pictures);
+    const ShownByTest drivenHere(&window);
     showActive(&window);
     TreeView* view = window.viewTree;
     view->setFocus();
@@ -241,6 +245,7 @@ void AccessibleTest::readOverTheBus()
     f.open();
     {
         frmListIndividual picker(f.window.get(), {});
+        const ShownByTest drivenHere(&picker);
         showActive(&picker);
         QAbstractItemView* view = picker.listIndividual;
         QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(), people, GenerousWait);
@@ -260,6 +265,7 @@ void AccessibleTest::readOverTheBus()
     }
     NoPictures pictures;
     frmFamilyTree window(*f.window, pictures);
+    const ShownByTest drivenHere(&window);
     showActive(&window);
     window.viewTree->setFocus();
     QString trouble = QStringLiteral("the tree's boxes are not on the bus");
