@@ -6,6 +6,7 @@
 // the speed-up as counters.
 
 #include "benchfiles.h"
+#include "gedcominputs.h"
 
 #include "exporter.h"
 #include "familyrecords.h"
@@ -27,50 +28,6 @@ namespace
 
 constexpr int GrampsIndividuals = 100000;
 
-// A consistent family (spouses, parents, children and brothers and sisters naming each other) in a
-// family file and its GEDCOM export, made once beside the generated family files.
-struct GedcomInputs {
-    QString family;
-    QString gedcom;
-};
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error("cannot write " + path.toStdString());
-}
-
-GedcomInputs inputs(benchmark::State& state)
-{
-    const QString folder = QString::fromStdString(familyFolder());
-    if (folder.isEmpty()) {
-        state.SkipWithError("give --data=DIR (bench/run does)");
-        return {};
-    }
-    const QString n = QString::number(state.range(0));
-    GedcomInputs in{folder + QStringLiteral("/gedcom-family-") + n + QStringLiteral(".mdb"),
-                    folder + QStringLiteral("/gedcom-family-") + n + QStringLiteral(".ged")};
-    if (!QFile::exists(in.family)) {
-        const QString partial = in.family + QStringLiteral(".part");
-        QFile::remove(partial);
-        QFile::copy(QStringLiteral(QUENDRY_EMPTY_FAMILY), partial);
-        QFile::setPermissions(partial, QFile::ReadOwner | QFile::WriteOwner);
-        WriteFamilyFile(partial, GenerateFamily(static_cast<int>(state.range(0))).records);
-        QFile::rename(partial, in.family);
-        QFile::remove(in.gedcom);
-    }
-    if (!QFile::exists(in.gedcom)) writeAll(in.gedcom, ExportGedcom(ReadFamilyFile(in.family)).gedcom);
-    return in;
-}
-
-QString emptyFamily()
-{
-    const QString target = QString::fromStdString(freshCopy(QUENDRY_EMPTY_FAMILY));
-    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-    return target;
-}
-
 // As the command imports: the family file locked and opened first, the GEDCOM file streamed into it.
 void importOnce(const QString& gedcom, const QString& target)
 {
@@ -89,7 +46,7 @@ const QString ExportTarget = QDir::tempPath() + QStringLiteral("/quendry-bench-e
 // goes, in the version asked.
 void exportGedcom(benchmark::State& state, const ExportOptions& options)
 {
-    const GedcomInputs in = inputs(state);
+    const GedcomInputs in = gedcomInputs(state);
     if (in.family.isEmpty()) return;
     for (auto _ : state) {
         const FamilyFileReader reader(in.family);
@@ -117,7 +74,7 @@ void BM_ExportGedcom70(benchmark::State& state)
 // exports.
 void bareExport(benchmark::State& state)
 {
-    const GedcomInputs in = inputs(state);
+    const GedcomInputs in = gedcomInputs(state);
     if (in.family.isEmpty()) return;
     const qint64 size = QFileInfo(in.gedcom).size();
     const QByteArray block(1 << 20, 'x');
@@ -149,7 +106,7 @@ void BM_BareExportGedcom70(benchmark::State& state)
 
 void BM_ImportGedcom(benchmark::State& state)
 {
-    const GedcomInputs in = inputs(state);
+    const GedcomInputs in = gedcomInputs(state);
     if (in.gedcom.isEmpty()) return;
     for (auto _ : state) {
         state.PauseTiming();
@@ -175,7 +132,7 @@ std::vector<BareRow> rowsOf(const QString& family)
 
 void BM_BareImportGedcom(benchmark::State& state)
 {
-    const GedcomInputs in = inputs(state);
+    const GedcomInputs in = gedcomInputs(state);
     if (in.gedcom.isEmpty()) return;
     const std::vector<BareRow> rows = rowsOf(in.family);
     std::string insertSql = "INSERT INTO Individual VALUES (?";
@@ -216,7 +173,7 @@ void BM_GrampsImportGedcom(benchmark::State& state)
         state.SkipWithError("gramps is not installed");
         return;
     }
-    const GedcomInputs in = inputs(state);
+    const GedcomInputs in = gedcomInputs(state);
     if (in.gedcom.isEmpty()) return;
     double grampsSeconds = 0;
     for (auto _ : state) {
