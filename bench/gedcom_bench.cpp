@@ -6,6 +6,7 @@
 // the speed-up as counters.
 
 #include "benchfiles.h"
+#include "gedcominputs.h"
 
 #include "exporter.h"
 #include "familyrecords.h"
@@ -27,50 +28,6 @@ namespace
 
 constexpr int GrampsIndividuals = 100000;
 
-// A consistent family (spouses, parents, children and brothers and sisters naming each other) in a
-// family file and its GEDCOM export, made once beside the generated family files.
-struct GedcomInputs {
-    QString family;
-    QString gedcom;
-};
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error("cannot write " + path.toStdString());
-}
-
-GedcomInputs inputs(benchmark::State& state)
-{
-    const QString folder = QString::fromStdString(familyFolder());
-    if (folder.isEmpty()) {
-        state.SkipWithError("give --data=DIR (bench/run does)");
-        return {};
-    }
-    const QString n = QString::number(state.range(0));
-    GedcomInputs in{folder + QStringLiteral("/gedcom-family-") + n + QStringLiteral(".mdb"),
-                    folder + QStringLiteral("/gedcom-family-") + n + QStringLiteral(".ged")};
-    if (!QFile::exists(in.family)) {
-        const QString partial = in.family + QStringLiteral(".part");
-        QFile::remove(partial);
-        QFile::copy(QStringLiteral(QUENDRY_EMPTY_FAMILY), partial);
-        QFile::setPermissions(partial, QFile::ReadOwner | QFile::WriteOwner);
-        WriteFamilyFile(partial, GenerateFamily(static_cast<int>(state.range(0))).records);
-        QFile::rename(partial, in.family);
-        QFile::remove(in.gedcom);
-    }
-    if (!QFile::exists(in.gedcom)) writeAll(in.gedcom, ExportGedcom(ReadFamilyFile(in.family)).gedcom);
-    return in;
-}
-
-QString emptyFamily()
-{
-    const QString target = QString::fromStdString(freshCopy(QUENDRY_EMPTY_FAMILY));
-    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-    return target;
-}
-
 // As the command imports: the family file locked and opened first, the GEDCOM file streamed into it.
 void importOnce(const QString& gedcom, const QString& target)
 {
@@ -85,26 +42,39 @@ void importOnce(const QString& gedcom, const QString& target)
 
 const QString ExportTarget = QDir::tempPath() + QStringLiteral("/quendry-bench-export.ged");
 
-void BM_ExportGedcom(benchmark::State& state)
+// As the command exports: the family file scanned in one read transaction, the GEDCOM file written as it
+// goes, in the version asked.
+void exportGedcom(benchmark::State& state, const ExportOptions& options)
 {
-    const GedcomInputs in = inputs(state);
+    const GedcomInputs in = gedcomInputs(state);
     if (in.family.isEmpty()) return;
-    // As the command exports: the family file scanned in one read transaction, the GEDCOM file written
-    // as it goes.
     for (auto _ : state) {
         const FamilyFileReader reader(in.family);
         QSaveFile out(ExportTarget);
         if (!out.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the export");
-        ExportGedcom([&](RecordParts parts, const auto& each) { reader.scan(each, parts); }, [&] { return reader.keptRows(); }, out);
+        ExportGedcom([&](RecordParts parts, const auto& each) { reader.scan(each, parts); }, [&] { return reader.keptRows(); }, out,
+                     nullptr, QDate::currentDate(), {}, options);
         if (!out.commit()) throw std::runtime_error("cannot write the export");
     }
     QFile::remove(ExportTarget);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_BareExportGedcom(benchmark::State& state)
+void BM_ExportGedcom(benchmark::State& state)
 {
-    const GedcomInputs in = inputs(state);
+    exportGedcom(state, {});
+}
+
+void BM_ExportGedcom70(benchmark::State& state)
+{
+    exportGedcom(state, {GedcomVersion::V70});
+}
+
+// Reading every row and writing as many bytes as the 5.5.1 export of the file holds; the twin of both
+// exports.
+void bareExport(benchmark::State& state)
+{
+    const GedcomInputs in = gedcomInputs(state);
     if (in.family.isEmpty()) return;
     const qint64 size = QFileInfo(in.gedcom).size();
     const QByteArray block(1 << 20, 'x');
@@ -124,9 +94,19 @@ void BM_BareExportGedcom(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+void BM_BareExportGedcom(benchmark::State& state)
+{
+    bareExport(state);
+}
+
+void BM_BareExportGedcom70(benchmark::State& state)
+{
+    bareExport(state);
+}
+
 void BM_ImportGedcom(benchmark::State& state)
 {
-    const GedcomInputs in = inputs(state);
+    const GedcomInputs in = gedcomInputs(state);
     if (in.gedcom.isEmpty()) return;
     for (auto _ : state) {
         state.PauseTiming();
@@ -152,7 +132,7 @@ std::vector<BareRow> rowsOf(const QString& family)
 
 void BM_BareImportGedcom(benchmark::State& state)
 {
-    const GedcomInputs in = inputs(state);
+    const GedcomInputs in = gedcomInputs(state);
     if (in.gedcom.isEmpty()) return;
     const std::vector<BareRow> rows = rowsOf(in.family);
     std::string insertSql = "INSERT INTO Individual VALUES (?";
@@ -193,7 +173,7 @@ void BM_GrampsImportGedcom(benchmark::State& state)
         state.SkipWithError("gramps is not installed");
         return;
     }
-    const GedcomInputs in = inputs(state);
+    const GedcomInputs in = gedcomInputs(state);
     if (in.gedcom.isEmpty()) return;
     double grampsSeconds = 0;
     for (auto _ : state) {
@@ -234,6 +214,8 @@ void GedcomSizes(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_ExportGedcom)->Apply(GedcomSizes);
 BENCHMARK(BM_BareExportGedcom)->Apply(GedcomSizes);
+BENCHMARK(BM_ExportGedcom70)->Apply(GedcomSizes);
+BENCHMARK(BM_BareExportGedcom70)->Apply(GedcomSizes);
 BENCHMARK(BM_ImportGedcom)->Apply(GedcomSizes);
 BENCHMARK(BM_BareImportGedcom)->Apply(GedcomSizes);
 // One Gramps import takes minutes: one iteration, one repetition.

@@ -176,22 +176,24 @@ SearchIndex::SearchIndex(Database& db)
     // costs a single reader too.
     constexpr long long RowsAlone = 20000;
     const int wanted = high - low < RowsAlone ? 0 : static_cast<int>(std::min(usableProcessors(), 8u));
-    const std::vector<std::unique_ptr<Database>> readers = moreReaders(db, wanted);
-    const auto count = static_cast<long long>(std::max<std::size_t>(readers.size(), 1));
-    std::vector<Part> parts(static_cast<std::size_t>(count));
-    const auto bound = [&](long long k) {
-        return k == count ? high : low - 1 + (high - low + 1) * k / count;
-    };
-    const auto readPart = [&](long long k) {
-        try {
-            sqlite3* connection =
-                (readers.empty() ? db.sql() : readers[static_cast<std::size_t>(k)]->sql()).getHandle();
-            SearchIndex::read(parts[static_cast<std::size_t>(k)], connection, bound(k), bound(k + 1));
-        } catch (...) {
-            parts[static_cast<std::size_t>(k)].failure = std::current_exception();
-        }
-    };
+    std::vector<Part> parts;
     {
+        // The readers and their caches go as soon as the rows are read, before the copies are made.
+        const std::vector<std::unique_ptr<Database>> readers = moreReaders(db, wanted);
+        const auto count = static_cast<long long>(std::max<std::size_t>(readers.size(), 1));
+        parts.resize(static_cast<std::size_t>(count));
+        const auto bound = [&](long long k) {
+            return k == count ? high : low - 1 + (high - low + 1) * k / count;
+        };
+        const auto readPart = [&](long long k) {
+            try {
+                sqlite3* connection =
+                    (readers.empty() ? db.sql() : readers[static_cast<std::size_t>(k)]->sql()).getHandle();
+                SearchIndex::read(parts[static_cast<std::size_t>(k)], connection, bound(k), bound(k + 1));
+            } catch (...) {
+                parts[static_cast<std::size_t>(k)].failure = std::current_exception();
+            }
+        };
         std::vector<std::jthread> threads;
         for (long long k = 1; k < count; ++k)
             threads.emplace_back(readPart, k);

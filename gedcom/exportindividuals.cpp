@@ -207,12 +207,6 @@ RemarkNotes Exporter::remarkNotes(const GedcomRecord& kept, const QString& remar
     return notes;
 }
 
-bool isNamePiece(const QString& tag)
-{
-    return tag == QLatin1String("GIVN") || tag == QLatin1String("SURN") || tag == QLatin1String("NSFX") ||
-           tag == QLatin1String("NPFX") || tag == QLatin1String("SPFX");
-}
-
 // A name changed since the import, with what its kept NAME held below it: the pieces made to agree with
 // the new name, the rest (nickname, married name, the name's sources and notes) as it was.
 void Exporter::writeRenamed(GedcomWriter& out, int p, const GedcomRecord& kept, int nameLine,
@@ -224,7 +218,7 @@ void Exporter::writeRenamed(GedcomWriter& out, int p, const GedcomRecord& kept, 
     QStringList adjusted, dropped;
     for (const int c : kept.children(nameLine)) {
         const GedcomLine& l = kept.at(c);
-        if (!isNamePiece(l.tag)) {
+        if (!IsNamePiece(l.tag)) {
             WriteSubtree(out, kept, c);
             continue;
         }

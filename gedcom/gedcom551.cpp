@@ -3,6 +3,7 @@
 #include "gedcom7.h"
 #include "gedcom7date.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace
@@ -101,7 +102,13 @@ void To551(GedcomRecord& record, QStringList& left, const QHash<QString, QString
             i = l.end - 1;
             continue;
         }
-        if (const auto was = restore.constFind(l.tag); was != restore.cend() && *was != QLatin1String("payload")) {
+        if (const int former = restore.contains(FormerTag) ? childOf(record, i, "_TAG551") : -1; former >= 0) {
+            l.tag = record.at(former).value;
+            record.at(former).tag.clear();
+            parents[static_cast<size_t>(l.level)] = l.tag;
+        } else if (const auto was = restore.constFind(l.tag);
+                   was != restore.cend() && *was != QLatin1String("payload") && *was != QLatin1String("tag") &&
+                   *was != QLatin1String("inline")) {
             l.tag = *was;
             parents[static_cast<size_t>(l.level)] = l.tag;
         }
@@ -157,9 +164,17 @@ void To551(GedcomRecord& record, QStringList& left, const QHash<QString, QString
                 if (const int type = childOf(record, i, "_TYPE"); type >= 0) record.at(type).tag = QStringLiteral("TYPE");
                 continue;
             }
-        } else if (IsTag(l.tag, "FILE") && !l.pointer && !l.value.contains(QLatin1Char(':'))) {
-            // A path of 7.0 is a URL string.
-            l.value = QUrl::fromPercentEncoding(l.value.toUtf8());
+        } else if (IsTag(l.tag, "FILE") && !l.pointer) {
+            // A path of 7.0 is a URL string; a file URL names a path.
+            QString path = l.value;
+            static const QRegularExpression drive(QStringLiteral("\\Afile:///[A-Za-z]:"));
+            if (drive.match(path).hasMatch())
+                path = path.mid(8);
+            else if (path.startsWith(QLatin1String("file://")))
+                path = path.mid(7);
+            else if (path.startsWith(QLatin1String("file:")))
+                path = path.mid(5);
+            if (path != l.value || !path.contains(QLatin1Char(':'))) l.value = QUrl::fromPercentEncoding(path.toUtf8());
         } else if (IsTag(l.tag, "FORM") && parent == QLatin1String("FILE")) {
             l.value = formatOf(l.value);
         } else if (IsTag(l.tag, "MEDI") && parent == QLatin1String("FORM")) {

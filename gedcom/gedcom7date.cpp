@@ -222,10 +222,12 @@ bool IsDate70(const QString& text, DateKind kind)
     return isOneDate(t);
 }
 
-Phrased Date70(const QString& text)
+namespace
 {
-    if (IsDate70(text)) return {text, {}};
-    const QString s = text.simplified();
+
+// The 7.0 value of a 5.5.1 date and the phrase it gives, before anything is done to keep it whole.
+Phrased computed(const QString& s)
+{
     Phrased date;
     if (s.startsWith(QLatin1Char('(')) && s.endsWith(QLatin1Char(')'))) {
         date.phrase = s.mid(1, s.size() - 2).trimmed();
@@ -235,19 +237,15 @@ Phrased Date70(const QString& text)
         if (date.value.isEmpty()) date.phrase = s;
     } else {
         date.value = converted(s);
+        if (date.value.isEmpty()) date.phrase = s;
     }
-    if (date.phrase.isEmpty() && (date.value.isEmpty() || Date551(date) != text)) date.phrase = s;
     return date;
 }
 
-QString Date551(const Phrased& date)
+// The 5.5.1 form of a value and a phrase as they stand.
+QString plain551(const Phrased& date)
 {
-    // A phrase alone was a phrase in parentheses, unless it holds a number: then it was a date written
-    // in a form of its own.
-    const bool asWritten = !date.value.isEmpty() || std::any_of(date.phrase.begin(), date.phrase.end(), [](QChar c) {
-        return c.isDigit();
-    });
-    if (!date.phrase.isEmpty() && asWritten && Date70(date.phrase) == date) return date.phrase;
+    if (!IsDate70(date.value)) return date.value;
     QStringList words = date.value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (QString& w : words) {
         if (w == QLatin1String("GREGORIAN")) w.clear();
@@ -265,6 +263,29 @@ QString Date551(const Phrased& date)
     // INT takes one date, not a range or an approximation.
     if (!words.isEmpty() && Keywords.contains(words[0])) return value;
     return QStringLiteral("INT %1 (%2)").arg(value, phrase);
+}
+
+} // namespace
+
+Phrased Date70(const QString& text)
+{
+    if (IsDate70(text)) return {text, {}};
+    const QString s = text.simplified();
+    Phrased date = computed(s);
+    // The text as it was, wherever the 5.5.1 form of what was made would not give it back.
+    if (plain551(date) != text) date.phrase = s;
+    return date;
+}
+
+QString Date551(const Phrased& date)
+{
+    // A phrase alone was a phrase in parentheses, unless it holds a number: then it was a date written
+    // in a form of its own.
+    const bool asWritten = !date.value.isEmpty() || std::any_of(date.phrase.begin(), date.phrase.end(), [](QChar c) {
+        return c.isDigit();
+    });
+    if (!date.phrase.isEmpty() && asWritten && Date70(date.phrase) == date) return date.phrase;
+    return plain551(date);
 }
 
 bool IsAge70(const QString& text)

@@ -71,10 +71,8 @@ QString PersonalName(const GedcomRecord& record, int nameLine)
 {
     // Nearly every NAME line has no parts below it.
     if (record.at(nameLine).end == nameLine + 1) return withoutSlashes(record.at(nameLine).value);
-    static const QString tags[] = {QStringLiteral("NPFX"), QStringLiteral("GIVN"), QStringLiteral("SPFX"),
-                                   QStringLiteral("SURN"), QStringLiteral("NSFX")};
     QStringList parts;
-    for (const QString& tag : tags) {
+    for (const QString& tag : NamePieceTags) {
         if (const int c = record.child(nameLine, tag); c >= 0) parts << record.at(c).value;
     }
     const QString fromParts = parts.join(QLatin1Char(' ')).simplified();
@@ -82,6 +80,11 @@ QString PersonalName(const GedcomRecord& record, int nameLine)
     if (value.isEmpty()) return fromParts;
     if (fromParts.contains(QLatin1Char('/')) && withoutSlashes(fromParts) == value) return fromParts;
     return value;
+}
+
+bool IsNamePiece(const QString& tag)
+{
+    return std::find(std::begin(NamePieceTags), std::end(NamePieceTags), tag) != std::end(NamePieceTags);
 }
 
 bool HasName(const QString& value)

@@ -13,6 +13,12 @@ struct GedcomName {
 };
 GedcomName SplitName(const QString& name);
 
+// The pieces of a name that a NAME line may hold below it, in the order they make the name: the import
+// reads these as the name and the export makes them agree with a changed one.
+inline const QString NamePieceTags[] = {QStringLiteral("NPFX"), QStringLiteral("GIVN"), QStringLiteral("SPFX"),
+                                        QStringLiteral("SURN"), QStringLiteral("NSFX")};
+bool IsNamePiece(const QString& tag);
+
 // "Given /Surname/ suffix" becomes "Given Surname suffix", each slash a break between words; without a
 // NAME value, its parts. Parts that hold a "/", which the NAME value cannot, give the name when they agree
 // with it apart from the slashes.

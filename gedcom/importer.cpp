@@ -1,5 +1,7 @@
 #include "importing.h"
 
+#include "gedcom551.h"
+
 // The import's two readings of the file: the first keeps what links need, the second builds each record
 // and hands it on with what is kept of the families and the file's other records.
 namespace importing
@@ -299,13 +301,18 @@ void Importer::buildRecords(const std::function<void(IndividualRecord&&)>& sink,
             }
             ++fi;
         } else if (IsTag(tag, "HEAD")) {
-            // The form of the places, the copyright, the file's note, its submitter and the extension tags
-            // it defines speak of the family; the export writes the rest of its own.
+            // The form of the places, the copyright, the file's note, its submitter, the extension tags it
+            // defines and, in 7.0, its language speak of the family; the export writes the rest of its own.
             std::vector<int> kept;
+            const QHash<QString, QString> restored = RestoredTags(*r);
             for (const int c : r->children(0)) {
                 const QString& line = r->at(c).tag;
+                if (restored.contains(line)) {
+                    kept.push_back(c);
+                    continue;
+                }
                 if ((IsTag(line, "PLAC") && !isLeaf(*r, c)) || IsTag(line, "COPR") || IsTag(line, "NOTE") ||
-                    IsTag(line, "SCHMA") ||
+                    IsTag(line, "SCHMA") || (reader.seven() && IsTag(line, "LANG")) ||
                     ((IsTag(line, "SUBM") || IsTag(line, "SUBN")) && r->at(c).pointer &&
                      r->at(c).value != m_exportSubmitter))
                     kept.push_back(c);

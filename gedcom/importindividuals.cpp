@@ -86,10 +86,7 @@ void Importer::readNotesAndEvents(const GedcomRecord& r, const QString& name, Bu
                 named = named || !other.isEmpty();
             }
             for (const int part : r.children(c)) {
-                static const QSet<QString> parts = {QStringLiteral("NPFX"), QStringLiteral("GIVN"),
-                                                    QStringLiteral("SPFX"), QStringLiteral("SURN"),
-                                                    QStringLiteral("NSFX")};
-                if (!parts.contains(r.at(part).tag)) skip(r, part, QStringLiteral("INDI.NAME."));
+                if (!IsNamePiece(r.at(part).tag)) skip(r, part, QStringLiteral("INDI.NAME."));
             }
         } else if (IsTag(l.tag, "BIRT") && !birth) {
             birth = event(r, c, path, true);

@@ -56,6 +56,34 @@ std::vector<std::string> everyFile()
     return files;
 }
 
+// The files of the list given, but for those named.
+std::vector<std::string> except(const std::vector<std::string>& files, const QStringList& names)
+{
+    std::vector<std::string> kept;
+    for (const std::string& f : files) {
+        if (!names.contains(QString::fromStdString(f).section(QLatin1Char('/'), -2))) kept.push_back(f);
+    }
+    return kept;
+}
+
+std::vector<std::string> sevenFiles()
+{
+    std::vector<std::string> files;
+    for (const std::string& f : everyFile()) {
+        if (f.find("/samples/7/") != std::string::npos || f.ends_with("/seven.ged")) files.push_back(f);
+    }
+    return files;
+}
+
+std::vector<std::string> fiveFiles()
+{
+    std::vector<std::string> files;
+    for (const std::string& f : everyFile()) {
+        if (f.find("/samples/7/") == std::string::npos && !f.ends_with("/seven.ged")) files.push_back(f);
+    }
+    return files;
+}
+
 std::string testName(const testing::TestParamInfo<std::string>& info)
 {
     const QString path = QString::fromStdString(info.param);
@@ -80,6 +108,148 @@ TEST_P(Export70Test, PassesTheValidator)
 }
 
 INSTANTIATE_TEST_SUITE_P(Gedcom7, Export70Test, testing::ValuesIn(everyFile()), testName);
+
+// Events, which say that something happened also without a value or a line below (7.0 writes them Y).
+bool isEvent(const QString& tag)
+{
+    static const QStringList events = {
+        QStringLiteral("BIRT"), QStringLiteral("CHR"),  QStringLiteral("DEAT"), QStringLiteral("BURI"), QStringLiteral("CREM"),
+        QStringLiteral("ADOP"), QStringLiteral("BAPM"), QStringLiteral("BARM"), QStringLiteral("BASM"), QStringLiteral("BLES"),
+        QStringLiteral("CHRA"), QStringLiteral("CONF"), QStringLiteral("FCOM"), QStringLiteral("ORDN"), QStringLiteral("NATU"),
+        QStringLiteral("EMIG"), QStringLiteral("IMMI"), QStringLiteral("CENS"), QStringLiteral("PROB"), QStringLiteral("WILL"),
+        QStringLiteral("GRAD"), QStringLiteral("RETI"), QStringLiteral("ANUL"), QStringLiteral("DIV"),  QStringLiteral("DIVF"),
+        QStringLiteral("ENGA"), QStringLiteral("MARB"), QStringLiteral("MARC"), QStringLiteral("MARR"), QStringLiteral("MARL"),
+        QStringLiteral("MARS")};
+    return events.contains(tag);
+}
+
+// A file's records as text that does not depend on what the two versions cannot tell apart: the order
+// of distinct tags (each line's lines below it are sorted by tag, keeping the order of lines of one tag),
+// the case of a date's words, backslashes or slashes in a file's path, a line that says nothing (no value and no line below: 7.0 has none) or
+// points to no record; the header without what every writer gives it of its own; the records sorted.
+QStringList structures(const QByteArray& gedcom)
+{
+    QSet<QString> ids;
+    {
+        QBuffer buffer;
+        buffer.setData(gedcom);
+        buffer.open(QIODevice::ReadOnly);
+        GedcomReader reader(buffer);
+        while (const GedcomRecord* r = reader.next())
+            ids.insert(r->at(0).xref);
+    }
+    QBuffer buffer;
+    buffer.setData(gedcom);
+    buffer.open(QIODevice::ReadOnly);
+    GedcomReader reader(buffer);
+    QStringList records;
+    std::function<QString(const GedcomRecord&, int, int)> text = [&](const GedcomRecord& r, int i, int depth) {
+        const GedcomLine& l = r.at(i);
+        std::multimap<QString, QString> below;
+        for (const int c : r.children(i)) {
+            const QString& tag = r.at(c).tag;
+            if (i == 0 && IsTag(r.at(0).tag, "HEAD") &&
+                (tag == QLatin1String("SOUR") || tag == QLatin1String("DATE") || tag == QLatin1String("GEDC") ||
+                 tag == QLatin1String("SUBM") || tag == QLatin1String("CHAR") || tag == QLatin1String("SCHMA")))
+                continue;
+            if (const QString lines = text(r, c, depth + 1); !lines.isEmpty()) below.emplace(tag, lines);
+        }
+        const bool leaf = below.empty();
+        if (l.pointer && !ids.contains(l.value)) return QString();
+        QString value = l.pointer ? QStringLiteral("@%1@").arg(l.value) : l.value;
+        if (IsTag(l.tag, "DATE")) value = value.toUpper();
+        if (IsTag(l.tag, "FILE")) value.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (isEvent(l.tag) && value == QLatin1String("Y")) value.clear();
+        if (depth > 0 && leaf && value.isEmpty() && !isEvent(l.tag)) return QString();
+        QString out = QString(depth * 2, QLatin1Char(' ')) + (l.xref.isEmpty() ? QString() : QLatin1Char('@') + l.xref + QStringLiteral("@ ")) +
+                      l.tag + (value.isEmpty() ? QString() : QLatin1Char(' ') + value) + QLatin1Char('\n');
+        for (const auto& [tag, lines] : below)
+            out += lines;
+        return out;
+    };
+    while (const GedcomRecord* r = reader.next()) {
+        // The submitter an export names when the family has none of its own.
+        if (IsTag(r->at(0).tag, "SUBM") && r->lines().size() == 2 && r->at(1).value == QLatin1String("Quendry"))
+            continue;
+        records << text(*r, 0, 0);
+    }
+    records.sort();
+    return records;
+}
+
+std::string difference(const QStringList& expected, const QStringList& got)
+{
+    QStringList missing, extra;
+    for (const QString& r : expected) {
+        if (!got.contains(r)) missing << r;
+    }
+    for (const QString& r : got) {
+        if (!expected.contains(r)) extra << r;
+    }
+    return ("expected, not found:\n" + missing.join(QString()) + "found, not expected:\n" + extra.join(QString()))
+        .toStdString();
+}
+
+// A 5.5.1 file through 7.0 and back gives what its direct 5.5.1 export gives.
+class Through70Test : public testing::TestWithParam<std::string>
+{
+};
+
+TEST_P(Through70Test, ComesBackAsTheDirectExport)
+{
+    const QByteArray original = readFile(QString::fromStdString(GetParam()));
+    const QByteArray direct = ExportGedcom(ImportGedcom(original), Today).gedcom;
+    const QByteArray through = ExportGedcom(ImportGedcom(export70(original)), Today).gedcom;
+    const QStringList expected = structures(direct), got = structures(through);
+    EXPECT_EQ(expected, got) << difference(expected, got);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gedcom7, Through70Test, testing::ValuesIn(fiveFiles()), testName);
+
+class From70Test : public testing::TestWithParam<std::string>
+{
+};
+
+class Same70Test : public testing::TestWithParam<std::string>
+{
+};
+
+// 7.0 in, 7.0 out: the same structures.
+TEST_P(Same70Test, ExportsAsItCame)
+{
+    const QByteArray original = readFile(QString::fromStdString(GetParam()));
+    const QStringList expected = structures(original), got = structures(export70(original));
+    EXPECT_EQ(expected, got) << difference(expected, got);
+}
+
+// 7.0 in, 5.5.1 out: both 5.5.1 readers find nothing wrong.
+TEST_P(From70Test, Exports551ThatBothReadersTake)
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("export.ged"),
+                                   ExportGedcom(ImportGedcom(readFile(QString::fromStdString(GetParam()))), Today).gedcom);
+    if (!GrammarMissing()) {
+        EXPECT_EQ(GrammarComplaints(path), QStringList());
+    }
+    if (QStandardPaths::findExecutable(QStringLiteral("gramps")).isEmpty()) return;
+    const GrampsRun run = RunGramps(dir.path(), {QStringLiteral("-y"), QStringLiteral("-C"), QStringLiteral("check"),
+                                                 QStringLiteral("-i"), path});
+    EXPECT_TRUE(run.output.contains(QStringLiteral("GEDCOM import report: No errors detected")))
+        << run.output.toStdString();
+}
+
+// The impossible days of date-all (31 NOV) are no 7.0 date: its export gives them as phrases.
+INSTANTIATE_TEST_SUITE_P(Gedcom7, Same70Test, testing::ValuesIn(except(sevenFiles(), {QStringLiteral("7/date-all.ged")})),
+                         testName);
+// Lines of 5.5.1 that Gramps does not take (a second FILE of a medium, the header's LANG, an extension
+// record, a submitter's note) and a note record whose text begins with @, which the grammar misreads:
+// what those samples hold has no other 5.5.1 form.
+INSTANTIATE_TEST_SUITE_P(Gedcom7, From70Test,
+                         testing::ValuesIn(except(sevenFiles(), {QStringLiteral("7/atsign.ged"), QStringLiteral("7/enum-ext.ged"),
+                                                                 QStringLiteral("7/filename-1.ged"), QStringLiteral("7/lang-all.ged"),
+                                                                 QStringLiteral("7/notes-1.ged"), QStringLiteral("7/obje-1.ged"),
+                                                                 QStringLiteral("7/sour-1.ged")})),
+                         testName);
 
 struct Conversion {
     const char* given;
