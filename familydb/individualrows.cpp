@@ -49,3 +49,11 @@ FieldValue IndividualRows::value(int k) const
     const char* text = column.getText();
     return QString::fromUtf8(text, column.getBytes());
 }
+
+std::pair<long long, long long> RowidRange(Database& db)
+{
+    SQLite::Statement bounds(db.sql(),
+                             "SELECT (SELECT min(rowid) FROM Individual), (SELECT max(rowid) FROM Individual)");
+    bounds.executeStep();
+    return {bounds.getColumn(0).getInt64(), bounds.getColumn(1).getInt64()};
+}

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace SQLite
@@ -34,3 +35,7 @@ private:
     std::unique_ptr<SQLite::Statement> m_select;
     std::optional<BookmarkValue> m_last;
 };
+
+// The lowest and the highest rowid of table Individual (0 and 0 when it is empty), read from the two ends
+// of the table: SQLite reads min() and max() together from every row.
+std::pair<long long, long long> RowidRange(Database& db);

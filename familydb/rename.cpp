@@ -1,6 +1,7 @@
 #include "rename.h"
 
 #include "gedcomkept.h"
+#include "individualrows.h"
 #include "relations.h"
 #include "storage.h"
 #include "transaction.h"
@@ -319,10 +320,7 @@ int ReplaceName(Database& db, const QString& from, const QString& to, const std:
                 update.bind(static_cast<int>(i) + 3, static_cast<int64_t>((*onlyIn)[i]));
             return update.exec();
         }
-        SQLite::Statement bounds(db.sql(), "SELECT min(rowid), max(rowid) FROM Individual");
-        bounds.executeStep();
-        const long long lowest = bounds.getColumn(0).getInt64();
-        const long long highest = bounds.getColumn(1).getInt64();
+        const auto [lowest, highest] = RowidRange(db);
         int changed = 0;
         for (long long first = lowest; first <= highest; first += RowidsPerPart) {
             update.bind(3, static_cast<int64_t>(first));

@@ -1,6 +1,7 @@
 // Reading the search index: the rows in a few rowid ranges side by side, each on a connection of its
 // own, then put together in file order.
 
+#include "individualrows.h"
 #include "processors.h"
 #include "recordset.h"
 #include "searchindex.h"
@@ -14,6 +15,7 @@
 #include <exception>
 #include <sqlite3.h>
 #include <thread>
+#include <tuple>
 #include <utility>
 
 // The rows are read with SQLite's own calls: through SQLite::Statement and its Column the build of a
@@ -162,16 +164,8 @@ SearchIndex::SearchIndex(Database& db)
     m_stamp = StampOf(db);
     long long low = 0;
     long long high = 0;
-    storage([&] {
-        // Reading the table takes the file's shared lock for the whole transaction. Each bound in a query
-        // of its own: SQLite reads min() or max() alone from the end of the table, both together by
-        // reading every row.
-        SQLite::Statement bounds(
-            db.sql(), "SELECT (SELECT min(rowid) FROM Individual), (SELECT max(rowid) FROM Individual)");
-        bounds.executeStep();
-        low = bounds.getColumn(0).getInt64();
-        high = bounds.getColumn(1).getInt64();
-    });
+    // Reading the table takes the file's shared lock for the whole transaction.
+    storage([&] { std::tie(low, high) = RowidRange(db); });
     // A small family is read on the open connection; a large one on as many others as processors (up to
     // eight) side by side, each used by one thread and so without SQLite's locking around every call, which
     // costs a single reader too.
