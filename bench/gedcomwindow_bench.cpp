@@ -7,6 +7,8 @@
 #include "gedcominputs.h"
 #include "benchwidgets.h"
 
+#include "family.h"
+#include "familyrecords.h"
 #include "gedcomfiles.h"
 #include "progress.h"
 #include "gedcomprogress.h"
@@ -103,6 +105,25 @@ void BM_WindowImportGedcom(benchmark::State& state)
     });
 }
 
+// The import into the open empty family file, as one step of its history: the rows written through the
+// window's own connection, which records them for the undo in the same transaction.
+void BM_WindowImportIntoOpenFile(benchmark::State& state)
+{
+    const GedcomInputs in = gedcomInputs(state);
+    if (in.gedcom.isEmpty()) return;
+    const CloseOnReturn close;
+    inTheWindow(state, [&](benchmark::State& s, Progress* progress) {
+        s.PauseTiming();
+        const QString target = emptyFamily();
+        if (!OpenDB(target)) throw std::runtime_error("cannot open the family file");
+        s.ResumeTiming();
+        GedcomImport import(in.gedcom, target);
+        if (!import.prepare([] { return std::make_unique<FamilyFileWriter>(*FamilyDb); })) return import.outcome();
+        FamilyDb->NameStep(QStringLiteral("Import of the bench"));
+        return import.run(progress);
+    });
+}
+
 void BM_BareWindowImportGedcom(benchmark::State& state)
 {
     const GedcomInputs in = gedcomInputs(state);
@@ -152,5 +173,6 @@ void WindowGedcomSizes(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_WindowImportGedcom)->Apply(WindowGedcomSizes);
 BENCHMARK(BM_BareWindowImportGedcom)->Apply(WindowGedcomSizes);
+BENCHMARK(BM_WindowImportIntoOpenFile)->Apply(WindowGedcomSizes);
 BENCHMARK(BM_WindowExportGedcom)->Apply(WindowGedcomSizes);
 BENCHMARK(BM_BareWindowExportGedcom)->Apply(WindowGedcomSizes);

@@ -152,8 +152,19 @@ void GedcomWindowTest::importIntoTheOpenEmptyFileIsOneStep()
     f.openFile.answer = Sample;
     item(f, "mnuImportGedcom")->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(reportWindow(), GenerousWait);
-    const QString report = reportWindow()->tReport->toPlainText();
-    reportWindow()->close();
+    frmGedcomReport* window = reportWindow();
+    const QString report = window->tReport->toPlainText();
+    // The report is searched, the next find going on past the last from the top again, and saved.
+    QTest::keyClicks(window->tFind, QStringLiteral("individuals"));
+    for (int round = 0; round < 3; ++round) {
+        QTest::keyClick(window->tFind, Qt::Key_Return);
+        QCOMPARE(window->tReport->textCursor().selectedText(), QStringLiteral("individuals"));
+    }
+    const QString saved = f.file.folder() + QStringLiteral("/report.txt");
+    f.saveFile.answer = saved;
+    clickOn(window->cSaveText);
+    QCOMPARE(QString::fromUtf8(contents(saved)), report);
+    window->close();
     QVERIFY2(f.messages.shown.isEmpty(), qPrintable(f.messages.shown.value(0).text));
     QCOMPARE(f.w().tName->text(), f.file.field(1, 0).value_or(QString()));
     QCOMPARE(ListBackups(f.file.path()).size(), std::size_t(1));
