@@ -10,6 +10,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -161,16 +162,7 @@ void History::began()
     m_bytesOfTransaction = 0;
     if (m_replaying) return;
     storage([&] {
-        // Another program may have changed the history, or taken its tables away, since this
-        // connection last wrote.
-        SQLite::Statement& version = cached("PRAGMA data_version");
-        const long long now = version.executeStep() ? version.getColumn(0).getInt64() : -1;
-        version.reset();
-        if (now != m_dataVersion) {
-            m_schemaMade = false;
-            m_known.valid = false;
-            m_dataVersion = now;
-        }
+        catchUp();
         if (!m_schemaMade) {
             m_db.sql().exec(HistorySchema);
             m_schemaMade = m_schemaMadeNow = true;
@@ -427,8 +419,33 @@ void History::trim()
     steps.exec();
 }
 
+void History::catchUp()
+{
+    // Another program may have changed the history, or taken its tables away, since this connection
+    // last looked.
+    SQLite::Statement& version = cached("PRAGMA data_version");
+    const long long now = version.executeStep() ? version.getColumn(0).getInt64() : -1;
+    version.reset();
+    if (now != m_dataVersion) {
+        m_schemaMade = false;
+        m_known.valid = false;
+        m_dataVersion = now;
+    }
+}
+
 long long History::floor()
 {
+    catchUp();
+    knowSteps();
+    if (m_known.steps <= m_stepLimit && m_known.bytes <= m_byteLimit) return 0;
+    if (m_known.bytes <= m_byteLimit) {
+        // Beyond the count alone: the oldest steps that wait for their batch to go.
+        SQLite::Statement& first = cached("SELECT Step FROM UndoStep ORDER BY Step LIMIT 1 OFFSET ?1");
+        first.bind(1, static_cast<int64_t>(m_known.steps - m_stepLimit));
+        const long long step = first.executeStep() ? first.getColumn(0).getInt64() : 0;
+        first.reset();
+        return step;
+    }
     SQLite::Statement& oldest = cached(FloorQuery);
     oldest.bind(1, static_cast<int64_t>(m_stepLimit));
     oldest.bind(2, static_cast<int64_t>(m_byteLimit));
@@ -500,6 +517,7 @@ History::Outcome History::replay(long long step, bool leaveChanged, bool undo)
     } replaying(m_replaying);
     const LargerCache cache(m_db);
     Transaction write(m_db);
+    std::vector<long long> ids;
     storage([&] {
         SQLite::Database& sql = m_db.sql();
         if (!hasHistory(sql)) return 0;
@@ -507,7 +525,6 @@ History::Outcome History::replay(long long step, bool leaveChanged, bool undo)
                                           : "SELECT Step FROM UndoStep WHERE Undone AND Step <= ?1 AND Step >= ?2 ORDER BY Step");
         steps.bind(1, static_cast<int64_t>(step));
         steps.bind(2, static_cast<int64_t>(floor()));
-        std::vector<long long> ids;
         while (steps.executeStep())
             ids.push_back(steps.getColumn(0).getInt64());
         ChangeApplier applier(sql, undo ? ChangeApplier::Direction::Undo : ChangeApplier::Direction::Redo);
@@ -537,7 +554,12 @@ History::Outcome History::replay(long long step, bool leaveChanged, bool undo)
     });
     if (!outcome.changed.empty() && !leaveChanged) return outcome;
     write.commit();
-    m_known.valid = false;
+    // Undone steps are the newest, so the first undone is the oldest one undone now; after a redo it
+    // is read again.
+    if (undo && !ids.empty())
+        m_known.firstUndone = m_known.firstUndone == 0 ? ids.back() : std::min(m_known.firstUndone, ids.back());
+    else if (!ids.empty())
+        m_known.valid = false;
     // The next change starts a step of its own, whatever gesture it belongs to.
     m_last = {};
     m_lastBeforeCommit = m_last;

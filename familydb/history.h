@@ -117,8 +117,10 @@ private:
     SQLite::Statement& cached(const char* sql);
     // The first step that the clause after FROM finds, ?1 in it bound to floor().
     std::optional<HistoryStep> firstStep(const char* where);
-    // The oldest step within the bounds; 0 without steps.
+    // The oldest step within the bounds; 0 when every step is.
     long long floor();
+    // Forgets what is known of the history when another connection committed since.
+    void catchUp();
     void discardUndone();
     void trim();
     Outcome replay(long long step, bool leaveChanged, bool undo);
