@@ -60,6 +60,12 @@ void Exporter::readRecords()
             if (tag == QLatin1String("HEAD") && !is70()) m_restore = RestoredTags(ReadKept(kept->lines));
             if (is70() && !xref.isEmpty())
                 m_keptTags.insert(xref, tag == QLatin1String("NOTE") ? QStringLiteral("SNOTE") : tag);
+            if (!is70() && m_restore.contains(InlineTag) && kept->lines.contains(QLatin1String("\r\n1 _INLINE "))) {
+                GedcomRecord made = ReadKept(kept->lines);
+                QStringList left;
+                To551(made, left, m_restore);
+                m_inline.insert(xref, std::move(made));
+            }
             if (tag == QLatin1String("NOTE") || tag == QLatin1String("SNOTE"))
                 m_noteTexts.insert(xref, ReadKept(kept->lines).at(0).value);
             else if (tag == QLatin1String("SUBM") || tag == QLatin1String("SUBN"))
@@ -159,6 +165,7 @@ GedcomRecord Exporter::keptRecord(const QString& lines, int owner)
         m_to70->convert(record, left);
     } else {
         To551(record, left, m_restore);
+        InlineAgain(record, m_inline);
     }
     const GedcomLine& head = record.at(0);
     for (const QString& what : left) {
@@ -357,6 +364,7 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
         for (; next && next->id < id; next = rows()) {
             const QString tag = keptTag(next->lines);
             if (tag == QLatin1String("INDI") || tag == QLatin1String("HEAD")) continue;
+            if (m_inline.contains(keptXref(next->lines))) continue; // written inline where it is named
             const auto family = m_familyOfKept.constFind(next->id);
             if (family == m_familyOfKept.cend()) {
                 WriteSubtree(out, keptRecord(next->lines, NoOne), 0);

@@ -270,6 +270,7 @@ private:
     std::unique_ptr<Gedcom70> m_to70;   // the conversion of kept records for a 7.0 export
     QHash<QString, QString> m_keptTags; // kept records by id, with their 7.0 tags, for a 7.0 export
     QHash<QString, QString> m_restore;  // extension tags of a 7.0 export and the tags they were
+    QHash<QString, GedcomRecord> m_inline; // records a 7.0 export made of inline ones, in 5.5.1 form
     int m_recordCount = 0;
     PersonNames m_names;                       // records, then the name-only persons
     std::vector<char> m_sex;             // of each record: M, F or 0

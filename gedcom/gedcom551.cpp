@@ -107,7 +107,8 @@ void To551(GedcomRecord& record, QStringList& left, const QHash<QString, QString
             record.at(former).tag.clear();
             parents[static_cast<size_t>(l.level)] = l.tag;
         } else if (const auto was = restore.constFind(l.tag);
-                   was != restore.cend() && *was != QLatin1String("payload") && *was != QLatin1String("tag")) {
+                   was != restore.cend() && *was != QLatin1String("payload") && *was != QLatin1String("tag") &&
+                   *was != QLatin1String("inline")) {
             l.tag = *was;
             parents[static_cast<size_t>(l.level)] = l.tag;
         }

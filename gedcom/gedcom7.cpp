@@ -322,8 +322,53 @@ void Gedcom70::convert(GedcomRecord& record, QStringList& left)
     record = recordOf(root);
 }
 
+namespace
+{
+
+void inlineAgain(Node& n, const QHash<QString, GedcomRecord>& inlined)
+{
+    for (Node& c : n.children)
+        inlineAgain(c, inlined);
+    const auto it = n.pointer && (n.tag == QLatin1String("SOUR") || n.tag == QLatin1String("OBJE"))
+                        ? inlined.constFind(n.value)
+                        : inlined.cend();
+    if (it == inlined.cend()) return;
+    const Node record = tree(*it, 0);
+    n.pointer = false;
+    n.value.clear();
+    std::vector<Node> children;
+    for (const Node& c : record.children) {
+        if (c.tag == InlineTag) continue;
+        if (n.tag == QLatin1String("SOUR") && c.tag == QLatin1String("NOTE") && n.value.isEmpty())
+            n.value = c.value;
+        else
+            children.push_back(c);
+    }
+    for (Node& c : n.children) {
+        if (n.tag == QLatin1String("SOUR") && c.tag == QLatin1String("DATA")) {
+            for (Node& text : c.children)
+                children.push_back(std::move(text));
+        } else {
+            children.push_back(std::move(c));
+        }
+    }
+    n.children = std::move(children);
+}
+
+} // namespace
+
+void InlineAgain(GedcomRecord& record, const QHash<QString, GedcomRecord>& inlined)
+{
+    if (record.lines().empty() || inlined.isEmpty()) return;
+    Node root = tree(record, 0);
+    inlineAgain(root, inlined);
+    record = recordOf(root);
+}
+
 void Gedcom70::addRecord(Node&& record, QStringList& left)
 {
+    record.children.push_back({{}, InlineTag, QStringLiteral("Y"), false, {}});
+    m_made.insert(InlineTag, QStringLiteral("inline"));
     m_addedTags.insert(record.xref, record.tag);
     legalizeRecord(record, left);
     m_addedTags.insert(record.xref, record.tag);

@@ -19,6 +19,12 @@ QString Xref551(const QString& xref);
 inline const QString Former551 = QStringLiteral("https://quendry.org/terms/551/");
 // Below a note made of an event's text, which a 7.0 event does not take.
 inline const QString PayloadTag = QStringLiteral("_PAYLOAD");
+// Below a record that a 7.0 export made of a source or medium written inline.
+inline const QString InlineTag = QStringLiteral("_INLINE");
+// The pointers of a record to such records (given in 5.5.1 form, by id) written inline again, as they
+// were before a 7.0 export.
+void InlineAgain(GedcomRecord& record, const QHash<QString, GedcomRecord>& inlined);
+
 // Below a line whose tag 7.0 made another, the tag it was (a second HUSB of a family is its WIFE).
 inline const QString FormerTag = QStringLiteral("_TAG551");
 

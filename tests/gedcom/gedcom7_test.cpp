@@ -204,12 +204,7 @@ TEST_P(Through70Test, ComesBackAsTheDirectExport)
     EXPECT_EQ(expected, got) << difference(expected, got);
 }
 
-// Sources and media written inline become records of their own in 7.0, which a 5.5.1 export writes as
-// records.
-INSTANTIATE_TEST_SUITE_P(Gedcom7, Through70Test,
-                         testing::ValuesIn(except(fiveFiles(), {QStringLiteral("data/kennedy.ged"), QStringLiteral("5/obje-1.ged"),
-                                                                QStringLiteral("5/sour-1.ged")})),
-                         testName);
+INSTANTIATE_TEST_SUITE_P(Gedcom7, Through70Test, testing::ValuesIn(fiveFiles()), testName);
 
 class From70Test : public testing::TestWithParam<std::string>
 {
