@@ -51,9 +51,8 @@ std::uint32_t dateNumber(QDate date)
 
 // A date field as yyyymmdd, 0 when it holds no date. Stored dates are ISO text; anything else goes
 // through the date test.
-std::uint32_t dateOf(const SQLite::Statement& row, int column)
+std::uint32_t dateOf(std::optional<std::string_view> text)
 {
-    const std::optional<std::string_view> text = field(row, column);
     if (!text) return 0;
     const std::string_view t = *text;
     if (t.size() == 10 && t[4] == '-' && t[7] == '-') {
@@ -271,80 +270,47 @@ void FamilyCheck::read(Database& db, const std::function<void(int)>& progress)
     SQLite::Statement rows(
         db.sql(),
         QStringLiteral("SELECT %1 FROM Individual ORDER BY rowid").arg(columns.join(u',')).toStdString());
-    // The names go into the table some thousands at a time, so that their lookups overlap: until
-    // then the texts wait in a block of their own, and the records hold their places in it.
-    std::string batch;
-    std::vector<std::size_t> ends;
-    std::vector<std::string_view> texts;
-    std::vector<NameId> ids;
-    std::uint32_t batchFirst = 0;
-    const auto intern = [&] {
-        texts.clear();
-        std::size_t from = 0;
-        for (const std::size_t end : ends) {
-            texts.push_back(std::string_view(batch).substr(from, end - from));
-            from = end;
-        }
-        ids.resize(texts.size());
-        m_names.intern(texts.data(), ids.data(), texts.size());
-        std::size_t k = 0;
-        for (std::uint32_t i = batchFirst; i < m_records.size(); ++i) {
-            Record& r = m_records[i];
-            r.name = ids[k++];
-            if (r.father != NoName) {
-                r.father = ids[k++];
-                r.mother = ids[k++];
-            }
-            NameId* relatives = m_relatives.data() + r.relativesBegin;
-            for (int s = 0; s < r.spouses; ++s)
-                relatives[3 * s] = ids[k++];
-            relatives += 3 * r.spouses;
-            for (int j = 0; j < r.children + r.siblings; ++j)
-                relatives[j] = ids[k++];
-        }
-        batch.clear();
-        ends.clear();
-        batchFirst = static_cast<std::uint32_t>(m_records.size());
-    };
-    const auto keep = [&](std::string_view text) {
-        batch.append(text);
-        ends.push_back(batch.size());
+    // The reading is shared with a second thread: this one steps through the rows and copies the
+    // fields read into a batch, the other makes the records of the batch before. A relation is read
+    // up to its first Null slot; the fields not read are Null in the batch.
+    constexpr int Fields = ColSiblings + SiblingCapacity;
+    constexpr std::size_t BatchRows = 4096;
+    Batch filling, taken;
+    std::future<void> making;
+    const auto copy = [&](int col) {
+        const std::optional<std::string_view> t = field(rows, col);
+        const std::size_t at = static_cast<std::size_t>(filling.rowids.size() - 1) * Fields + col;
+        filling.at[at] = static_cast<std::uint32_t>(filling.text.size());
+        filling.size[at] = t ? static_cast<std::int32_t>(t->size()) : -1;
+        if (t) filling.text.append(*t);
+        return t.has_value();
     };
     while (rows.executeStep()) {
-        const auto take = [&](int col) {
-            const std::optional<std::string_view> t = field(rows, col);
-            if (t) keep(*t);
-            return t.has_value();
-        };
-        Record r;
-        r.rowid = rows.getColumn(0).getInt64();
-        keep(field(rows, ColName).value_or(std::string_view()));
-        if (const auto sex = field(rows, ColSex)) r.sex = sexOf(*sex);
-        r.birth = dateOf(rows, ColBirth);
-        r.death = dateOf(rows, ColDeath);
-        const auto father = field(rows, ColFather);
-        const auto mother = field(rows, ColMother);
-        if (father || mother) {
-            // Any name but NoName: the place of the parents' names is taken.
-            r.father = 0;
-            keep(father.value_or(std::string_view()));
-            keep(mother.value_or(std::string_view()));
+        if (filling.rowids.empty()) {
+            filling.at.assign(BatchRows * Fields, 0);
+            filling.size.assign(BatchRows * Fields, -1);
         }
-        r.relativesBegin = static_cast<std::uint32_t>(m_relatives.size());
-        for (; r.spouses < SpouseCapacity && take(ColSpouses + 3 * r.spouses); ++r.spouses) {
-            m_relatives.insert(m_relatives.end(), {NoName, dateOf(rows, ColSpouses + 3 * r.spouses + 1),
-                                                   dateOf(rows, ColSpouses + 3 * r.spouses + 2)});
+        filling.rowids.push_back(rows.getColumn(0).getInt64());
+        for (int col = ColName; col < ColSpouses; ++col)
+            copy(col);
+        for (int s = 0; s < SpouseCapacity && copy(ColSpouses + 3 * s); ++s) {
+            copy(ColSpouses + 3 * s + 1);
+            copy(ColSpouses + 3 * s + 2);
         }
-        while (r.children < ChildCapacity && take(ColChildren + r.children))
-            ++r.children;
-        while (r.siblings < SiblingCapacity && take(ColSiblings + r.siblings))
-            ++r.siblings;
-        m_relatives.resize(m_relatives.size() + r.children + r.siblings);
-        m_records.push_back(r);
-        if (ends.size() >= 4096) intern();
-        if ((m_records.size() & 0x3fff) == 0) progress(static_cast<int>(r.rowid * 1000 / lastRowid));
+        for (int k = 0; k < ChildCapacity && copy(ColChildren + k); ++k) {
+        }
+        for (int k = 0; k < SiblingCapacity && copy(ColSiblings + k); ++k) {
+        }
+        if (filling.rowids.size() < BatchRows) continue;
+        progress(static_cast<int>(filling.rowids.back() * 1000 / lastRowid));
+        if (making.valid()) making.get();
+        std::swap(filling, taken);
+        filling.rowids.clear();
+        filling.text.clear();
+        making = std::async(std::launch::async, [this, &taken] { make(taken, Fields); });
     }
-    intern();
+    if (making.valid()) making.get();
+    make(filling, Fields);
     view.commit();
     m_placeholder = m_names.find("Unknown");
     m_names.freeLookup();
@@ -363,6 +329,69 @@ void FamilyCheck::read(Database& db, const std::function<void(int)>& progress)
     for (NameId n = 0; n < m_names.size(); ++n)
         m_blank[n] = m_names.text(n).find_first_not_of(" \t") == std::string_view::npos;
     std::sort(m_sharedBearers.begin(), m_sharedBearers.end());
+}
+
+// The records of a batch, in order, with their names in the table: the names of one batch go in
+// together, so that their lookups overlap.
+void FamilyCheck::make(const Batch& batch, int fields)
+{
+    const auto at = [&](std::size_t row, int col) -> std::optional<std::string_view> {
+        const std::size_t i = row * static_cast<std::size_t>(fields) + static_cast<std::size_t>(col);
+        if (batch.size[i] < 0) return std::nullopt;
+        return std::string_view(batch.text).substr(batch.at[i], static_cast<std::size_t>(batch.size[i]));
+    };
+    std::vector<std::string_view> texts;
+    const std::uint32_t first = static_cast<std::uint32_t>(m_records.size());
+    for (std::size_t row = 0; row < batch.rowids.size(); ++row) {
+        const auto value = [&](int col) { return at(row, col); };
+        const auto take = [&](int col) {
+            const std::optional<std::string_view> t = value(col);
+            if (t) texts.push_back(*t);
+            return t.has_value();
+        };
+        Record r;
+        r.rowid = batch.rowids[row];
+        texts.push_back(value(ColName).value_or(std::string_view()));
+        if (const auto sex = value(ColSex)) r.sex = sexOf(*sex);
+        r.birth = dateOf(value(ColBirth));
+        r.death = dateOf(value(ColDeath));
+        const auto father = value(ColFather);
+        const auto mother = value(ColMother);
+        if (father || mother) {
+            // Any name but NoName: the place of the parents' names is taken.
+            r.father = 0;
+            texts.push_back(father.value_or(std::string_view()));
+            texts.push_back(mother.value_or(std::string_view()));
+        }
+        r.relativesBegin = static_cast<std::uint32_t>(m_relatives.size());
+        for (; r.spouses < SpouseCapacity && take(ColSpouses + 3 * r.spouses); ++r.spouses) {
+            m_relatives.insert(m_relatives.end(), {NoName, dateOf(value(ColSpouses + 3 * r.spouses + 1)),
+                                                   dateOf(value(ColSpouses + 3 * r.spouses + 2))});
+        }
+        while (r.children < ChildCapacity && take(ColChildren + r.children))
+            ++r.children;
+        while (r.siblings < SiblingCapacity && take(ColSiblings + r.siblings))
+            ++r.siblings;
+        m_relatives.resize(m_relatives.size() + r.children + r.siblings);
+        m_records.push_back(r);
+    }
+    std::vector<NameId> ids(texts.size());
+    m_names.intern(texts.data(), ids.data(), texts.size());
+    std::size_t k = 0;
+    for (std::uint32_t i = first; i < m_records.size(); ++i) {
+        Record& r = m_records[i];
+        r.name = ids[k++];
+        if (r.father != NoName) {
+            r.father = ids[k++];
+            r.mother = ids[k++];
+        }
+        NameId* relatives = m_relatives.data() + r.relativesBegin;
+        for (int s = 0; s < r.spouses; ++s)
+            relatives[3 * s] = ids[k++];
+        relatives += 3 * r.spouses;
+        for (int j = 0; j < r.children + r.siblings; ++j)
+            relatives[j] = ids[k++];
+    }
 }
 
 inline void FamilyCheck::add(FindingKind kind, Mendable mend, std::uint32_t a, std::uint32_t b,

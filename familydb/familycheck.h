@@ -174,6 +174,14 @@ private:
 
     void check(Database& db, QDate today, const std::function<void(int)>& progress, unsigned threads);
     void read(Database& db, const std::function<void(int)>& progress);
+    // Rows as the scan read them: for each row, `fields` places in at and size, size -1 for Null.
+    struct Batch {
+        std::string text;
+        std::vector<std::uint32_t> at;
+        std::vector<std::int32_t> size;
+        std::vector<long long> rowids;
+    };
+    void make(const Batch& batch, int fields);
     // The records from..to; progress, when given, hears how many of them are done.
     void passOver(std::uint32_t from, std::uint32_t to, std::uint32_t today, Pass& pass,
                   const std::function<void(std::uint32_t)>& progress) const;

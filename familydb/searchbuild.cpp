@@ -14,6 +14,7 @@
 #include <exception>
 #include <sqlite3.h>
 #include <thread>
+#include <utility>
 
 // The rows are read with SQLite's own calls: through SQLite::Statement and its Column the build of a
 // million took 6 to 10% longer.
@@ -269,24 +270,34 @@ void SearchIndex::Words::finish(std::vector<FoundWords*> found)
     std::vector<std::uint32_t> placeOf(count);
     for (std::uint32_t place = 0; place < count; ++place)
         placeOf[byText[place]] = place;
-    // The places of each reading's ids, counted, then each row put in its word's run.
-    start.assign(count + 1, 0);
-    std::size_t total = 0;
-    for (std::size_t f = 0; f < found.size(); ++f) {
+    // Each reading's ids become places in byText and are counted, then each row is put in its word's run,
+    // after the rows that the readings before it found for the word: the readings side by side, each on
+    // a thread of its own, and the rows of a word still in file order.
+    const auto eachReading = [&found](const auto& work) {
+        std::vector<std::jthread> threads;
+        for (std::size_t f = 1; f < found.size(); ++f)
+            threads.emplace_back([&work, f] { work(f); });
+        if (!found.empty()) work(0);
+    };
+    std::vector<std::vector<std::uint32_t>> next(found.size(), std::vector<std::uint32_t>(count, 0));
+    eachReading([&](std::size_t f) {
         for (std::uint64_t& idRow : found[f]->idRows) {
             idRow = std::uint64_t(placeOf[ids[f][idRow >> 32]]) << 32 | (idRow & 0xffffffff);
-            ++start[(idRow >> 32) + 1];
+            ++next[f][idRow >> 32];
         }
-        total += found[f]->idRows.size();
+    });
+    start.assign(count + 1, 0);
+    for (std::size_t place = 0; place < count; ++place) {
+        std::uint32_t at = start[place];
+        for (std::vector<std::uint32_t>& reading : next)
+            at += std::exchange(reading[place], at);
+        start[place + 1] = at;
     }
-    for (std::size_t place = 0; place < count; ++place)
-        start[place + 1] += start[place];
-    rows.resize(total);
-    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
-    for (FoundWords* f : found) {
-        for (const std::uint64_t idRow : f->idRows)
-            rows[next[idRow >> 32]++] = f->firstRow + static_cast<std::uint32_t>(idRow);
-        f->idRows = {};
-    }
+    rows.resize(start[count]);
+    eachReading([&](std::size_t f) {
+        for (const std::uint64_t idRow : found[f]->idRows)
+            rows[next[f][idRow >> 32]++] = found[f]->firstRow + static_cast<std::uint32_t>(idRow);
+        found[f]->idRows = {};
+    });
     table.freeLookup();
 }
