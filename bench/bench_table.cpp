@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cstdio>
@@ -70,19 +71,32 @@ void printTable(const Medians& medians)
 
 } // namespace
 
+// A file that cannot be read is said, and the others are still printed.
 int main(int argc, char** argv)
 {
+    int status = 0;
     for (int i = 1; i < argc; ++i) {
         QFile file(QString::fromLocal8Bit(argv[i]));
         if (!file.open(QIODevice::ReadOnly)) {
             std::fprintf(stderr, "%s: cannot read %s\n", argv[0], argv[i]);
-            return 1;
+            status = 1;
+            continue;
         }
-        const QJsonObject results = QJsonDocument::fromJson(file.readAll()).object();
+        // Google Benchmark writes NaN (the spread of a counter that is zero in every repetition) and
+        // Infinity as bare words, which JSON has no place for; Qt would then read nothing of the file.
+        static const QRegularExpression notJson(QStringLiteral(":\\s*(NaN|-?Infinity)\\b"));
+        const QString text = QString::fromUtf8(file.readAll()).replace(notJson, QStringLiteral(": null"));
+        QJsonParseError error;
+        const QJsonObject results = QJsonDocument::fromJson(text.toUtf8(), &error).object();
+        if (error.error != QJsonParseError::NoError) {
+            std::fprintf(stderr, "%s: cannot read %s: %s\n", argv[0], argv[i], qPrintable(error.errorString()));
+            status = 1;
+            continue;
+        }
         const QJsonObject context = results.value(QLatin1String("context")).toObject();
         const QString program = QFileInfo(context.value(QLatin1String("executable")).toString()).fileName();
         std::printf("%-28s %9s %12s %12s %8s\n", qPrintable(program), "size", "ours", "bare", "ratio");
         printTable(readMedians(results));
     }
-    return 0;
+    return status;
 }

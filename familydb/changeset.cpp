@@ -508,6 +508,14 @@ ChangeApplier::ChangeApplier(SQLite::Database& db, Direction direction)
 
 ChangeApplier::~ChangeApplier() = default;
 
+void ChangeApplier::begin(Direction direction)
+{
+    m_direction = direction;
+    m_changed.clear();
+    m_individual.reset();
+    m_severalIndividuals = false;
+}
+
 ChangeApplier::Table& ChangeApplier::table(const char* name, int columns)
 {
     for (auto& t : m_tables) {

@@ -95,7 +95,7 @@ struct ChangedRecord {
 };
 
 // Applies stored changesets in either direction: undoing puts back what each change found, redoing
-// does it again. A change is applied only where the file still holds what the other direction left
+// does it again. Kept between replays while the file's tables keep their layout. A change is applied only where the file still holds what the other direction left
 // (the rows another program changed since are listed, never overwritten).
 class ChangeApplier
 {
@@ -106,6 +106,8 @@ public:
     ChangeApplier(const ChangeApplier&) = delete;
     ChangeApplier& operator=(const ChangeApplier&) = delete;
 
+    // Starts another replay in this direction; the statements prepared for earlier ones are kept.
+    void begin(Direction direction);
     // One changeset; rows that differ are listed in changed() and left as they are.
     void apply(const void* data, int size);
     const std::vector<ChangedRecord>& changed() const noexcept { return m_changed; }

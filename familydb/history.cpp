@@ -429,6 +429,7 @@ void History::catchUp()
     if (now != m_dataVersion) {
         m_schemaMade = false;
         m_known.valid = false;
+        m_applier.reset();
         m_dataVersion = now;
     }
 }
@@ -518,24 +519,37 @@ History::Outcome History::replay(long long step, bool leaveChanged, bool undo)
     const LargerCache cache(m_db);
     Transaction write(m_db);
     std::vector<long long> ids;
+    // A replay that failed halfway may have left the applier's statements anywhere: they are made anew.
+    struct DropOnFailure {
+        std::unique_ptr<ChangeApplier>& applier;
+        bool done = false;
+        ~DropOnFailure()
+        {
+            if (!done) applier.reset();
+        }
+    } drop{m_applier};
     storage([&] {
         SQLite::Database& sql = m_db.sql();
         if (!hasHistory(sql)) return 0;
-        SQLite::Statement steps(sql, undo ? "SELECT Step FROM UndoStep WHERE NOT Undone AND Step >= max(?1, ?2) ORDER BY Step DESC"
-                                          : "SELECT Step FROM UndoStep WHERE Undone AND Step <= ?1 AND Step >= ?2 ORDER BY Step");
+        SQLite::Statement& steps = cached(undo ? "SELECT Step FROM UndoStep WHERE NOT Undone AND Step >= max(?1, ?2) ORDER BY Step DESC"
+                                               : "SELECT Step FROM UndoStep WHERE Undone AND Step <= ?1 AND Step >= ?2 ORDER BY Step");
         steps.bind(1, static_cast<int64_t>(step));
         steps.bind(2, static_cast<int64_t>(floor()));
         while (steps.executeStep())
             ids.push_back(steps.getColumn(0).getInt64());
-        ChangeApplier applier(sql, undo ? ChangeApplier::Direction::Undo : ChangeApplier::Direction::Redo);
+        steps.reset();
+        const auto direction = undo ? ChangeApplier::Direction::Undo : ChangeApplier::Direction::Redo;
+        if (!m_applier) m_applier = std::make_unique<ChangeApplier>(sql, direction);
+        m_applier->begin(direction);
+        ChangeApplier& applier = *m_applier;
         // A step's own changeset comes first, then its further ones in the order they were made.
-        SQLite::Statement parts(sql, undo ? "SELECT Changes FROM (SELECT 0 AS Part, Changes FROM UndoStep WHERE Step = ?1 "
-                                            "UNION ALL SELECT Part, Changes FROM UndoChange WHERE Step = ?1) "
-                                            "WHERE Changes IS NOT NULL ORDER BY Part DESC"
-                                          : "SELECT Changes FROM (SELECT 0 AS Part, Changes FROM UndoStep WHERE Step = ?1 "
-                                            "UNION ALL SELECT Part, Changes FROM UndoChange WHERE Step = ?1) "
-                                            "WHERE Changes IS NOT NULL ORDER BY Part");
-        SQLite::Statement mark(sql, "UPDATE UndoStep SET Undone = ?1 WHERE Step = ?2");
+        SQLite::Statement& parts = cached(undo ? "SELECT Changes FROM (SELECT 0 AS Part, Changes FROM UndoStep WHERE Step = ?1 "
+                                                 "UNION ALL SELECT Part, Changes FROM UndoChange WHERE Step = ?1) "
+                                                 "WHERE Changes IS NOT NULL ORDER BY Part DESC"
+                                               : "SELECT Changes FROM (SELECT 0 AS Part, Changes FROM UndoStep WHERE Step = ?1 "
+                                                 "UNION ALL SELECT Part, Changes FROM UndoChange WHERE Step = ?1) "
+                                                 "WHERE Changes IS NOT NULL ORDER BY Part");
+        SQLite::Statement& mark = cached("UPDATE UndoStep SET Undone = ?1 WHERE Step = ?2");
         for (const long long id : ids) {
             parts.bind(1, static_cast<int64_t>(id));
             while (parts.executeStep()) {
@@ -552,6 +566,7 @@ History::Outcome History::replay(long long step, bool leaveChanged, bool undo)
         outcome.individual = applier.individual();
         return 0;
     });
+    drop.done = true;
     if (!outcome.changed.empty() && !leaveChanged) return outcome;
     write.commit();
     // Undone steps are the newest, so the first undone is the oldest one undone now; after a redo it

@@ -138,6 +138,8 @@ private:
     bool m_schemaMade = false;
     bool m_schemaMadeNow = false;
     std::map<const char*, std::unique_ptr<SQLite::Statement>> m_statements;
+    // Its statements prepared once for every undo and redo, until another connection commits.
+    std::unique_ptr<ChangeApplier> m_applier;
     bool m_recording = false;
     bool m_replaying = false;
     bool m_failed = false;

@@ -211,8 +211,12 @@ void GedcomWriter::text(int level, const QString& tag, const QString& value)
     QString escaped;
     escaped.reserve(value.size() + 8);
     for (qsizetype i = 0; i < value.size(); ++i) {
-        const qsizetype close = value.indexOf(QLatin1Char('@'), i + 1);
-        if (value[i] == u'@' && QStringView(value).sliced(i).startsWith(u"@#D") && close > i) {
+        // The end of an escape is sought only where one begins, so that a long note is not searched
+        // again from each of its characters.
+        const qsizetype close = value[i] == u'@' && QStringView(value).sliced(i).startsWith(u"@#D")
+                                    ? value.indexOf(QLatin1Char('@'), i + 1)
+                                    : -1;
+        if (close > i) {
             escaped += QStringView(value).sliced(i, close - i + 1);
             i = close;
         } else {

@@ -136,6 +136,7 @@ class GedcomWindowTest : public QObject
 private slots:
     void importIntoTheOpenEmptyFileIsOneStep();
     void importIntoANewFile();
+    void aBackupThatCannotBeWrittenIsAskedAbout();
     void failedImportLeavesNothing_data();
     void failedImportLeavesNothing();
     void exportGivesTheCommandsFileAndReport_data();
@@ -200,6 +201,24 @@ void GedcomWindowTest::importIntoANewFile()
     QVERIFY(IndividualSet->RecordCount() > 0);
     QVERIFY(!f.w().tName->text().isEmpty());
     QVERIFY(!QFile::exists(made + QStringLiteral(".report.txt")));
+}
+
+// A folder that takes no new file takes no backup: the user is asked, and No imports nothing.
+void GedcomWindowTest::aBackupThatCannotBeWrittenIsAskedAbout()
+{
+    Fixture f;
+    f.openFamily();
+    f.messages.shown.clear();
+    const ReadOnlyFile folder(f.file.folder());
+    if (!folder.made) QSKIP("the file system cannot make the folder read-only");
+    f.openFile.answer = Sample;
+    f.messages.answers = {false};
+    item(f, "mnuImportGedcom")->trigger();
+    QCOMPARE(f.messages.shown.size(), 1);
+    QCOMPARE(f.messages.shown[0].kind, QStringLiteral("question"));
+    QVERIFY2(f.messages.shown[0].text.contains(QStringLiteral("before the import")), qPrintable(f.messages.shown[0].text));
+    QVERIFY(!reportWindow());
+    QCOMPARE(f.file.count(), 0);
 }
 
 void GedcomWindowTest::failedImportLeavesNothing_data()

@@ -219,8 +219,8 @@ GrampsRun RunGramps(const QString& home, const QStringList& arguments)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("GRAMPSHOME"), home);
     env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    // Given a display, Gramps's command line connects to it and then waits there for minutes before it
-    // does anything; without one it does its work at once.
+    // Given a display, Gramps's command line connects to it and then waits there, longer than any test
+    // waits for it, before it does anything; without one it does its work at once.
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     process.setProcessEnvironment(env);

@@ -3,8 +3,9 @@
 #include <QString>
 #include <QStringList>
 
-// Gramps starts a Python interpreter with its toolkit, which takes a few seconds alone and minutes on a
-// machine busy with builds; its tests are given the time for several such runs (tests/gedcom/CMakeLists.txt).
+// Gramps starts a Python interpreter with its toolkit, which takes a few seconds alone and many times
+// that on a machine busy with builds; its tests are given the time for several such runs
+// (tests/gedcom/CMakeLists.txt).
 inline constexpr int GrampsWait = 240000;
 
 // What Gramps reads in a GEDCOM file, as lines that do not depend on ids or order: Gramps imports the
