@@ -147,13 +147,10 @@ bool oneStepFrom(const HistoryState& acknowledged, const HistoryState& found)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s KILLS [SEED]\n", argv[0]);
-        return 2;
-    }
-    const int kills = std::atoi(argv[1]);
-    const unsigned seed =
-        argc > 2 ? static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)) : std::random_device()();
+    const std::optional<KillRun> run = killRunOf(argc, argv);
+    if (!run) return 2;
+    const int kills = run->kills;
+    const unsigned seed = run->seed;
     std::printf("history_crash %d kills, seed %u\n", kills, seed);
 
     const FamilyFile live(QStringLiteral("live.mdb"));

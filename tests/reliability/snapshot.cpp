@@ -1,6 +1,9 @@
 #include "snapshot.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
 
 FileRows readRows(const QString& path)
 {
@@ -25,4 +28,14 @@ std::string integrityCheck(const QString& path)
     while (check.executeStep())
         answer += check.getColumn(0).getString();
     return answer;
+}
+
+std::optional<KillRun> killRunOf(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s KILLS [SEED]\n", argv[0]);
+        return std::nullopt;
+    }
+    return KillRun{std::atoi(argv[1]),
+                   argc > 2 ? static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)) : std::random_device()()};
 }

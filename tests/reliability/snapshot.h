@@ -11,3 +11,11 @@ FileRows readRows(const QString& path);
 // PRAGMA integrity_check's answer, "ok" for a sound file. Opening for writing lets SQLite roll back a
 // journal left by a killed writer first.
 std::string integrityCheck(const QString& path);
+
+// A crash driver's arguments, KILLS [SEED], with a random seed when none is given; empty, after the usage
+// is printed, when KILLS is missing.
+struct KillRun {
+    int kills = 0;
+    unsigned seed = 0;
+};
+std::optional<KillRun> killRunOf(int argc, char** argv);
