@@ -183,4 +183,13 @@ inline Kept KeptAt(Tag tag, std::uint8_t place)
 }
 
 // The tag as it is written, shared: an export writes millions of them.
-const QString& TagText(Tag tag);
+inline const QString& TagText(Tag tag)
+{
+    static const auto texts = [] {
+        std::array<QString, tagtable::Rows> made;
+        for (int i = 0; i < tagtable::Rows; ++i)
+            made[static_cast<size_t>(i)] = QString::fromLatin1(TagTable[i].text);
+        return made;
+    }();
+    return texts[static_cast<size_t>(tag)];
+}
