@@ -1,7 +1,5 @@
 #include "importing.h"
 
-#include "gedcom551.h"
-
 // The import's two readings of the file: the first keeps what links need, the second builds each record
 // and hands it on with what is kept of the families and the file's other records.
 namespace importing
@@ -43,24 +41,6 @@ bool isPlainEvent(const GedcomRecord& record, int i, bool withPlace)
         }
     }
     return true;
-}
-
-// An end of a marriage as the export writes one.
-bool isPlainEnd(const GedcomRecord& record, int i)
-{
-    const GedcomLine& l = record.at(i);
-    if (TagOf(l.tag) != Tag::Even || !l.value.isEmpty()) return false;
-    int typed = 0, dated = 0;
-    for (const int c : record.children(i)) {
-        const Tag tag = TagOf(record.at(c).tag);
-        if (tag == Tag::Type && isLeaf(record, c) && record.at(c).value == MarriageEndedType)
-            ++typed;
-        else if (tag == Tag::Date && isWrittenDate(record, c))
-            ++dated;
-        else
-            return false;
-    }
-    return typed == 1 && dated == 1;
 }
 
 // The letter of a SEX value, M or F, else 0.
@@ -132,38 +112,6 @@ void Importer::addLink(const GedcomRecord& r, int i, Link::Tag tag, int from)
                        static_cast<unsigned>(l.end > i + 1)});
 }
 
-QString Importer::linkPerson(const GedcomRecord& r, int pi)
-{
-    Person& p = m_people[static_cast<size_t>(pi)];
-    QString personName;
-    bool born = false;
-    for (const int c : r.children(0)) {
-        switch (TagOf(r.at(c).tag)) {
-        case Tag::Name:
-            if (personName.isEmpty()) personName = PersonalName(r, c);
-            break;
-        case Tag::Sex:
-            p.sex = sexLetter(r.at(c).value);
-            break;
-        case Tag::Birt:
-            if (born) break;
-            born = true;
-            if (const int date = r.child(c, TagText(Tag::Date)); date >= 0)
-                p.birthYear = static_cast<short>(std::min(YearOfGedcomDate(r.at(date).value), 9999));
-            break;
-        case Tag::Famc:
-            addLink(r, c, Link::Famc, pi);
-            break;
-        case Tag::Fams:
-            addLink(r, c, Link::Fams, pi);
-            break;
-        default:
-            break;
-        }
-    }
-    return personName;
-}
-
 Event Importer::event(const GedcomRecord& r, int i, const QString& path, bool withPlace)
 {
     Event e;
@@ -183,47 +131,6 @@ Event Importer::event(const GedcomRecord& r, int i, const QString& path, bool wi
         }
     }
     return e;
-}
-
-int Importer::addFamilyEvent(const Event& e)
-{
-    FamilyEvent held{0, e.line, NoOne};
-    if (const auto day = ExactGedcomDate(e.date)) {
-        held.day = day->toJulianDay();
-    } else if (!e.date.isEmpty()) {
-        held.text = static_cast<int>(m_dateTexts.size());
-        m_dateTexts.push_back(e.date);
-    }
-    m_events.push_back(held);
-    return static_cast<int>(m_events.size()) - 1;
-}
-
-void Importer::readFamily(const GedcomRecord& r, int fi)
-{
-    static const QString path = TagText(Tag::Fam) + QLatin1Char('.');
-    FamilyRecord& f = m_families[static_cast<size_t>(fi)];
-    for (const int c : r.children(0)) {
-        const Tag tag = TagOf(r.at(c).tag);
-        if (KeptAt(tag, InFamily) == Kept::WithLines && !isLeaf(r, c)) f.keep = true;
-        if (tag == Tag::Husb) {
-            addLink(r, c, Link::Husb, fi);
-        } else if (tag == Tag::Wife) {
-            addLink(r, c, Link::Wife, fi);
-        } else if (tag == Tag::Chil) {
-            addLink(r, c, Link::Chil, fi);
-        } else if (tag == Tag::Marr && f.marriage == NoOne) {
-            f.marriage = addFamilyEvent(event(r, c, path, false));
-            f.keep = f.keep || !isPlainEvent(r, c, false);
-        } else if (tag == Tag::Div && SaysNo(r.at(c).value)) {
-            f.keep = true; // "not divorced"
-        } else if (IsMarriageEnd(r, c) && f.ended == NoOne) {
-            f.ended = addFamilyEvent(event(r, c, path, false));
-            f.keep = f.keep || !isPlainEnd(r, c);
-        } else {
-            skip(r, c, path);
-            f.keep = true;
-        }
-    }
 }
 
 void Importer::readLinks(Progress* progress)
@@ -311,32 +218,7 @@ void Importer::buildRecords(const std::function<void(IndividualRecord&&)>& sink,
             }
             ++fi;
         } else if (tag == Tag::Head) {
-            // The form of the places, the copyright, the file's note, its submitter, the extension tags it
-            // defines and, in 7.0, its language speak of the family; the export writes the rest of its own.
-            std::vector<int> kept;
-            const QHash<QString, QString> restored = RestoredTags(*r);
-            for (const int c : r->children(0)) {
-                const GedcomLine& l = r->at(c);
-                bool keep = restored.contains(l.tag);
-                switch (KeptAt(TagOf(l.tag), InHeader)) {
-                case Kept::Always: keep = true; break;
-                case Kept::WithLines: keep = keep || !isLeaf(*r, c); break;
-                case Kept::InSeven: keep = keep || reader.seven(); break;
-                case Kept::Foreign: keep = keep || (l.pointer && l.value != m_exportSubmitter); break;
-                case Kept::Never:
-                case Kept::Unplain: break;
-                }
-                if (keep) kept.push_back(c);
-            }
-            if (!kept.empty())
-                keptSink(NoOne, {KeptText([&](GedcomWriter& out) {
-                                     WriteLine(out, r->at(0));
-                                     for (const int c : kept)
-                                         WriteSubtree(out, *r, c);
-                                 }),
-                                 {},
-                                 {},
-                                 {}});
+            if (auto kept = keptHeader(*r, reader.seven())) keptSink(NoOne, std::move(*kept));
         } else if (!isExportSubmitter(*r)) {
             keptSink(NoOne, {KeptText([&](GedcomWriter& out) { WriteSubtree(out, *r, 0); }), {}, {}, {}});
         }

@@ -1,8 +1,110 @@
 #include "importing.h"
 
-// Each individual's record: its own lines, its parents, spouses, children and brothers and sisters.
+// Each individual: what the first reading keeps of it, the names that tell individuals apart, and its
+// record with its own lines, its parents, spouses, children and brothers and sisters.
 namespace importing
 {
+
+// ---- The first reading ---------------------------------------------------------------------------
+
+QString Importer::linkPerson(const GedcomRecord& r, int pi)
+{
+    Person& p = m_people[static_cast<size_t>(pi)];
+    QString personName;
+    bool born = false;
+    for (const int c : r.children(0)) {
+        switch (TagOf(r.at(c).tag)) {
+        case Tag::Name:
+            if (personName.isEmpty()) personName = PersonalName(r, c);
+            break;
+        case Tag::Sex:
+            p.sex = sexLetter(r.at(c).value);
+            break;
+        case Tag::Birt:
+            if (born) break;
+            born = true;
+            if (const int date = r.child(c, TagText(Tag::Date)); date >= 0)
+                p.birthYear = static_cast<short>(std::min(YearOfGedcomDate(r.at(date).value), 9999));
+            break;
+        case Tag::Famc:
+            addLink(r, c, Link::Famc, pi);
+            break;
+        case Tag::Fams:
+            addLink(r, c, Link::Fams, pi);
+            break;
+        default:
+            break;
+        }
+    }
+    return personName;
+}
+
+void Importer::setName(Person& p, const QString& name, QByteArrayView xref)
+{
+    const QByteArray utf8 = name.toUtf8();
+    p.nameAt = m_names.size();
+    p.nameSize = static_cast<int>(utf8.size());
+    m_names += utf8;
+    m_names += xref;
+}
+
+bool Importer::taken(QByteArrayView utf8) const
+{
+    static const QByteArray unknown = UnknownPartner.toUtf8();
+    if (utf8 == unknown) return true;
+    const size_t mask = m_taken.size() - 1;
+    for (size_t at = qHash(utf8) & mask; m_taken[at] != NoOne; at = (at + 1) & mask) {
+        const Person& p = m_people[static_cast<size_t>(m_taken[at])];
+        if (QByteArrayView(m_names.constData() + p.nameAt, p.nameSize) == utf8) return true;
+    }
+    return false;
+}
+
+// A family file tells individuals apart by name: the second and later of one name get their birth
+// year or, without one, their GEDCOM id. "Unknown" is taken from the start, since it stands for a parent
+// or partner not known.
+void Importer::giveNames()
+{
+    m_taken.assign(std::bit_ceil(2 * m_people.size() + 2), NoOne);
+    const auto take = [&](QByteArrayView utf8, int pi) {
+        const size_t mask = m_taken.size() - 1;
+        size_t at = qHash(utf8) & mask;
+        while (m_taken[at] != NoOne)
+            at = (at + 1) & mask;
+        m_taken[at] = pi;
+    };
+    for (int pi = 0; pi < static_cast<int>(m_people.size()); ++pi) {
+        Person& p = m_people[static_cast<size_t>(pi)];
+        // Nearly every name is free: it stays as it is.
+        if (const QByteArrayView own(m_names.constData() + p.nameAt, p.nameSize); !own.isEmpty() && !taken(own)) {
+            take(own, pi);
+            continue;
+        }
+        QString base = name(pi);
+        const QString fileId = xref(pi);
+        if (base.isEmpty()) {
+            base = NamelessName;
+            m_report.renamed.push_back({p.line, QStringLiteral("@%1@ has no name; named %2").arg(fileId, base)});
+        }
+        QString given = base;
+        if (taken(given)) {
+            if (p.birthYear > 0 && !taken(QStringLiteral("%1 (%2)").arg(base).arg(p.birthYear)))
+                given = QStringLiteral("%1 (%2)").arg(base).arg(p.birthYear);
+            else
+                given = QStringLiteral("%1 (%2)").arg(base, fileId);
+            for (int n = 2; taken(given); ++n)
+                given = QStringLiteral("%1 (%2 %3)").arg(base, fileId).arg(n);
+            m_report.renamed.push_back({p.line, QStringLiteral("%1 becomes %2").arg(base, given)});
+        }
+        if (given != name(pi)) {
+            const QByteArray id = p.xrefSize == OwnId ? QByteArray() : fileId.toUtf8();
+            setName(p, given, id);
+        }
+        take(QByteArrayView(given.toUtf8()), pi);
+    }
+    m_taken = {};
+    m_names.squeeze();
+}
 
 // ---- The second reading --------------------------------------------------------------------------
 

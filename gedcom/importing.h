@@ -310,6 +310,8 @@ private:
     bool plainIndividual(const GedcomRecord& r, int index, const Building& b) const;
     QString keptIndividual(const GedcomRecord& r, int index) const;
     KeptRecord keptFamily(const GedcomRecord& r, int fi, long long& with) const;
+    // The header's lines that speak of the family, if any.
+    std::optional<KeptRecord> keptHeader(const GedcomRecord& r, bool seven) const;
     void readNotesAndEvents(const GedcomRecord& r, const QString& name, Building& b);
     void buildSex(const GedcomRecord& r, const QString& name, Building& b);
     void buildParents(int index, Building& b);

@@ -1,6 +1,9 @@
 #include "importing.h"
 
-// What the columns cannot hold, kept for the export: an individual's record and a family's.
+#include "gedcom551.h"
+
+// What the columns cannot hold, kept for the export: an individual's record, a family's and the header's
+// lines that speak of the family.
 namespace importing
 {
 
@@ -107,6 +110,37 @@ KeptRecord Importer::keptFamily(const GedcomRecord& r, int fi, long long& with) 
            : m_children.size(fi) > 0 ? *m_children.begin(fi)
                                      : NoOne;
     return {lines, {}, {}, {}};
+}
+
+// The header's lines that speak of the family, as the tag table's `kept` says of each: the form of the
+// places, the copyright, the file's note, its submitter, the extension tags it defines and, in 7.0, its
+// language; and the lines a 7.0 export made extensions of. The export writes the rest of its own.
+std::optional<KeptRecord> Importer::keptHeader(const GedcomRecord& r, bool seven) const
+{
+    std::vector<int> kept;
+    const QHash<QString, QString> restored = RestoredTags(r);
+    for (const int c : r.children(0)) {
+        const GedcomLine& l = r.at(c);
+        bool keep = restored.contains(l.tag);
+        switch (KeptAt(TagOf(l.tag), InHeader)) {
+        case Kept::Always: keep = true; break;
+        case Kept::WithLines: keep = keep || !isLeaf(r, c); break;
+        case Kept::InSeven: keep = keep || seven; break;
+        case Kept::Foreign: keep = keep || (l.pointer && l.value != m_exportSubmitter); break;
+        case Kept::Never:
+        case Kept::Unplain: break;
+        }
+        if (keep) kept.push_back(c);
+    }
+    if (kept.empty()) return std::nullopt;
+    return KeptRecord{KeptText([&](GedcomWriter& out) {
+                          WriteLine(out, r.at(0));
+                          for (const int c : kept)
+                              WriteSubtree(out, r, c);
+                      }),
+                      {},
+                      {},
+                      {}};
 }
 
 } // namespace importing
