@@ -15,6 +15,7 @@
 #include "progress.h"
 #include "recordlayout.h"
 #include "sametext.h"
+#include "tags.h"
 
 #include <QBuffer>
 #include <QHash>

@@ -32,9 +32,10 @@ bool isPlainEvent(const GedcomRecord& record, int i, bool withPlace)
     bool dated = false, placed = false;
     for (const int c : record.children(i)) {
         const GedcomLine& l = record.at(c);
-        if (IsTag(l.tag, "DATE") && !dated && isWrittenDate(record, c)) {
+        const Tag tag = TagOf(l.tag);
+        if (tag == Tag::Date && !dated && isWrittenDate(record, c)) {
             dated = true;
-        } else if (withPlace && IsTag(l.tag, "PLAC") && !placed && isLeaf(record, c) &&
+        } else if (withPlace && tag == Tag::Plac && !placed && isLeaf(record, c) &&
                    !l.value.isEmpty() && IsSimplified(l.value)) {
             placed = true;
         } else {
@@ -48,13 +49,13 @@ bool isPlainEvent(const GedcomRecord& record, int i, bool withPlace)
 bool isPlainEnd(const GedcomRecord& record, int i)
 {
     const GedcomLine& l = record.at(i);
-    if (!IsTag(l.tag, "EVEN") || !l.value.isEmpty()) return false;
+    if (TagOf(l.tag) != Tag::Even || !l.value.isEmpty()) return false;
     int typed = 0, dated = 0;
     for (const int c : record.children(i)) {
-        if (IsTag(record.at(c).tag, "TYPE") && isLeaf(record, c) &&
-            record.at(c).value == MarriageEndedType)
+        const Tag tag = TagOf(record.at(c).tag);
+        if (tag == Tag::Type && isLeaf(record, c) && record.at(c).value == MarriageEndedType)
             ++typed;
-        else if (IsTag(record.at(c).tag, "DATE") && isWrittenDate(record, c))
+        else if (tag == Tag::Date && isWrittenDate(record, c))
             ++dated;
         else
             return false;
@@ -83,13 +84,13 @@ bool isOwnId(const QString& xref, int index)
 // The submitter an export names when the family has none of its own, which an import does not keep.
 bool isExportSubmitter(const GedcomRecord& r)
 {
-    return IsTag(r.at(0).tag, "SUBM") && r.lines().size() == 2 && IsTag(r.at(1).tag, "NAME") &&
+    return TagOf(r.at(0).tag) == Tag::Subm && r.lines().size() == 2 && TagOf(r.at(1).tag) == Tag::Name &&
            r.at(1).value == ExportSubmitterName;
 }
 
-bool isMember(const QString& tag)
+bool isMember(Tag tag)
 {
-    return IsTag(tag, "HUSB") || IsTag(tag, "WIFE") || IsTag(tag, "CHIL");
+    return tag == Tag::Husb || tag == Tag::Wife || tag == Tag::Chil;
 }
 
 // ---- The first reading ---------------------------------------------------------------------------
@@ -137,19 +138,27 @@ QString Importer::linkPerson(const GedcomRecord& r, int pi)
     QString personName;
     bool born = false;
     for (const int c : r.children(0)) {
-        const QString& tag = r.at(c).tag;
-        if (IsTag(tag, "NAME") && personName.isEmpty()) {
-            personName = PersonalName(r, c);
-        } else if (IsTag(tag, "SEX")) {
+        switch (TagOf(r.at(c).tag)) {
+        case Tag::Name:
+            if (personName.isEmpty()) personName = PersonalName(r, c);
+            break;
+        case Tag::Sex:
             p.sex = sexLetter(r.at(c).value);
-        } else if (IsTag(tag, "BIRT") && !born) {
+            break;
+        case Tag::Birt:
+            if (born) break;
             born = true;
-            if (const int date = r.child(c, QStringLiteral("DATE")); date >= 0)
+            if (const int date = r.child(c, TagText(Tag::Date)); date >= 0)
                 p.birthYear = static_cast<short>(std::min(YearOfGedcomDate(r.at(date).value), 9999));
-        } else if (IsTag(tag, "FAMC")) {
+            break;
+        case Tag::Famc:
             addLink(r, c, Link::Famc, pi);
-        } else if (IsTag(tag, "FAMS")) {
+            break;
+        case Tag::Fams:
             addLink(r, c, Link::Fams, pi);
+            break;
+        default:
+            break;
         }
     }
     return personName;
@@ -162,13 +171,14 @@ Event Importer::event(const GedcomRecord& r, int i, const QString& path, bool wi
     bool dated = false;
     for (const int c : r.children(i)) {
         const GedcomLine& l = r.at(c);
-        if (IsTag(l.tag, "DATE") && !dated) {
+        const Tag tag = TagOf(l.tag);
+        if (tag == Tag::Date && !dated) {
             e.date = Simplified(l.value);
             e.line = l.line;
             dated = !e.date.isEmpty();
-        } else if (withPlace && IsTag(l.tag, "PLAC") && !e.place) {
+        } else if (withPlace && tag == Tag::Plac && !e.place) {
             e.place = Simplified(l.value);
-        } else if (!IsTag(l.tag, "TYPE")) {
+        } else if (tag != Tag::Type) {
             skip(r, c, path + r.at(i).tag + QLatin1Char('.'));
         }
     }
@@ -190,21 +200,21 @@ int Importer::addFamilyEvent(const Event& e)
 
 void Importer::readFamily(const GedcomRecord& r, int fi)
 {
-    const QString path = QStringLiteral("FAM.");
+    static const QString path = TagText(Tag::Fam) + QLatin1Char('.');
     FamilyRecord& f = m_families[static_cast<size_t>(fi)];
     for (const int c : r.children(0)) {
-        const QString& tag = r.at(c).tag;
-        if (isMember(tag) && !isLeaf(r, c)) f.keep = true;
-        if (IsTag(tag, "HUSB")) {
+        const Tag tag = TagOf(r.at(c).tag);
+        if (KeptAt(tag, InFamily) == Kept::WithLines && !isLeaf(r, c)) f.keep = true;
+        if (tag == Tag::Husb) {
             addLink(r, c, Link::Husb, fi);
-        } else if (IsTag(tag, "WIFE")) {
+        } else if (tag == Tag::Wife) {
             addLink(r, c, Link::Wife, fi);
-        } else if (IsTag(tag, "CHIL")) {
+        } else if (tag == Tag::Chil) {
             addLink(r, c, Link::Chil, fi);
-        } else if (IsTag(tag, "MARR") && f.marriage == NoOne) {
+        } else if (tag == Tag::Marr && f.marriage == NoOne) {
             f.marriage = addFamilyEvent(event(r, c, path, false));
             f.keep = f.keep || !isPlainEvent(r, c, false);
-        } else if (IsTag(tag, "DIV") && SaysNo(r.at(c).value)) {
+        } else if (tag == Tag::Div && SaysNo(r.at(c).value)) {
             f.keep = true; // "not divorced"
         } else if (IsMarriageEnd(r, c) && f.ended == NoOne) {
             f.ended = addFamilyEvent(event(r, c, path, false));
@@ -222,8 +232,8 @@ void Importer::readLinks(Progress* progress)
     const ProgressStep step(progress, QStringLiteral("Reading GEDCOM"), m_in.size() - m_start);
     long long records = 0;
     while (const GedcomRecord* r = reader.next()) {
-        const QString& tag = r->at(0).tag;
-        if (IsTag(tag, "INDI")) {
+        const Tag tag = TagOf(r->at(0).tag);
+        if (tag == Tag::Indi) {
             const int pi = static_cast<int>(m_people.size());
             m_people.push_back({});
             Person& p = m_people.back();
@@ -237,21 +247,21 @@ void Importer::readLinks(Progress* progress)
                 p.xrefSize = static_cast<int>(utf8.size());
                 setName(p, personName, utf8);
             }
-        } else if (IsTag(tag, "FAM")) {
+        } else if (tag == Tag::Fam) {
             const int fi = static_cast<int>(m_families.size());
             m_families.push_back({});
             m_families.back().line = r->at(0).line;
             if (const QString xref = define(*r, Kind::Family, fi); xref != r->at(0).xref)
                 m_familyIds.insert(fi, xref);
             readFamily(*r, fi);
-        } else if (IsTag(tag, "NOTE") || IsTag(tag, "SNOTE")) {
+        } else if (tag == Tag::Note || tag == Tag::Snote) {
             if (const QString id = define(*r, Kind::Note, 0); !id.isEmpty())
                 m_notes.insert(id, r->at(0).value);
         } else {
             define(*r, Kind::Other, 0);
             if (isExportSubmitter(*r))
                 m_exportSubmitter = r->at(0).xref;
-            else if (!IsTag(tag, "HEAD"))
+            else if (tag != Tag::Head)
                 skip(*r, 0, {});
         }
         if (progress && ++records % 1024 == 0) progress->advance(reader.position() - m_start);
@@ -280,8 +290,8 @@ void Importer::buildRecords(const std::function<void(IndividualRecord&&)>& sink,
     QHash<long long, std::vector<KeptRecord>> waiting;
     int pi = 0, fi = 0;
     while (const GedcomRecord* r = reader.next()) {
-        const QString& tag = r->at(0).tag;
-        if (IsTag(tag, "INDI")) {
+        const Tag tag = TagOf(r->at(0).tag);
+        if (tag == Tag::Indi) {
             IndividualRecord record = build(*r, pi);
             if (const auto it = waiting.find(pi); it != waiting.end()) {
                 for (KeptRecord& kept : *it)
@@ -290,7 +300,7 @@ void Importer::buildRecords(const std::function<void(IndividualRecord&&)>& sink,
             }
             sink(std::move(record));
             Advance(progress, ++pi);
-        } else if (IsTag(tag, "FAM")) {
+        } else if (tag == Tag::Fam) {
             if (m_families[static_cast<size_t>(fi)].keep) {
                 long long with = NoOne;
                 KeptRecord kept = keptFamily(*r, fi, with);
@@ -300,22 +310,23 @@ void Importer::buildRecords(const std::function<void(IndividualRecord&&)>& sink,
                     keptSink(with, std::move(kept));
             }
             ++fi;
-        } else if (IsTag(tag, "HEAD")) {
+        } else if (tag == Tag::Head) {
             // The form of the places, the copyright, the file's note, its submitter, the extension tags it
             // defines and, in 7.0, its language speak of the family; the export writes the rest of its own.
             std::vector<int> kept;
             const QHash<QString, QString> restored = RestoredTags(*r);
             for (const int c : r->children(0)) {
-                const QString& line = r->at(c).tag;
-                if (restored.contains(line)) {
-                    kept.push_back(c);
-                    continue;
+                const GedcomLine& l = r->at(c);
+                bool keep = restored.contains(l.tag);
+                switch (KeptAt(TagOf(l.tag), InHeader)) {
+                case Kept::Always: keep = true; break;
+                case Kept::WithLines: keep = keep || !isLeaf(*r, c); break;
+                case Kept::InSeven: keep = keep || reader.seven(); break;
+                case Kept::Foreign: keep = keep || (l.pointer && l.value != m_exportSubmitter); break;
+                case Kept::Never:
+                case Kept::Unplain: break;
                 }
-                if ((IsTag(line, "PLAC") && !isLeaf(*r, c)) || IsTag(line, "COPR") || IsTag(line, "NOTE") ||
-                    IsTag(line, "SCHMA") || (reader.seven() && IsTag(line, "LANG")) ||
-                    ((IsTag(line, "SUBM") || IsTag(line, "SUBN")) && r->at(c).pointer &&
-                     r->at(c).value != m_exportSubmitter))
-                    kept.push_back(c);
+                if (keep) kept.push_back(c);
             }
             if (!kept.empty())
                 keptSink(NoOne, {KeptText([&](GedcomWriter& out) {

@@ -39,9 +39,10 @@ void Importer::buildSex(const GedcomRecord& r, const QString& name, Building& b)
     int sexAt = -1, sexNoteLine = 0;
     for (const int c : r.children(0)) {
         const GedcomLine& l = r.at(c);
-        if (IsTag(l.tag, "SEX")) {
+        const Tag tag = TagOf(l.tag);
+        if (tag == Tag::Sex) {
             sexAt = c;
-        } else if (IsTag(l.tag, "NOTE") && !l.pointer &&
+        } else if (tag == Tag::Note && !l.pointer &&
                    l.value.startsWith(QLatin1String("Sex: ")) && sexNote.isEmpty()) {
             // A "Sex: " note, as an export writes a sex GEDCOM has no letter for.
             sexNote = l.value.section(QLatin1Char('\n'), 0, 0);
@@ -72,12 +73,14 @@ void Importer::buildSex(const GedcomRecord& r, const QString& name, Building& b)
 
 void Importer::readNotesAndEvents(const GedcomRecord& r, const QString& name, Building& b)
 {
-    const QString path = QStringLiteral("INDI.");
+    static const QString path = TagText(Tag::Indi) + QLatin1Char('.');
+    static const QString namePath = path + TagText(Tag::Name) + QLatin1Char('.');
     std::optional<Event> birth, death;
     bool named = false;
     for (const int c : r.children(0)) {
         const GedcomLine& l = r.at(c);
-        if (IsTag(l.tag, "NAME")) {
+        switch (TagOf(l.tag)) {
+        case Tag::Name:
             if (!named && isLeaf(r, c)) {
                 named = HasName(l.value); // the record's name, which the links already gave it
             } else {
@@ -86,26 +89,42 @@ void Importer::readNotesAndEvents(const GedcomRecord& r, const QString& name, Bu
                 named = named || !other.isEmpty();
             }
             for (const int part : r.children(c)) {
-                if (!IsNamePiece(r.at(part).tag)) skip(r, part, QStringLiteral("INDI.NAME."));
+                if (!IsNamePiece(r.at(part).tag)) skip(r, part, namePath);
             }
-        } else if (IsTag(l.tag, "BIRT") && !birth) {
+            continue;
+        case Tag::Birt:
+            if (birth) break;
             birth = event(r, c, path, true);
-        } else if (IsTag(l.tag, "DEAT") && !death) {
+            continue;
+        case Tag::Deat:
+            if (death) break;
             death = event(r, c, path, true);
-        } else if (IsTag(l.tag, "NOTE") || (IsTag(l.tag, "SNOTE") && l.pointer)) {
+            continue;
+        case Tag::Snote:
+            if (!l.pointer) break;
+            [[fallthrough]];
+        case Tag::Note: {
             std::optional<QString> note = l.value;
             if (l.pointer && l.value == QLatin1String("VOID")) {
                 note.reset();
             } else if (l.pointer) {
                 const auto it = m_notes.constFind(l.value);
                 note = it == m_notes.cend() ? std::nullopt : std::optional(*it);
-                if (!note) readPast(Fault::DanglingPointer, l.line, QStringLiteral("NOTE @%1@").arg(l.value));
+                if (!note)
+                    readPast(Fault::DanglingPointer, l.line,
+                             QStringLiteral("%1 @%2@").arg(TagText(Tag::Note), l.value));
             }
             if (note && !QStringView(*note).trimmed().isEmpty()) b.notes << *note;
-        } else if (!IsTag(l.tag, "SEX") && !IsTag(l.tag, "FAMC") &&
-                   !IsTag(l.tag, "FAMS")) {
-            skip(r, c, path);
+            continue;
         }
+        case Tag::Sex:  // read by buildSex
+        case Tag::Famc: // and these by the links
+        case Tag::Fams:
+            continue;
+        default:
+            break;
+        }
+        skip(r, c, path);
     }
     b.record.birthDay = dateField(dated(birth), name, [] { return QStringLiteral("Born"); }, b.added);
     if (birth && birth->place) b.record.bornPlace = birth->place;
@@ -238,26 +257,34 @@ bool Importer::plainIndividual(const GedcomRecord& r, int index, const Building&
         const GedcomLine& l = r.at(c);
         const bool leaf = isLeaf(r, c);
         bool* once = nullptr;
-        if (IsTag(l.tag, "NAME")) {
+        switch (const Tag tag = TagOf(l.tag)) {
+        case Tag::Name:
             // A NAME without parts gives a name without slashes.
             if (!leaf || !IsWrittenName(l.value)) return false;
             once = &named;
-        } else if (IsTag(l.tag, "SEX")) {
+            break;
+        case Tag::Sex:
             if (!leaf || (l.value != QLatin1String("M") && l.value != QLatin1String("F") &&
                           l.value != QLatin1String("U")))
                 return false;
             once = &sexed;
-        } else if (IsTag(l.tag, "BIRT") || IsTag(l.tag, "DEAT")) {
+            break;
+        case Tag::Birt:
+        case Tag::Deat:
             if (!isPlainEvent(r, c, true)) return false;
-            once = IsTag(l.tag, "BIRT") ? &born : &died;
-        } else if (IsTag(l.tag, "NOTE")) {
+            once = tag == Tag::Birt ? &born : &died;
+            break;
+        case Tag::Note:
             if (!leaf || l.pointer || QStringView(l.value).trimmed().isEmpty() ||
                 l.value.startsWith(QLatin1String("Sex: ")))
                 return false;
             once = &noted;
-        } else if (!IsTag(l.tag, "FAMC") && !IsTag(l.tag, "FAMS")) {
-            return false;
-        } else if (!leaf) {
+            break;
+        case Tag::Famc:
+        case Tag::Fams:
+            if (!leaf) return false;
+            break;
+        default:
             return false;
         }
         if (once && *once) return false;

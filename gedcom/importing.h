@@ -11,6 +11,7 @@
 #include "keptlines.h"
 #include "progress.h"
 #include "recordlayout.h"
+#include "tags.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -234,7 +235,8 @@ bool isOwnId(const QString& xref, int index);
 // The submitter an export names when the family has none of its own, which an import does not keep.
 bool isExportSubmitter(const GedcomRecord& r);
 
-bool isMember(const QString& tag);
+// A member of a family: HUSB, WIFE or CHIL.
+bool isMember(Tag tag);
 
 class Importer
 {

@@ -13,8 +13,9 @@ QString Importer::keptIndividual(const GedcomRecord& r, int index) const
         WriteLine(out, head);
         for (const int c : r.children(0)) {
             const GedcomLine& l = r.at(c);
-            if ((IsTag(l.tag, "FAMC") || IsTag(l.tag, "FAMS")) && isLeaf(r, c)) continue;
-            if (!IsTag(l.tag, "NAME")) {
+            const Tag tag = TagOf(l.tag);
+            if (KeptAt(tag, InIndividual) == Kept::WithLines && isLeaf(r, c)) continue;
+            if (tag != Tag::Name) {
                 WriteSubtree(out, r, c);
                 continue;
             }
@@ -40,7 +41,7 @@ KeptRecord Importer::keptFamily(const GedcomRecord& r, int fi, long long& with) 
         // The lines below a member's pointer go back with that member.
         QHash<QString, int> below;
         for (const int c : r.children(0)) {
-            if (isMember(r.at(c).tag) && !isLeaf(r, c))
+            if (isMember(TagOf(r.at(c).tag)) && !isLeaf(r, c))
                 below.insert(r.at(c).tag + QLatin1Char(' ') + r.at(c).value, c);
         }
         auto writeMember = [&](const QString& tag, int p) {
@@ -57,27 +58,29 @@ KeptRecord Importer::keptFamily(const GedcomRecord& r, int fi, long long& with) 
             bool husband = f.husband == NoOne, wife = f.wife == NoOne;
             for (const int c : r.children(0)) {
                 const GedcomLine& l = r.at(c);
-                if (!l.pointer || !(IsTag(l.tag, "HUSB") || IsTag(l.tag, "WIFE"))) continue;
+                const Tag tag = TagOf(l.tag);
+                if (!l.pointer || (tag != Tag::Husb && tag != Tag::Wife)) continue;
                 bool& done = !husband && l.value == xref(f.husband) ? husband : wife;
                 if (done || l.value != xref(&done == &husband ? f.husband : f.wife)) continue;
                 done = true;
                 writeMember(l.tag, &done == &husband ? f.husband : f.wife);
             }
-            if (!husband) writeMember(QStringLiteral("HUSB"), f.husband);
-            if (!wife) writeMember(QStringLiteral("WIFE"), f.wife);
+            if (!husband) writeMember(TagText(Tag::Husb), f.husband);
+            if (!wife) writeMember(TagText(Tag::Wife), f.wife);
         };
         auto writeChildren = [&] {
             children = true;
             for (const int* c = m_children.begin(fi); c != m_children.end(fi); ++c)
-                writeMember(QStringLiteral("CHIL"), *c);
+                writeMember(TagText(Tag::Chil), *c);
         };
         for (const int c : r.children(0)) {
-            if (!isMember(r.at(c).tag)) {
+            const Tag tag = TagOf(r.at(c).tag);
+            if (!isMember(tag)) {
                 WriteSubtree(out, r, c);
                 continue;
             }
             if (!partners) writePartners();
-            if (IsTag(r.at(c).tag, "CHIL") && !children) writeChildren();
+            if (tag == Tag::Chil && !children) writeChildren();
         }
         if (!partners) writePartners();
         if (!children) writeChildren();

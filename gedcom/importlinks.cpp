@@ -17,8 +17,8 @@ void Importer::resolveLinks()
         const auto linkTag = static_cast<Link::Tag>(link.tag);
         const bool toPerson = linkTag == Link::Husb || linkTag == Link::Wife || linkTag == Link::Chil;
         const Kind wanted = toPerson ? Kind::Person : Kind::Family;
-        static const char* const tagName[] = {"FAMC", "FAMS", "HUSB", "WIFE", "CHIL"};
-        const QLatin1String tag(tagName[link.tag]);
+        static constexpr Tag linkTags[] = {Tag::Famc, Tag::Fams, Tag::Husb, Tag::Wife, Tag::Chil};
+        const QString& tag = TagText(linkTags[link.tag]);
         if (t.kind == Kind::None) {
             readPast(Fault::DanglingPointer, link.line,
                      QStringLiteral("%1 @%2@").arg(tag, m_ids.text(link.target)));
@@ -29,7 +29,7 @@ void Importer::resolveLinks()
                      QStringLiteral("%1 @%2@ is the record of line %3, not a %4 record")
                          .arg(tag, m_ids.text(link.target))
                          .arg(lineOf(t))
-                         .arg(toPerson ? QStringLiteral("INDI") : QStringLiteral("FAM")));
+                         .arg(TagText(toPerson ? Tag::Indi : Tag::Fam)));
             continue;
         }
         if (link.detailed && !toPerson) m_families[static_cast<size_t>(t.index)].keep = true;
@@ -59,7 +59,7 @@ void Importer::resolveLinks()
                                     .arg(f.line)
                                     .arg(tag)});
             } else {
-                m_report.skipped[QStringLiteral("FAM.") + tag].push_back(link.line);
+                m_report.skipped[TagText(Tag::Fam) + QLatin1Char('.') + tag].push_back(link.line);
             }
             break;
         }
