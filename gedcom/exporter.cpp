@@ -402,7 +402,12 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
             writeBatch();
             parts.finish();
             writeKeptBefore(own->id);
-            writeKeptIndividual(out, p, record, *own, famc, fams);
+            // What the conversion of the kept record leaves out is said first, then what its writing does.
+            const GedcomRecord lines = keptRecord(own->lines, p);
+            Said said;
+            writeKeptIndividual(out, p, record, *own, lines, famc, fams, said);
+            for (ReportItem& item : said)
+                m_report.notCarried.push_back(std::move(item));
         }
         Advance(progress, ++p);
     });

@@ -1,7 +1,5 @@
 #include "exporting.h"
 
-#include <QScopeGuard>
-
 // Each individual's INDI record: from the columns, or from what an import kept with the columns' changes.
 namespace exporting
 {
@@ -117,7 +115,7 @@ void Exporter::writeEvent(GedcomWriter& out, int r, const QString& tag, const Fi
 // individual's events have a place column (place given, Null or not).
 void Exporter::writeKeptEvent(GedcomWriter& out, const GedcomRecord& kept, int event,
                               std::optional<QDate> day, bool columnHolds,
-                              const std::optional<FieldValue>& place)
+                              const std::optional<FieldValue>& place) const
 {
     WriteLine(out, kept.at(event));
     const int level = kept.at(event).level + 1;
@@ -212,7 +210,7 @@ RemarkNotes Exporter::remarkNotes(const GedcomRecord& kept, const QString& remar
 // A name changed since the import, with what its kept NAME held below it: the pieces made to agree with
 // the new name, the rest (nickname, married name, the name's sources and notes) as it was.
 void Exporter::writeRenamed(GedcomWriter& out, int p, const GedcomRecord& kept, int nameLine,
-                            const QString& before, Said& items)
+                            const QString& before, Said& items) const
 {
     const GedcomName name = SplitName(oneLine(nameAsGiven(p)));
     writeName(out, p, items);
@@ -247,16 +245,10 @@ void Exporter::writeRenamed(GedcomWriter& out, int p, const GedcomRecord& kept, 
 
 // The kept record line by line, each line the columns hold taken from them where the user changed it;
 // the links to families come after, as the families were built.
-void Exporter::writeKeptIndividual(GedcomWriter& out, int p, const IndividualRecord& r,
-                                   const KeptRecord& kept, const ListsByOwner& famc, const ListsByOwner& fams)
+void Exporter::writeKeptIndividual(GedcomWriter& out, int p, const IndividualRecord& r, const KeptRecord& kept,
+                                   const GedcomRecord& lines, const ListsByOwner& famc, const ListsByOwner& fams,
+                                   Said& items) const
 {
-    // Into the report once the record is written, in the order said.
-    Said items;
-    const auto reported = qScopeGuard([&] {
-        for (ReportItem& item : items)
-            m_report.notCarried.push_back(std::move(item));
-    });
-    const GedcomRecord lines = keptRecord(kept.lines, p);
     out.record(xrefOfPerson(p), TagText(Tag::Indi));
     QStringList notes;
     const bool remarkAsImported = r.remark == kept.remark;

@@ -225,7 +225,7 @@ void Exporter::writeFamily(GedcomWriter& out, int f) const
 // The kept record with the partners the columns give in the place of its first member, the children in
 // the place of its first child, and the marriage
 // dates of the spouses' periods where a couple has them.
-void Exporter::writeKeptFamily(GedcomWriter& out, int f, const GedcomRecord& kept)
+void Exporter::writeKeptFamily(GedcomWriter& out, int f, const GedcomRecord& kept) const
 {
     const Family& fam = m_families[static_cast<size_t>(f)];
     out.record(xrefOfFamily(f), TagText(Tag::Fam));
