@@ -195,6 +195,8 @@ void Importer::readFamily(const GedcomRecord& r, int fi)
     for (const int c : r.children(0)) {
         const QString& tag = r.at(c).tag;
         if (isMember(tag) && !isLeaf(r, c)) f.keep = true;
+        // A child 7.0 knows of but cannot name, kept in its place among the others.
+        if (IsTag(tag, "CHIL") && r.at(c).pointer && r.at(c).value == QLatin1String("VOID")) f.keep = true;
         if (IsTag(tag, "HUSB")) {
             addLink(r, c, Link::Husb, fi);
         } else if (IsTag(tag, "WIFE")) {
@@ -302,7 +304,8 @@ void Importer::buildRecords(const std::function<void(IndividualRecord&&)>& sink,
             ++fi;
         } else if (IsTag(tag, "HEAD")) {
             // The form of the places, the copyright, the file's note, its submitter, the extension tags it
-            // defines and, in 7.0, its language speak of the family; the export writes the rest of its own.
+            // defines and, in 7.0, its language and version speak of the family; the export writes the rest
+            // of its own.
             std::vector<int> kept;
             const QHash<QString, QString> restored = RestoredTags(*r);
             for (const int c : r->children(0)) {
@@ -312,7 +315,7 @@ void Importer::buildRecords(const std::function<void(IndividualRecord&&)>& sink,
                     continue;
                 }
                 if ((IsTag(line, "PLAC") && !isLeaf(*r, c)) || IsTag(line, "COPR") || IsTag(line, "NOTE") ||
-                    IsTag(line, "SCHMA") || (reader.seven() && IsTag(line, "LANG")) ||
+                    IsTag(line, "SCHMA") || (reader.seven() && (IsTag(line, "LANG") || IsTag(line, "GEDC"))) ||
                     ((IsTag(line, "SUBM") || IsTag(line, "SUBN")) && r->at(c).pointer &&
                      r->at(c).value != m_exportSubmitter))
                     kept.push_back(c);

@@ -1,5 +1,7 @@
 #include "importing.h"
 
+#include <limits>
+
 // What the columns cannot hold, kept for the export: an individual's record and a family's.
 namespace importing
 {
@@ -68,8 +70,28 @@ KeptRecord Importer::keptFamily(const GedcomRecord& r, int fi, long long& with) 
         };
         auto writeChildren = [&] {
             children = true;
-            for (const int* c = m_children.begin(fi); c != m_children.end(fi); ++c)
+            // A child of @VOID@ goes after as many named children as the record gave before it.
+            std::vector<std::pair<int, int>> unnamed; // named children before it, its line
+            int named = 0;
+            for (const int c : r.children(0)) {
+                const GedcomLine& l = r.at(c);
+                if (!IsTag(l.tag, "CHIL")) continue;
+                if (l.pointer && l.value == QLatin1String("VOID"))
+                    unnamed.emplace_back(named, c);
+                else
+                    ++named;
+            }
+            auto next = unnamed.begin();
+            const auto writeUnnamed = [&](int before) {
+                for (; next != unnamed.end() && next->first <= before; ++next)
+                    WriteSubtree(out, r, next->second);
+            };
+            int written = 0;
+            for (const int* c = m_children.begin(fi); c != m_children.end(fi); ++c) {
+                writeUnnamed(written++);
                 writeMember(QStringLiteral("CHIL"), *c);
+            }
+            writeUnnamed(std::numeric_limits<int>::max());
         };
         for (const int c : r.children(0)) {
             if (!isMember(r.at(c).tag)) {
