@@ -377,11 +377,24 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
     // Individuals without a kept record of their own, the persons only a relation names and the families
     // the import did not keep are written a batch at a time on other threads; what was kept goes out
     // here, in its place among them.
-    PartWriters parts(out, m_report.notCarried);
+    OrderedTasks<WrittenPart> parts;
+    const auto handOn = [&](WrittenPart&& part) {
+        out.lines(part.lines);
+        for (ReportItem& item : part.said)
+            m_report.notCarried.push_back(std::move(item));
+    };
+    const auto addPart = [&](auto write) {
+        if (parts.full()) handOn(parts.take());
+        parts.add([write = std::move(write), version = m_options.version] { return FormatPart(version, write); });
+    };
+    const auto finishParts = [&] {
+        while (!parts.empty())
+            handOn(parts.take());
+    };
     std::vector<std::pair<int, IndividualRecord>> batch;
     const auto writeBatch = [&] {
         if (batch.empty()) return;
-        parts.add([this, &famc, &fams, records = std::move(batch)](GedcomWriter& part, Said& said) {
+        addPart([this, &famc, &fams, records = std::move(batch)](GedcomWriter& part, Said& said) {
             for (const auto& [person, record] : records)
                 writeIndividual(part, person, &record, famc, fams, said);
         });
@@ -398,33 +411,32 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
             if (batch.size() == BatchSize) writeBatch();
         } else {
             writeBatch();
-            parts.finish();
+            finishParts();
             writeKeptBefore(own->id);
             writeKeptIndividual(out, p, record, *own, famc, fams);
         }
         Advance(progress, ++p);
     });
     writeBatch();
-    parts.finish();
+    finishParts();
     writeKeptBefore(std::numeric_limits<long long>::max());
     for (; p < people; p = std::min(people, p + BatchSize)) {
-        parts.add(
-            [this, &famc, &fams, first = p, last = std::min(people, p + BatchSize)](GedcomWriter& part,
-                                                                                    Said& said) {
-                for (int q = first; q < last; ++q)
-                    writeIndividual(part, q, nullptr, famc, fams, said);
-            });
+        addPart([this, &famc, &fams, first = p, last = std::min(people, p + BatchSize)](GedcomWriter& part,
+                                                                                         Said& said) {
+            for (int q = first; q < last; ++q)
+                writeIndividual(part, q, nullptr, famc, fams, said);
+        });
         Advance(progress, std::min(people, p + BatchSize));
     }
     const int families = static_cast<int>(m_families.size());
     for (int f = 0; f < families; f += BatchSize) {
-        parts.add([this, first = f, last = std::min(families, f + BatchSize)](GedcomWriter& part, Said&) {
+        addPart([this, first = f, last = std::min(families, f + BatchSize)](GedcomWriter& part, Said&) {
             for (int g = first; g < last; ++g) {
                 if (m_families[static_cast<size_t>(g)].kept == NoOne) writeFamily(part, g);
             }
         });
     }
-    parts.finish();
+    finishParts();
     if (m_to70) {
         for (const GedcomRecord& added : m_to70->added())
             WriteSubtree(out, added, 0);

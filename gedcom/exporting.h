@@ -11,7 +11,7 @@
 #include "gedcomwriter.h"
 #include "keptlines.h"
 #include "living.h"
-#include "partwriters.h"
+#include "orderedtasks.h"
 #include "progress.h"
 #include "recordlayout.h"
 #include "sametext.h"
@@ -29,6 +29,26 @@
 // gathers from the family file, and the writing of each record.
 namespace exporting
 {
+
+// What a part of an export says it could not carry as it stood.
+using Said = std::vector<ReportItem>;
+
+// A part of the GEDCOM file formatted on a thread of its own, with what it could not carry.
+struct WrittenPart {
+    QByteArray lines;
+    Said said;
+};
+
+template <class Write> WrittenPart FormatPart(GedcomVersion version, const Write& write)
+{
+    WrittenPart part;
+    QBuffer buffer(&part.lines);
+    buffer.open(QIODevice::WriteOnly);
+    GedcomWriter out(buffer, version);
+    write(out, part.said);
+    out.flush();
+    return part;
+}
 
 constexpr size_t LargeFamily = 32; // children of a family searched one by one; more keep a set
 constexpr int BatchSize = 256; // records or families in a part written on a thread of its own
