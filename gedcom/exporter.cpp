@@ -147,6 +147,34 @@ QString Exporter::xrefOfFamily(int f) const
     return kept == NoOne ? freeId(QLatin1Char('F'), f + 1) : m_keptFamilyIds[static_cast<size_t>(kept)];
 }
 
+std::optional<Exporter::MadeId> Exporter::madeId(char kind, int index) const
+{
+    if (kind == 'I' ? keptXrefOf(index).has_value() : m_families[static_cast<size_t>(index)].kept != NoOne)
+        return std::nullopt;
+    const std::vector<int>& numbers = m_keptNumbers[kind == 'F'];
+    if (std::binary_search(numbers.begin(), numbers.end(), index + 1)) return std::nullopt;
+    MadeId id;
+    id.text[0] = kind;
+    id.size = std::to_chars(id.text + 1, std::end(id.text), index + 1).ptr - id.text;
+    return id;
+}
+
+void Exporter::writeRecordOf(GedcomWriter& out, char kind, int index, QStringView tag) const
+{
+    if (const auto id = madeId(kind, index))
+        out.madeRecord(id->view(), tag);
+    else
+        out.record(kind == 'I' ? xrefOfPerson(index) : xrefOfFamily(index), tag.toString());
+}
+
+void Exporter::writePointerTo(GedcomWriter& out, int level, QStringView tag, char kind, int index) const
+{
+    if (const auto id = madeId(kind, index))
+        out.madePointer(level, tag, id->view());
+    else
+        out.pointer(level, tag.toString(), kind == 'I' ? xrefOfPerson(index) : xrefOfFamily(index));
+}
+
 // The person a kept pointer names: a kept id, or the id the export gives a record of its own.
 int Exporter::personOfXref(const QString& xref) const
 {

@@ -21,6 +21,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -105,6 +107,7 @@ class PersonNames
 public:
     int size() const { return m_texts.size(); }
     QString at(int p) const { return m_texts.at(p); }
+    QByteArrayView utf8(int p) const { return m_texts.utf8(p); }
     // The name is empty or only blanks.
     bool blank(int p) const
     {
@@ -230,6 +233,16 @@ private:
     int personOfXref(const QString& xref) const;
     QString xrefOfPerson(int p) const;
     QString xrefOfFamily(int f) const;
+    // The id the export makes for a person (I) or family (F) where no kept record holds that id: nearly
+    // every one, which is written without a string of its own.
+    struct MadeId {
+        char text[16];
+        qsizetype size = 0;
+        QLatin1StringView view() const { return {text, size}; }
+    };
+    std::optional<MadeId> madeId(char kind, int index) const;
+    void writeRecordOf(GedcomWriter& out, char kind, int index, QStringView tag) const;
+    void writePointerTo(GedcomWriter& out, int level, QStringView tag, char kind, int index) const;
     QString freeId(QChar kind, int number) const;
     void readRelatives(const IndividualRecord& record);
     void addSpouses(int r);

@@ -145,9 +145,12 @@ public:
     Batch next(Batch&& batch)
     {
         batch.clear();
-        while (batch.size() < ScanBatch) {
+        while (!m_ended && batch.size() < ScanBatch) {
             const std::lock_guard connection(m_lock);
-            if (!m_rows->next()) break;
+            if (!m_rows->next()) {
+                m_ended = true;
+                break;
+            }
             batch.push_back(recordOf(*m_rows, m_layout));
             IndividualRecord& r = batch.back();
             const long long rowid = m_rows->bookmark();
@@ -168,6 +171,7 @@ private:
     std::optional<SQLite::Statement> m_kept;
     bool m_more = false;
     std::optional<IndividualRows> m_rows;
+    bool m_ended = false; // past the last row, which a statement must not be stepped beyond
 };
 
 // A reading whose batches are read by a chain of tasks, the next batch while the caller works on the
