@@ -15,6 +15,7 @@
 #include "progress.h"
 #include "recordlayout.h"
 #include "sametext.h"
+#include "tags.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -261,10 +262,12 @@ private:
     std::vector<int> orderedChildren(const Family& f) const;
     void writeIndividual(GedcomWriter& out, int p, const IndividualRecord* record, const ListsByOwner& famc,
                          const ListsByOwner& fams, Said& said) const;
+    // The kept record's lines as keptRecord gave them.
     void writeKeptIndividual(GedcomWriter& out, int p, const IndividualRecord& record, const KeptRecord& kept,
-                             const ListsByOwner& famc, const ListsByOwner& fams);
+                             const GedcomRecord& lines, const ListsByOwner& famc, const ListsByOwner& fams,
+                             Said& said) const;
     void writeRenamed(GedcomWriter& out, int p, const GedcomRecord& kept, int nameLine, const QString& before,
-                      Said& items);
+                      Said& items) const;
     RemarkNotes remarkNotes(const GedcomRecord& kept, const QString& remark) const;
     // A kept record as the export writes it; what has no place in the export is reported for the owner, an
     // individual, or for the record itself (NoOne).
@@ -272,7 +275,7 @@ private:
     void writeLinks(GedcomWriter& out, int p, const ListsByOwner& famc, const ListsByOwner& fams,
                     const QSet<int>& written = {}) const;
     void writeFamily(GedcomWriter& out, int f) const;
-    void writeKeptFamily(GedcomWriter& out, int f, const GedcomRecord& kept);
+    void writeKeptFamily(GedcomWriter& out, int f, const GedcomRecord& kept) const;
     void writePartners(GedcomWriter& out, const Family& fam, const GedcomRecord* kept) const;
     void writePartner(GedcomWriter& out, const QString& tag, int person, const GedcomRecord* kept) const;
     void writeChildren(GedcomWriter& out, const Family& fam, const GedcomRecord* kept) const;
@@ -284,7 +287,7 @@ private:
     void writeEvent(GedcomWriter& out, int r, const QString& tag, const FieldValue& date,
                     const FieldValue& place, const QString& label, QStringList& notes, Said& said) const;
     void writeKeptEvent(GedcomWriter& out, const GedcomRecord& kept, int event, std::optional<QDate> day,
-                        bool columnHolds, const std::optional<FieldValue>& place);
+                        bool columnHolds, const std::optional<FieldValue>& place) const;
 
     bool is70() const { return m_options.version == GedcomVersion::V70; }
     // A place column as the version writes it.
