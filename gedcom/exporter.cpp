@@ -148,6 +148,34 @@ QString Exporter::xrefOfFamily(int f) const
     return kept == NoOne ? freeId(QLatin1Char('F'), f + 1) : m_keptFamilyIds[static_cast<size_t>(kept)];
 }
 
+std::optional<Exporter::MadeId> Exporter::madeId(char kind, int index) const
+{
+    if (kind == 'I' ? keptXrefOf(index).has_value() : m_families[static_cast<size_t>(index)].kept != NoOne)
+        return std::nullopt;
+    const std::vector<int>& numbers = m_keptNumbers[kind == 'F'];
+    if (std::binary_search(numbers.begin(), numbers.end(), index + 1)) return std::nullopt;
+    MadeId id;
+    id.text[0] = kind;
+    id.size = std::to_chars(id.text + 1, std::end(id.text), index + 1).ptr - id.text;
+    return id;
+}
+
+void Exporter::writeRecordOf(GedcomWriter& out, char kind, int index, QStringView tag) const
+{
+    if (const auto id = madeId(kind, index))
+        out.madeRecord(id->view(), tag);
+    else
+        out.record(kind == 'I' ? xrefOfPerson(index) : xrefOfFamily(index), tag.toString());
+}
+
+void Exporter::writePointerTo(GedcomWriter& out, int level, QStringView tag, char kind, int index) const
+{
+    if (const auto id = madeId(kind, index))
+        out.madePointer(level, tag, id->view());
+    else
+        out.pointer(level, tag.toString(), kind == 'I' ? xrefOfPerson(index) : xrefOfFamily(index));
+}
+
 // The person a kept pointer names: a kept id, or the id the export gives a record of its own.
 int Exporter::personOfXref(const QString& xref) const
 {
@@ -379,11 +407,24 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
     // Individuals without a kept record of their own, the persons only a relation names and the families
     // the import did not keep are written a batch at a time on other threads; what was kept goes out
     // here, in its place among them.
-    PartWriters parts(out, m_report.notCarried);
+    OrderedTasks<WrittenPart> parts;
+    const auto handOn = [&](WrittenPart&& part) {
+        out.lines(part.lines);
+        for (ReportItem& item : part.said)
+            m_report.notCarried.push_back(std::move(item));
+    };
+    const auto addPart = [&](auto write) {
+        if (parts.full()) handOn(parts.take());
+        parts.add([write = std::move(write), version = m_options.version] { return FormatPart(version, write); });
+    };
+    const auto finishParts = [&] {
+        while (!parts.empty())
+            handOn(parts.take());
+    };
     std::vector<std::pair<int, IndividualRecord>> batch;
     const auto writeBatch = [&] {
         if (batch.empty()) return;
-        parts.add([this, &famc, &fams, records = std::move(batch)](GedcomWriter& part, Said& said) {
+        addPart([this, &famc, &fams, records = std::move(batch)](GedcomWriter& part, Said& said) {
             for (const auto& [person, record] : records)
                 writeIndividual(part, person, &record, famc, fams, said);
         });
@@ -400,7 +441,7 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
             if (batch.size() == BatchSize) writeBatch();
         } else {
             writeBatch();
-            parts.finish();
+            finishParts();
             writeKeptBefore(own->id);
             // What the conversion of the kept record leaves out is said first, then what its writing does.
             const GedcomRecord lines = keptRecord(own->lines, p);
@@ -412,26 +453,25 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
         Advance(progress, ++p);
     });
     writeBatch();
-    parts.finish();
+    finishParts();
     writeKeptBefore(std::numeric_limits<long long>::max());
     for (; p < people; p = std::min(people, p + BatchSize)) {
-        parts.add(
-            [this, &famc, &fams, first = p, last = std::min(people, p + BatchSize)](GedcomWriter& part,
-                                                                                    Said& said) {
-                for (int q = first; q < last; ++q)
-                    writeIndividual(part, q, nullptr, famc, fams, said);
-            });
+        addPart([this, &famc, &fams, first = p, last = std::min(people, p + BatchSize)](GedcomWriter& part,
+                                                                                         Said& said) {
+            for (int q = first; q < last; ++q)
+                writeIndividual(part, q, nullptr, famc, fams, said);
+        });
         Advance(progress, std::min(people, p + BatchSize));
     }
     const int families = static_cast<int>(m_families.size());
     for (int f = 0; f < families; f += BatchSize) {
-        parts.add([this, first = f, last = std::min(families, f + BatchSize)](GedcomWriter& part, Said&) {
+        addPart([this, first = f, last = std::min(families, f + BatchSize)](GedcomWriter& part, Said&) {
             for (int g = first; g < last; ++g) {
                 if (m_families[static_cast<size_t>(g)].kept == NoOne) writeFamily(part, g);
             }
         });
     }
-    parts.finish();
+    finishParts();
     if (m_to70) {
         for (const GedcomRecord& added : m_to70->added())
             WriteSubtree(out, added, 0);
