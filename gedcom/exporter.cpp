@@ -52,13 +52,28 @@ void Exporter::readRecords()
     }
     if (m_keptRows) {
         const KeptRows rows = m_keptRows();
+        QSet<QString> mediaLike; // kept ids of the form of those nameFurtherMedia makes
+        QSet<QString> submitterLike;
         while (const auto kept = rows()) {
             const QString xref = keptXref(kept->lines);
             noteKeptId(xref);
             const QString tag = m_restore.value(keptTag(kept->lines), keptTag(kept->lines));
             const Tag id = TagOf(tag);
-            // A header kept from a 7.0 export names the tags its extension lines were.
-            if (id == Tag::Head && !is70()) m_restore = RestoredTags(ReadKept(kept->lines));
+            if (!is70() && xref.contains(QLatin1String("-M"))) mediaLike.insert(xref);
+            if (xref.startsWith(QLatin1String("U1"))) submitterLike.insert(xref);
+            if (!is70() && tag == QLatin1String("OBJE")) {
+                if (const qsizetype files = kept->lines.count(QLatin1String("\r\n1 FILE ")); files > 1)
+                    m_media.insert(xref, QStringList(files - 1));
+            }
+            // A header kept from a 7.0 export names the tags its extension lines were; one of a 7.0 file
+            // says so.
+            if (id == Tag::Head) {
+                const GedcomRecord head = ReadKept(kept->lines);
+                if (!is70()) m_restore = RestoredTags(head);
+                const int version = head.child(0, TagText(Tag::Gedc));
+                const int number = version < 0 ? -1 : head.child(version, TagText(Tag::Vers));
+                m_from70 = number >= 0 && head.at(number).value.startsWith(QLatin1Char('7'));
+            }
             if (is70() && !xref.isEmpty())
                 m_keptTags.insert(xref, id == Tag::Note ? TagText(Tag::Snote) : tag);
             if (!is70() && m_restore.contains(InlineTag) && kept->lines.contains(QLatin1String("\r\n1 _INLINE "))) {
@@ -72,10 +87,28 @@ void Exporter::readRecords()
             else if (id == Tag::Subm || id == Tag::Subn)
                 m_keptHeadTargets.insert(xref);
         }
+        nameFurtherMedia(mediaLike);
+        // The export's own submitter keeps clear of the kept ids.
+        for (int k = 1; submitterLike.contains(m_ownSubmitter); ++k)
+            m_ownSubmitter = QStringLiteral("U1-%1").arg(k);
     }
     for (std::vector<int>& numbers : m_keptNumbers)
         std::sort(numbers.begin(), numbers.end());
     m_parentsFamily.assign(static_cast<size_t>(m_recordCount), NoOne);
+}
+
+// The further files of a medium go to records of the medium's id with -M2, -M3 after it, or -M2-1 where
+// a kept record holds that id already.
+void Exporter::nameFurtherMedia(const QSet<QString>& taken)
+{
+    for (auto it = m_media.begin(); it != m_media.end(); ++it) {
+        for (qsizetype n = 0; n < it->size(); ++n) {
+            QString id = QStringLiteral("%1-M%2").arg(it.key()).arg(n + 2);
+            for (int k = 1; taken.contains(id); ++k)
+                id = QStringLiteral("%1-M%2-%3").arg(it.key()).arg(n + 2).arg(k);
+            (*it)[n] = id;
+        }
+    }
 }
 
 // Generated ids are I<n> and F<n>, with -<k> after them where a kept record holds that id.
@@ -148,6 +181,34 @@ QString Exporter::xrefOfFamily(int f) const
     return kept == NoOne ? freeId(QLatin1Char('F'), f + 1) : m_keptFamilyIds[static_cast<size_t>(kept)];
 }
 
+std::optional<Exporter::MadeId> Exporter::madeId(char kind, int index) const
+{
+    if (kind == 'I' ? keptXrefOf(index).has_value() : m_families[static_cast<size_t>(index)].kept != NoOne)
+        return std::nullopt;
+    const std::vector<int>& numbers = m_keptNumbers[kind == 'F'];
+    if (std::binary_search(numbers.begin(), numbers.end(), index + 1)) return std::nullopt;
+    MadeId id;
+    id.text[0] = kind;
+    id.size = std::to_chars(id.text + 1, std::end(id.text), index + 1).ptr - id.text;
+    return id;
+}
+
+void Exporter::writeRecordOf(GedcomWriter& out, char kind, int index, QStringView tag) const
+{
+    if (const auto id = madeId(kind, index))
+        out.madeRecord(id->view(), tag);
+    else
+        out.record(kind == 'I' ? xrefOfPerson(index) : xrefOfFamily(index), tag.toString());
+}
+
+void Exporter::writePointerTo(GedcomWriter& out, int level, QStringView tag, char kind, int index) const
+{
+    if (const auto id = madeId(kind, index))
+        out.madePointer(level, tag, id->view());
+    else
+        out.pointer(level, tag.toString(), kind == 'I' ? xrefOfPerson(index) : xrefOfFamily(index));
+}
+
 // The person a kept pointer names: a kept id, or the id the export gives a record of its own.
 int Exporter::personOfXref(const QString& xref) const
 {
@@ -160,21 +221,31 @@ int Exporter::personOfXref(const QString& xref) const
 GedcomRecord Exporter::keptRecord(const QString& lines, int owner)
 {
     GedcomRecord record = ReadKept(lines);
+    const auto named = [](const GedcomLine& head) {
+        return head.xref.isEmpty() ? head.tag : QStringLiteral("@%1@ %2").arg(head.xref, head.tag);
+    };
+    // The conversion may leave out the record itself: it is then named as it was kept.
+    const QString kept = record.lines().empty() ? QString() : named(record.at(0));
     QStringList left;
     if (is70()) {
         if (!m_to70) m_to70 = std::make_unique<Gedcom70>([this](const QString& xref) { return recordTag70(xref); });
         m_to70->convert(record, left);
+    } else if (m_from70 && !record.lines().empty() && record.at(0).tag.startsWith(QLatin1Char('_')) &&
+               !m_restore.contains(record.at(0).tag)) {
+        // Readers of 5.5.1 take no record of a tag of its own; one that a 5.5.1 file held goes back as it was.
+        left << QStringLiteral("the record has no GEDCOM 5.5.1 form; left out");
+        record.at(0).tag.clear();
     } else {
         To551(record, left, m_restore);
         InlineAgain(record, m_inline);
+        Media551(record, m_media, left);
     }
-    const GedcomLine& head = record.at(0);
     for (const QString& what : left) {
         if (owner != NoOne)
             notCarried(owner, what);
         else
             m_report.notCarried.push_back(
-                {0, (head.xref.isEmpty() ? head.tag : QStringLiteral("@%1@ %2").arg(head.xref, head.tag)) +
+                {0, (record.lines().empty() || record.at(0).tag.isEmpty() ? kept : named(record.at(0))) +
                         QStringLiteral(": ") + what});
     }
     return record;
@@ -219,14 +290,21 @@ QStringList Exporter::madeExtensions() const
     Gedcom70 scan([this](const QString& xref) { return recordTag70(xref); });
     const KeptRows rows = m_keptRows ? m_keptRows() : KeptRows([] { return std::optional<KeptRecord>(); });
     QStringList left;
+    // Records of tags of their own that a 5.5.1 file held, which a 5.5.1 export of this one gives back.
+    QSet<QString> records;
     while (const auto kept = rows()) {
         GedcomRecord record = ReadKept(kept->lines);
+        if (!m_from70 && !record.lines().empty() && record.at(0).tag.startsWith(QLatin1Char('_')))
+            records.insert(record.at(0).tag);
         scan.convert(record, left);
         left.clear();
     }
     QStringList tags;
     for (auto it = scan.made().cbegin(); it != scan.made().cend(); ++it)
         tags << it.key() + QLatin1Char(' ') + Former551 + it.value();
+    for (const QString& tag : records) {
+        if (!scan.made().contains(tag)) tags << tag + QLatin1Char(' ') + Former551 + tag;
+    }
     tags.sort();
     return tags;
 }
@@ -259,7 +337,7 @@ void Exporter::writeHeader(GedcomWriter& out, QDate today, const QString& submit
 QString Exporter::recordTag70(const QString& xref) const
 {
     if (const auto it = m_keptTags.constFind(xref); it != m_keptTags.cend()) return *it;
-    if (xref == QLatin1String("U1")) return TagText(Tag::Subm);
+    if (xref == m_ownSubmitter) return TagText(Tag::Subm);
     if (personOfXref(xref) != NoOne) return TagText(Tag::Indi);
     bool number = false;
     const int f = xref.startsWith(QLatin1Char('F')) ? xref.mid(1).toInt(&number) - 1 : NoOne;
@@ -330,20 +408,21 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
                 schema << tag;
         }
     }
-    QString submitter = QStringLiteral("U1");
+    QString submitter = m_ownSubmitter;
+    bool ownSubmitter = true; // the header names the export's own submitter
     std::vector<int> headLines;
     if (head.lines().size() > 0) {
         for (const int c : head.children(0)) {
             const GedcomLine& l = head.at(c);
             const Tag tag = TagOf(l.tag);
+            if (tag == Tag::Gedc) continue; // the export's own version
             const bool submitterLine = tag == Tag::Subm;
             if (submitterLine || tag == Tag::Subn) {
                 // Only once, and only to a record kept beside.
-                if (!l.pointer || !m_keptHeadTargets.contains(l.value) ||
-                    (submitterLine && submitter != QLatin1String("U1")))
-                    continue;
+                if (!l.pointer || !m_keptHeadTargets.contains(l.value) || (submitterLine && !ownSubmitter)) continue;
                 if (submitterLine) {
                     submitter = l.value;
+                    ownSubmitter = false;
                     continue;
                 }
             }
@@ -354,8 +433,8 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
     writeHeader(out, today, submitter, schema);
     for (const int c : headLines)
         WriteSubtree(out, head, c);
-    if (submitter == QLatin1String("U1")) {
-        out.record(QStringLiteral("U1"), TagText(Tag::Subm));
+    if (ownSubmitter) {
+        out.record(m_ownSubmitter, TagText(Tag::Subm));
         out.text(1, TagText(Tag::Name), ExportSubmitterName);
     }
 
@@ -368,7 +447,10 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
             if (tag == Tag::Indi || tag == Tag::Head) continue;
             if (m_inline.contains(keptXref(next->lines))) continue; // written inline where it is named
             const auto family = m_familyOfKept.constFind(next->id);
-            if (family == m_familyOfKept.cend()) {
+            if (const auto media = m_media.constFind(keptXref(next->lines)); media != m_media.cend()) {
+                for (const GedcomRecord& each : OneFileEach(keptRecord(next->lines, NoOne), *media))
+                    WriteSubtree(out, each, 0);
+            } else if (family == m_familyOfKept.cend()) {
                 WriteSubtree(out, keptRecord(next->lines, NoOne), 0);
                 if (tag == Tag::Fam) ++m_keptFamiliesAlone;
             } else if (*family != NoOne) {
@@ -379,11 +461,24 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
     // Individuals without a kept record of their own, the persons only a relation names and the families
     // the import did not keep are written a batch at a time on other threads; what was kept goes out
     // here, in its place among them.
-    PartWriters parts(out, m_report.notCarried);
+    OrderedTasks<WrittenPart> parts;
+    const auto handOn = [&](WrittenPart&& part) {
+        out.lines(part.lines);
+        for (ReportItem& item : part.said)
+            m_report.notCarried.push_back(std::move(item));
+    };
+    const auto addPart = [&](auto write) {
+        if (parts.full()) handOn(parts.take());
+        parts.add([write = std::move(write), version = m_options.version] { return FormatPart(version, write); });
+    };
+    const auto finishParts = [&] {
+        while (!parts.empty())
+            handOn(parts.take());
+    };
     std::vector<std::pair<int, IndividualRecord>> batch;
     const auto writeBatch = [&] {
         if (batch.empty()) return;
-        parts.add([this, &famc, &fams, records = std::move(batch)](GedcomWriter& part, Said& said) {
+        addPart([this, &famc, &fams, records = std::move(batch)](GedcomWriter& part, Said& said) {
             for (const auto& [person, record] : records)
                 writeIndividual(part, person, &record, famc, fams, said);
         });
@@ -400,7 +495,7 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
             if (batch.size() == BatchSize) writeBatch();
         } else {
             writeBatch();
-            parts.finish();
+            finishParts();
             writeKeptBefore(own->id);
             // What the conversion of the kept record leaves out is said first, then what its writing does.
             const GedcomRecord lines = keptRecord(own->lines, p);
@@ -412,26 +507,25 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
         Advance(progress, ++p);
     });
     writeBatch();
-    parts.finish();
+    finishParts();
     writeKeptBefore(std::numeric_limits<long long>::max());
     for (; p < people; p = std::min(people, p + BatchSize)) {
-        parts.add(
-            [this, &famc, &fams, first = p, last = std::min(people, p + BatchSize)](GedcomWriter& part,
-                                                                                    Said& said) {
-                for (int q = first; q < last; ++q)
-                    writeIndividual(part, q, nullptr, famc, fams, said);
-            });
+        addPart([this, &famc, &fams, first = p, last = std::min(people, p + BatchSize)](GedcomWriter& part,
+                                                                                         Said& said) {
+            for (int q = first; q < last; ++q)
+                writeIndividual(part, q, nullptr, famc, fams, said);
+        });
         Advance(progress, std::min(people, p + BatchSize));
     }
     const int families = static_cast<int>(m_families.size());
     for (int f = 0; f < families; f += BatchSize) {
-        parts.add([this, first = f, last = std::min(families, f + BatchSize)](GedcomWriter& part, Said&) {
+        addPart([this, first = f, last = std::min(families, f + BatchSize)](GedcomWriter& part, Said&) {
             for (int g = first; g < last; ++g) {
                 if (m_families[static_cast<size_t>(g)].kept == NoOne) writeFamily(part, g);
             }
         });
     }
-    parts.finish();
+    finishParts();
     if (m_to70) {
         for (const GedcomRecord& added : m_to70->added())
             WriteSubtree(out, added, 0);

@@ -25,12 +25,62 @@ bool isNote(const GedcomLine& l)
 
 QString lineBreaks(QString text)
 {
+    const auto control = [](QChar c) { return c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\t'); };
+    // Most remarks hold none: shared as they are, without a copy.
+    if (std::none_of(text.cbegin(), text.cend(), control)) return text;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     for (QChar& c : text) {
-        if (c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\t')) c = QLatin1Char(' ');
+        if (control(c)) c = QLatin1Char(' ');
     }
     return text;
+}
+
+// The NAME value of a name that needs none of SplitName's work on a QString, written from its UTF-8
+// bytes: single blanks between its words, no slash, no line break or other control, nothing beyond ASCII
+// that might be a blank (the lead bytes of U+0085, U+00A0, U+1680, U+2000 to U+205F and U+3000), and not
+// ending in a parenthesis, which might be an import's distinction. The bytes come from a QString, so they
+// are valid UTF-8.
+bool plainNameValue(QByteArrayView name, QVarLengthArray<char, 256>& value)
+{
+    if (name.isEmpty() || name.front() == ' ' || name.back() == ' ' || name.back() == ')') return false;
+    qsizetype lastBlank = -1, blanks = 0;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<uchar>(name[i]);
+        if (c < 0x20 || c == '/' || c == 0xC2 || c == 0xE1 || c == 0xE2 || c == 0xE3) return false;
+        if (c == ' ') {
+            if (name[i - 1] == ' ') return false;
+            ++blanks;
+            lastBlank = i;
+        }
+    }
+    // As SplitName reads a suffix: after at least two other words.
+    const auto isSuffix = [](QByteArrayView word) {
+        const QByteArrayView bare = word.endsWith('.') ? word.chopped(1) : word;
+        for (const char* title : {"Jr", "JR", "jr", "Sr", "SR", "sr", "Esq"}) {
+            if (bare == QByteArrayView(title)) return true;
+        }
+        return word.size() >= 2 &&
+               std::all_of(word.begin(), word.end(), [](char c) { return c == 'I' || c == 'V' || c == 'X'; });
+    };
+    QByteArrayView rest = name, suffix;
+    if (blanks >= 2 && isSuffix(name.sliced(lastBlank + 1))) {
+        suffix = name.sliced(lastBlank + 1);
+        rest = name.first(lastBlank);
+    }
+    const qsizetype surnameAt = rest.lastIndexOf(' ') + 1;
+    const auto add = [&](QByteArrayView bytes) { value.append(bytes.data(), bytes.size()); };
+    if (surnameAt > 0) {
+        add(rest.first(surnameAt));
+    }
+    add("/");
+    add(rest.sliced(surnameAt));
+    add("/");
+    if (!suffix.isEmpty()) {
+        add(" ");
+        add(suffix);
+    }
+    return true;
 }
 
 // A name an import made distinct ("Patrick Kennedy (1823)") without the part in parentheses, when another
@@ -51,10 +101,18 @@ QString Exporter::nameAsGiven(int p) const
 // slashes and kept exactly in the GIVN and SURN parts, which an import prefers when they agree.
 void Exporter::writeName(GedcomWriter& out, int p, Said& said) const
 {
-    const GedcomName name = SplitName(oneLine(nameAsGiven(p)));
     // A name that no record bears has no date, so it may be alive.
-    if (m_options.living == LivingPrivacy::Surname && m_living &&
-        (!isRecord(p) || m_living->recordMayBeAlive(p))) {
+    const bool living = m_options.living == LivingPrivacy::Surname && m_living &&
+                        (!isRecord(p) || m_living->recordMayBeAlive(p));
+    if (!living) {
+        QVarLengthArray<char, 256> value;
+        if (plainNameValue(m_names.utf8(p), value)) {
+            out.textUtf8(1, TagText(Tag::Name), {value.data(), value.size()});
+            return;
+        }
+    }
+    const GedcomName name = SplitName(oneLine(nameAsGiven(p)));
+    if (living) {
         out.text(1, TagText(Tag::Name), SplitName(QStringLiteral("Living ") + name.surname).value);
         return;
     }
@@ -106,7 +164,7 @@ void Exporter::writeEvent(GedcomWriter& out, int r, const QString& tag, const Fi
     const bool hasPlace = place && !QStringView(*place).trimmed().isEmpty();
     if (!day && !hasPlace) return;
     out.text(1, tag);
-    if (day) out.text(2, TagText(Tag::Date), GedcomDate(*day));
+    if (day) out.textUtf8(2, TagText(Tag::Date), GedcomDateText(*day).bytes());
     if (hasPlace) out.text(2, TagText(Tag::Plac), placeText(*place));
 }
 
@@ -150,18 +208,18 @@ void Exporter::writeLinks(GedcomWriter& out, int p, const ListsByOwner& famc, co
 {
     for (int k = famc.start[static_cast<size_t>(p)]; k < famc.start[static_cast<size_t>(p) + 1]; ++k) {
         const int f = famc.items[static_cast<size_t>(k)];
-        if (!written.contains(f)) out.pointer(1, TagText(Tag::Famc), xrefOfFamily(f));
+        if (!written.contains(f)) writePointerTo(out, 1, TagText(Tag::Famc), 'F', f);
     }
     for (int k = fams.start[static_cast<size_t>(p)]; k < fams.start[static_cast<size_t>(p) + 1]; ++k) {
         const int f = fams.items[static_cast<size_t>(k)];
-        if (!written.contains(~f)) out.pointer(1, TagText(Tag::Fams), xrefOfFamily(f));
+        if (!written.contains(~f)) writePointerTo(out, 1, TagText(Tag::Fams), 'F', f);
     }
 }
 
 void Exporter::writeIndividual(GedcomWriter& out, int p, const IndividualRecord* record, const ListsByOwner& famc,
                                const ListsByOwner& fams, Said& said) const
 {
-    out.record(xrefOfPerson(p), TagText(Tag::Indi));
+    writeRecordOf(out, 'I', p, TagText(Tag::Indi));
     writeName(out, p, said);
     if (record) {
         const IndividualRecord& r = *record;

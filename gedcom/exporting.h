@@ -11,7 +11,7 @@
 #include "gedcomwriter.h"
 #include "keptlines.h"
 #include "living.h"
-#include "partwriters.h"
+#include "orderedtasks.h"
 #include "progress.h"
 #include "recordlayout.h"
 #include "sametext.h"
@@ -22,6 +22,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -30,6 +32,26 @@
 // gathers from the family file, and the writing of each record.
 namespace exporting
 {
+
+// What a part of an export says it could not carry as it stood.
+using Said = std::vector<ReportItem>;
+
+// A part of the GEDCOM file formatted on a thread of its own, with what it could not carry.
+struct WrittenPart {
+    QByteArray lines;
+    Said said;
+};
+
+template <class Write> WrittenPart FormatPart(GedcomVersion version, const Write& write)
+{
+    WrittenPart part;
+    QBuffer buffer(&part.lines);
+    buffer.open(QIODevice::WriteOnly);
+    GedcomWriter out(buffer, version);
+    write(out, part.said);
+    out.flush();
+    return part;
+}
 
 constexpr size_t LargeFamily = 32; // children of a family searched one by one; more keep a set
 constexpr int BatchSize = 256; // records or families in a part written on a thread of its own
@@ -86,6 +108,7 @@ class PersonNames
 public:
     int size() const { return m_texts.size(); }
     QString at(int p) const { return m_texts.at(p); }
+    QByteArrayView utf8(int p) const { return m_texts.utf8(p); }
     // The name is empty or only blanks.
     bool blank(int p) const
     {
@@ -211,6 +234,16 @@ private:
     int personOfXref(const QString& xref) const;
     QString xrefOfPerson(int p) const;
     QString xrefOfFamily(int f) const;
+    // The id the export makes for a person (I) or family (F) where no kept record holds that id: nearly
+    // every one, which is written without a string of its own.
+    struct MadeId {
+        char text[16];
+        qsizetype size = 0;
+        QLatin1StringView view() const { return {text, size}; }
+    };
+    std::optional<MadeId> madeId(char kind, int index) const;
+    void writeRecordOf(GedcomWriter& out, char kind, int index, QStringView tag) const;
+    void writePointerTo(GedcomWriter& out, int level, QStringView tag, char kind, int index) const;
     QString freeId(QChar kind, int number) const;
     void readRelatives(const IndividualRecord& record);
     void addSpouses(int r);
@@ -273,7 +306,12 @@ private:
     std::unique_ptr<Gedcom70> m_to70;   // the conversion of kept records for a 7.0 export
     QHash<QString, QString> m_keptTags; // kept records by id, with their 7.0 tags, for a 7.0 export
     QHash<QString, QString> m_restore;  // extension tags of a 7.0 export and the tags they were
+    bool m_from70 = false;              // the kept records are those of a 7.0 file
+    QString m_ownSubmitter = QStringLiteral("U1"); // the id of the submitter the export writes when none is kept
     QHash<QString, GedcomRecord> m_inline; // records a 7.0 export made of inline ones, in 5.5.1 form
+    // Kept media records of several files, with the ids of the records their further files get in 5.5.1.
+    QHash<QString, QStringList> m_media;
+    void nameFurtherMedia(const QSet<QString>& taken);
     int m_recordCount = 0;
     PersonNames m_names;                       // records, then the name-only persons
     std::vector<char> m_sex;             // of each record: M, F or 0

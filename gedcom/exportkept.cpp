@@ -143,7 +143,7 @@ void Exporter::claimKeptFamilies()
 void Exporter::writePartner(GedcomWriter& out, const QString& tag, int person, const GedcomRecord* kept) const
 {
     if (person == NoOne) return;
-    out.pointer(1, tag, xrefOfPerson(person));
+    writePointerTo(out, 1, tag, 'I', person);
     if (!kept) return;
     for (const int c : kept->children(0)) {
         const GedcomLine& l = kept->at(c);
@@ -185,6 +185,11 @@ void Exporter::writeChildren(GedcomWriter& out, const Family& fam, const GedcomR
         for (const int c : kept->children(0)) {
             const GedcomLine& l = kept->at(c);
             if (TagOf(l.tag) != Tag::Chil || !l.pointer) continue;
+            if (l.value == QLatin1String("VOID")) {
+                // A child 7.0 knows of but cannot name (a 5.5.1 export has left it out).
+                WriteSubtree(out, *kept, c);
+                continue;
+            }
             const int child = personOfXref(l.value);
             if (!members.contains(child) || written.contains(child)) continue;
             written.insert(child);
@@ -194,14 +199,14 @@ void Exporter::writeChildren(GedcomWriter& out, const Family& fam, const GedcomR
         }
     }
     for (const int child : orderedChildren(fam)) {
-        if (!written.contains(child)) out.pointer(1, TagText(Tag::Chil), xrefOfPerson(child));
+        if (!written.contains(child)) writePointerTo(out, 1, TagText(Tag::Chil), 'I', child);
     }
 }
 
 void writeMarriage(GedcomWriter& out, QDate start)
 {
     out.text(1, TagText(Tag::Marr));
-    out.text(2, TagText(Tag::Date), GedcomDate(start));
+    out.textUtf8(2, TagText(Tag::Date), GedcomDateText(start).bytes());
 }
 
 // The end of a marriage need not be a divorce.
@@ -209,13 +214,13 @@ void writeMarriageEnd(GedcomWriter& out, QDate end)
 {
     out.text(1, TagText(Tag::Even));
     out.text(2, TagText(Tag::Type), MarriageEndedType);
-    out.text(2, TagText(Tag::Date), GedcomDate(end));
+    out.textUtf8(2, TagText(Tag::Date), GedcomDateText(end).bytes());
 }
 
 void Exporter::writeFamily(GedcomWriter& out, int f) const
 {
     const Family& fam = m_families[static_cast<size_t>(f)];
-    out.record(xrefOfFamily(f), TagText(Tag::Fam));
+    writeRecordOf(out, 'F', f, TagText(Tag::Fam));
     writePartners(out, fam, nullptr);
     if (const auto start = fam.start ? ParseDate(*fam.start) : std::nullopt) writeMarriage(out, *start);
     if (const auto end = fam.end ? ParseDate(*fam.end) : std::nullopt) writeMarriageEnd(out, *end);
