@@ -50,6 +50,7 @@ void Exporter::readRecords()
             }
         }
     }
+    QSet<QString> keptU;
     if (m_keptRows) {
         const KeptRows rows = m_keptRows();
         while (const auto kept = rows()) {
@@ -70,8 +71,12 @@ void Exporter::readRecords()
                 m_noteTexts.insert(xref, ReadKept(kept->lines).at(0).value);
             else if (tag == QLatin1String("SUBM") || tag == QLatin1String("SUBN"))
                 m_keptHeadTargets.insert(xref);
+            if (xref.startsWith(QLatin1Char('U'))) keptU.insert(xref);
         }
     }
+    // The export's own submitter takes an id that no kept record holds.
+    for (int n = 2; keptU.contains(m_submitterId); ++n)
+        m_submitterId = QStringLiteral("U%1").arg(n);
     for (std::vector<int>& numbers : m_keptNumbers)
         std::sort(numbers.begin(), numbers.end());
     m_parentsFamily.assign(static_cast<size_t>(m_recordCount), NoOne);
@@ -258,7 +263,7 @@ void Exporter::writeHeader(GedcomWriter& out, QDate today, const QString& submit
 QString Exporter::recordTag70(const QString& xref) const
 {
     if (const auto it = m_keptTags.constFind(xref); it != m_keptTags.cend()) return *it;
-    if (xref == QLatin1String("U1")) return QStringLiteral("SUBM");
+    if (xref == m_submitterId) return QStringLiteral("SUBM");
     if (personOfXref(xref) != NoOne) return QStringLiteral("INDI");
     bool number = false;
     const int f = xref.startsWith(QLatin1Char('F')) ? xref.mid(1).toInt(&number) - 1 : NoOne;
@@ -329,7 +334,8 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
                 schema << tag;
         }
     }
-    QString submitter = QStringLiteral("U1");
+    QString submitter = m_submitterId;
+    bool ownSubmitter = true;
     std::vector<int> headLines;
     if (head.lines().size() > 0) {
         for (const int c : head.children(0)) {
@@ -337,11 +343,11 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
             const bool submitterLine = l.tag == QLatin1String("SUBM");
             if (submitterLine || l.tag == QLatin1String("SUBN")) {
                 // Only once, and only to a record kept beside.
-                if (!l.pointer || !m_keptHeadTargets.contains(l.value) ||
-                    (submitterLine && submitter != QLatin1String("U1")))
+                if (!l.pointer || !m_keptHeadTargets.contains(l.value) || (submitterLine && !ownSubmitter))
                     continue;
                 if (submitterLine) {
                     submitter = l.value;
+                    ownSubmitter = false;
                     continue;
                 }
             }
@@ -352,8 +358,8 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
     writeHeader(out, today, submitter, schema);
     for (const int c : headLines)
         WriteSubtree(out, head, c);
-    if (submitter == QLatin1String("U1")) {
-        out.record(QStringLiteral("U1"), QStringLiteral("SUBM"));
+    if (ownSubmitter) {
+        out.record(submitter, QStringLiteral("SUBM"));
         out.text(1, QStringLiteral("NAME"), ExportSubmitterName);
     }
 
@@ -407,6 +413,12 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
     writeBatch();
     parts.finish();
     writeKeptBefore(std::numeric_limits<long long>::max());
+    // The records the 7.0 form made (inline sources and media) follow the kept ones, where an import of
+    // this file keeps them, so that exporting that import writes them in the same place.
+    if (m_to70) {
+        for (const GedcomRecord& added : m_to70->added())
+            WriteSubtree(out, added, 0);
+    }
     for (; p < people; p = std::min(people, p + BatchSize)) {
         parts.add(
             [this, &famc, &fams, first = p, last = std::min(people, p + BatchSize)](GedcomWriter& part,
@@ -425,10 +437,6 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
         });
     }
     parts.finish();
-    if (m_to70) {
-        for (const GedcomRecord& added : m_to70->added())
-            WriteSubtree(out, added, 0);
-    }
     out.text(0, QStringLiteral("TRLR"));
     out.flush();
 

@@ -98,7 +98,8 @@ GedcomOutcome ExportFamilyFile(const QString& family, const QString& out, const 
     }
     return done(
         *rest, [&] { return report.exportText(family, out); },
-        QStringLiteral("Exported %1 individuals.").arg(report.individuals), report.individuals);
+        QStringLiteral("Exported %1.").arg(CountOf(report.individuals, "individual", "individuals")),
+        report.individuals);
 }
 
 GedcomImport::GedcomImport(QString in, QString family)
@@ -204,6 +205,8 @@ GedcomOutcome GedcomImport::run(Progress* progress)
             return m_report.importText(m_in, m_family) +
                    (m_media.isEmpty() ? QString() : QStringLiteral("The media files of the archive are in %1.\n").arg(m_media));
         },
-        QStringLiteral("Imported %1 individuals and %2 families.").arg(m_report.individuals).arg(m_report.families),
+        QStringLiteral("Imported %1 and %2.")
+            .arg(CountOf(m_report.individuals, "individual", "individuals"),
+                 CountOf(m_report.families, "family", "families")),
         m_report.individuals);
 }

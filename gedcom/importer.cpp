@@ -1,6 +1,7 @@
 #include "importing.h"
 
 #include "gedcom551.h"
+#include "gedcom7date.h"
 
 // The import's two readings of the file: the first keeps what links need, the second builds each record
 // and hands it on with what is kept of the families and the file's other records.
@@ -164,6 +165,11 @@ Event Importer::event(const GedcomRecord& r, int i, const QString& path, bool wi
         const GedcomLine& l = r.at(c);
         if (IsTag(l.tag, "DATE") && !dated) {
             e.date = Simplified(l.value);
+            // A 7.0 export keeps the text a date was made of as its phrase: the remark shows that text again.
+            for (const int below : r.children(c)) {
+                const Phrased made{e.date, Simplified(r.at(below).value)};
+                if (IsTag(r.at(below).tag, "PHRASE") && Date551(made) == made.phrase) e.date = made.phrase;
+            }
             e.line = l.line;
             dated = !e.date.isEmpty();
         } else if (withPlace && IsTag(l.tag, "PLAC") && !e.place) {
@@ -188,6 +194,18 @@ int Importer::addFamilyEvent(const Event& e)
     return static_cast<int>(m_events.size()) - 1;
 }
 
+// 7.0 has one HUSB and one WIFE: a 7.0 export writes the second partner of one role in the other
+// role, with the role it was below it. So the partners are Father and Mother in their order again.
+Link::Tag partnerRole(const GedcomRecord& r, int c)
+{
+    Link::Tag role = IsTag(r.at(c).tag, "HUSB") ? Link::Husb : Link::Wife;
+    for (const int below : r.children(c)) {
+        if (IsTag(r.at(below).tag, "_TAG551") && IsTag(r.at(below).value, "HUSB")) role = Link::Husb;
+        if (IsTag(r.at(below).tag, "_TAG551") && IsTag(r.at(below).value, "WIFE")) role = Link::Wife;
+    }
+    return role;
+}
+
 void Importer::readFamily(const GedcomRecord& r, int fi)
 {
     const QString path = QStringLiteral("FAM.");
@@ -195,10 +213,8 @@ void Importer::readFamily(const GedcomRecord& r, int fi)
     for (const int c : r.children(0)) {
         const QString& tag = r.at(c).tag;
         if (isMember(tag) && !isLeaf(r, c)) f.keep = true;
-        if (IsTag(tag, "HUSB")) {
-            addLink(r, c, Link::Husb, fi);
-        } else if (IsTag(tag, "WIFE")) {
-            addLink(r, c, Link::Wife, fi);
+        if (IsTag(tag, "HUSB") || IsTag(tag, "WIFE")) {
+            addLink(r, c, partnerRole(r, c), fi);
         } else if (IsTag(tag, "CHIL")) {
             addLink(r, c, Link::Chil, fi);
         } else if (IsTag(tag, "MARR") && f.marriage == NoOne) {

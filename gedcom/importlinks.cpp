@@ -9,6 +9,7 @@ namespace importing
 void Importer::resolveLinks()
 {
     std::vector<int> chilCount(m_families.size(), 0);
+    std::vector<bool> twoOfOneTag(m_families.size(), false);
     // Each link is let go once read, so that the links and the edges made of them are not all held at
     // once.
     for (; !m_links.empty(); m_links.pop_front()) {
@@ -53,6 +54,7 @@ void Importer::resolveLinks()
                 if (linkTag == Link::Wife) std::swap(partner, other);
                 f.wife = t.index;
                 f.keep = true;
+                twoOfOneTag[static_cast<size_t>(link.from)] = true;
                 m_report.notCarried.push_back(
                     {link.line, QStringLiteral("the family of line %1 has two %2 partners; its children get the "
                                                "first as Father and the second as Mother")
@@ -71,6 +73,20 @@ void Importer::resolveLinks()
     }
     m_links = {};
     m_ids = {};
+    // A HUSB and a WIFE of one sex are Father and Mother as the tags say; the user is told, as for two
+    // partners of one tag.
+    for (size_t fi = 0; fi < m_families.size(); ++fi) {
+        const FamilyRecord& f = m_families[fi];
+        if (twoOfOneTag[fi] || f.husband == NoOne || f.wife == NoOne) continue;
+        const char sex = m_people[static_cast<size_t>(f.husband)].sex;
+        if (sex == 0 || sex != m_people[static_cast<size_t>(f.wife)].sex) continue;
+        m_report.notCarried.push_back(
+            {f.line,
+             QStringLiteral("the family of line %1 has a HUSB and a WIFE who are both %2; its children "
+                            "get the HUSB as Father and the WIFE as Mother")
+                 .arg(f.line)
+                 .arg(sex == 'F' ? QStringLiteral("women") : QStringLiteral("men"))});
+    }
 }
 
 // Back-links that one side forgot still join the person to the family; each join counts once however
