@@ -50,16 +50,30 @@ void Exporter::readRecords()
             }
         }
     }
-    QSet<QString> keptU;
     if (m_keptRows) {
         const KeptRows rows = m_keptRows();
+        QSet<QString> mediaLike; // kept ids of the form of those nameFurtherMedia makes
+        QSet<QString> submitterLike;
         while (const auto kept = rows()) {
             const QString xref = keptXref(kept->lines);
             noteKeptId(xref);
             const QString tag = m_restore.value(keptTag(kept->lines), keptTag(kept->lines));
             const Tag id = TagOf(tag);
-            // A header kept from a 7.0 export names the tags its extension lines were.
-            if (id == Tag::Head && !is70()) m_restore = RestoredTags(ReadKept(kept->lines));
+            if (!is70() && xref.contains(QLatin1String("-M"))) mediaLike.insert(xref);
+            if (xref.startsWith(QLatin1String("U1"))) submitterLike.insert(xref);
+            if (!is70() && tag == QLatin1String("OBJE")) {
+                if (const qsizetype files = kept->lines.count(QLatin1String("\r\n1 FILE ")); files > 1)
+                    m_media.insert(xref, QStringList(files - 1));
+            }
+            // A header kept from a 7.0 export names the tags its extension lines were; one of a 7.0 file
+            // says so.
+            if (id == Tag::Head) {
+                const GedcomRecord head = ReadKept(kept->lines);
+                if (!is70()) m_restore = RestoredTags(head);
+                const int version = head.child(0, TagText(Tag::Gedc));
+                const int number = version < 0 ? -1 : head.child(version, TagText(Tag::Vers));
+                m_from70 = number >= 0 && head.at(number).value.startsWith(QLatin1Char('7'));
+            }
             if (is70() && !xref.isEmpty())
                 m_keptTags.insert(xref, id == Tag::Note ? TagText(Tag::Snote) : tag);
             if (!is70() && m_restore.contains(InlineTag) && kept->lines.contains(QLatin1String("\r\n1 _INLINE "))) {
@@ -72,15 +86,29 @@ void Exporter::readRecords()
                 m_noteTexts.insert(xref, ReadKept(kept->lines).at(0).value);
             else if (id == Tag::Subm || id == Tag::Subn)
                 m_keptHeadTargets.insert(xref);
-            if (xref.startsWith(QLatin1Char('U'))) keptU.insert(xref);
         }
+        nameFurtherMedia(mediaLike);
+        // The export's own submitter keeps clear of the kept ids.
+        for (int k = 1; submitterLike.contains(m_ownSubmitter); ++k)
+            m_ownSubmitter = QStringLiteral("U1-%1").arg(k);
     }
-    // The export's own submitter takes an id that no kept record holds.
-    for (int n = 2; keptU.contains(m_submitterId); ++n)
-        m_submitterId = QStringLiteral("U%1").arg(n);
     for (std::vector<int>& numbers : m_keptNumbers)
         std::sort(numbers.begin(), numbers.end());
     m_parentsFamily.assign(static_cast<size_t>(m_recordCount), NoOne);
+}
+
+// The further files of a medium go to records of the medium's id with -M2, -M3 after it, or -M2-1 where
+// a kept record holds that id already.
+void Exporter::nameFurtherMedia(const QSet<QString>& taken)
+{
+    for (auto it = m_media.begin(); it != m_media.end(); ++it) {
+        for (qsizetype n = 0; n < it->size(); ++n) {
+            QString id = QStringLiteral("%1-M%2").arg(it.key()).arg(n + 2);
+            for (int k = 1; taken.contains(id); ++k)
+                id = QStringLiteral("%1-M%2-%3").arg(it.key()).arg(n + 2).arg(k);
+            (*it)[n] = id;
+        }
+    }
 }
 
 // Generated ids are I<n> and F<n>, with -<k> after them where a kept record holds that id.
@@ -193,21 +221,31 @@ int Exporter::personOfXref(const QString& xref) const
 GedcomRecord Exporter::keptRecord(const QString& lines, int owner)
 {
     GedcomRecord record = ReadKept(lines);
+    const auto named = [](const GedcomLine& head) {
+        return head.xref.isEmpty() ? head.tag : QStringLiteral("@%1@ %2").arg(head.xref, head.tag);
+    };
+    // The conversion may leave out the record itself: it is then named as it was kept.
+    const QString kept = record.lines().empty() ? QString() : named(record.at(0));
     QStringList left;
     if (is70()) {
         if (!m_to70) m_to70 = std::make_unique<Gedcom70>([this](const QString& xref) { return recordTag70(xref); });
         m_to70->convert(record, left);
+    } else if (m_from70 && !record.lines().empty() && record.at(0).tag.startsWith(QLatin1Char('_')) &&
+               !m_restore.contains(record.at(0).tag)) {
+        // Readers of 5.5.1 take no record of a tag of its own; one that a 5.5.1 file held goes back as it was.
+        left << QStringLiteral("the record has no GEDCOM 5.5.1 form; left out");
+        record.at(0).tag.clear();
     } else {
         To551(record, left, m_restore);
         InlineAgain(record, m_inline);
+        Media551(record, m_media, left);
     }
-    const GedcomLine& head = record.at(0);
     for (const QString& what : left) {
         if (owner != NoOne)
             notCarried(owner, what);
         else
             m_report.notCarried.push_back(
-                {0, (head.xref.isEmpty() ? head.tag : QStringLiteral("@%1@ %2").arg(head.xref, head.tag)) +
+                {0, (record.lines().empty() || record.at(0).tag.isEmpty() ? kept : named(record.at(0))) +
                         QStringLiteral(": ") + what});
     }
     return record;
@@ -252,14 +290,21 @@ QStringList Exporter::madeExtensions() const
     Gedcom70 scan([this](const QString& xref) { return recordTag70(xref); });
     const KeptRows rows = m_keptRows ? m_keptRows() : KeptRows([] { return std::optional<KeptRecord>(); });
     QStringList left;
+    // Records of tags of their own that a 5.5.1 file held, which a 5.5.1 export of this one gives back.
+    QSet<QString> records;
     while (const auto kept = rows()) {
         GedcomRecord record = ReadKept(kept->lines);
+        if (!m_from70 && !record.lines().empty() && record.at(0).tag.startsWith(QLatin1Char('_')))
+            records.insert(record.at(0).tag);
         scan.convert(record, left);
         left.clear();
     }
     QStringList tags;
     for (auto it = scan.made().cbegin(); it != scan.made().cend(); ++it)
         tags << it.key() + QLatin1Char(' ') + Former551 + it.value();
+    for (const QString& tag : records) {
+        if (!scan.made().contains(tag)) tags << tag + QLatin1Char(' ') + Former551 + tag;
+    }
     tags.sort();
     return tags;
 }
@@ -292,7 +337,7 @@ void Exporter::writeHeader(GedcomWriter& out, QDate today, const QString& submit
 QString Exporter::recordTag70(const QString& xref) const
 {
     if (const auto it = m_keptTags.constFind(xref); it != m_keptTags.cend()) return *it;
-    if (xref == m_submitterId) return TagText(Tag::Subm);
+    if (xref == m_ownSubmitter) return TagText(Tag::Subm);
     if (personOfXref(xref) != NoOne) return TagText(Tag::Indi);
     bool number = false;
     const int f = xref.startsWith(QLatin1Char('F')) ? xref.mid(1).toInt(&number) - 1 : NoOne;
@@ -363,18 +408,18 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
                 schema << tag;
         }
     }
-    QString submitter = m_submitterId;
-    bool ownSubmitter = true;
+    QString submitter = m_ownSubmitter;
+    bool ownSubmitter = true; // the header names the export's own submitter
     std::vector<int> headLines;
     if (head.lines().size() > 0) {
         for (const int c : head.children(0)) {
             const GedcomLine& l = head.at(c);
             const Tag tag = TagOf(l.tag);
+            if (tag == Tag::Gedc) continue; // the export's own version
             const bool submitterLine = tag == Tag::Subm;
             if (submitterLine || tag == Tag::Subn) {
                 // Only once, and only to a record kept beside.
-                if (!l.pointer || !m_keptHeadTargets.contains(l.value) || (submitterLine && !ownSubmitter))
-                    continue;
+                if (!l.pointer || !m_keptHeadTargets.contains(l.value) || (submitterLine && !ownSubmitter)) continue;
                 if (submitterLine) {
                     submitter = l.value;
                     ownSubmitter = false;
@@ -389,7 +434,7 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
     for (const int c : headLines)
         WriteSubtree(out, head, c);
     if (ownSubmitter) {
-        out.record(submitter, TagText(Tag::Subm));
+        out.record(m_ownSubmitter, TagText(Tag::Subm));
         out.text(1, TagText(Tag::Name), ExportSubmitterName);
     }
 
@@ -402,7 +447,10 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
             if (tag == Tag::Indi || tag == Tag::Head) continue;
             if (m_inline.contains(keptXref(next->lines))) continue; // written inline where it is named
             const auto family = m_familyOfKept.constFind(next->id);
-            if (family == m_familyOfKept.cend()) {
+            if (const auto media = m_media.constFind(keptXref(next->lines)); media != m_media.cend()) {
+                for (const GedcomRecord& each : OneFileEach(keptRecord(next->lines, NoOne), *media))
+                    WriteSubtree(out, each, 0);
+            } else if (family == m_familyOfKept.cend()) {
                 WriteSubtree(out, keptRecord(next->lines, NoOne), 0);
                 if (tag == Tag::Fam) ++m_keptFamiliesAlone;
             } else if (*family != NoOne) {
