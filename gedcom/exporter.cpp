@@ -36,13 +36,28 @@ void Exporter::readRecords()
     }
     if (m_keptRows) {
         const KeptRows rows = m_keptRows();
+        QSet<QString> mediaLike; // kept ids of the form of those nameFurtherMedia makes
+        QSet<QString> submitterLike;
         while (const auto kept = rows()) {
             const QString xref = keptXref(kept->lines);
             noteKeptId(xref);
             const QString tag = m_restore.value(keptTag(kept->lines), keptTag(kept->lines));
             const Tag id = TagOf(tag);
-            // A header kept from a 7.0 export names the tags its extension lines were.
-            if (id == Tag::Head && !is70()) m_restore = RestoredTags(ReadKept(kept->lines));
+            if (!is70() && xref.contains(QLatin1String("-M"))) mediaLike.insert(xref);
+            if (xref.startsWith(QLatin1String("U1"))) submitterLike.insert(xref);
+            if (!is70() && id == Tag::Obje) {
+                if (const qsizetype files = kept->lines.count(QLatin1String("\r\n1 FILE ")); files > 1)
+                    m_media.insert(xref, QStringList(files - 1));
+            }
+            // A header kept from a 7.0 export names the tags its extension lines were; one of a 7.0 file
+            // says so.
+            if (id == Tag::Head) {
+                const GedcomRecord head = ReadKept(kept->lines);
+                if (!is70()) m_restore = RestoredTags(head);
+                const int version = head.child(0, TagText(Tag::Gedc));
+                const int number = version < 0 ? -1 : head.child(version, TagText(Tag::Vers));
+                m_from70 = number >= 0 && head.at(number).value.startsWith(QLatin1Char('7'));
+            }
             if (is70() && !xref.isEmpty())
                 m_keptTags.insert(xref, id == Tag::Note ? TagText(Tag::Snote) : tag);
             if (!is70() && m_restore.contains(InlineTag) && kept->lines.contains(QLatin1String("\r\n1 _INLINE "))) {
@@ -56,6 +71,10 @@ void Exporter::readRecords()
             else if (id == Tag::Subm || id == Tag::Subn)
                 m_keptHeadTargets.insert(xref);
         }
+        nameFurtherMedia(mediaLike);
+        // The export's own submitter keeps clear of the kept ids.
+        for (int k = 1; submitterLike.contains(m_ownSubmitter); ++k)
+            m_ownSubmitter = QStringLiteral("U1-%1").arg(k);
     }
     for (std::vector<int>& numbers : m_keptNumbers)
         std::sort(numbers.begin(), numbers.end());
@@ -67,14 +86,21 @@ QStringList Exporter::madeExtensions() const
     Gedcom70 scan([this](const QString& xref) { return recordTag70(xref); });
     const KeptRows rows = m_keptRows ? m_keptRows() : KeptRows([] { return std::optional<KeptRecord>(); });
     QStringList left;
+    // Records of tags of their own that a 5.5.1 file held, which a 5.5.1 export of this one gives back.
+    QSet<QString> records;
     while (const auto kept = rows()) {
         GedcomRecord record = ReadKept(kept->lines);
+        if (!m_from70 && !record.lines().empty() && record.at(0).tag.startsWith(QLatin1Char('_')))
+            records.insert(record.at(0).tag);
         scan.convert(record, left);
         left.clear();
     }
     QStringList tags;
     for (auto it = scan.made().cbegin(); it != scan.made().cend(); ++it)
         tags << it.key() + QLatin1Char(' ') + Former551 + it.value();
+    for (const QString& tag : records) {
+        if (!scan.made().contains(tag)) tags << tag + QLatin1Char(' ') + Former551 + tag;
+    }
     tags.sort();
     return tags;
 }
@@ -107,7 +133,7 @@ void Exporter::writeHeader(GedcomWriter& out, QDate today, const QString& submit
 QString Exporter::recordTag70(const QString& xref) const
 {
     if (const auto it = m_keptTags.constFind(xref); it != m_keptTags.cend()) return *it;
-    if (xref == QLatin1String("U1")) return TagText(Tag::Subm);
+    if (xref == m_ownSubmitter) return TagText(Tag::Subm);
     if (personOfXref(xref) != NoOne) return TagText(Tag::Indi);
     bool number = false;
     const int f = xref.startsWith(QLatin1Char('F')) ? xref.mid(1).toInt(&number) - 1 : NoOne;
@@ -178,20 +204,21 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
                 schema << tag;
         }
     }
-    QString submitter = QStringLiteral("U1");
+    QString submitter = m_ownSubmitter;
+    bool ownSubmitter = true; // the header names the export's own submitter
     std::vector<int> headLines;
     if (head.lines().size() > 0) {
         for (const int c : head.children(0)) {
             const GedcomLine& l = head.at(c);
             const Tag tag = TagOf(l.tag);
+            if (tag == Tag::Gedc) continue; // the export's own version
             const bool submitterLine = tag == Tag::Subm;
             if (submitterLine || tag == Tag::Subn) {
                 // Only once, and only to a record kept beside.
-                if (!l.pointer || !m_keptHeadTargets.contains(l.value) ||
-                    (submitterLine && submitter != QLatin1String("U1")))
-                    continue;
+                if (!l.pointer || !m_keptHeadTargets.contains(l.value) || (submitterLine && !ownSubmitter)) continue;
                 if (submitterLine) {
                     submitter = l.value;
+                    ownSubmitter = false;
                     continue;
                 }
             }
@@ -202,8 +229,8 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
     writeHeader(out, today, submitter, schema);
     for (const int c : headLines)
         WriteSubtree(out, head, c);
-    if (submitter == QLatin1String("U1")) {
-        out.record(QStringLiteral("U1"), TagText(Tag::Subm));
+    if (ownSubmitter) {
+        out.record(m_ownSubmitter, TagText(Tag::Subm));
         out.text(1, TagText(Tag::Name), ExportSubmitterName);
     }
 
@@ -216,7 +243,10 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
             if (tag == Tag::Indi || tag == Tag::Head) continue;
             if (m_inline.contains(keptXref(next->lines))) continue; // written inline where it is named
             const auto family = m_familyOfKept.constFind(next->id);
-            if (family == m_familyOfKept.cend()) {
+            if (const auto media = m_media.constFind(keptXref(next->lines)); media != m_media.cend()) {
+                for (const GedcomRecord& each : OneFileEach(keptRecord(next->lines, NoOne), *media))
+                    WriteSubtree(out, each, 0);
+            } else if (family == m_familyOfKept.cend()) {
                 WriteSubtree(out, keptRecord(next->lines, NoOne), 0);
                 if (tag == Tag::Fam) ++m_keptFamiliesAlone;
             } else if (*family != NoOne) {

@@ -347,6 +347,11 @@ void Exporter::writeChildren(GedcomWriter& out, const Family& fam, const GedcomR
         for (const int c : kept->children(0)) {
             const GedcomLine& l = kept->at(c);
             if (TagOf(l.tag) != Tag::Chil || !l.pointer) continue;
+            if (l.value == QLatin1String("VOID")) {
+                // A child 7.0 knows of but cannot name (a 5.5.1 export has left it out).
+                WriteSubtree(out, *kept, c);
+                continue;
+            }
             const int child = personOfXref(l.value);
             if (!members.contains(child) || written.contains(child)) continue;
             written.insert(child);

@@ -22,6 +22,20 @@ QString keptTag(const QString& lines)
     return lines.mid(at, lines.indexOf(QLatin1Char('\r'), at) - at).section(QLatin1Char(' '), 0, 0);
 }
 
+// The further files of a medium go to records of the medium's id with -M2, -M3 after it, or -M2-1 where
+// a kept record holds that id already.
+void Exporter::nameFurtherMedia(const QSet<QString>& taken)
+{
+    for (auto it = m_media.begin(); it != m_media.end(); ++it) {
+        for (qsizetype n = 0; n < it->size(); ++n) {
+            QString id = QStringLiteral("%1-M%2").arg(it.key()).arg(n + 2);
+            for (int k = 1; taken.contains(id); ++k)
+                id = QStringLiteral("%1-M%2-%3").arg(it.key()).arg(n + 2).arg(k);
+            (*it)[n] = id;
+        }
+    }
+}
+
 // Generated ids are I<n> and F<n>, with -<k> after them where a kept record holds that id.
 void Exporter::noteKeptId(const QString& xref)
 {
@@ -132,21 +146,31 @@ int Exporter::personOfXref(const QString& xref) const
 GedcomRecord Exporter::keptRecord(const QString& lines, int owner)
 {
     GedcomRecord record = ReadKept(lines);
+    const auto named = [](const GedcomLine& head) {
+        return head.xref.isEmpty() ? head.tag : QStringLiteral("@%1@ %2").arg(head.xref, head.tag);
+    };
+    // The conversion may leave out the record itself: it is then named as it was kept.
+    const QString kept = record.lines().empty() ? QString() : named(record.at(0));
     QStringList left;
     if (is70()) {
         if (!m_to70) m_to70 = std::make_unique<Gedcom70>([this](const QString& xref) { return recordTag70(xref); });
         m_to70->convert(record, left);
+    } else if (m_from70 && !record.lines().empty() && record.at(0).tag.startsWith(QLatin1Char('_')) &&
+               !m_restore.contains(record.at(0).tag)) {
+        // Readers of 5.5.1 take no record of a tag of its own; one that a 5.5.1 file held goes back as it was.
+        left << QStringLiteral("the record has no GEDCOM 5.5.1 form; left out");
+        record.at(0).tag.clear();
     } else {
         To551(record, left, m_restore);
         InlineAgain(record, m_inline);
+        Media551(record, m_media, left);
     }
-    const GedcomLine& head = record.at(0);
     for (const QString& what : left) {
         if (owner != NoOne)
             notCarried(owner, what);
         else
             m_report.notCarried.push_back(
-                {0, (head.xref.isEmpty() ? head.tag : QStringLiteral("@%1@ %2").arg(head.xref, head.tag)) +
+                {0, (record.lines().empty() || record.at(0).tag.isEmpty() ? kept : named(record.at(0))) +
                         QStringLiteral(": ") + what});
     }
     return record;

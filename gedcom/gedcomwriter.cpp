@@ -300,9 +300,15 @@ void GedcomWriter::text(int level, const QString& tag, const QString& value)
     }
     const QStringList pieces = escaped.split(QLatin1Char('\n'));
     for (qsizetype i = 0; i < pieces.size(); ++i) {
-        if (i == 0)
+        // A record's line whose text holds an @ is read by some as a longer id ("@N1@ NOTE @@"): its text
+        // goes on the next line.
+        if (i == 0 && level == 0 && tag.startsWith(QLatin1Char('@')) && pieces[i].contains(QLatin1Char('@'))) {
+            put(level, tag, {});
+            emitLong(level + 1, TagText(Tag::Conc), pieces[i], level + 1);
+        } else if (i == 0) {
             emitLong(level, tag, pieces[i], level + 1);
-        else
+        } else {
             emitLong(level + 1, TagText(Tag::Cont), pieces[i], level + 1);
+        }
     }
 }
