@@ -616,7 +616,7 @@ TEST_F(FamilyCheckTest, MendAllWithoutReplacementsAddsNoSecondFormOfAName)
                  {{0, "Kid Ash"}, {Father, "Tom Ash"}},
                  {{0, "Bo Ray"}, {Father, "Al Ray"}, {Mother, "Di Ray"}, {Sibling, "cy ray"}},
                  {{0, "Cy Ray"}, {Father, "Al Ray"}, {Mother, "Di Ray"}}});
-    EXPECT_EQ(joined(MendAll(*FamilyDb, Today, false).value()), "");
+    EXPECT_EQ(joined(MendAll(*FamilyDb, Today, false).value().changes), "");
     EXPECT_EQ(stored("Tom Ash", Child + 1), std::nullopt);
     EXPECT_EQ(stored("Bo Ray", Sibling + 1), std::nullopt);
     EXPECT_EQ(stored("Cy Ray", Sibling), std::nullopt);
