@@ -311,7 +311,12 @@ private:
     std::unique_ptr<Gedcom70> m_to70;   // the conversion of kept records for a 7.0 export
     QHash<QString, QString> m_keptTags; // kept records by id, with their 7.0 tags, for a 7.0 export
     QHash<QString, QString> m_restore;  // extension tags of a 7.0 export and the tags they were
+    bool m_from70 = false;              // the kept records are those of a 7.0 file
+    QString m_ownSubmitter = QStringLiteral("U1"); // the id of the submitter the export writes when none is kept
     QHash<QString, GedcomRecord> m_inline; // records a 7.0 export made of inline ones, in 5.5.1 form
+    // Kept media records of several files, with the ids of the records their further files get in 5.5.1.
+    QHash<QString, QStringList> m_media;
+    void nameFurtherMedia(const QSet<QString>& taken);
     int m_recordCount = 0;
     PersonNames m_names;                       // records, then the name-only persons
     std::vector<char> m_sex;             // of each record: M, F or 0
@@ -362,5 +367,9 @@ private:
 // The id a kept record names itself by, and the tag of its level-0 line.
 QString keptXref(const QString& lines);
 QString keptTag(const QString& lines);
+
+// A marriage with its start, and its end, as the export writes them from the columns.
+void writeMarriage(GedcomWriter& out, QDate start);
+void writeMarriageEnd(GedcomWriter& out, QDate end);
 
 } // namespace exporting

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 #include <array>
 #include <cstdint>
+#include <type_traits>
 
 // The GEDCOM tags that the import reads into the family file's columns and the export writes from them,
 // each once, with where it stands and what an import keeps of it. Import and export look tags up here
@@ -16,7 +18,7 @@
 // rest. A tag read into a column also needs its case in the handler named in its row.
 enum class Tag : std::uint8_t {
     Other, // any tag not in the table
-    Head, Trlr, Indi, Fam, Note, Snote, Subm, Subn,
+    Head, Trlr, Cont, Conc, Indi, Fam, Note, Snote, Subm, Subn, Obje,
     Sour, Vers, Gedc, Form, Char, Schma, SchemaTag, Copr, Lang,
     Name, Npfx, Givn, Spfx, Surn, Nsfx,
     Sex, Birt, Deat, Famc, Fams,
@@ -57,18 +59,21 @@ struct TagInfo {
 // clang-format off
 inline constexpr TagInfo TagTable[] = {
     // tag            text     appears under                              kept               the column it fills: read by / written by
-    {Tag::Other,     "",      0,                                         Kept::Always},     // kept whole below INDI and FAM, dropped from HEAD
+    {Tag::Other,     "",      0,                                         Kept::Always},     // kept whole below INDI and FAM and as a record (a source, a repository), dropped from HEAD
     {Tag::Head,      "HEAD",  AsRecord,                                  Kept::Always},     // Importer::buildRecords / Exporter::writeHeader
     {Tag::Trlr,      "TRLR",  AsRecord,                                  Kept::Never},      // GedcomReader / Exporter::write
+    {Tag::Cont,      "CONT",  0,                                         Kept::Always},     // a line break: GedcomReader folds it into the value above / GedcomWriter
+    {Tag::Conc,      "CONC",  0,                                         Kept::Always},     // a long value continued: as CONT
     {Tag::Indi,      "INDI",  AsRecord,                                  Kept::Unplain},    // Importer::linkPerson, build / Exporter::writeIndividual
     {Tag::Fam,       "FAM",   AsRecord,                                  Kept::Unplain},    // Importer::readFamily, keptFamily / Exporter::writeFamily
     {Tag::Note,      "NOTE",  AsRecord | InHeader | InIndividual,        Kept::Always},     // Remark: Importer::readNotesAndEvents / Exporter::writeIndividual
     {Tag::Snote,     "SNOTE", AsRecord | InIndividual,                   Kept::Always},     // Remark, as NOTE
     {Tag::Subm,      "SUBM",  AsRecord | InHeader,                       Kept::Foreign},    // Importer::buildRecords / Exporter::writeHeader
     {Tag::Subn,      "SUBN",  AsRecord | InHeader,                       Kept::Foreign},    // as SUBM
+    {Tag::Obje,      "OBJE",  AsRecord,                                  Kept::Always},     // kept whole; a 5.5.1 export gives each further file a record: Media551, OneFileEach
     {Tag::Sour,      "SOUR",  InHeader,                                  Kept::Never},      // Exporter::writeHeader
     {Tag::Vers,      "VERS",  InHeaderLine,                              Kept::Never},      // GedcomReader / Exporter::writeHeader
-    {Tag::Gedc,      "GEDC",  InHeader,                                  Kept::Never},      // GedcomReader / Exporter::writeHeader
+    {Tag::Gedc,      "GEDC",  InHeader,                                  Kept::InSeven},    // GedcomReader / Exporter::writeHeader; kept to tell a 7.0 file's records
     {Tag::Form,      "FORM",  InHeaderLine,                              Kept::Never},      // Exporter::writeHeader
     {Tag::Char,      "CHAR",  InHeader,                                  Kept::Never},      // GedcomReader / Exporter::writeHeader
     {Tag::Schma,     "SCHMA", InHeader,                                  Kept::Always},     // Importer::buildRecords / Exporter::write
@@ -145,22 +150,53 @@ constexpr std::array<Slot, std::size_t(1) << SlotBits> lookupSlots()
 }
 inline constexpr auto Slots = lookupSlots();
 
+inline Tag find(std::uint64_t key)
+{
+    constexpr std::size_t mask = Slots.size() - 1;
+    for (std::size_t at = slotOf(key); Slots[at].key != 0; at = (at + 1) & mask) {
+        if (Slots[at].key == key) return Slots[at].tag;
+    }
+    return Tag::Other;
+}
+
+// The key of a text of up to six ASCII characters (QChar or char), its small letters as capitals when
+// `AnyCase`; 0 for any other text.
+template <bool AnyCase, typename Text> std::uint64_t keyOf(const Text& text)
+{
+    if (text.size() > 6) return 0;
+    std::uint64_t key = 0;
+    for (const auto c : text) {
+        std::uint32_t u;
+        if constexpr (std::is_same_v<std::decay_t<decltype(c)>, QChar>)
+            u = c.unicode();
+        else
+            u = static_cast<unsigned char>(c);
+        if (u > 0x7F) return 0;
+        if (AnyCase && u >= 'a' && u <= 'z') u -= 'a' - 'A';
+        key = key << 8 | u;
+    }
+    return key;
+}
+
 } // namespace tagtable
 
 // The id of a tag, Tag::Other for one the table does not hold.
 inline Tag TagOf(QStringView tag)
 {
-    if (tag.isEmpty() || tag.size() > 6) return Tag::Other;
-    std::uint64_t key = 0;
-    for (const QChar c : tag) {
-        if (c.unicode() > 0x7F) return Tag::Other;
-        key = key << 8 | c.unicode();
-    }
-    constexpr std::size_t mask = tagtable::Slots.size() - 1;
-    for (std::size_t at = tagtable::slotOf(key); tagtable::Slots[at].key != 0; at = (at + 1) & mask) {
-        if (tagtable::Slots[at].key == key) return tagtable::Slots[at].tag;
-    }
-    return Tag::Other;
+    const std::uint64_t key = tagtable::keyOf<false>(tag);
+    return key == 0 ? Tag::Other : tagtable::find(key);
+}
+
+// The same for a tag as a file may write it, in small letters too.
+inline Tag TagOfAnyCase(QStringView tag)
+{
+    const std::uint64_t key = tagtable::keyOf<true>(tag);
+    return key == 0 ? Tag::Other : tagtable::find(key);
+}
+inline Tag TagOfAnyCase(QByteArrayView latin1)
+{
+    const std::uint64_t key = tagtable::keyOf<true>(latin1);
+    return key == 0 ? Tag::Other : tagtable::find(key);
 }
 
 inline const TagInfo& InfoOf(Tag tag)

@@ -87,9 +87,13 @@ TEST(GedcomTags, EachTagIsFoundByItsTextAlone)
         EXPECT_EQ(text, QLatin1String(row.text));
         EXPECT_EQ(TagOf(text), row.tag) << row.text;
         EXPECT_EQ(TagOf(text.toLower()), Tag::Other) << row.text;
+        EXPECT_EQ(TagOfAnyCase(text.toLower()), row.tag) << row.text;
+        EXPECT_EQ(TagOfAnyCase(QByteArrayView(text.toLower().toLatin1())), row.tag) << row.text;
         EXPECT_EQ(TagOf(text + QLatin1Char('_')), Tag::Other) << row.text;
         EXPECT_EQ(TagOf(QLatin1Char('_') + text), Tag::Other) << row.text;
     }
-    for (const char* other : {"", "_UID", "ÄB", "NOT", "ABCDEF", "SCHMATAG"})
+    for (const char* other : {"", "_UID", "ÄB", "NOT", "ABCDEF", "SCHMATAG"}) {
         EXPECT_EQ(TagOf(QString::fromUtf8(other)), Tag::Other) << other;
+        EXPECT_EQ(TagOfAnyCase(QByteArrayView(other)), Tag::Other) << other;
+    }
 }
