@@ -363,4 +363,8 @@ private:
 QString keptXref(const QString& lines);
 QString keptTag(const QString& lines);
 
+// A marriage with its start, and its end, as the export writes them from the columns.
+void writeMarriage(GedcomWriter& out, QDate start);
+void writeMarriageEnd(GedcomWriter& out, QDate end);
+
 } // namespace exporting

@@ -1,6 +1,7 @@
 #include "gedcomwriter.h"
 
 #include "gedcom7.h"
+#include "tags.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -225,7 +226,7 @@ void GedcomWriter::emitLong(int level, const QString& tag, const QString& piece,
         }
         put(currentLevel, currentTag, QStringView(piece).sliced(pos, cut - pos));
         pos = cut;
-        currentTag = QStringLiteral("CONC");
+        currentTag = TagText(Tag::Conc);
         currentLevel = concLevel;
     } while (pos < piece.size());
 }
@@ -262,7 +263,7 @@ void GedcomWriter::text70(int level, const QString& tag, const QString& value)
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         const QString& piece = pieces[i];
         const QString escaped = piece.startsWith(QLatin1Char('@')) ? QLatin1Char('@') + piece : piece;
-        put(i == 0 ? level : level + 1, i == 0 ? QStringView(tag) : QStringView(u"CONT"), escaped);
+        put(i == 0 ? level : level + 1, i == 0 ? QStringView(tag) : QStringView(TagText(Tag::Cont)), escaped);
     }
 }
 
@@ -303,11 +304,11 @@ void GedcomWriter::text(int level, const QString& tag, const QString& value)
         // goes on the next line.
         if (i == 0 && level == 0 && tag.startsWith(QLatin1Char('@')) && pieces[i].contains(QLatin1Char('@'))) {
             put(level, tag, {});
-            emitLong(level + 1, QStringLiteral("CONC"), pieces[i], level + 1);
+            emitLong(level + 1, TagText(Tag::Conc), pieces[i], level + 1);
         } else if (i == 0) {
             emitLong(level, tag, pieces[i], level + 1);
         } else {
-            emitLong(level + 1, QStringLiteral("CONT"), pieces[i], level + 1);
+            emitLong(level + 1, TagText(Tag::Cont), pieces[i], level + 1);
         }
     }
 }
