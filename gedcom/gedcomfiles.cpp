@@ -79,9 +79,7 @@ GedcomOutcome ExportFamilyFile(const QString& family, const QString& out, const 
     try {
         const FamilyFileReader reader(family);
         if (!file.open(QIODevice::WriteOnly)) return failed(out, file.errorString());
-        report = ExportGedcom([&](RecordParts parts, const auto& each) { reader.scan(each, parts); },
-                              [&] { return reader.keptRows(); }, file, progress, today, std::move(report),
-                              asked);
+        report = ExportGedcom(reader, file, progress, today, std::move(report), asked);
     } catch (const EngineError& e) {
         return failed(family, e.description());
     } catch (const WorkCancelled&) {
