@@ -74,6 +74,7 @@ enum class Mendable : std::uint8_t {
     OtherParentUnknown,  // no spouse of the lister lists the child too
     TwoCouples,          // parents of two couples list the child
     AlikeListedTogether, // one record lists two of the names: replacing would list one person twice
+    AlikeInList,         // the list to be added to holds another form of the name
     AlikeBorne,          // none, or more than one, of the names is borne by a record
     RepeatDiffers,       // the repeated spouse has two periods
 };
