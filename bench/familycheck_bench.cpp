@@ -19,7 +19,6 @@
 #include <QApplication>
 #include <QDate>
 #include <QPushButton>
-#include <QTreeView>
 
 #include <map>
 #include <memory>
@@ -60,7 +59,7 @@ void BM_FamilyCheck(benchmark::State& state)
     state.counters["peak_MB"] = peakMegabytes();
 }
 
-// Menu to window: the check, the findings laid out under their groups, the window shown and painted.
+// Menu to window: the check, the findings listed under their groups, the window shown and painted.
 // peak_MB is the whole process at its largest, the open file included.
 void BM_FamilyCheckWindow(benchmark::State& state)
 {
@@ -73,11 +72,8 @@ void BM_FamilyCheckWindow(benchmark::State& state)
         frmFamilyCheck window(main);
         window.show();
         QCoreApplication::processEvents();
-        window.treeFindings->viewport()->repaint();
-        double findings = 0;
-        for (int g = 0; g < window.model()->rowCount(); ++g)
-            findings += window.model()->rowCount(window.model()->index(g, 0));
-        state.counters["findings"] = findings;
+        window.listFindings->viewport()->repaint();
+        state.counters["findings"] = static_cast<double>(window.model()->findingCount());
     }
     state.counters["peak_MB"] = peakMegabytes();
 }

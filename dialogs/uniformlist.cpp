@@ -38,8 +38,11 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
-        if (t != QAccessible::Name || !m_view) return QString();
-        return list()->row(index()).data(Qt::DisplayRole).toString();
+        if (!m_view) return QString();
+        if (t == QAccessible::Name) return list()->row(index()).data(Qt::DisplayRole).toString();
+        if (t == QAccessible::Description)
+            return list()->row(index()).data(Qt::AccessibleDescriptionRole).toString();
+        return QString();
     }
 
 protected:

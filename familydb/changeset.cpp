@@ -78,7 +78,8 @@ bool isIndividualTable(const char* table)
 
 } // namespace
 
-TableChanges::TableChanges(std::string table, int columns) : m_table(std::move(table)), m_columns(columns)
+TableChanges::TableChanges(std::string table, int columns)
+    : m_table(std::move(table)), m_columns(columns), m_individual(isIndividualTable(m_table.c_str()))
 {
 }
 
@@ -132,7 +133,7 @@ void TableChanges::putValue(sqlite3_value* value)
     }
 }
 
-void TableChanges::add(sqlite3* db, int op, std::int64_t oldKey, std::int64_t newKey)
+void TableChanges::add(sqlite3* db, int op, std::int64_t oldKey, std::int64_t newKey, std::uint64_t only)
 {
     if (op == SQLITE_UPDATE && oldKey != newKey) {
         // A row moved to another rowid: its old row goes and the new one comes.
@@ -142,18 +143,24 @@ void TableChanges::add(sqlite3* db, int op, std::int64_t oldKey, std::int64_t ne
     }
     if (op == SQLITE_UPDATE) {
         // The old record holds the key and the changed columns, the new one the changed columns only.
-        m_before.resize(m_columns);
-        m_after.resize(m_columns);
-        m_changed.resize(m_columns);
+        // Reading a column's values costs more than the rest of recording it, so an update known to
+        // set only some columns has only those read.
+        m_before.assign(m_columns, nullptr);
+        m_after.assign(m_columns, nullptr);
+        m_changed.assign(m_columns, 0);
         bool any = false;
+        std::uint64_t fields = 0;
         for (int i = 0; i < m_columns; ++i) {
+            if (only && (i >= 64 || !(only >> i & 1))) continue;
             sqlite3_preupdate_old(db, i, &m_before[i]);
             sqlite3_preupdate_new(db, i, &m_after[i]);
             m_changed[i] = !sameValue(m_before[i], m_after[i]);
             any = any || m_changed[i];
+            if (m_changed[i] && i < 64) fields |= std::uint64_t{1} << i;
         }
         if (!any) return;
         startChange(SQLITE_UPDATE, oldKey);
+        m_tally.note(SQLITE_UPDATE, oldKey, fields);
         for (int i = 0; i < m_columns; ++i)
             m_changed[i] ? putValue(m_before[i]) : m_current.push_back(Undefined);
         m_current.push_back(Undefined);
@@ -162,11 +169,13 @@ void TableChanges::add(sqlite3* db, int op, std::int64_t oldKey, std::int64_t ne
         return;
     }
     startChange(op, oldKey);
+    const bool naming = m_tally.note(op, oldKey, 0) && m_individual;
     const auto read = op == SQLITE_INSERT ? sqlite3_preupdate_new : sqlite3_preupdate_old;
     for (int i = 0; i < m_columns; ++i) {
         sqlite3_value* value = nullptr;
         read(db, i, &value);
         putValue(value);
+        if (naming && i == NameField.position) m_tally.firstName = textOf(value);
     }
 }
 
@@ -175,6 +184,8 @@ void TableChanges::addDeleted(std::int64_t key, sqlite3_stmt* row)
     startChange(SQLITE_DELETE, key);
     for (int i = 0; i < m_columns; ++i)
         putValue(sqlite3_column_value(row, i + 1));
+    if (m_tally.note(SQLITE_DELETE, key, 0) && m_individual && NameField.position < m_columns)
+        m_tally.firstName = textOf(sqlite3_column_value(row, NameField.position + 1));
 }
 
 void TableChanges::startChange(int op, std::int64_t key)
@@ -193,6 +204,7 @@ std::vector<std::string> TableChanges::takeParts()
     m_current.clear();
     m_keys.clear();
     m_bytes = 0;
+    m_tally = {};
     return std::exchange(m_parts, {});
 }
 
@@ -204,6 +216,7 @@ std::vector<std::string> TableChanges::finish()
     std::sort(m_keys.begin(), m_keys.end());
     const bool repeated = std::adjacent_find(m_keys.begin(), m_keys.end()) != m_keys.end();
     m_keys.clear();
+    m_merged = repeated;
     if (!repeated) return std::move(m_parts);
     // A row changed more than once: its changes become one, as the session extension merges them.
     sqlite3_changegroup* group = nullptr;
@@ -227,11 +240,22 @@ std::vector<std::string> TableChanges::finish()
     return result;
 }
 
-StepSummary StepSummary::of(const std::vector<std::string>& parts, SQLite::Statement& nameOf)
+bool StepSummary::note(int op, long long key, std::uint64_t fields)
+{
+    const bool first = inserted + updated + deleted == 0;
+    (op == SQLITE_INSERT ? inserted : op == SQLITE_DELETE ? deleted : updated) += 1;
+    if (op == SQLITE_UPDATE && !first && firstUpdated) moreUpdated = true;
+    // An update names the step over an insert beside it: adding a spouse is a change of the spouses.
+    if (!first && !(op == SQLITE_UPDATE && !firstUpdated)) return false;
+    firstUpdated = op == SQLITE_UPDATE;
+    firstFields = fields;
+    if (firstUpdated) namingUpdate = key;
+    return true;
+}
+
+StepSummary StepSummary::of(const std::vector<std::string>& parts)
 {
     StepSummary s;
-    // The update that names the step, read once the changes are counted.
-    std::optional<std::int64_t> namingUpdate;
     for (const std::string& part : parts) {
         sqlite3_changeset_iter* it = nullptr;
         if (sqlite3changeset_start(&it, static_cast<int>(part.size()), const_cast<char*>(part.data())) != SQLITE_OK) {
@@ -244,38 +268,35 @@ StepSummary StepSummary::of(const std::vector<std::string>& parts, SQLite::State
             int op = 0;
             int indirect = 0;
             sqlite3changeset_op(it, &table, &columns, &op, &indirect);
-            const bool first = s.inserted + s.updated + s.deleted == 0;
-            (op == SQLITE_INSERT ? s.inserted : op == SQLITE_DELETE ? s.deleted : s.updated) += 1;
-            if (op == SQLITE_UPDATE && !first && s.firstUpdated) s.moreUpdated = true;
-            // An update names the step over an insert beside it: adding a spouse is a change of the
-            // spouses.
-            if (!first && !(op == SQLITE_UPDATE && !s.firstUpdated)) continue;
-            s.firstUpdated = op == SQLITE_UPDATE;
-            s.firstFields = 0;
             sqlite3_value* v = nullptr;
+            std::uint64_t fields = 0;
             if (op == SQLITE_UPDATE) {
                 for (int i = 1; i < columns && i <= 64; ++i) {
                     sqlite3changeset_new(it, i, &v);
-                    if (v) s.firstFields |= std::uint64_t{1} << (i - 1);
+                    if (v) fields |= std::uint64_t{1} << (i - 1);
                 }
-                sqlite3changeset_old(it, 0, &v);
-                namingUpdate = sqlite3_value_int64(v);
-            } else {
+            }
+            sqlite3changeset_old(it, 0, &v);
+            const long long key = op == SQLITE_INSERT ? 0 : sqlite3_value_int64(v);
+            if (s.note(op, key, fields) && op != SQLITE_UPDATE) {
                 (op == SQLITE_INSERT ? sqlite3changeset_new : sqlite3changeset_old)(it, NameField.position + 1, &v);
                 s.firstName = textOf(v);
             }
         }
         sqlite3changeset_finalize(it);
     }
-    if (s.firstUpdated && namingUpdate) {
-        nameOf.bind(1, static_cast<int64_t>(*namingUpdate));
-        if (nameOf.executeStep()) {
-            const SQLite::Column name = nameOf.getColumn(0);
-            if (name.isText()) s.firstName = QString::fromUtf8(name.getText(), name.getBytes());
-        }
-        nameOf.reset();
-    }
     return s;
+}
+
+void StepSummary::readName(SQLite::Statement& nameOf)
+{
+    if (!firstUpdated || !namingUpdate) return;
+    nameOf.bind(1, static_cast<int64_t>(*namingUpdate));
+    if (nameOf.executeStep()) {
+        const SQLite::Column name = nameOf.getColumn(0);
+        if (name.isText()) firstName = QString::fromUtf8(name.getText(), name.getBytes());
+    }
+    nameOf.reset();
 }
 
 void StepSummary::merge(const StepSummary& later)

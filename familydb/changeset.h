@@ -23,6 +23,35 @@ class Database;
 class Statement;
 } // namespace SQLite
 
+// For table Individual, what a step did to which individuals: enough to name the step.
+struct StepSummary {
+    long long inserted = 0;
+    long long updated = 0;
+    long long deleted = 0;
+    // The first individual changed, with its name after the change (before, when deleted), and the
+    // fields an update changed, as bits by position.
+    QString firstName;
+    std::uint64_t firstFields = 0;
+    bool firstUpdated = false;
+    // Another individual was updated too.
+    bool moreUpdated = false;
+
+    // The update whose individual names the step; its name is read once the changes are all noted.
+    std::optional<long long> namingUpdate;
+
+    // Notes one more change of the row `key`; fields are the columns an update changed. True when
+    // this change names the step: the caller then gives firstName for an insert or delete.
+    bool note(int op, long long key, std::uint64_t fields);
+    // What the finished changesets of table Individual did.
+    static StepSummary of(const std::vector<std::string>& parts);
+    // The name of the updated individual that names the step, read from the file inside the
+    // transaction that changed it by `nameOf` (its rowid bound as ?1).
+    void readName(SQLite::Statement& nameOf);
+    void merge(const StepSummary& later);
+    // "Birth place of John Calder", "Adding Mary Bell", "Delete of Ann Lee", "Changes to 12 individuals".
+    QString name() const;
+};
+
 // The changes of one table, as the preupdate hook reports them, cut into changesets of a bounded size.
 class TableChanges
 {
@@ -32,8 +61,9 @@ public:
 
     TableChanges(std::string table, int columns);
 
-    // One row as the hook reports it: op is SQLITE_INSERT, SQLITE_UPDATE or SQLITE_DELETE.
-    void add(sqlite3* db, int op, std::int64_t oldKey, std::int64_t newKey);
+    // One row as the hook reports it: op is SQLITE_INSERT, SQLITE_UPDATE or SQLITE_DELETE. An update
+    // known to set only some columns (bits by position; 0 for any) has only those compared.
+    void add(sqlite3* db, int op, std::int64_t oldKey, std::int64_t newKey, std::uint64_t only = 0);
     // The deletion of the row a statement has stepped to, its columns after the first (the rowid).
     void addDeleted(std::int64_t key, sqlite3_stmt* row);
     const std::string& table() const noexcept { return m_table; }
@@ -44,6 +74,11 @@ public:
     // The changesets, finished; a row changed more than once is merged into one change, as the session
     // extension does, so that each changeset names each row at most once.
     std::vector<std::string> finish();
+    // What the finished changesets did, counted as the changes came rather than read from them again.
+    StepSummary summary(const std::vector<std::string>& finished) const
+    {
+        return m_merged ? StepSummary::of(finished) : m_tally;
+    }
     // The changesets so far, unmerged, for a caller that knows no row repeats in them; the table's
     // next change starts a changeset of its own.
     std::vector<std::string> takeParts();
@@ -60,31 +95,13 @@ private:
     std::size_t m_bytes = 0;
     std::string m_current;
     std::vector<std::int64_t> m_keys;
+    StepSummary m_tally;
+    bool m_merged = false;
     // The old and new values of an update, kept between rows to spare their allocation.
     std::vector<sqlite3_value*> m_before;
     std::vector<sqlite3_value*> m_after;
     std::vector<char> m_changed;
-};
-
-// For table Individual, what a step did to which individuals: enough to name the step.
-struct StepSummary {
-    long long inserted = 0;
-    long long updated = 0;
-    long long deleted = 0;
-    // The first individual changed, with its name after the change (before, when deleted), and the
-    // fields an update changed, as bits by position.
-    QString firstName;
-    std::uint64_t firstFields = 0;
-    bool firstUpdated = false;
-    // Another individual was updated too.
-    bool moreUpdated = false;
-
-    // What the finished changesets of table Individual did; the name of an updated individual is read
-    // from the file, inside the transaction that changed it, by `nameOf` (its rowid bound as ?1).
-    static StepSummary of(const std::vector<std::string>& parts, SQLite::Statement& nameOf);
-    void merge(const StepSummary& later);
-    // "Birth place of John Calder", "Adding Mary Bell", "Delete of Ann Lee", "Changes to 12 individuals".
-    QString name() const;
+    bool m_individual;
 };
 
 // A record that a step changed and the file no longer holds as the step left it.

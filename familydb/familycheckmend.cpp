@@ -1,6 +1,7 @@
 #include "familycheckmend.h"
 
 #include "gedcomkept.h"
+#include "history.h"
 #include "largercache.h"
 #include "relations.h"
 #include "rename.h"
@@ -219,6 +220,7 @@ private:
                 update->bind(k++);
         }
         update->bind(k, static_cast<int64_t>(rowid));
+        const UpdatedColumns only(m_db, m_changed);
         update->exec();
     }
 

@@ -16,6 +16,12 @@ constexpr int SpouseCapacity = SpouseSlots.capacity();
 constexpr int ChildCapacity = ChildSlots.capacity();
 constexpr int SiblingCapacity = SiblingSlots.capacity();
 
+inline std::uint32_t dateNumber(QDate date)
+{
+    return static_cast<std::uint32_t>(date.year()) * Years + static_cast<std::uint32_t>(date.month()) * 100 +
+           static_cast<std::uint32_t>(date.day());
+}
+
 // A date held as yyyymmdd, as the record view shows it.
 QString dateText(std::uint32_t date);
 

@@ -123,10 +123,22 @@ void History::preupdate(void* self, sqlite3* db, int op, const char* schema, con
     if (!h->m_recording || std::strcmp(schema, "main") != 0 || ourTable(table)) return;
     // Nothing may leave this C callback: a failure here fails the commit instead.
     try {
-        h->changesOf(table, sqlite3_preupdate_count(db)).add(db, op, oldKey, newKey);
+        // What a trigger writes is not what the statement said it sets.
+        const std::uint64_t only = sqlite3_preupdate_depth(db) == 0 ? h->m_updatesSet : 0;
+        h->changesOf(table, sqlite3_preupdate_count(db)).add(db, op, oldKey, newKey, only);
     } catch (...) {
         h->m_failed = true;
     }
+}
+
+UpdatedColumns::UpdatedColumns(Database& db, std::uint64_t columns) : m_history(db.history())
+{
+    if (m_history) m_history->m_updatesSet = columns;
+}
+
+UpdatedColumns::~UpdatedColumns()
+{
+    if (m_history) m_history->m_updatesSet = 0;
 }
 
 TableChanges& History::changesOf(const char* table, int columns)
@@ -201,7 +213,9 @@ void History::beforeCommit()
         std::vector<std::string> finished = t->finish();
         if (sqlite3_stricmp(t->table().c_str(), "Individual") == 0)
             summary = storage([&] {
-                return StepSummary::of(finished, cached("SELECT Name FROM Individual WHERE rowid = ?1"));
+                StepSummary s = t->summary(finished);
+                s.readName(cached("SELECT Name FROM Individual WHERE rowid = ?1"));
+                return s;
             });
         for (std::string& part : finished)
             parts.push_back(std::move(part));

@@ -13,6 +13,7 @@
 #include <vector>
 
 class Database;
+class History;
 namespace SQLite
 {
 class Statement;
@@ -46,6 +47,21 @@ public:
     ~HistoryGesture();
     HistoryGesture(const HistoryGesture&) = delete;
     HistoryGesture& operator=(const HistoryGesture&) = delete;
+};
+
+// While one lives, the updates that the connection's statements make themselves (a trigger's are not
+// theirs) set only these columns, as bits by position: recording them reads only those. For a writer
+// that sets a few columns of each of a million rows.
+class UpdatedColumns
+{
+public:
+    UpdatedColumns(Database& db, std::uint64_t columns);
+    ~UpdatedColumns();
+    UpdatedColumns(const UpdatedColumns&) = delete;
+    UpdatedColumns& operator=(const UpdatedColumns&) = delete;
+
+private:
+    History* m_history;
 };
 
 // The history of one open family file, kept in the file itself (tables UndoStep and UndoChange) and
@@ -94,6 +110,7 @@ public:
 
 private:
     friend class Database;
+    friend class UpdatedColumns;
     // Database's transaction points.
     void beforeBegin();
     void began();
@@ -141,6 +158,7 @@ private:
     // Its statements prepared once for every undo and redo, until another connection commits.
     std::unique_ptr<ChangeApplier> m_applier;
     bool m_recording = false;
+    std::uint64_t m_updatesSet = 0;
     bool m_replaying = false;
     bool m_failed = false;
     std::vector<std::unique_ptr<TableChanges>> m_tables;

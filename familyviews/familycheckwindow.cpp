@@ -9,12 +9,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -52,89 +50,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 
 } // namespace
 
-void FindingsModel::setCheck(const FamilyCheck* check)
-{
-    beginResetModel();
-    m_check = check;
-    m_groups.clear();
-    if (check) {
-        const std::vector<Finding>& all = check->findings();
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            const FindingGroup g = groupOf(all[i].kind);
-            if (m_groups.empty() || m_groups.back().group != g) m_groups.push_back({g, i, 0});
-            ++m_groups.back().count;
-        }
-    }
-    endResetModel();
-}
-
-const Finding* FindingsModel::finding(const QModelIndex& index) const
-{
-    if (!index.isValid() || index.internalId() == 0) return nullptr;
-    const Group& g = m_groups[index.internalId() - 1];
-    return &m_check->findings()[g.begin + static_cast<std::size_t>(index.row())];
-}
-
-QModelIndex FindingsModel::index(int row, int column, const QModelIndex& parent) const
-{
-    if (!hasIndex(row, column, parent)) return {};
-    if (!parent.isValid()) return createIndex(row, column, quintptr(0));
-    return createIndex(row, column, quintptr(parent.row() + 1));
-}
-
-QModelIndex FindingsModel::parent(const QModelIndex& index) const
-{
-    if (!index.isValid() || index.internalId() == 0) return {};
-    return createIndex(static_cast<int>(index.internalId() - 1), 0, quintptr(0));
-}
-
-int FindingsModel::rowCount(const QModelIndex& parent) const
-{
-    if (!parent.isValid()) return static_cast<int>(m_groups.size());
-    if (parent.internalId() != 0 || parent.column() != 0) return 0;
-    return static_cast<int>(m_groups[static_cast<std::size_t>(parent.row())].count);
-}
-
-int FindingsModel::columnCount(const QModelIndex&) const
-{
-    return 2;
-}
-
-QVariant FindingsModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
-    if (const Finding* f = finding(index))
-        return index.column() == 0 ? m_check->text(*f) : m_check->mendText(*f);
-    if (index.column() != 0) return {};
-    const Group& g = m_groups[static_cast<std::size_t>(index.row())];
-    return QStringLiteral("%1 (%2)").arg(groupTitle(g.group)).arg(g.count);
-}
-
-Qt::ItemFlags FindingsModel::flags(const QModelIndex& index) const
-{
-    if (!index.isValid()) return Qt::NoItemFlags;
-    const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    return index.internalId() == 0 ? flags : flags | Qt::ItemNeverHasChildren;
-}
-
-void FindingsModel::writeText(const std::function<void(const QString& line)>& line) const
-{
-    if (!m_check) return;
-    for (const Group& g : m_groups) {
-        line(QStringLiteral("%1 (%2)").arg(groupTitle(g.group)).arg(g.count));
-        for (std::size_t i = g.begin; i < g.begin + g.count; ++i) {
-            const Finding& f = m_check->findings()[i];
-            line(QStringLiteral("  ") + m_check->text(f) + QStringLiteral("\t") + m_check->mendText(f));
-        }
-    }
-}
-
-QVariant FindingsModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    return section == 0 ? QStringLiteral("Finding") : QStringLiteral("Mend");
-}
-
 frmFamilyCheck::frmFamilyCheck(frmMain& main) : QDialog(&main), m_main(main)
 {
     setObjectName(QStringLiteral("frmFamilyCheck"));
@@ -145,7 +60,7 @@ frmFamilyCheck::frmFamilyCheck(frmMain& main) : QDialog(&main), m_main(main)
     labSummary = new QLabel(this);
     labSummary->setObjectName(QStringLiteral("labSummary"));
     labSummary->setWordWrap(true);
-    treeFindings = makeFindingsView();
+    listFindings = makeFindingsView();
     tFinding = new PlainTextBox(this);
     tFinding->setObjectName(QStringLiteral("tFinding"));
     tFinding->setReadOnly(true);
@@ -172,7 +87,7 @@ frmFamilyCheck::frmFamilyCheck(frmMain& main) : QDialog(&main), m_main(main)
     buttons->addWidget(cClose);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(labSummary);
-    layout->addWidget(treeFindings, 1);
+    layout->addWidget(listFindings, 1);
     layout->addWidget(tFinding);
     layout->addWidget(tChanges);
     layout->addLayout(buttons);
@@ -189,31 +104,26 @@ frmFamilyCheck::frmFamilyCheck(frmMain& main) : QDialog(&main), m_main(main)
     runCheck();
 }
 
-QTreeView* frmFamilyCheck::makeFindingsView()
+FindingsList* frmFamilyCheck::makeFindingsView()
 {
-    auto* view = new QTreeView(this);
-    view->setObjectName(QStringLiteral("treeFindings"));
+    auto* view = new FindingsList(this);
+    view->setObjectName(QStringLiteral("listFindings"));
     view->setModel(&m_model);
-    view->setUniformRowHeights(true);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->header()->setStretchLastSection(false);
-    view->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    view->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     view->installEventFilter(this);
-    connect(view, &QTreeView::doubleClicked, this, [this] { m_main.runGuarded([this] { cShow_Click(); }); });
+    connect(view, &FindingsList::doubleClicked, this, [this] { m_main.runGuarded([this] { cShow_Click(); }); });
     connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateButtons(); });
     return view;
 }
 
 frmFamilyCheck::~frmFamilyCheck()
 {
-    treeFindings->removeEventFilter(this);
+    listFindings->removeEventFilter(this);
 }
 
 bool frmFamilyCheck::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == treeFindings && event->type() == QEvent::KeyPress) {
+    if (watched == listFindings && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             m_main.runGuarded([this] { cShow_Click(); });
@@ -246,16 +156,16 @@ void frmFamilyCheck::runCheck()
                                   .arg(found)
                                   .arg(found == 1 ? QStringLiteral("finding") : QStringLiteral("findings"))
                                   .arg(m_check->recordCount()));
-    treeFindings->expandAll();
-    const QModelIndex first = m_model.index(0, 0, m_model.index(0, 0));
-    if (first.isValid()) treeFindings->setCurrentIndex(first);
-    treeFindings->setFocus();
+    // The first finding, below its group's heading.
+    const QModelIndex first = m_model.index(1, 0);
+    if (first.isValid()) listFindings->setCurrentIndex(first);
+    listFindings->setFocus();
     updateButtons();
 }
 
 void frmFamilyCheck::updateButtons()
 {
-    const Finding* f = m_model.finding(treeFindings->currentIndex());
+    const Finding* f = m_model.finding(listFindings->currentIndex());
     cShow->setEnabled(f && m_check->rowidToShow(*f) != 0);
     cMend->setEnabled(f && f->mend == Mendable::Yes);
     cMendAll->setEnabled(m_anyMend);
@@ -305,7 +215,7 @@ void frmFamilyCheck::showChanges(const QString& heading, const QStringList& chan
 
 void frmFamilyCheck::cShow_Click()
 {
-    const Finding* f = m_model.finding(treeFindings->currentIndex());
+    const Finding* f = m_model.finding(listFindings->currentIndex());
     if (!f || m_check->rowidToShow(*f) == 0) return;
     m_chosen = m_check->rowidToShow(*f);
     accept();
@@ -325,7 +235,7 @@ bool frmFamilyCheck::confirmReplacements(const std::vector<MendStep>& steps)
 
 void frmFamilyCheck::cMend_Click()
 {
-    const Finding* f = m_model.finding(treeFindings->currentIndex());
+    const Finding* f = m_model.finding(listFindings->currentIndex());
     if (!f || f->mend != Mendable::Yes) return;
     const std::vector<MendStep> steps = m_check->mendSteps(*f);
     if (f->kind == FindingKind::NamesAlike && !confirmReplacements(steps)) return;
@@ -347,14 +257,9 @@ void frmFamilyCheck::cMendAll_Click()
     const bool replaceNames = confirmReplacements(replacements);
     if (!m_main.BackUpBefore(QStringLiteral("Mend all"))) return;
     // Mend all's first round takes the window's check, which it lets go before it writes, so that a
-    // large family is neither read again nor held twice. The view keeps the room of its rows when they
-    // go, so a fresh view takes its place.
+    // large family is neither read again nor held twice.
     m_model.setCheck(nullptr);
     std::unique_ptr<FamilyCheck> checked = std::move(m_check);
-    QTreeView* fresh = makeFindingsView();
-    delete layout()->replaceWidget(treeFindings, fresh);
-    delete treeFindings;
-    treeFindings = fresh;
     std::optional<QStringList> mended;
     {
         WorkProgress progress(this, Title, QString(), QStringLiteral("Cancel"));

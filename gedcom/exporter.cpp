@@ -33,7 +33,7 @@ void Exporter::readRecords()
         m_sex.push_back(sex == QLatin1String("Male") ? 'M' : sex == QLatin1String("Female") ? 'F' : 0);
         for (const KeptRecord& kept : r.kept) {
             const QString xref = keptXref(kept.lines);
-            if (xref.isEmpty() || keptTag(kept.lines) != QLatin1String("INDI")) continue;
+            if (xref.isEmpty() || TagOf(keptTag(kept.lines)) != Tag::Indi) continue;
             m_keptXrefAt.push_back({m_recordCount, static_cast<int>(m_keptXrefs.size())});
             m_keptXrefs += xref.toUtf8();
             break;
@@ -56,19 +56,20 @@ void Exporter::readRecords()
             const QString xref = keptXref(kept->lines);
             noteKeptId(xref);
             const QString tag = m_restore.value(keptTag(kept->lines), keptTag(kept->lines));
+            const Tag id = TagOf(tag);
             // A header kept from a 7.0 export names the tags its extension lines were.
-            if (tag == QLatin1String("HEAD") && !is70()) m_restore = RestoredTags(ReadKept(kept->lines));
+            if (id == Tag::Head && !is70()) m_restore = RestoredTags(ReadKept(kept->lines));
             if (is70() && !xref.isEmpty())
-                m_keptTags.insert(xref, tag == QLatin1String("NOTE") ? QStringLiteral("SNOTE") : tag);
+                m_keptTags.insert(xref, id == Tag::Note ? TagText(Tag::Snote) : tag);
             if (!is70() && m_restore.contains(InlineTag) && kept->lines.contains(QLatin1String("\r\n1 _INLINE "))) {
                 GedcomRecord made = ReadKept(kept->lines);
                 QStringList left;
                 To551(made, left, m_restore);
                 m_inline.insert(xref, std::move(made));
             }
-            if (tag == QLatin1String("NOTE") || tag == QLatin1String("SNOTE"))
+            if (id == Tag::Note || id == Tag::Snote)
                 m_noteTexts.insert(xref, ReadKept(kept->lines).at(0).value);
-            else if (tag == QLatin1String("SUBM") || tag == QLatin1String("SUBN"))
+            else if (id == Tag::Subm || id == Tag::Subn)
                 m_keptHeadTargets.insert(xref);
         }
     }
@@ -145,6 +146,34 @@ QString Exporter::xrefOfFamily(int f) const
 {
     const int kept = m_families[static_cast<size_t>(f)].kept;
     return kept == NoOne ? freeId(QLatin1Char('F'), f + 1) : m_keptFamilyIds[static_cast<size_t>(kept)];
+}
+
+std::optional<Exporter::MadeId> Exporter::madeId(char kind, int index) const
+{
+    if (kind == 'I' ? keptXrefOf(index).has_value() : m_families[static_cast<size_t>(index)].kept != NoOne)
+        return std::nullopt;
+    const std::vector<int>& numbers = m_keptNumbers[kind == 'F'];
+    if (std::binary_search(numbers.begin(), numbers.end(), index + 1)) return std::nullopt;
+    MadeId id;
+    id.text[0] = kind;
+    id.size = std::to_chars(id.text + 1, std::end(id.text), index + 1).ptr - id.text;
+    return id;
+}
+
+void Exporter::writeRecordOf(GedcomWriter& out, char kind, int index, QStringView tag) const
+{
+    if (const auto id = madeId(kind, index))
+        out.madeRecord(id->view(), tag);
+    else
+        out.record(kind == 'I' ? xrefOfPerson(index) : xrefOfFamily(index), tag.toString());
+}
+
+void Exporter::writePointerTo(GedcomWriter& out, int level, QStringView tag, char kind, int index) const
+{
+    if (const auto id = madeId(kind, index))
+        out.madePointer(level, tag, id->view());
+    else
+        out.pointer(level, tag.toString(), kind == 'I' ? xrefOfPerson(index) : xrefOfFamily(index));
 }
 
 // The person a kept pointer names: a kept id, or the id the export gives a record of its own.
@@ -232,38 +261,38 @@ QStringList Exporter::madeExtensions() const
 
 void Exporter::writeHeader(GedcomWriter& out, QDate today, const QString& submitter, const QStringList& schema) const
 {
-    out.text(0, QStringLiteral("HEAD"));
+    out.text(0, TagText(Tag::Head));
     if (is70()) {
-        out.text(1, QStringLiteral("GEDC"));
-        out.text(2, QStringLiteral("VERS"), QStringLiteral("7.0"));
+        out.text(1, TagText(Tag::Gedc));
+        out.text(2, TagText(Tag::Vers), QStringLiteral("7.0"));
     }
-    out.text(1, QStringLiteral("SOUR"), QStringLiteral("QUENDRY"));
-    out.text(2, QStringLiteral("VERS"), QStringLiteral(QUENDRY_VERSION));
-    out.text(2, QStringLiteral("NAME"), QStringLiteral("Quendry"));
-    out.text(1, QStringLiteral("DATE"), GedcomDate(today));
-    out.pointer(1, QStringLiteral("SUBM"), submitter);
+    out.text(1, TagText(Tag::Sour), QStringLiteral("QUENDRY"));
+    out.text(2, TagText(Tag::Vers), QStringLiteral(QUENDRY_VERSION));
+    out.text(2, TagText(Tag::Name), QStringLiteral("Quendry"));
+    out.text(1, TagText(Tag::Date), GedcomDate(today));
+    out.pointer(1, TagText(Tag::Subm), submitter);
     if (is70()) {
-        if (!schema.isEmpty()) out.text(1, QStringLiteral("SCHMA"));
+        if (!schema.isEmpty()) out.text(1, TagText(Tag::Schma));
         for (const QString& tag : schema)
-            out.text(2, QStringLiteral("TAG"), tag);
+            out.text(2, TagText(Tag::SchemaTag), tag);
         return;
     }
-    out.text(1, QStringLiteral("GEDC"));
-    out.text(2, QStringLiteral("VERS"), QStringLiteral("5.5.1"));
-    out.text(2, QStringLiteral("FORM"), QStringLiteral("LINEAGE-LINKED"));
-    out.text(1, QStringLiteral("CHAR"), QStringLiteral("UTF-8"));
+    out.text(1, TagText(Tag::Gedc));
+    out.text(2, TagText(Tag::Vers), QStringLiteral("5.5.1"));
+    out.text(2, TagText(Tag::Form), QStringLiteral("LINEAGE-LINKED"));
+    out.text(1, TagText(Tag::Char), QStringLiteral("UTF-8"));
 }
 
 // Kept records by their ids, then the ids the export gives records and families of its own.
 QString Exporter::recordTag70(const QString& xref) const
 {
     if (const auto it = m_keptTags.constFind(xref); it != m_keptTags.cend()) return *it;
-    if (xref == QLatin1String("U1")) return QStringLiteral("SUBM");
-    if (personOfXref(xref) != NoOne) return QStringLiteral("INDI");
+    if (xref == QLatin1String("U1")) return TagText(Tag::Subm);
+    if (personOfXref(xref) != NoOne) return TagText(Tag::Indi);
     bool number = false;
     const int f = xref.startsWith(QLatin1Char('F')) ? xref.mid(1).toInt(&number) - 1 : NoOne;
     if (number && f >= 0 && f < static_cast<int>(m_families.size()) && xrefOfFamily(f) == xref)
-        return QStringLiteral("FAM");
+        return TagText(Tag::Fam);
     return {};
 }
 
@@ -311,14 +340,14 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
     const KeptRows rows = m_keptRows ? m_keptRows() : KeptRows([] { return std::optional<KeptRecord>(); });
     std::optional<KeptRecord> next = rows();
     GedcomRecord head;
-    if (next && keptTag(next->lines) == QLatin1String("HEAD")) {
+    if (next && TagOf(keptTag(next->lines)) == Tag::Head) {
         head = keptRecord(next->lines, NoOne);
         next = rows();
     }
     // The extension tags the header documents: those a 7.0 file defined, and those the export makes.
     QStringList schema;
     if (is70()) {
-        if (const int kept = head.lines().empty() ? -1 : head.child(0, QStringLiteral("SCHMA")); kept >= 0) {
+        if (const int kept = head.lines().empty() ? -1 : head.child(0, TagText(Tag::Schma)); kept >= 0) {
             for (const int c : head.children(kept))
                 schema << head.at(c).value;
             head.at(kept).tag.clear();
@@ -334,8 +363,9 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
     if (head.lines().size() > 0) {
         for (const int c : head.children(0)) {
             const GedcomLine& l = head.at(c);
-            const bool submitterLine = l.tag == QLatin1String("SUBM");
-            if (submitterLine || l.tag == QLatin1String("SUBN")) {
+            const Tag tag = TagOf(l.tag);
+            const bool submitterLine = tag == Tag::Subm;
+            if (submitterLine || tag == Tag::Subn) {
                 // Only once, and only to a record kept beside.
                 if (!l.pointer || !m_keptHeadTargets.contains(l.value) ||
                     (submitterLine && submitter != QLatin1String("U1")))
@@ -353,8 +383,8 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
     for (const int c : headLines)
         WriteSubtree(out, head, c);
     if (submitter == QLatin1String("U1")) {
-        out.record(QStringLiteral("U1"), QStringLiteral("SUBM"));
-        out.text(1, QStringLiteral("NAME"), ExportSubmitterName);
+        out.record(QStringLiteral("U1"), TagText(Tag::Subm));
+        out.text(1, TagText(Tag::Name), ExportSubmitterName);
     }
 
     const ProgressStep step(progress, QStringLiteral("Writing GEDCOM"), people);
@@ -362,13 +392,13 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
     // that order again: the others of them (families, sources, notes) between the individuals' own.
     auto writeKeptBefore = [&](long long id) {
         for (; next && next->id < id; next = rows()) {
-            const QString tag = keptTag(next->lines);
-            if (tag == QLatin1String("INDI") || tag == QLatin1String("HEAD")) continue;
+            const Tag tag = TagOf(keptTag(next->lines));
+            if (tag == Tag::Indi || tag == Tag::Head) continue;
             if (m_inline.contains(keptXref(next->lines))) continue; // written inline where it is named
             const auto family = m_familyOfKept.constFind(next->id);
             if (family == m_familyOfKept.cend()) {
                 WriteSubtree(out, keptRecord(next->lines, NoOne), 0);
-                if (tag == QLatin1String("FAM")) ++m_keptFamiliesAlone;
+                if (tag == Tag::Fam) ++m_keptFamiliesAlone;
             } else if (*family != NoOne) {
                 writeKeptFamily(out, *family, keptRecord(next->lines, NoOne));
             }
@@ -377,11 +407,24 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
     // Individuals without a kept record of their own, the persons only a relation names and the families
     // the import did not keep are written a batch at a time on other threads; what was kept goes out
     // here, in its place among them.
-    PartWriters parts(out, m_report.notCarried);
+    OrderedTasks<WrittenPart> parts;
+    const auto handOn = [&](WrittenPart&& part) {
+        out.lines(part.lines);
+        for (ReportItem& item : part.said)
+            m_report.notCarried.push_back(std::move(item));
+    };
+    const auto addPart = [&](auto write) {
+        if (parts.full()) handOn(parts.take());
+        parts.add([write = std::move(write), version = m_options.version] { return FormatPart(version, write); });
+    };
+    const auto finishParts = [&] {
+        while (!parts.empty())
+            handOn(parts.take());
+    };
     std::vector<std::pair<int, IndividualRecord>> batch;
     const auto writeBatch = [&] {
         if (batch.empty()) return;
-        parts.add([this, &famc, &fams, records = std::move(batch)](GedcomWriter& part, Said& said) {
+        addPart([this, &famc, &fams, records = std::move(batch)](GedcomWriter& part, Said& said) {
             for (const auto& [person, record] : records)
                 writeIndividual(part, person, &record, famc, fams, said);
         });
@@ -391,45 +434,49 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
     // The name and the links come from the earlier passes.
     m_scan(RecordPart::Sex | RecordPart::Events | RecordPart::Kept, [&](const IndividualRecord& record) {
         const auto own = std::find_if(record.kept.begin(), record.kept.end(), [](const KeptRecord& kept) {
-            return keptTag(kept.lines) == QLatin1String("INDI");
+            return TagOf(keptTag(kept.lines)) == Tag::Indi;
         });
         if (own == record.kept.end()) {
             batch.emplace_back(p, record);
             if (batch.size() == BatchSize) writeBatch();
         } else {
             writeBatch();
-            parts.finish();
+            finishParts();
             writeKeptBefore(own->id);
-            writeKeptIndividual(out, p, record, *own, famc, fams);
+            // What the conversion of the kept record leaves out is said first, then what its writing does.
+            const GedcomRecord lines = keptRecord(own->lines, p);
+            Said said;
+            writeKeptIndividual(out, p, record, *own, lines, famc, fams, said);
+            for (ReportItem& item : said)
+                m_report.notCarried.push_back(std::move(item));
         }
         Advance(progress, ++p);
     });
     writeBatch();
-    parts.finish();
+    finishParts();
     writeKeptBefore(std::numeric_limits<long long>::max());
     for (; p < people; p = std::min(people, p + BatchSize)) {
-        parts.add(
-            [this, &famc, &fams, first = p, last = std::min(people, p + BatchSize)](GedcomWriter& part,
-                                                                                    Said& said) {
-                for (int q = first; q < last; ++q)
-                    writeIndividual(part, q, nullptr, famc, fams, said);
-            });
+        addPart([this, &famc, &fams, first = p, last = std::min(people, p + BatchSize)](GedcomWriter& part,
+                                                                                         Said& said) {
+            for (int q = first; q < last; ++q)
+                writeIndividual(part, q, nullptr, famc, fams, said);
+        });
         Advance(progress, std::min(people, p + BatchSize));
     }
     const int families = static_cast<int>(m_families.size());
     for (int f = 0; f < families; f += BatchSize) {
-        parts.add([this, first = f, last = std::min(families, f + BatchSize)](GedcomWriter& part, Said&) {
+        addPart([this, first = f, last = std::min(families, f + BatchSize)](GedcomWriter& part, Said&) {
             for (int g = first; g < last; ++g) {
                 if (m_families[static_cast<size_t>(g)].kept == NoOne) writeFamily(part, g);
             }
         });
     }
-    parts.finish();
+    finishParts();
     if (m_to70) {
         for (const GedcomRecord& added : m_to70->added())
             WriteSubtree(out, added, 0);
     }
-    out.text(0, QStringLiteral("TRLR"));
+    out.text(0, TagText(Tag::Trlr));
     out.flush();
 
     m_report.individuals = people;

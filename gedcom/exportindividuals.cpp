@@ -1,7 +1,5 @@
 #include "exporting.h"
 
-#include <QScopeGuard>
-
 // Each individual's INDI record: from the columns, or from what an import kept with the columns' changes.
 namespace exporting
 {
@@ -21,17 +19,68 @@ QString Exporter::placeText(const QString& place) const
 // A note the remark or a kept line gives: a NOTE, or a pointer to a shared note.
 bool isNote(const GedcomLine& l)
 {
-    return l.tag == QLatin1String("NOTE") || (l.tag == QLatin1String("SNOTE") && l.pointer);
+    const Tag tag = TagOf(l.tag);
+    return tag == Tag::Note || (tag == Tag::Snote && l.pointer);
 }
 
 QString lineBreaks(QString text)
 {
+    const auto control = [](QChar c) { return c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\t'); };
+    // Most remarks hold none: shared as they are, without a copy.
+    if (std::none_of(text.cbegin(), text.cend(), control)) return text;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     for (QChar& c : text) {
-        if (c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\t')) c = QLatin1Char(' ');
+        if (control(c)) c = QLatin1Char(' ');
     }
     return text;
+}
+
+// The NAME value of a name that needs none of SplitName's work on a QString, written from its UTF-8
+// bytes: single blanks between its words, no slash, no line break or other control, nothing beyond ASCII
+// that might be a blank (the lead bytes of U+0085, U+00A0, U+1680, U+2000 to U+205F and U+3000), and not
+// ending in a parenthesis, which might be an import's distinction. The bytes come from a QString, so they
+// are valid UTF-8.
+bool plainNameValue(QByteArrayView name, QVarLengthArray<char, 256>& value)
+{
+    if (name.isEmpty() || name.front() == ' ' || name.back() == ' ' || name.back() == ')') return false;
+    qsizetype lastBlank = -1, blanks = 0;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<uchar>(name[i]);
+        if (c < 0x20 || c == '/' || c == 0xC2 || c == 0xE1 || c == 0xE2 || c == 0xE3) return false;
+        if (c == ' ') {
+            if (name[i - 1] == ' ') return false;
+            ++blanks;
+            lastBlank = i;
+        }
+    }
+    // As SplitName reads a suffix: after at least two other words.
+    const auto isSuffix = [](QByteArrayView word) {
+        const QByteArrayView bare = word.endsWith('.') ? word.chopped(1) : word;
+        for (const char* title : {"Jr", "JR", "jr", "Sr", "SR", "sr", "Esq"}) {
+            if (bare == QByteArrayView(title)) return true;
+        }
+        return word.size() >= 2 &&
+               std::all_of(word.begin(), word.end(), [](char c) { return c == 'I' || c == 'V' || c == 'X'; });
+    };
+    QByteArrayView rest = name, suffix;
+    if (blanks >= 2 && isSuffix(name.sliced(lastBlank + 1))) {
+        suffix = name.sliced(lastBlank + 1);
+        rest = name.first(lastBlank);
+    }
+    const qsizetype surnameAt = rest.lastIndexOf(' ') + 1;
+    const auto add = [&](QByteArrayView bytes) { value.append(bytes.data(), bytes.size()); };
+    if (surnameAt > 0) {
+        add(rest.first(surnameAt));
+    }
+    add("/");
+    add(rest.sliced(surnameAt));
+    add("/");
+    if (!suffix.isEmpty()) {
+        add(" ");
+        add(suffix);
+    }
+    return true;
 }
 
 // A name an import made distinct ("Patrick Kennedy (1823)") without the part in parentheses, when another
@@ -52,18 +101,26 @@ QString Exporter::nameAsGiven(int p) const
 // slashes and kept exactly in the GIVN and SURN parts, which an import prefers when they agree.
 void Exporter::writeName(GedcomWriter& out, int p, Said& said) const
 {
-    const GedcomName name = SplitName(oneLine(nameAsGiven(p)));
     // A name that no record bears has no date, so it may be alive.
-    if (m_options.living == LivingPrivacy::Surname && m_living &&
-        (!isRecord(p) || m_living->recordMayBeAlive(p))) {
-        out.text(1, QStringLiteral("NAME"), SplitName(QStringLiteral("Living ") + name.surname).value);
+    const bool living = m_options.living == LivingPrivacy::Surname && m_living &&
+                        (!isRecord(p) || m_living->recordMayBeAlive(p));
+    if (!living) {
+        QVarLengthArray<char, 256> value;
+        if (plainNameValue(m_names.utf8(p), value)) {
+            out.textUtf8(1, TagText(Tag::Name), {value.data(), value.size()});
+            return;
+        }
+    }
+    const GedcomName name = SplitName(oneLine(nameAsGiven(p)));
+    if (living) {
+        out.text(1, TagText(Tag::Name), SplitName(QStringLiteral("Living ") + name.surname).value);
         return;
     }
-    out.text(1, QStringLiteral("NAME"), name.value);
+    out.text(1, TagText(Tag::Name), name.value);
     if (!name.slashed) return;
-    if (!name.given.isEmpty()) out.text(2, QStringLiteral("GIVN"), name.given);
-    out.text(2, QStringLiteral("SURN"), name.surname);
-    if (!name.suffix.isEmpty()) out.text(2, QStringLiteral("NSFX"), name.suffix);
+    if (!name.given.isEmpty()) out.text(2, TagText(Tag::Givn), name.given);
+    out.text(2, TagText(Tag::Surn), name.surname);
+    if (!name.suffix.isEmpty()) out.text(2, TagText(Tag::Nsfx), name.suffix);
     say(said, p, QStringLiteral("the name holds \"/\", which marks the surname in GEDCOM; written as "
                                  "NAME %1, the exact name in GIVN and SURN")
                       .arg(name.value));
@@ -75,7 +132,7 @@ void Exporter::writeSex(GedcomWriter& out, int p, const FieldValue& sex, QString
 {
     if (!sex) return;
     const QString& text = *sex;
-    out.text(1, QStringLiteral("SEX"),
+    out.text(1, TagText(Tag::Sex),
              text == QLatin1String("Male")     ? QStringLiteral("M")
              : text == QLatin1String("Female") ? QStringLiteral("F")
                                                : QStringLiteral("U"));
@@ -107,8 +164,8 @@ void Exporter::writeEvent(GedcomWriter& out, int r, const QString& tag, const Fi
     const bool hasPlace = place && !QStringView(*place).trimmed().isEmpty();
     if (!day && !hasPlace) return;
     out.text(1, tag);
-    if (day) out.text(2, QStringLiteral("DATE"), GedcomDate(*day));
-    if (hasPlace) out.text(2, QStringLiteral("PLAC"), placeText(*place));
+    if (day) out.textUtf8(2, TagText(Tag::Date), GedcomDateText(*day).bytes());
+    if (hasPlace) out.text(2, TagText(Tag::Plac), placeText(*place));
 }
 
 // A kept event with the column's date and place where they say something else: a typed day replaces a
@@ -116,7 +173,7 @@ void Exporter::writeEvent(GedcomWriter& out, int r, const QString& tag, const Fi
 // individual's events have a place column (place given, Null or not).
 void Exporter::writeKeptEvent(GedcomWriter& out, const GedcomRecord& kept, int event,
                               std::optional<QDate> day, bool columnHolds,
-                              const std::optional<FieldValue>& place)
+                              const std::optional<FieldValue>& place) const
 {
     WriteLine(out, kept.at(event));
     const int level = kept.at(event).level + 1;
@@ -124,25 +181,26 @@ void Exporter::writeKeptEvent(GedcomWriter& out, const GedcomRecord& kept, int e
     bool dated = false, placed = false;
     for (const int c : kept.children(event)) {
         const GedcomLine& l = kept.at(c);
-        if (l.tag == QLatin1String("DATE") && !dated) {
+        const Tag tag = TagOf(l.tag);
+        if (tag == Tag::Date && !dated) {
             dated = true;
             const auto keptDay = ExactGedcomDate(l.value.simplified());
             if (!columnHolds || (day ? keptDay == day : !keptDay))
                 WriteSubtree(out, kept, c);
             else if (day)
-                out.text(level, QStringLiteral("DATE"), GedcomDate(*day));
-        } else if (l.tag == QLatin1String("PLAC") && !placed && place) {
+                out.text(level, TagText(Tag::Date), GedcomDate(*day));
+        } else if (tag == Tag::Plac && !placed && place) {
             placed = true;
             if (hasPlace && **place == l.value.simplified())
                 WriteSubtree(out, kept, c);
             else if (hasPlace)
-                out.text(level, QStringLiteral("PLAC"), placeText(**place));
+                out.text(level, TagText(Tag::Plac), placeText(**place));
         } else {
             WriteSubtree(out, kept, c);
         }
     }
-    if (!dated && day && columnHolds) out.text(level, QStringLiteral("DATE"), GedcomDate(*day));
-    if (!placed && hasPlace) out.text(level, QStringLiteral("PLAC"), placeText(**place));
+    if (!dated && day && columnHolds) out.text(level, TagText(Tag::Date), GedcomDate(*day));
+    if (!placed && hasPlace) out.text(level, TagText(Tag::Plac), placeText(**place));
 }
 
 void Exporter::writeLinks(GedcomWriter& out, int p, const ListsByOwner& famc, const ListsByOwner& fams,
@@ -150,29 +208,29 @@ void Exporter::writeLinks(GedcomWriter& out, int p, const ListsByOwner& famc, co
 {
     for (int k = famc.start[static_cast<size_t>(p)]; k < famc.start[static_cast<size_t>(p) + 1]; ++k) {
         const int f = famc.items[static_cast<size_t>(k)];
-        if (!written.contains(f)) out.pointer(1, QStringLiteral("FAMC"), xrefOfFamily(f));
+        if (!written.contains(f)) writePointerTo(out, 1, TagText(Tag::Famc), 'F', f);
     }
     for (int k = fams.start[static_cast<size_t>(p)]; k < fams.start[static_cast<size_t>(p) + 1]; ++k) {
         const int f = fams.items[static_cast<size_t>(k)];
-        if (!written.contains(~f)) out.pointer(1, QStringLiteral("FAMS"), xrefOfFamily(f));
+        if (!written.contains(~f)) writePointerTo(out, 1, TagText(Tag::Fams), 'F', f);
     }
 }
 
 void Exporter::writeIndividual(GedcomWriter& out, int p, const IndividualRecord* record, const ListsByOwner& famc,
                                const ListsByOwner& fams, Said& said) const
 {
-    out.record(xrefOfPerson(p), QStringLiteral("INDI"));
+    writeRecordOf(out, 'I', p, TagText(Tag::Indi));
     writeName(out, p, said);
     if (record) {
         const IndividualRecord& r = *record;
         QStringList notes;
         writeSex(out, p, r.sex, notes, said);
-        writeEvent(out, p, QStringLiteral("BIRT"), r.birthDay, r.bornPlace, QStringLiteral("Born"), notes, said);
-        writeEvent(out, p, QStringLiteral("DEAT"), r.deathDay, r.deadPlace, QStringLiteral("Died"), notes, said);
+        writeEvent(out, p, TagText(Tag::Birt), r.birthDay, r.bornPlace, QStringLiteral("Born"), notes, said);
+        writeEvent(out, p, TagText(Tag::Deat), r.deathDay, r.deadPlace, QStringLiteral("Died"), notes, said);
         // 7.0 has no empty note.
-        if (r.remark && !(is70() && r.remark->isEmpty())) out.text(1, QStringLiteral("NOTE"), lineBreaks(*r.remark));
+        if (r.remark && !(is70() && r.remark->isEmpty())) out.text(1, TagText(Tag::Note), lineBreaks(*r.remark));
         for (const QString& note : notes)
-            out.text(1, QStringLiteral("NOTE"), lineBreaks(note));
+            out.text(1, TagText(Tag::Note), lineBreaks(note));
     }
     writeLinks(out, p, famc, fams);
 }
@@ -210,7 +268,7 @@ RemarkNotes Exporter::remarkNotes(const GedcomRecord& kept, const QString& remar
 // A name changed since the import, with what its kept NAME held below it: the pieces made to agree with
 // the new name, the rest (nickname, married name, the name's sources and notes) as it was.
 void Exporter::writeRenamed(GedcomWriter& out, int p, const GedcomRecord& kept, int nameLine,
-                            const QString& before, Said& items)
+                            const QString& before, Said& items) const
 {
     const GedcomName name = SplitName(oneLine(nameAsGiven(p)));
     writeName(out, p, items);
@@ -223,9 +281,10 @@ void Exporter::writeRenamed(GedcomWriter& out, int p, const GedcomRecord& kept, 
             continue;
         }
         if (name.slashed) continue; // writeName gave the exact pieces
-        const QString value = l.tag == QLatin1String("GIVN")   ? name.given
-                              : l.tag == QLatin1String("SURN") ? name.surname
-                              : l.tag == QLatin1String("NSFX") ? name.suffix
+        const Tag tag = TagOf(l.tag);
+        const QString value = tag == Tag::Givn   ? name.given
+                              : tag == Tag::Surn ? name.surname
+                              : tag == Tag::Nsfx ? name.suffix
                               : words.contains(l.value.simplified()) ? l.value
                                                                    : QString();
         if (value.isEmpty()) {
@@ -244,17 +303,11 @@ void Exporter::writeRenamed(GedcomWriter& out, int p, const GedcomRecord& kept, 
 
 // The kept record line by line, each line the columns hold taken from them where the user changed it;
 // the links to families come after, as the families were built.
-void Exporter::writeKeptIndividual(GedcomWriter& out, int p, const IndividualRecord& r,
-                                   const KeptRecord& kept, const ListsByOwner& famc, const ListsByOwner& fams)
+void Exporter::writeKeptIndividual(GedcomWriter& out, int p, const IndividualRecord& r, const KeptRecord& kept,
+                                   const GedcomRecord& lines, const ListsByOwner& famc, const ListsByOwner& fams,
+                                   Said& items) const
 {
-    // Into the report once the record is written, in the order said.
-    Said items;
-    const auto reported = qScopeGuard([&] {
-        for (ReportItem& item : items)
-            m_report.notCarried.push_back(std::move(item));
-    });
-    const GedcomRecord lines = keptRecord(kept.lines, p);
-    out.record(xrefOfPerson(p), QStringLiteral("INDI"));
+    out.record(xrefOfPerson(p), TagText(Tag::Indi));
     QStringList notes;
     const bool remarkAsImported = r.remark == kept.remark;
     const RemarkNotes remark =
@@ -274,7 +327,8 @@ void Exporter::writeKeptIndividual(GedcomWriter& out, int p, const IndividualRec
     QSet<int> written; // families as child, and as partner complemented
     for (const int c : lines.children(0)) {
         const GedcomLine& l = lines.at(c);
-        if (l.tag == QLatin1String("NAME") && !named) {
+        const Tag tag = TagOf(l.tag);
+        if (tag == Tag::Name && !named) {
             named = true;
             const QString given = PersonalName(lines, c);
             if (given == nameAsGiven(p) || given == m_names.at(p) ||
@@ -282,31 +336,31 @@ void Exporter::writeKeptIndividual(GedcomWriter& out, int p, const IndividualRec
                 WriteSubtree(out, lines, c);
             else
                 writeRenamed(out, p, lines, c, given, items);
-        } else if (l.tag == QLatin1String("NAME") &&
+        } else if (tag == Tag::Name &&
                    removed.contains(QStringLiteral("Also known as: ") + PersonalName(lines, c))) {
             // The user removed the name from the remark.
-    } else if (l.tag == QLatin1String("SEX") && !sexed) {
+        } else if (tag == Tag::Sex && !sexed) {
             sexed = true;
             if (r.sex)
                 writeSex(out, p, r.sex, notes, items);
             else
                 WriteSubtree(out, lines, c);
-        } else if (l.tag == QLatin1String("BIRT") && born == NoOne) {
+        } else if (tag == Tag::Birt && born == NoOne) {
             born = c;
             writeKeptEvent(out, lines, c, birthDay, true, r.bornPlace);
-        } else if (l.tag == QLatin1String("DEAT") && died == NoOne) {
+        } else if (tag == Tag::Deat && died == NoOne) {
             died = c;
             writeKeptEvent(out, lines, c, deathDay, true, r.deadPlace);
         } else if (isNote(l)) {
             if (remarkAsImported || remark.kept.contains(c)) {
                 WriteSubtree(out, lines, c);
             } else if (!noted) {
-                if (!remark.rest.isEmpty()) out.text(1, QStringLiteral("NOTE"), lineBreaks(remark.rest));
+                if (!remark.rest.isEmpty()) out.text(1, TagText(Tag::Note), lineBreaks(remark.rest));
                 noted = true;
             }
-        } else if ((l.tag == QLatin1String("FAMC") || l.tag == QLatin1String("FAMS")) && l.pointer) {
+        } else if ((tag == Tag::Famc || tag == Tag::Fams) && l.pointer) {
             // A link with lines of its own goes back when the family does.
-            const bool child = l.tag == QLatin1String("FAMC");
+            const bool child = tag == Tag::Famc;
             const ListsByOwner& links = child ? famc : fams;
             for (int k = links.start[static_cast<size_t>(p)]; k < links.start[static_cast<size_t>(p) + 1];
                  ++k) {
@@ -323,13 +377,13 @@ void Exporter::writeKeptIndividual(GedcomWriter& out, int p, const IndividualRec
     if (!named && !IsNamelessName(m_names.at(p))) writeName(out, p, items);
     if (!sexed) writeSex(out, p, r.sex, notes, items);
     if (born == NoOne)
-        writeEvent(out, p, QStringLiteral("BIRT"), r.birthDay, r.bornPlace, QStringLiteral("Born"), notes, items);
+        writeEvent(out, p, TagText(Tag::Birt), r.birthDay, r.bornPlace, QStringLiteral("Born"), notes, items);
     if (died == NoOne)
-        writeEvent(out, p, QStringLiteral("DEAT"), r.deathDay, r.deadPlace, QStringLiteral("Died"), notes, items);
-    if (!noted && !remark.rest.isEmpty()) out.text(1, QStringLiteral("NOTE"), lineBreaks(remark.rest));
+        writeEvent(out, p, TagText(Tag::Deat), r.deathDay, r.deadPlace, QStringLiteral("Died"), notes, items);
+    if (!noted && !remark.rest.isEmpty()) out.text(1, TagText(Tag::Note), lineBreaks(remark.rest));
     notes.removeDuplicates();
     for (const QString& note : notes)
-        out.text(1, QStringLiteral("NOTE"), lineBreaks(note));
+        out.text(1, TagText(Tag::Note), lineBreaks(note));
     writeLinks(out, p, famc, fams, written);
 }
 

@@ -11,16 +11,19 @@
 #include "gedcomwriter.h"
 #include "keptlines.h"
 #include "living.h"
-#include "partwriters.h"
+#include "orderedtasks.h"
 #include "progress.h"
 #include "recordlayout.h"
 #include "sametext.h"
+#include "tags.h"
 
 #include <QBuffer>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -29,6 +32,26 @@
 // gathers from the family file, and the writing of each record.
 namespace exporting
 {
+
+// What a part of an export says it could not carry as it stood.
+using Said = std::vector<ReportItem>;
+
+// A part of the GEDCOM file formatted on a thread of its own, with what it could not carry.
+struct WrittenPart {
+    QByteArray lines;
+    Said said;
+};
+
+template <class Write> WrittenPart FormatPart(GedcomVersion version, const Write& write)
+{
+    WrittenPart part;
+    QBuffer buffer(&part.lines);
+    buffer.open(QIODevice::WriteOnly);
+    GedcomWriter out(buffer, version);
+    write(out, part.said);
+    out.flush();
+    return part;
+}
 
 constexpr size_t LargeFamily = 32; // children of a family searched one by one; more keep a set
 constexpr int BatchSize = 256; // records or families in a part written on a thread of its own
@@ -85,6 +108,7 @@ class PersonNames
 public:
     int size() const { return m_texts.size(); }
     QString at(int p) const { return m_texts.at(p); }
+    QByteArrayView utf8(int p) const { return m_texts.utf8(p); }
     // The name is empty or only blanks.
     bool blank(int p) const
     {
@@ -210,6 +234,16 @@ private:
     int personOfXref(const QString& xref) const;
     QString xrefOfPerson(int p) const;
     QString xrefOfFamily(int f) const;
+    // The id the export makes for a person (I) or family (F) where no kept record holds that id: nearly
+    // every one, which is written without a string of its own.
+    struct MadeId {
+        char text[16];
+        qsizetype size = 0;
+        QLatin1StringView view() const { return {text, size}; }
+    };
+    std::optional<MadeId> madeId(char kind, int index) const;
+    void writeRecordOf(GedcomWriter& out, char kind, int index, QStringView tag) const;
+    void writePointerTo(GedcomWriter& out, int level, QStringView tag, char kind, int index) const;
     QString freeId(QChar kind, int number) const;
     void readRelatives(const IndividualRecord& record);
     void addSpouses(int r);
@@ -228,10 +262,12 @@ private:
     std::vector<int> orderedChildren(const Family& f) const;
     void writeIndividual(GedcomWriter& out, int p, const IndividualRecord* record, const ListsByOwner& famc,
                          const ListsByOwner& fams, Said& said) const;
+    // The kept record's lines as keptRecord gave them.
     void writeKeptIndividual(GedcomWriter& out, int p, const IndividualRecord& record, const KeptRecord& kept,
-                             const ListsByOwner& famc, const ListsByOwner& fams);
+                             const GedcomRecord& lines, const ListsByOwner& famc, const ListsByOwner& fams,
+                             Said& said) const;
     void writeRenamed(GedcomWriter& out, int p, const GedcomRecord& kept, int nameLine, const QString& before,
-                      Said& items);
+                      Said& items) const;
     RemarkNotes remarkNotes(const GedcomRecord& kept, const QString& remark) const;
     // A kept record as the export writes it; what has no place in the export is reported for the owner, an
     // individual, or for the record itself (NoOne).
@@ -239,7 +275,7 @@ private:
     void writeLinks(GedcomWriter& out, int p, const ListsByOwner& famc, const ListsByOwner& fams,
                     const QSet<int>& written = {}) const;
     void writeFamily(GedcomWriter& out, int f) const;
-    void writeKeptFamily(GedcomWriter& out, int f, const GedcomRecord& kept);
+    void writeKeptFamily(GedcomWriter& out, int f, const GedcomRecord& kept) const;
     void writePartners(GedcomWriter& out, const Family& fam, const GedcomRecord* kept) const;
     void writePartner(GedcomWriter& out, const QString& tag, int person, const GedcomRecord* kept) const;
     void writeChildren(GedcomWriter& out, const Family& fam, const GedcomRecord* kept) const;
@@ -251,7 +287,7 @@ private:
     void writeEvent(GedcomWriter& out, int r, const QString& tag, const FieldValue& date,
                     const FieldValue& place, const QString& label, QStringList& notes, Said& said) const;
     void writeKeptEvent(GedcomWriter& out, const GedcomRecord& kept, int event, std::optional<QDate> day,
-                        bool columnHolds, const std::optional<FieldValue>& place);
+                        bool columnHolds, const std::optional<FieldValue>& place) const;
 
     bool is70() const { return m_options.version == GedcomVersion::V70; }
     // A place column as the version writes it.

@@ -27,18 +27,19 @@ void Exporter::resolveKeptChildren()
 void Exporter::readKeptFamilies(const IndividualRecord& record, int r)
 {
     for (const KeptRecord& kept : record.kept) {
-        if (keptTag(kept.lines) != QLatin1String("FAM")) continue;
+        if (TagOf(keptTag(kept.lines)) != Tag::Fam) continue;
         const GedcomRecord lines = ReadKept(kept.lines);
         KeptFamily family{r, kept.id, lines.at(0).xref, kept.partner, 0, {}, {}};
         for (const int c : lines.children(0)) {
             const GedcomLine& l = lines.at(c);
-            if (l.tag == QLatin1String("HUSB") && !family.role) family.role = 'H';
-            if (l.tag == QLatin1String("WIFE") && !family.role) family.role = 'W';
+            const Tag tag = TagOf(l.tag);
+            if (tag == Tag::Husb && !family.role) family.role = 'H';
+            if (tag == Tag::Wife && !family.role) family.role = 'W';
             // Partners are found by their ids too, to write them as the record has them.
-            if ((l.tag == QLatin1String("HUSB") || l.tag == QLatin1String("WIFE")) && l.pointer &&
+            if ((tag == Tag::Husb || tag == Tag::Wife) && l.pointer &&
                 !m_byXref.contains(l.value))
                 m_byXref.insert(l.value, NoOne);
-            if (l.tag == QLatin1String("CHIL") && l.pointer) {
+            if (tag == Tag::Chil && l.pointer) {
                 family.childIds << l.value;
                 m_byXref.insert(l.value, NoOne);
             }
@@ -142,7 +143,7 @@ void Exporter::claimKeptFamilies()
 void Exporter::writePartner(GedcomWriter& out, const QString& tag, int person, const GedcomRecord* kept) const
 {
     if (person == NoOne) return;
-    out.pointer(1, tag, xrefOfPerson(person));
+    writePointerTo(out, 1, tag, 'I', person);
     if (!kept) return;
     for (const int c : kept->children(0)) {
         const GedcomLine& l = kept->at(c);
@@ -162,7 +163,8 @@ void Exporter::writePartners(GedcomWriter& out, const Family& fam, const GedcomR
     if (kept) {
         for (const int c : kept->children(0)) {
             const GedcomLine& l = kept->at(c);
-            if ((l.tag != QLatin1String("HUSB") && l.tag != QLatin1String("WIFE")) || !l.pointer) continue;
+            const Tag tag = TagOf(l.tag);
+            if ((tag != Tag::Husb && tag != Tag::Wife) || !l.pointer) continue;
             const int p = personOfXref(l.value);
             bool& done = p != NoOne && p == fam.husband ? husband : wife;
             if (p == NoOne || (p != fam.husband && p != fam.wife) || done) continue;
@@ -170,8 +172,8 @@ void Exporter::writePartners(GedcomWriter& out, const Family& fam, const GedcomR
             writePartner(out, l.tag, p, kept);
         }
     }
-    if (!husband) writePartner(out, QStringLiteral("HUSB"), fam.husband, kept);
-    if (!wife) writePartner(out, QStringLiteral("WIFE"), fam.wife, kept);
+    if (!husband) writePartner(out, TagText(Tag::Husb), fam.husband, kept);
+    if (!wife) writePartner(out, TagText(Tag::Wife), fam.wife, kept);
 }
 
 // The children of a kept record first, in its order.
@@ -182,38 +184,38 @@ void Exporter::writeChildren(GedcomWriter& out, const Family& fam, const GedcomR
         const QSet<int> members(fam.children.begin(), fam.children.end());
         for (const int c : kept->children(0)) {
             const GedcomLine& l = kept->at(c);
-            if (l.tag != QLatin1String("CHIL") || !l.pointer) continue;
+            if (TagOf(l.tag) != Tag::Chil || !l.pointer) continue;
             const int child = personOfXref(l.value);
             if (!members.contains(child) || written.contains(child)) continue;
             written.insert(child);
-            out.pointer(1, QStringLiteral("CHIL"), xrefOfPerson(child));
+            out.pointer(1, TagText(Tag::Chil), xrefOfPerson(child));
             for (const int part : kept->children(c))
                 WriteSubtree(out, *kept, part);
         }
     }
     for (const int child : orderedChildren(fam)) {
-        if (!written.contains(child)) out.pointer(1, QStringLiteral("CHIL"), xrefOfPerson(child));
+        if (!written.contains(child)) writePointerTo(out, 1, TagText(Tag::Chil), 'I', child);
     }
 }
 
 void writeMarriage(GedcomWriter& out, QDate start)
 {
-    out.text(1, QStringLiteral("MARR"));
-    out.text(2, QStringLiteral("DATE"), GedcomDate(start));
+    out.text(1, TagText(Tag::Marr));
+    out.textUtf8(2, TagText(Tag::Date), GedcomDateText(start).bytes());
 }
 
 // The end of a marriage need not be a divorce.
 void writeMarriageEnd(GedcomWriter& out, QDate end)
 {
-    out.text(1, QStringLiteral("EVEN"));
-    out.text(2, QStringLiteral("TYPE"), MarriageEndedType);
-    out.text(2, QStringLiteral("DATE"), GedcomDate(end));
+    out.text(1, TagText(Tag::Even));
+    out.text(2, TagText(Tag::Type), MarriageEndedType);
+    out.textUtf8(2, TagText(Tag::Date), GedcomDateText(end).bytes());
 }
 
 void Exporter::writeFamily(GedcomWriter& out, int f) const
 {
     const Family& fam = m_families[static_cast<size_t>(f)];
-    out.record(xrefOfFamily(f), QStringLiteral("FAM"));
+    writeRecordOf(out, 'F', f, TagText(Tag::Fam));
     writePartners(out, fam, nullptr);
     if (const auto start = fam.start ? ParseDate(*fam.start) : std::nullopt) writeMarriage(out, *start);
     if (const auto end = fam.end ? ParseDate(*fam.end) : std::nullopt) writeMarriageEnd(out, *end);
@@ -223,23 +225,23 @@ void Exporter::writeFamily(GedcomWriter& out, int f) const
 // The kept record with the partners the columns give in the place of its first member, the children in
 // the place of its first child, and the marriage
 // dates of the spouses' periods where a couple has them.
-void Exporter::writeKeptFamily(GedcomWriter& out, int f, const GedcomRecord& kept)
+void Exporter::writeKeptFamily(GedcomWriter& out, int f, const GedcomRecord& kept) const
 {
     const Family& fam = m_families[static_cast<size_t>(f)];
-    out.record(xrefOfFamily(f), QStringLiteral("FAM"));
+    out.record(xrefOfFamily(f), TagText(Tag::Fam));
     const bool couple = fam.husband != NoOne && fam.wife != NoOne;
     const auto start = fam.start ? ParseDate(*fam.start) : std::nullopt;
     const auto end = fam.end ? ParseDate(*fam.end) : std::nullopt;
     bool partners = false, children = false, married = false, ended = false;
     for (const int c : kept.children(0)) {
-        const QString& tag = kept.at(c).tag;
-        const bool child = tag == QLatin1String("CHIL");
-        if (child || tag == QLatin1String("HUSB") || tag == QLatin1String("WIFE")) {
+        const Tag tag = TagOf(kept.at(c).tag);
+        const bool child = tag == Tag::Chil;
+        if (child || tag == Tag::Husb || tag == Tag::Wife) {
             if (!partners) writePartners(out, fam, &kept);
             if (child && !children) writeChildren(out, fam, &kept);
             partners = true;
             children = children || child;
-        } else if (tag == QLatin1String("MARR") && !married) {
+        } else if (tag == Tag::Marr && !married) {
             married = true;
             writeKeptEvent(out, kept, c, start, couple, std::nullopt);
         } else if (IsMarriageEnd(kept, c) && !ended) {

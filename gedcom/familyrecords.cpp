@@ -2,7 +2,7 @@
 
 #include "errors.h"
 #include "gedcomkept.h"
-#include "handoff.h"
+#include "orderedtasks.h"
 #include "individualrows.h"
 #include "recordlayout.h"
 #include "storage.h"
@@ -13,7 +13,6 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <exception>
 #include <iterator>
-#include <thread>
 
 bool operator==(const IndividualRecord::Spouse& a, const IndividualRecord::Spouse& b)
 {
@@ -108,50 +107,99 @@ KeptRecord keptOf(const SQLite::Statement& row, int first)
             row.getColumn(first).getInt64()};
 }
 
-// Records handed from a reading thread in batches, a few batches ahead of the work on them.
+// Records read in batches, each batch read beside the work on the one before.
 constexpr std::size_t ScanBatch = 256;
-constexpr std::size_t ScanBatchesWaiting = 4;
+using Batch = std::vector<IndividualRecord>;
 
 const QString Malformed = QStringLiteral("database disk image is malformed");
 
-// A thread that reads records ahead of the work on them and hands them over in batches, so that reading
-// and working go on at the same time.
-class ReadAheadThread
+// The records of one scan in file order, each with what is kept with it, read while holding the
+// connection, which other statements on it (the kept rows) share between the records.
+class RecordReading
 {
 public:
-    template <class Read>
-    explicit ReadAheadThread(Read read)
-        : m_thread([this, read] {
-              try {
-                  read([this](IndividualRecord&& r) { return m_handoff.give(std::move(r)); });
-              } catch (...) {
-                  m_failure = std::current_exception();
-              }
-              m_handoff.finish();
-          })
+    RecordReading(Database& db, std::mutex& lock, const Recordset& rs, RecordParts parts, bool kept)
+        : m_layout(rs, parts), m_lock(lock)
     {
+        const std::lock_guard connection(m_lock);
+        m_more = storage([&] {
+            if (!kept || !parts.testFlag(RecordPart::Kept)) return false;
+            m_kept.emplace(db.sql(), "SELECT Individual, rowid, Lines, Partner, Remark, Added FROM GedcomKept "
+                                     "WHERE Individual IS NOT NULL ORDER BY Individual, rowid");
+            return m_kept->executeStep();
+        });
+        m_rows.emplace(db, rs, m_layout.positions);
     }
-    ~ReadAheadThread()
+    // The statements go before the lock, whatever ends the reading.
+    ~RecordReading()
     {
-        m_handoff.abandon();
-        m_thread.join();
+        const std::lock_guard connection(m_lock);
+        m_rows.reset();
+        m_kept.reset();
     }
-    ReadAheadThread(const ReadAheadThread&) = delete;
-    ReadAheadThread& operator=(const ReadAheadThread&) = delete;
+    RecordReading(const RecordReading&) = delete;
+    RecordReading& operator=(const RecordReading&) = delete;
 
-    // The next batch, the one before given back; empty past the last. The reading's failure is thrown
-    // after the records read before it.
-    std::vector<IndividualRecord> next(std::vector<IndividualRecord>&& done)
+    // The next records, up to a batch of them, into the batch given back, whose records are freed here
+    // by the thread that made them; empty past the last.
+    Batch next(Batch&& batch)
     {
-        std::vector<IndividualRecord> batch = m_handoff.take(std::move(done));
-        if (batch.empty() && m_failure) std::rethrow_exception(m_failure);
-        return batch;
+        batch.clear();
+        while (!m_ended && batch.size() < ScanBatch) {
+            const std::lock_guard connection(m_lock);
+            if (!m_rows->next()) {
+                m_ended = true;
+                break;
+            }
+            batch.push_back(recordOf(*m_rows, m_layout));
+            IndividualRecord& r = batch.back();
+            const long long rowid = m_rows->bookmark();
+            storage([&] {
+                while (m_more && m_kept->getColumn(0).getInt64() < rowid)
+                    m_more = m_kept->executeStep();
+                for (; m_more && m_kept->getColumn(0).getInt64() == rowid; m_more = m_kept->executeStep())
+                    r.kept.push_back(keptOf(*m_kept, 1));
+                return 0;
+            });
+        }
+        return std::move(batch);
     }
 
 private:
-    Handoff<IndividualRecord> m_handoff{ScanBatch, ScanBatchesWaiting};
-    std::exception_ptr m_failure; // set before the handoff is finished
-    std::thread m_thread;         // last, so that it starts once the rest is there
+    const ScanLayout m_layout;
+    std::mutex& m_lock;
+    std::optional<SQLite::Statement> m_kept;
+    bool m_more = false;
+    std::optional<IndividualRows> m_rows;
+    bool m_ended = false; // past the last row, which a statement must not be stepped beyond
+};
+
+// A reading whose batches are read by a chain of tasks, the next batch while the caller works on the
+// one before.
+class ReadAhead
+{
+public:
+    ReadAhead(Database& db, std::mutex& lock, const Recordset& rs, RecordParts parts, bool kept)
+        : m_reading(db, lock, rs, parts, kept)
+    {
+        readNext();
+    }
+    // The next batch, valid until the next call; empty past the last.
+    Batch& next()
+    {
+        m_spare = std::exchange(m_current, m_tasks.take());
+        if (!m_current.empty()) readNext();
+        return m_current;
+    }
+
+private:
+    void readNext()
+    {
+        m_tasks.add([this, spare = std::move(m_spare)]() mutable { return m_reading.next(std::move(spare)); });
+    }
+    RecordReading m_reading;
+    Batch m_current, m_spare;
+    OrderedTasks<Batch> m_tasks{1}; // last, so that a task still reading ends before the rest goes
 };
 
 } // namespace
@@ -191,44 +239,32 @@ FamilyFileReader::FamilyFileReader(const QString& path)
 
 FamilyFileReader::~FamilyFileReader() = default;
 
-// The kept rows, in the order of their records, are read beside the records in one pass, on a thread of
-// its own that holds the connection while it reads a row; the children and the brothers and sisters,
-// where there is a second connection, on another beside it. With one processor, a thread beside the work
-// would only take turns with it, so the records are read on the calling thread.
+// The kept rows, in the order of their records, are read beside the records in one pass, by a chain of
+// tasks that holds the connection while it reads a row; the children and the brothers and sisters,
+// where there is a second connection, by another chain beside it.
 void FamilyFileReader::scan(const std::function<void(const IndividualRecord&)>& each, RecordParts parts) const
 {
-    if (QThread::idealThreadCount() <= 1) {
-        read(*m_db, m_connection, parts, [&](IndividualRecord&& r) {
-            each(r);
-            return true;
-        });
-        return;
-    }
     const bool beside = m_listsConnection && parts.testFlag(RecordPart::ChildrenAndSiblings) &&
                         parts != RecordPart::ChildrenAndSiblings;
     const RecordParts first = beside ? parts & ~RecordParts(RecordPart::ChildrenAndSiblings) : parts;
-    ReadAheadThread reading([&](const auto& give) { read(*m_db, m_connection, first, give); });
-    std::optional<ReadAheadThread> lists;
+    ReadAhead reading(*m_db, m_connection, *m_rs, first, m_kept);
+    std::optional<ReadAhead> lists;
     if (beside)
-        lists.emplace([&](const auto& give) {
-            read(*m_listsConnection->db, m_listsConnection->connection, RecordPart::ChildrenAndSiblings, give);
-        });
-    std::vector<IndividualRecord> batch, listed;
-    while (!(batch = reading.next(std::move(batch))).empty()) {
+        lists.emplace(*m_listsConnection->db, m_listsConnection->connection, *m_rs,
+                      RecordPart::ChildrenAndSiblings, false);
+    for (;;) {
+        Batch& batch = reading.next();
         if (!lists) {
+            if (batch.empty()) return;
             for (const IndividualRecord& r : batch)
                 each(r);
             continue;
         }
-        listed = lists->next(std::move(listed));
-        if (listed.size() != batch.size()) {
-            // When the shorter reading stopped because it failed, its own failure is thrown here.
-            (listed.size() < batch.size() ? *lists : reading).next({});
-            throw StorageError(SQLITE_CORRUPT, Malformed);
-        }
-        // The lists read on the other thread are swapped into each record only while it is handed on,
-        // then swapped back: the batch returns whole to the thread that made it, which frees its own
-        // memory.
+        Batch& listed = lists->next();
+        if (listed.size() != batch.size()) throw StorageError(SQLITE_CORRUPT, Malformed);
+        if (batch.empty()) return;
+        // The lists read on the other connection are swapped into each record only while it is handed
+        // on, then swapped back: each batch goes back whole to the reading that made it.
         for (size_t i = 0; i < batch.size(); ++i) {
             batch[i].children.swap(listed[i].children);
             batch[i].siblings.swap(listed[i].siblings);
@@ -236,44 +272,6 @@ void FamilyFileReader::scan(const std::function<void(const IndividualRecord&)>& 
             batch[i].children.swap(listed[i].children);
             batch[i].siblings.swap(listed[i].siblings);
         }
-    }
-    if (lists && !lists->next(std::move(listed)).empty()) throw StorageError(SQLITE_CORRUPT, Malformed);
-}
-
-void FamilyFileReader::read(Database& db, std::mutex& lock, RecordParts parts,
-                            const std::function<bool(IndividualRecord&&)>& give) const
-{
-    const ScanLayout layout(*m_rs, parts);
-    std::unique_lock connection(lock);
-    std::optional<SQLite::Statement> kept;
-    bool more = storage([&] {
-        if (!m_kept || !parts.testFlag(RecordPart::Kept)) return false;
-        kept.emplace(db.sql(), "SELECT Individual, rowid, Lines, Partner, Remark, Added FROM GedcomKept "
-                               "WHERE Individual IS NOT NULL ORDER BY Individual, rowid");
-        return kept->executeStep();
-    });
-    // The statements go before the lock, whatever ends the reading.
-    std::optional<IndividualRows> rows;
-    const auto done = qScopeGuard([&] {
-        if (!connection) connection.lock();
-        rows.reset();
-        kept.reset();
-    });
-    rows.emplace(db, *m_rs, layout.positions);
-    for (;;) {
-        if (!rows->next()) return;
-        IndividualRecord r = recordOf(*rows, layout);
-        const long long rowid = rows->bookmark();
-        storage([&] {
-            while (more && kept->getColumn(0).getInt64() < rowid)
-                more = kept->executeStep();
-            for (; more && kept->getColumn(0).getInt64() == rowid; more = kept->executeStep())
-                r.kept.push_back(keptOf(*kept, 1));
-            return 0;
-        });
-        connection.unlock();
-        if (!give(std::move(r))) return;
-        connection.lock();
     }
 }
 

@@ -77,14 +77,11 @@ public:
 
 private:
     struct ListsConnection;
-    // On a reading thread: gives each record until give says to stop.
-    void read(Database& db, std::mutex& lock, RecordParts parts,
-              const std::function<bool(IndividualRecord&&)>& give) const;
     std::unique_ptr<Database> m_db;
     std::unique_ptr<Transaction> m_read;
     std::unique_ptr<Recordset> m_rs;
     bool m_kept = false;
-    // Held by the thread that uses the connection: a scan reads on a thread of its own.
+    // Held by the thread that uses the connection: a scan reads beside the work on the records.
     mutable std::mutex m_connection;
     // A second connection on the same snapshot, which reads the children and siblings of a scan beside
     // the rest of the record; none where that cannot be had.

@@ -1,6 +1,8 @@
 #include "gedcomdate.h"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <cstring>
 
 namespace
@@ -132,8 +134,21 @@ int YearOfGedcomDate(const QString& text)
     return 0;
 }
 
+GedcomDateText::GedcomDateText(QDate date)
+{
+    if (!date.isValid()) return;
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    char* at = std::to_chars(text, text + 3, day).ptr;
+    *at++ = ' ';
+    at = std::copy_n(Months[month - 1], 3, at);
+    *at++ = ' ';
+    at = std::to_chars(at, std::end(text), year).ptr;
+    size = at - text;
+}
+
 QString GedcomDate(QDate date)
 {
-    return QString::number(date.day()) + QLatin1Char(' ') + QLatin1String(Months[date.month() - 1]) +
-           QLatin1Char(' ') + QString::number(date.year());
+    const GedcomDateText written(date);
+    return QString::fromLatin1(written.bytes());
 }

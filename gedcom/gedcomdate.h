@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QString>
 #include <optional>
@@ -15,3 +16,10 @@ bool IsWrittenGedcomDate(const QString& text);
 int YearOfGedcomDate(const QString& text);
 // "7 MAR 1950".
 QString GedcomDate(QDate date);
+// The same in ASCII, written into the room given, without a string of its own.
+struct GedcomDateText {
+    explicit GedcomDateText(QDate date);
+    QByteArrayView bytes() const { return {text, size}; }
+    char text[32];
+    qsizetype size = 0;
+};

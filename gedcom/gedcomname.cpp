@@ -1,5 +1,7 @@
 #include "gedcomname.h"
 
+#include "tags.h"
+
 #include <QStringList>
 #include <QVarLengthArray>
 
@@ -72,8 +74,10 @@ QString PersonalName(const GedcomRecord& record, int nameLine)
     // Nearly every NAME line has no parts below it.
     if (record.at(nameLine).end == nameLine + 1) return withoutSlashes(record.at(nameLine).value);
     QStringList parts;
-    for (const QString& tag : NamePieceTags) {
-        if (const int c = record.child(nameLine, tag); c >= 0) parts << record.at(c).value;
+    // The pieces in the table's order, which is the order they make the name in.
+    for (const TagInfo& row : TagTable) {
+        if (!(row.under & InName)) continue;
+        if (const int c = record.child(nameLine, TagText(row.tag)); c >= 0) parts << record.at(c).value;
     }
     const QString fromParts = parts.join(QLatin1Char(' ')).simplified();
     const QString value = withoutSlashes(record.at(nameLine).value);
@@ -84,7 +88,7 @@ QString PersonalName(const GedcomRecord& record, int nameLine)
 
 bool IsNamePiece(const QString& tag)
 {
-    return std::find(std::begin(NamePieceTags), std::end(NamePieceTags), tag) != std::end(NamePieceTags);
+    return IsUnder(TagOf(tag), InName);
 }
 
 bool HasName(const QString& value)

@@ -13,10 +13,8 @@ struct GedcomName {
 };
 GedcomName SplitName(const QString& name);
 
-// The pieces of a name that a NAME line may hold below it, in the order they make the name: the import
-// reads these as the name and the export makes them agree with a changed one.
-inline const QString NamePieceTags[] = {QStringLiteral("NPFX"), QStringLiteral("GIVN"), QStringLiteral("SPFX"),
-                                        QStringLiteral("SURN"), QStringLiteral("NSFX")};
+// A piece of a name that a NAME line may hold below it (the tag table's InName): the import reads these
+// as the name and the export makes them agree with a changed one.
 bool IsNamePiece(const QString& tag);
 
 // "Given /Surname/ suffix" becomes "Given Surname suffix", each slash a break between words; without a

@@ -1,6 +1,7 @@
 #include "gedcomreader.h"
 
 #include "gedcomerror.h"
+#include "tags.h"
 
 #include <array>
 #include <cstring>
@@ -19,69 +20,17 @@ bool isTagChar(QChar c)
     return c.isLetterOrNumber() || c == QLatin1Char('_');
 }
 
-// The tags that make up most of a file share one copy each instead of one per line.
-const QStringList& commonTags()
-{
-    static const QStringList common = {
-        QStringLiteral("INDI"), QStringLiteral("FAM"),  QStringLiteral("NAME"), QStringLiteral("SEX"),
-        QStringLiteral("BIRT"), QStringLiteral("DEAT"), QStringLiteral("DATE"), QStringLiteral("PLAC"),
-        QStringLiteral("NOTE"), QStringLiteral("FAMC"), QStringLiteral("FAMS"), QStringLiteral("HUSB"),
-        QStringLiteral("WIFE"), QStringLiteral("CHIL"), QStringLiteral("MARR"), QStringLiteral("EVEN"),
-        QStringLiteral("TYPE"), QStringLiteral("CONT"), QStringLiteral("CONC"), QStringLiteral("GIVN"),
-        QStringLiteral("SURN"), QStringLiteral("SOUR")};
-    return common;
-}
-
+// The tags of the tag table, which make up most of a file, share one copy each instead of one per line.
 QString tagText(QStringView tag)
 {
-    // Tags are nearly always upper case: an exact match is looked for before one in any case.
-    for (const QString& known : commonTags()) {
-        if (tag == known) return known;
-    }
-    for (const QString& known : commonTags()) {
-        if (tag.size() == known.size() && tag.compare(known, Qt::CaseInsensitive) == 0) return known;
-    }
+    if (const Tag known = TagOfAnyCase(tag); known != Tag::Other) return TagText(known);
     return tag.toString().toUpper();
 }
 
-// Up to four ASCII letters, digits or _ as one number, in upper case.
-quint32 packTag(QByteArrayView tag)
-{
-    quint32 key = 0;
-    for (qsizetype k = 0; k < tag.size(); ++k) {
-        const char c = tag[k] >= 'a' && tag[k] <= 'z' ? char(tag[k] - 'a' + 'A') : tag[k];
-        key |= quint32(static_cast<unsigned char>(c)) << (8 * k);
-    }
-    return key;
-}
-
-// The same for a tag of ASCII letters, digits and _, its number looked up in an open-addressed table.
+// The same for a tag of ASCII letters, digits and _.
 QString asciiTagText(QByteArrayView tag)
 {
-    constexpr size_t Slots = 64;
-    auto slotOf = [](quint32 key) { return (key * 0x9E3779B1u) >> 26; };
-    struct Table {
-        std::array<quint32, Slots> keys{};
-        std::array<const QString*, Slots> tags{};
-    };
-    static const Table table = [&] {
-        Table made;
-        for (const QString& known : commonTags()) {
-            const quint32 key = packTag(known.toLatin1());
-            size_t at = slotOf(key);
-            while (made.keys[at] != 0)
-                at = (at + 1) % Slots;
-            made.keys[at] = key;
-            made.tags[at] = &known;
-        }
-        return made;
-    }();
-    if (tag.size() <= 4) {
-        const quint32 key = packTag(tag);
-        for (size_t at = slotOf(key); table.keys[at] != 0; at = (at + 1) % Slots) {
-            if (table.keys[at] == key) return *table.tags[at];
-        }
-    }
+    if (const Tag known = TagOfAnyCase(tag); known != Tag::Other) return TagText(known);
     return QString::fromLatin1(tag).toUpper();
 }
 
@@ -425,18 +374,18 @@ const GedcomRecord* GedcomReader::next()
         m_ended = !nextLine(m_pending);
         m_started = true;
         if (m_ended) throw GedcomError(std::max(m_lineNo, 1), QStringLiteral("the file is empty"));
-        if (m_pending.level != 0 || m_pending.tag != QLatin1String("HEAD"))
+        if (m_pending.level != 0 || TagOf(m_pending.tag) != Tag::Head)
             throw GedcomError(m_pending.line,
                               QStringLiteral("this is not a GEDCOM file: it does not begin with 0 HEAD"));
     }
     if (m_ended)
         throw GedcomError(std::max(m_lineNo, 1),
                           QStringLiteral("the file ends without its trailer 0 TRLR: it may be cut short"));
-    if (IsTag(m_pending.tag, "TRLR")) {
+    if (TagOf(m_pending.tag) == Tag::Trlr) {
         m_done = true;
         return nullptr;
     }
-    if (IsTag(m_pending.tag, "CONT") || IsTag(m_pending.tag, "CONC"))
+    if (const Tag tag = TagOf(m_pending.tag); tag == Tag::Cont || tag == Tag::Conc)
         throw GedcomError(m_pending.line, QStringLiteral("%1 cannot stand at level 0").arg(m_pending.tag));
     m_record.clear();
     std::swap(m_record.place(), m_pending);
@@ -461,9 +410,9 @@ const GedcomRecord* GedcomReader::next()
                                              .arg(line.level)
                                              .arg(m_open.size() - 1)
                                              .arg(m_openLines.back()));
-        if (IsTag(line.tag, "CONT") || IsTag(line.tag, "CONC")) {
+        if (const Tag tag = TagOf(line.tag); tag == Tag::Cont || tag == Tag::Conc) {
             GedcomLine& parent = m_record.at(m_open[static_cast<size_t>(line.level - 1)]);
-            if (IsTag(line.tag, "CONT"))
+            if (tag == Tag::Cont)
                 parent.value += QLatin1Char('\n');
             else if (m_seven)
                 m_concLines.push_back(line.line);

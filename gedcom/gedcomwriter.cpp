@@ -55,6 +55,40 @@ char* putText(char* out, const char* text)
 
 constexpr qsizetype LevelBytes = 11; // the longest int
 
+template <class Bytes> char* copyBytes(char* out, Bytes bytes)
+{
+    return std::copy(bytes.data(), bytes.data() + bytes.size(), out);
+}
+
+// Whether the bytes are UTF-8 that QString::fromUtf8 reads into characters that give the same bytes back,
+// none of them a control, a C1 control, a byte-order mark or a non-character, and without @: a value that
+// each version writes as it stands when it fits the line.
+bool writtenAsIs(QByteArrayView utf8)
+{
+    const auto* s = reinterpret_cast<const uchar*>(utf8.data());
+    const qsizetype n = utf8.size();
+    for (qsizetype i = 0; i < n;) {
+        const uchar c = s[i];
+        if (c < 0x80) {
+            if (c < 0x20 || c == 0x7F || c == '@') return false;
+            ++i;
+            continue;
+        }
+        const int length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        if (length == 0 || i + length > n) return false;
+        char32_t code = c & (0x7F >> length);
+        for (int k = 1; k < length; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80) return false;
+            code = (code << 6) | (s[i + k] & 0x3F);
+        }
+        if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
+            (code >= 0xD800 && code <= 0xDFFF) || code <= 0x9F || code == 0xFEFF || code == 0xFFFE || code == 0xFFFF)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
 } // namespace
 
 // The buffer grows to what a flush gives the device and stays: a writer of a few lines takes no more.
@@ -91,6 +125,45 @@ void GedcomWriter::put(int level, QStringView tag, QStringView value)
         out = m_utf8.appendToBuffer(out, value);
     }
     close(putText(out, "\r\n"));
+}
+
+void GedcomWriter::putBytes(int level, QStringView tag, QByteArrayView value)
+{
+    char* out = room(LevelBytes + tag.size() + value.size() + 4);
+    out = putLevel(out, level);
+    *out++ = ' ';
+    out = putLatin1(out, tag);
+    if (!value.isEmpty()) {
+        *out++ = ' ';
+        out = copyBytes(out, value);
+    }
+    close(putText(out, "\r\n"));
+}
+
+void GedcomWriter::textUtf8(int level, QStringView tag, QByteArrayView value)
+{
+    const qsizetype digits = level >= 0 && level < 10 ? 1 : QByteArray::number(level).size();
+    if ((m_version == GedcomVersion::V70 || value.size() <= MaxLineBytes - (digits + tag.size() + 2)) &&
+        writtenAsIs(value)) {
+        putBytes(level, tag, value);
+        return;
+    }
+    text(level, tag.toString(), QString::fromUtf8(value));
+}
+
+void GedcomWriter::madeRecord(QLatin1StringView xref, QStringView tag)
+{
+    char* out = putText(room(xref.size() + tag.size() + 7), "0 @");
+    out = putText(copyBytes(out, xref), "@ ");
+    close(putText(putLatin1(out, tag), "\r\n"));
+}
+
+void GedcomWriter::madePointer(int level, QStringView tag, QLatin1StringView xref)
+{
+    char* out = putLevel(room(LevelBytes + tag.size() + xref.size() + 5), level);
+    *out++ = ' ';
+    out = putText(putLatin1(out, tag), " @");
+    close(putText(copyBytes(out, xref), "@\r\n"));
 }
 
 void GedcomWriter::lines(QByteArrayView written)

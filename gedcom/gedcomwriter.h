@@ -27,6 +27,11 @@ public:
     void record(const QString& xref, const QString& tag);
     // A text value; @ is doubled as GEDCOM asks, line breaks become CONT lines.
     void text(int level, const QString& tag, const QString& value = {});
+    // An id the export made of ASCII letters and digits, which every version writes as it is.
+    void madeRecord(QLatin1StringView xref, QStringView tag);
+    void madePointer(int level, QStringView tag, QLatin1StringView xref);
+    // A text value in UTF-8, written as text() writes it; most values need no QString for it.
+    void textUtf8(int level, QStringView tag, QByteArrayView value);
     // Lines another writer wrote.
     void lines(QByteArrayView written);
 
@@ -34,6 +39,7 @@ private:
     char* room(qsizetype bytes);
     void close(const char* end);
     void put(int level, QStringView tag, QStringView value);
+    void putBytes(int level, QStringView tag, QByteArrayView value);
     void emitLong(int level, const QString& tag, const QString& piece, int concLevel);
     void text70(int level, const QString& tag, const QString& value);
     QIODevice& m_device;

@@ -1,7 +1,5 @@
 #include "importing.h"
 
-#include "gedcom551.h"
-
 // The import's two readings of the file: the first keeps what links need, the second builds each record
 // and hands it on with what is kept of the families and the file's other records.
 namespace importing
@@ -32,9 +30,10 @@ bool isPlainEvent(const GedcomRecord& record, int i, bool withPlace)
     bool dated = false, placed = false;
     for (const int c : record.children(i)) {
         const GedcomLine& l = record.at(c);
-        if (IsTag(l.tag, "DATE") && !dated && isWrittenDate(record, c)) {
+        const Tag tag = TagOf(l.tag);
+        if (tag == Tag::Date && !dated && isWrittenDate(record, c)) {
             dated = true;
-        } else if (withPlace && IsTag(l.tag, "PLAC") && !placed && isLeaf(record, c) &&
+        } else if (withPlace && tag == Tag::Plac && !placed && isLeaf(record, c) &&
                    !l.value.isEmpty() && IsSimplified(l.value)) {
             placed = true;
         } else {
@@ -42,24 +41,6 @@ bool isPlainEvent(const GedcomRecord& record, int i, bool withPlace)
         }
     }
     return true;
-}
-
-// An end of a marriage as the export writes one.
-bool isPlainEnd(const GedcomRecord& record, int i)
-{
-    const GedcomLine& l = record.at(i);
-    if (!IsTag(l.tag, "EVEN") || !l.value.isEmpty()) return false;
-    int typed = 0, dated = 0;
-    for (const int c : record.children(i)) {
-        if (IsTag(record.at(c).tag, "TYPE") && isLeaf(record, c) &&
-            record.at(c).value == MarriageEndedType)
-            ++typed;
-        else if (IsTag(record.at(c).tag, "DATE") && isWrittenDate(record, c))
-            ++dated;
-        else
-            return false;
-    }
-    return typed == 1 && dated == 1;
 }
 
 // The letter of a SEX value, M or F, else 0.
@@ -83,13 +64,13 @@ bool isOwnId(const QString& xref, int index)
 // The submitter an export names when the family has none of its own, which an import does not keep.
 bool isExportSubmitter(const GedcomRecord& r)
 {
-    return IsTag(r.at(0).tag, "SUBM") && r.lines().size() == 2 && IsTag(r.at(1).tag, "NAME") &&
+    return TagOf(r.at(0).tag) == Tag::Subm && r.lines().size() == 2 && TagOf(r.at(1).tag) == Tag::Name &&
            r.at(1).value == ExportSubmitterName;
 }
 
-bool isMember(const QString& tag)
+bool isMember(Tag tag)
 {
-    return IsTag(tag, "HUSB") || IsTag(tag, "WIFE") || IsTag(tag, "CHIL");
+    return tag == Tag::Husb || tag == Tag::Wife || tag == Tag::Chil;
 }
 
 // ---- The first reading ---------------------------------------------------------------------------
@@ -131,30 +112,6 @@ void Importer::addLink(const GedcomRecord& r, int i, Link::Tag tag, int from)
                        static_cast<unsigned>(l.end > i + 1)});
 }
 
-QString Importer::linkPerson(const GedcomRecord& r, int pi)
-{
-    Person& p = m_people[static_cast<size_t>(pi)];
-    QString personName;
-    bool born = false;
-    for (const int c : r.children(0)) {
-        const QString& tag = r.at(c).tag;
-        if (IsTag(tag, "NAME") && personName.isEmpty()) {
-            personName = PersonalName(r, c);
-        } else if (IsTag(tag, "SEX")) {
-            p.sex = sexLetter(r.at(c).value);
-        } else if (IsTag(tag, "BIRT") && !born) {
-            born = true;
-            if (const int date = r.child(c, QStringLiteral("DATE")); date >= 0)
-                p.birthYear = static_cast<short>(std::min(YearOfGedcomDate(r.at(date).value), 9999));
-        } else if (IsTag(tag, "FAMC")) {
-            addLink(r, c, Link::Famc, pi);
-        } else if (IsTag(tag, "FAMS")) {
-            addLink(r, c, Link::Fams, pi);
-        }
-    }
-    return personName;
-}
-
 Event Importer::event(const GedcomRecord& r, int i, const QString& path, bool withPlace)
 {
     Event e;
@@ -162,58 +119,18 @@ Event Importer::event(const GedcomRecord& r, int i, const QString& path, bool wi
     bool dated = false;
     for (const int c : r.children(i)) {
         const GedcomLine& l = r.at(c);
-        if (IsTag(l.tag, "DATE") && !dated) {
+        const Tag tag = TagOf(l.tag);
+        if (tag == Tag::Date && !dated) {
             e.date = Simplified(l.value);
             e.line = l.line;
             dated = !e.date.isEmpty();
-        } else if (withPlace && IsTag(l.tag, "PLAC") && !e.place) {
+        } else if (withPlace && tag == Tag::Plac && !e.place) {
             e.place = Simplified(l.value);
-        } else if (!IsTag(l.tag, "TYPE")) {
+        } else if (tag != Tag::Type) {
             skip(r, c, path + r.at(i).tag + QLatin1Char('.'));
         }
     }
     return e;
-}
-
-int Importer::addFamilyEvent(const Event& e)
-{
-    FamilyEvent held{0, e.line, NoOne};
-    if (const auto day = ExactGedcomDate(e.date)) {
-        held.day = day->toJulianDay();
-    } else if (!e.date.isEmpty()) {
-        held.text = static_cast<int>(m_dateTexts.size());
-        m_dateTexts.push_back(e.date);
-    }
-    m_events.push_back(held);
-    return static_cast<int>(m_events.size()) - 1;
-}
-
-void Importer::readFamily(const GedcomRecord& r, int fi)
-{
-    const QString path = QStringLiteral("FAM.");
-    FamilyRecord& f = m_families[static_cast<size_t>(fi)];
-    for (const int c : r.children(0)) {
-        const QString& tag = r.at(c).tag;
-        if (isMember(tag) && !isLeaf(r, c)) f.keep = true;
-        if (IsTag(tag, "HUSB")) {
-            addLink(r, c, Link::Husb, fi);
-        } else if (IsTag(tag, "WIFE")) {
-            addLink(r, c, Link::Wife, fi);
-        } else if (IsTag(tag, "CHIL")) {
-            addLink(r, c, Link::Chil, fi);
-        } else if (IsTag(tag, "MARR") && f.marriage == NoOne) {
-            f.marriage = addFamilyEvent(event(r, c, path, false));
-            f.keep = f.keep || !isPlainEvent(r, c, false);
-        } else if (IsTag(tag, "DIV") && SaysNo(r.at(c).value)) {
-            f.keep = true; // "not divorced"
-        } else if (IsMarriageEnd(r, c) && f.ended == NoOne) {
-            f.ended = addFamilyEvent(event(r, c, path, false));
-            f.keep = f.keep || !isPlainEnd(r, c);
-        } else {
-            skip(r, c, path);
-            f.keep = true;
-        }
-    }
 }
 
 void Importer::readLinks(Progress* progress)
@@ -222,8 +139,8 @@ void Importer::readLinks(Progress* progress)
     const ProgressStep step(progress, QStringLiteral("Reading GEDCOM"), m_in.size() - m_start);
     long long records = 0;
     while (const GedcomRecord* r = reader.next()) {
-        const QString& tag = r->at(0).tag;
-        if (IsTag(tag, "INDI")) {
+        const Tag tag = TagOf(r->at(0).tag);
+        if (tag == Tag::Indi) {
             const int pi = static_cast<int>(m_people.size());
             m_people.push_back({});
             Person& p = m_people.back();
@@ -237,21 +154,21 @@ void Importer::readLinks(Progress* progress)
                 p.xrefSize = static_cast<int>(utf8.size());
                 setName(p, personName, utf8);
             }
-        } else if (IsTag(tag, "FAM")) {
+        } else if (tag == Tag::Fam) {
             const int fi = static_cast<int>(m_families.size());
             m_families.push_back({});
             m_families.back().line = r->at(0).line;
             if (const QString xref = define(*r, Kind::Family, fi); xref != r->at(0).xref)
                 m_familyIds.insert(fi, xref);
             readFamily(*r, fi);
-        } else if (IsTag(tag, "NOTE") || IsTag(tag, "SNOTE")) {
+        } else if (tag == Tag::Note || tag == Tag::Snote) {
             if (const QString id = define(*r, Kind::Note, 0); !id.isEmpty())
                 m_notes.insert(id, r->at(0).value);
         } else {
             define(*r, Kind::Other, 0);
             if (isExportSubmitter(*r))
                 m_exportSubmitter = r->at(0).xref;
-            else if (!IsTag(tag, "HEAD"))
+            else if (tag != Tag::Head)
                 skip(*r, 0, {});
         }
         if (progress && ++records % 1024 == 0) progress->advance(reader.position() - m_start);
@@ -280,8 +197,8 @@ void Importer::buildRecords(const std::function<void(IndividualRecord&&)>& sink,
     QHash<long long, std::vector<KeptRecord>> waiting;
     int pi = 0, fi = 0;
     while (const GedcomRecord* r = reader.next()) {
-        const QString& tag = r->at(0).tag;
-        if (IsTag(tag, "INDI")) {
+        const Tag tag = TagOf(r->at(0).tag);
+        if (tag == Tag::Indi) {
             IndividualRecord record = build(*r, pi);
             if (const auto it = waiting.find(pi); it != waiting.end()) {
                 for (KeptRecord& kept : *it)
@@ -290,7 +207,7 @@ void Importer::buildRecords(const std::function<void(IndividualRecord&&)>& sink,
             }
             sink(std::move(record));
             Advance(progress, ++pi);
-        } else if (IsTag(tag, "FAM")) {
+        } else if (tag == Tag::Fam) {
             if (m_families[static_cast<size_t>(fi)].keep) {
                 long long with = NoOne;
                 KeptRecord kept = keptFamily(*r, fi, with);
@@ -300,32 +217,8 @@ void Importer::buildRecords(const std::function<void(IndividualRecord&&)>& sink,
                     keptSink(with, std::move(kept));
             }
             ++fi;
-        } else if (IsTag(tag, "HEAD")) {
-            // The form of the places, the copyright, the file's note, its submitter, the extension tags it
-            // defines and, in 7.0, its language speak of the family; the export writes the rest of its own.
-            std::vector<int> kept;
-            const QHash<QString, QString> restored = RestoredTags(*r);
-            for (const int c : r->children(0)) {
-                const QString& line = r->at(c).tag;
-                if (restored.contains(line)) {
-                    kept.push_back(c);
-                    continue;
-                }
-                if ((IsTag(line, "PLAC") && !isLeaf(*r, c)) || IsTag(line, "COPR") || IsTag(line, "NOTE") ||
-                    IsTag(line, "SCHMA") || (reader.seven() && IsTag(line, "LANG")) ||
-                    ((IsTag(line, "SUBM") || IsTag(line, "SUBN")) && r->at(c).pointer &&
-                     r->at(c).value != m_exportSubmitter))
-                    kept.push_back(c);
-            }
-            if (!kept.empty())
-                keptSink(NoOne, {KeptText([&](GedcomWriter& out) {
-                                     WriteLine(out, r->at(0));
-                                     for (const int c : kept)
-                                         WriteSubtree(out, *r, c);
-                                 }),
-                                 {},
-                                 {},
-                                 {}});
+        } else if (tag == Tag::Head) {
+            if (auto kept = keptHeader(*r, reader.seven())) keptSink(NoOne, std::move(*kept));
         } else if (!isExportSubmitter(*r)) {
             keptSink(NoOne, {KeptText([&](GedcomWriter& out) { WriteSubtree(out, *r, 0); }), {}, {}, {}});
         }

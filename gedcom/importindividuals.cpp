@@ -1,8 +1,110 @@
 #include "importing.h"
 
-// Each individual's record: its own lines, its parents, spouses, children and brothers and sisters.
+// Each individual: what the first reading keeps of it, the names that tell individuals apart, and its
+// record with its own lines, its parents, spouses, children and brothers and sisters.
 namespace importing
 {
+
+// ---- The first reading ---------------------------------------------------------------------------
+
+QString Importer::linkPerson(const GedcomRecord& r, int pi)
+{
+    Person& p = m_people[static_cast<size_t>(pi)];
+    QString personName;
+    bool born = false;
+    for (const int c : r.children(0)) {
+        switch (TagOf(r.at(c).tag)) {
+        case Tag::Name:
+            if (personName.isEmpty()) personName = PersonalName(r, c);
+            break;
+        case Tag::Sex:
+            p.sex = sexLetter(r.at(c).value);
+            break;
+        case Tag::Birt:
+            if (born) break;
+            born = true;
+            if (const int date = r.child(c, TagText(Tag::Date)); date >= 0)
+                p.birthYear = static_cast<short>(std::min(YearOfGedcomDate(r.at(date).value), 9999));
+            break;
+        case Tag::Famc:
+            addLink(r, c, Link::Famc, pi);
+            break;
+        case Tag::Fams:
+            addLink(r, c, Link::Fams, pi);
+            break;
+        default:
+            break;
+        }
+    }
+    return personName;
+}
+
+void Importer::setName(Person& p, const QString& name, QByteArrayView xref)
+{
+    const QByteArray utf8 = name.toUtf8();
+    p.nameAt = m_names.size();
+    p.nameSize = static_cast<int>(utf8.size());
+    m_names += utf8;
+    m_names += xref;
+}
+
+bool Importer::taken(QByteArrayView utf8) const
+{
+    static const QByteArray unknown = UnknownPartner.toUtf8();
+    if (utf8 == unknown) return true;
+    const size_t mask = m_taken.size() - 1;
+    for (size_t at = qHash(utf8) & mask; m_taken[at] != NoOne; at = (at + 1) & mask) {
+        const Person& p = m_people[static_cast<size_t>(m_taken[at])];
+        if (QByteArrayView(m_names.constData() + p.nameAt, p.nameSize) == utf8) return true;
+    }
+    return false;
+}
+
+// A family file tells individuals apart by name: the second and later of one name get their birth
+// year or, without one, their GEDCOM id. "Unknown" is taken from the start, since it stands for a parent
+// or partner not known.
+void Importer::giveNames()
+{
+    m_taken.assign(std::bit_ceil(2 * m_people.size() + 2), NoOne);
+    const auto take = [&](QByteArrayView utf8, int pi) {
+        const size_t mask = m_taken.size() - 1;
+        size_t at = qHash(utf8) & mask;
+        while (m_taken[at] != NoOne)
+            at = (at + 1) & mask;
+        m_taken[at] = pi;
+    };
+    for (int pi = 0; pi < static_cast<int>(m_people.size()); ++pi) {
+        Person& p = m_people[static_cast<size_t>(pi)];
+        // Nearly every name is free: it stays as it is.
+        if (const QByteArrayView own(m_names.constData() + p.nameAt, p.nameSize); !own.isEmpty() && !taken(own)) {
+            take(own, pi);
+            continue;
+        }
+        QString base = name(pi);
+        const QString fileId = xref(pi);
+        if (base.isEmpty()) {
+            base = NamelessName;
+            m_report.renamed.push_back({p.line, QStringLiteral("@%1@ has no name; named %2").arg(fileId, base)});
+        }
+        QString given = base;
+        if (taken(given)) {
+            if (p.birthYear > 0 && !taken(QStringLiteral("%1 (%2)").arg(base).arg(p.birthYear)))
+                given = QStringLiteral("%1 (%2)").arg(base).arg(p.birthYear);
+            else
+                given = QStringLiteral("%1 (%2)").arg(base, fileId);
+            for (int n = 2; taken(given); ++n)
+                given = QStringLiteral("%1 (%2 %3)").arg(base, fileId).arg(n);
+            m_report.renamed.push_back({p.line, QStringLiteral("%1 becomes %2").arg(base, given)});
+        }
+        if (given != name(pi)) {
+            const QByteArray id = p.xrefSize == OwnId ? QByteArray() : fileId.toUtf8();
+            setName(p, given, id);
+        }
+        take(QByteArrayView(given.toUtf8()), pi);
+    }
+    m_taken = {};
+    m_names.squeeze();
+}
 
 // ---- The second reading --------------------------------------------------------------------------
 
@@ -39,9 +141,10 @@ void Importer::buildSex(const GedcomRecord& r, const QString& name, Building& b)
     int sexAt = -1, sexNoteLine = 0;
     for (const int c : r.children(0)) {
         const GedcomLine& l = r.at(c);
-        if (IsTag(l.tag, "SEX")) {
+        const Tag tag = TagOf(l.tag);
+        if (tag == Tag::Sex) {
             sexAt = c;
-        } else if (IsTag(l.tag, "NOTE") && !l.pointer &&
+        } else if (tag == Tag::Note && !l.pointer &&
                    l.value.startsWith(QLatin1String("Sex: ")) && sexNote.isEmpty()) {
             // A "Sex: " note, as an export writes a sex GEDCOM has no letter for.
             sexNote = l.value.section(QLatin1Char('\n'), 0, 0);
@@ -72,12 +175,14 @@ void Importer::buildSex(const GedcomRecord& r, const QString& name, Building& b)
 
 void Importer::readNotesAndEvents(const GedcomRecord& r, const QString& name, Building& b)
 {
-    const QString path = QStringLiteral("INDI.");
+    static const QString path = TagText(Tag::Indi) + QLatin1Char('.');
+    static const QString namePath = path + TagText(Tag::Name) + QLatin1Char('.');
     std::optional<Event> birth, death;
     bool named = false;
     for (const int c : r.children(0)) {
         const GedcomLine& l = r.at(c);
-        if (IsTag(l.tag, "NAME")) {
+        switch (TagOf(l.tag)) {
+        case Tag::Name:
             if (!named && isLeaf(r, c)) {
                 named = HasName(l.value); // the record's name, which the links already gave it
             } else {
@@ -86,26 +191,42 @@ void Importer::readNotesAndEvents(const GedcomRecord& r, const QString& name, Bu
                 named = named || !other.isEmpty();
             }
             for (const int part : r.children(c)) {
-                if (!IsNamePiece(r.at(part).tag)) skip(r, part, QStringLiteral("INDI.NAME."));
+                if (!IsNamePiece(r.at(part).tag)) skip(r, part, namePath);
             }
-        } else if (IsTag(l.tag, "BIRT") && !birth) {
+            continue;
+        case Tag::Birt:
+            if (birth) break;
             birth = event(r, c, path, true);
-        } else if (IsTag(l.tag, "DEAT") && !death) {
+            continue;
+        case Tag::Deat:
+            if (death) break;
             death = event(r, c, path, true);
-        } else if (IsTag(l.tag, "NOTE") || (IsTag(l.tag, "SNOTE") && l.pointer)) {
+            continue;
+        case Tag::Snote:
+            if (!l.pointer) break;
+            [[fallthrough]];
+        case Tag::Note: {
             std::optional<QString> note = l.value;
             if (l.pointer && l.value == QLatin1String("VOID")) {
                 note.reset();
             } else if (l.pointer) {
                 const auto it = m_notes.constFind(l.value);
                 note = it == m_notes.cend() ? std::nullopt : std::optional(*it);
-                if (!note) readPast(Fault::DanglingPointer, l.line, QStringLiteral("NOTE @%1@").arg(l.value));
+                if (!note)
+                    readPast(Fault::DanglingPointer, l.line,
+                             QStringLiteral("%1 @%2@").arg(TagText(Tag::Note), l.value));
             }
             if (note && !QStringView(*note).trimmed().isEmpty()) b.notes << *note;
-        } else if (!IsTag(l.tag, "SEX") && !IsTag(l.tag, "FAMC") &&
-                   !IsTag(l.tag, "FAMS")) {
-            skip(r, c, path);
+            continue;
         }
+        case Tag::Sex:  // read by buildSex
+        case Tag::Famc: // and these by the links
+        case Tag::Fams:
+            continue;
+        default:
+            break;
+        }
+        skip(r, c, path);
     }
     b.record.birthDay = dateField(dated(birth), name, [] { return QStringLiteral("Born"); }, b.added);
     if (birth && birth->place) b.record.bornPlace = birth->place;
@@ -238,26 +359,34 @@ bool Importer::plainIndividual(const GedcomRecord& r, int index, const Building&
         const GedcomLine& l = r.at(c);
         const bool leaf = isLeaf(r, c);
         bool* once = nullptr;
-        if (IsTag(l.tag, "NAME")) {
+        switch (const Tag tag = TagOf(l.tag)) {
+        case Tag::Name:
             // A NAME without parts gives a name without slashes.
             if (!leaf || !IsWrittenName(l.value)) return false;
             once = &named;
-        } else if (IsTag(l.tag, "SEX")) {
+            break;
+        case Tag::Sex:
             if (!leaf || (l.value != QLatin1String("M") && l.value != QLatin1String("F") &&
                           l.value != QLatin1String("U")))
                 return false;
             once = &sexed;
-        } else if (IsTag(l.tag, "BIRT") || IsTag(l.tag, "DEAT")) {
+            break;
+        case Tag::Birt:
+        case Tag::Deat:
             if (!isPlainEvent(r, c, true)) return false;
-            once = IsTag(l.tag, "BIRT") ? &born : &died;
-        } else if (IsTag(l.tag, "NOTE")) {
+            once = tag == Tag::Birt ? &born : &died;
+            break;
+        case Tag::Note:
             if (!leaf || l.pointer || QStringView(l.value).trimmed().isEmpty() ||
                 l.value.startsWith(QLatin1String("Sex: ")))
                 return false;
             once = &noted;
-        } else if (!IsTag(l.tag, "FAMC") && !IsTag(l.tag, "FAMS")) {
-            return false;
-        } else if (!leaf) {
+            break;
+        case Tag::Famc:
+        case Tag::Fams:
+            if (!leaf) return false;
+            break;
+        default:
             return false;
         }
         if (once && *once) return false;

@@ -11,6 +11,7 @@
 #include "keptlines.h"
 #include "progress.h"
 #include "recordlayout.h"
+#include "tags.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -234,7 +235,8 @@ bool isOwnId(const QString& xref, int index);
 // The submitter an export names when the family has none of its own, which an import does not keep.
 bool isExportSubmitter(const GedcomRecord& r);
 
-bool isMember(const QString& tag);
+// A member of a family: HUSB, WIFE or CHIL.
+bool isMember(Tag tag);
 
 class Importer
 {
@@ -308,6 +310,8 @@ private:
     bool plainIndividual(const GedcomRecord& r, int index, const Building& b) const;
     QString keptIndividual(const GedcomRecord& r, int index) const;
     KeptRecord keptFamily(const GedcomRecord& r, int fi, long long& with) const;
+    // The header's lines that speak of the family, if any.
+    std::optional<KeptRecord> keptHeader(const GedcomRecord& r, bool seven) const;
     void readNotesAndEvents(const GedcomRecord& r, const QString& name, Building& b);
     void buildSex(const GedcomRecord& r, const QString& name, Building& b);
     void buildParents(int index, Building& b);

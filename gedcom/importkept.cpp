@@ -1,6 +1,9 @@
 #include "importing.h"
 
-// What the columns cannot hold, kept for the export: an individual's record and a family's.
+#include "gedcom551.h"
+
+// What the columns cannot hold, kept for the export: an individual's record, a family's and the header's
+// lines that speak of the family.
 namespace importing
 {
 
@@ -13,8 +16,9 @@ QString Importer::keptIndividual(const GedcomRecord& r, int index) const
         WriteLine(out, head);
         for (const int c : r.children(0)) {
             const GedcomLine& l = r.at(c);
-            if ((IsTag(l.tag, "FAMC") || IsTag(l.tag, "FAMS")) && isLeaf(r, c)) continue;
-            if (!IsTag(l.tag, "NAME")) {
+            const Tag tag = TagOf(l.tag);
+            if (KeptAt(tag, InIndividual) == Kept::WithLines && isLeaf(r, c)) continue;
+            if (tag != Tag::Name) {
                 WriteSubtree(out, r, c);
                 continue;
             }
@@ -40,7 +44,7 @@ KeptRecord Importer::keptFamily(const GedcomRecord& r, int fi, long long& with) 
         // The lines below a member's pointer go back with that member.
         QHash<QString, int> below;
         for (const int c : r.children(0)) {
-            if (isMember(r.at(c).tag) && !isLeaf(r, c))
+            if (isMember(TagOf(r.at(c).tag)) && !isLeaf(r, c))
                 below.insert(r.at(c).tag + QLatin1Char(' ') + r.at(c).value, c);
         }
         auto writeMember = [&](const QString& tag, int p) {
@@ -57,27 +61,29 @@ KeptRecord Importer::keptFamily(const GedcomRecord& r, int fi, long long& with) 
             bool husband = f.husband == NoOne, wife = f.wife == NoOne;
             for (const int c : r.children(0)) {
                 const GedcomLine& l = r.at(c);
-                if (!l.pointer || !(IsTag(l.tag, "HUSB") || IsTag(l.tag, "WIFE"))) continue;
+                const Tag tag = TagOf(l.tag);
+                if (!l.pointer || (tag != Tag::Husb && tag != Tag::Wife)) continue;
                 bool& done = !husband && l.value == xref(f.husband) ? husband : wife;
                 if (done || l.value != xref(&done == &husband ? f.husband : f.wife)) continue;
                 done = true;
                 writeMember(l.tag, &done == &husband ? f.husband : f.wife);
             }
-            if (!husband) writeMember(QStringLiteral("HUSB"), f.husband);
-            if (!wife) writeMember(QStringLiteral("WIFE"), f.wife);
+            if (!husband) writeMember(TagText(Tag::Husb), f.husband);
+            if (!wife) writeMember(TagText(Tag::Wife), f.wife);
         };
         auto writeChildren = [&] {
             children = true;
             for (const int* c = m_children.begin(fi); c != m_children.end(fi); ++c)
-                writeMember(QStringLiteral("CHIL"), *c);
+                writeMember(TagText(Tag::Chil), *c);
         };
         for (const int c : r.children(0)) {
-            if (!isMember(r.at(c).tag)) {
+            const Tag tag = TagOf(r.at(c).tag);
+            if (!isMember(tag)) {
                 WriteSubtree(out, r, c);
                 continue;
             }
             if (!partners) writePartners();
-            if (IsTag(r.at(c).tag, "CHIL") && !children) writeChildren();
+            if (tag == Tag::Chil && !children) writeChildren();
         }
         if (!partners) writePartners();
         if (!children) writeChildren();
@@ -104,6 +110,37 @@ KeptRecord Importer::keptFamily(const GedcomRecord& r, int fi, long long& with) 
            : m_children.size(fi) > 0 ? *m_children.begin(fi)
                                      : NoOne;
     return {lines, {}, {}, {}};
+}
+
+// The header's lines that speak of the family, as the tag table's `kept` says of each: the form of the
+// places, the copyright, the file's note, its submitter, the extension tags it defines and, in 7.0, its
+// language; and the lines a 7.0 export made extensions of. The export writes the rest of its own.
+std::optional<KeptRecord> Importer::keptHeader(const GedcomRecord& r, bool seven) const
+{
+    std::vector<int> kept;
+    const QHash<QString, QString> restored = RestoredTags(r);
+    for (const int c : r.children(0)) {
+        const GedcomLine& l = r.at(c);
+        bool keep = restored.contains(l.tag);
+        switch (KeptAt(TagOf(l.tag), InHeader)) {
+        case Kept::Always: keep = true; break;
+        case Kept::WithLines: keep = keep || !isLeaf(r, c); break;
+        case Kept::InSeven: keep = keep || seven; break;
+        case Kept::Foreign: keep = keep || (l.pointer && l.value != m_exportSubmitter); break;
+        case Kept::Never:
+        case Kept::Unplain: break;
+        }
+        if (keep) kept.push_back(c);
+    }
+    if (kept.empty()) return std::nullopt;
+    return KeptRecord{KeptText([&](GedcomWriter& out) {
+                          WriteLine(out, r.at(0));
+                          for (const int c : kept)
+                              WriteSubtree(out, r, c);
+                      }),
+                      {},
+                      {},
+                      {}};
 }
 
 } // namespace importing

@@ -1,6 +1,7 @@
 #include "keptlines.h"
 
 #include "familylinks.h"
+#include "tags.h"
 
 #include <QBuffer>
 
@@ -47,7 +48,7 @@ void WriteSubtree(GedcomWriter& out, const GedcomRecord& record, int index)
             i = l.end - 1;
             continue;
         }
-        if (IsTag(l.tag, "NOTE") && l.end == i + 1 && QStringView(l.value).trimmed().isEmpty()) continue;
+        if (TagOf(l.tag) == Tag::Note && l.end == i + 1 && QStringView(l.value).trimmed().isEmpty()) continue;
         WriteLine(out, l);
     }
 }
@@ -61,9 +62,10 @@ bool SaysNo(const QString& value)
 bool IsMarriageEnd(const GedcomRecord& record, int i)
 {
     const GedcomLine& l = record.at(i);
-    if (IsTag(l.tag, "DIV")) return !SaysNo(l.value);
-    if (!IsTag(l.tag, "EVEN")) return false;
-    const int type = record.child(i, QStringLiteral("TYPE"));
+    const Tag tag = TagOf(l.tag);
+    if (tag == Tag::Div) return !SaysNo(l.value);
+    if (tag != Tag::Even) return false;
+    const int type = record.child(i, TagText(Tag::Type));
     return type >= 0 &&
            record.at(type).value.trimmed().compare(MarriageEndedType, Qt::CaseInsensitive) == 0;
 }

@@ -103,6 +103,22 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"mend_all",
                    [] { ASSERT_TRUE(MendAll(*FamilyDb, QDate(2026, 6, 15), false)); },
                    "Mend all (2 changes)"},
+        // A writer that tells which columns it sets: what a trigger of the file sets beside them is
+        // recorded too.
+        ChangeCase{"told_columns_and_a_trigger",
+                   [] {
+                       SQLite::Database& sql = FamilyDb->sql();
+                       sql.exec("CREATE TEMP TRIGGER stamp AFTER UPDATE OF Name ON Individual BEGIN "
+                                "UPDATE Individual SET Remark = 'renamed' WHERE rowid = new.rowid; END");
+                       {
+                           Transaction write(*FamilyDb);
+                           const UpdatedColumns only(*FamilyDb, 1);
+                           sql.exec("UPDATE Individual SET Name = 'Ann Ray' WHERE Name = 'Ann Lee'");
+                           write.commit();
+                       }
+                       sql.exec("DROP TRIGGER stamp");
+                   },
+                   "Change of Ann Ray"},
         ChangeCase{"row_changed_twice_in_one_transaction",
                    [] {
                        Transaction both(*FamilyDb);

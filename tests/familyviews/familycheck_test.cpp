@@ -16,7 +16,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeView>
+#include <QHeaderView>
 
 namespace
 {
@@ -37,14 +37,26 @@ QStringList shownLines(frmFamilyCheck* d)
 {
     QStringList lines;
     FindingsModel* m = d->model();
-    for (int g = 0; g < m->rowCount(); ++g) {
-        const QModelIndex group = m->index(g, 0);
-        lines << m->data(group, Qt::DisplayRole).toString();
-        for (int r = 0; r < m->rowCount(group); ++r)
-            lines << QStringLiteral("  ") + m->data(m->index(r, 0, group), Qt::DisplayRole).toString() +
-                         QStringLiteral(" | ") + m->data(m->index(r, 1, group), Qt::DisplayRole).toString();
+    for (int r = 0; r < m->rowCount(); ++r) {
+        const QString text = m->data(m->index(r, 0), Qt::DisplayRole).toString();
+        if (m->finding(m->index(r, 0)))
+            lines << QStringLiteral("  ") + text + QStringLiteral(" | ") +
+                         m->data(m->index(r, 1), Qt::DisplayRole).toString();
+        else
+            lines << text;
     }
     return lines;
+}
+
+// The row of the group's finding: each group's findings follow its heading.
+QModelIndex findingRow(frmFamilyCheck* d, int group, int finding)
+{
+    FindingsModel* m = d->model();
+    for (int r = 0, headings = 0; r < m->rowCount(); ++r) {
+        if (m->finding(m->index(r, 0))) continue;
+        if (headings++ == group) return m->index(r + 1 + finding, 0);
+    }
+    return {};
 }
 
 void checkFamily(EntryFixture& f, const std::function<void(frmFamilyCheck*)>& script)
@@ -83,6 +95,8 @@ private slots:
     void listsFindingsByGroup();
     void lineShowsItsIndividual_data();
     void lineShowsItsIndividual();
+    void keysMoveThroughTheLines_data();
+    void keysMoveThroughTheLines();
     void mendAllWritesAndSaysWhatChanged();
     void mendOneFinding();
     void longFindingShownWhole();
@@ -119,10 +133,13 @@ void FamilyCheckWindowTest::listsFindingsByGroup()
                 "Records of the same name (1)",
                 "  Ann Lee is the name of 2 records; only the first can be reached by name | not mended: "
                 "only you can tell these records apart"}));
-        // Findings say they never have rows below them, so that the view keeps no index for each.
-        const QModelIndex group = d->model()->index(0, 0);
-        QVERIFY(!(d->model()->flags(group) & Qt::ItemNeverHasChildren));
-        QVERIFY(d->model()->flags(d->model()->index(0, 1, group)) & Qt::ItemNeverHasChildren);
+        // A heading is drawn in bold and names no one; the first finding below it is the current line.
+        const QModelIndex heading = d->model()->index(0, 0);
+        QVERIFY(!d->model()->finding(heading));
+        QVERIFY(heading.data(Qt::FontRole).value<QFont>().bold());
+        QVERIFY(!d->model()->index(1, 0).data(Qt::FontRole).isValid());
+        QCOMPARE(d->listFindings->currentIndex().row(), 1);
+        QCOMPARE(d->listFindings->header()->model()->headerData(1, Qt::Horizontal), QVariant("Mend"));
         QVERIFY(d->isModal());
         QVERIFY(d->isSizeGripEnabled());
         QVERIFY(d->cMend->isEnabled());
@@ -144,16 +161,53 @@ void FamilyCheckWindowTest::lineShowsItsIndividual()
     openWith(f, {Zed, Walter, Ruth, Arthur});
     QCOMPARE(f.window->tName->text(), QStringLiteral("Zed Ash"));
     checkFamily(f, [&](frmFamilyCheck* d) {
-        const QModelIndex line = d->model()->index(1, 0, d->model()->index(0, 0));
-        d->treeFindings->setCurrentIndex(line);
+        const QModelIndex line = findingRow(d, 0, 1);
+        d->listFindings->setCurrentIndex(line);
         if (byKey)
-            QTest::keyClick(d->treeFindings, Qt::Key_Return);
+            QTest::keyClick(d->listFindings, Qt::Key_Return);
         else
-            doubleClick(d->treeFindings, line);
+            doubleClick(d->listFindings, line);
         QVERIFY(!d->isVisible());
     });
     QCOMPARE(f.window->tName->text(), QStringLiteral("Walter Hill"));
     QCOMPARE(entries(f.window->listChild), QStringList{"Arthur Hill"});
+}
+
+void FamilyCheckWindowTest::keysMoveThroughTheLines_data()
+{
+    // Rows: 0 the one-sided heading, 1-3 its findings, 4 the same-name heading, 5 its finding.
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("mendable");
+    QTest::newRow("Down") << QList<int>{Qt::Key_Down} << 2 << true;
+    QTest::newRow("Up to the heading") << QList<int>{Qt::Key_Up} << 0 << false;
+    QTest::newRow("End") << QList<int>{Qt::Key_End} << 5 << false;
+    QTest::newRow("End, Up to the heading") << QList<int>{Qt::Key_End, Qt::Key_Up} << 4 << false;
+    QTest::newRow("End, Home") << QList<int>{Qt::Key_End, Qt::Key_Home} << 0 << false;
+    QTest::newRow("PageDown stops at the last") << QList<int>{Qt::Key_PageDown, Qt::Key_PageDown} << 5 << false;
+    QTest::newRow("End, PageUp stops at the first") << QList<int>{Qt::Key_End, Qt::Key_PageUp} << 0 << false;
+}
+
+void FamilyCheckWindowTest::keysMoveThroughTheLines()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(int, row);
+    QFETCH(bool, mendable);
+    EntryFixture f;
+    openWith(f, {Zed, Walter, Ruth, Arthur, {{0, "Ann Lee"}}, {{0, "Ann Lee"}}});
+    checkFamily(f, [&](frmFamilyCheck* d) {
+        QCOMPARE(d->model()->rowCount(), 6);
+        for (const int key : keys)
+            QTest::keyClick(d->listFindings, Qt::Key(key));
+        QCOMPARE(d->listFindings->currentIndex().row(), row);
+        QCOMPARE(d->cMend->isEnabled(), mendable);
+        const QModelIndex current = d->listFindings->currentIndex();
+        QCOMPARE(d->cShow->isEnabled(), d->model()->finding(current) != nullptr);
+        // Enter on a heading names no one, and the window stays.
+        QTest::keyClick(d->listFindings, Qt::Key_Return);
+        QCOMPARE(d->isVisible(), d->model()->finding(current) == nullptr);
+        if (d->isVisible()) d->reject();
+    });
 }
 
 void FamilyCheckWindowTest::mendAllWritesAndSaysWhatChanged()
@@ -181,7 +235,7 @@ void FamilyCheckWindowTest::mendOneFinding()
     EntryFixture f;
     openWith(f, {Zed, Walter, Ruth, Arthur});
     checkFamily(f, [&](frmFamilyCheck* d) {
-        d->treeFindings->setCurrentIndex(d->model()->index(1, 0, d->model()->index(0, 0)));
+        d->listFindings->setCurrentIndex(findingRow(d, 0, 1));
         clickOn(d->cMend);
         QCOMPARE(d->tChanges->toPlainText(),
                  QStringLiteral("Mended:\nArthur Hill: parents Walter Hill and Ruth Hill"));
@@ -264,10 +318,10 @@ void FamilyCheckWindowTest::replacingANameAsksFirst()
     openWith(f, {{{0, "William John  Brennan"}},
                  {{0, "Ann Brennan"}, {Father, "william john brennan"}, {Mother, "Eve"}}});
     checkFamily(f, [&](frmFamilyCheck* d) {
-        const QModelIndex alike = d->model()->index(0, 0, d->model()->index(1, 0));
+        const QModelIndex alike = findingRow(d, 1, 0);
         QCOMPARE(d->model()->data(alike, Qt::DisplayRole).toString(),
                  QStringLiteral("\"William John  Brennan\", \"william john brennan\": the same person"));
-        d->treeFindings->setCurrentIndex(alike);
+        d->listFindings->setCurrentIndex(alike);
         f.messages.answers = {answer};
         clickOn(d->cMend);
     });

@@ -1,5 +1,6 @@
 #include "gedcomerror.h"
 #include "gedcomfixture.h"
+#include "tags.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -74,3 +75,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.label); });
 
 } // namespace
+
+// The lookup is a table of open addressing made when compiling: every tag must be found by its text,
+// also where two share a slot, and a text of no tag, a tag in other letters or beside another letter,
+// by none.
+TEST(GedcomTags, EachTagIsFoundByItsTextAlone)
+{
+    for (const TagInfo& row : TagTable) {
+        if (row.tag == Tag::Other) continue;
+        const QString text = TagText(row.tag);
+        EXPECT_EQ(text, QLatin1String(row.text));
+        EXPECT_EQ(TagOf(text), row.tag) << row.text;
+        EXPECT_EQ(TagOf(text.toLower()), Tag::Other) << row.text;
+        EXPECT_EQ(TagOfAnyCase(text.toLower()), row.tag) << row.text;
+        EXPECT_EQ(TagOfAnyCase(QByteArrayView(text.toLower().toLatin1())), row.tag) << row.text;
+        EXPECT_EQ(TagOf(text + QLatin1Char('_')), Tag::Other) << row.text;
+        EXPECT_EQ(TagOf(QLatin1Char('_') + text), Tag::Other) << row.text;
+    }
+    for (const char* other : {"", "_UID", "ÄB", "NOT", "ABCDEF", "SCHMATAG"}) {
+        EXPECT_EQ(TagOf(QString::fromUtf8(other)), Tag::Other) << other;
+        EXPECT_EQ(TagOfAnyCase(QByteArrayView(other)), Tag::Other) << other;
+    }
+}

@@ -1,8 +1,9 @@
-// What a screen reader is given of the views that draw themselves: the member picker's rows and the
-// family tree's boxes, and the focus as it moves. Asked of Qt in the process, and read as a screen
+// What a screen reader is given of the views that draw themselves: the member picker's rows, the
+// family tree's boxes and the family check's findings, and the focus as it moves. Asked of Qt in the process, and read as a screen
 // reader reads them, over the accessibility bus (scripts/with-a11y-bus).
 #include "activewindow.h"
 #include "entryfixture.h"
+#include "familycheckwindow.h"
 #include "frmfamilytree.h"
 #include "frmlistindividual.h"
 #include "treebox.h"
@@ -137,6 +138,7 @@ class AccessibleTest : public QObject
 private slots:
     void pickerRowsByNameCurrentFocusedAndSelected();
     void treeBoxesByNameAndYears();
+    void findingsByTextWithTheirMends();
     void readOverTheBus();
 };
 
@@ -234,6 +236,44 @@ void AccessibleTest::treeBoxesByNameAndYears()
     QCOMPARE(tree->childCount(), view->boxes().size());
     QVERIFY(tree->focusChild()->text(QAccessible::Name).startsWith(centred));
     QCOMPARE(lastFocused(), tree->focusChild()->text(QAccessible::Name));
+}
+
+void AccessibleTest::findingsByTextWithTheirMends()
+{
+    constexpr int Sex = 1, Spouse = 11, Child = 27;
+    Listening listening;
+    EntryFixture f;
+    f.file.addRow({{0, "Walter Hill"}, {Sex, "Male"}, {Spouse, "Ruth Hill"}, {Child, "Arthur Hill"}});
+    f.file.addRow({{0, "Ruth Hill"}, {Sex, "Female"}, {Child, "Arthur Hill"}});
+    f.file.addRow({{0, "Arthur Hill"}});
+    f.open();
+    frmFamilyCheck window(*f.window);
+    const ShownByTest drivenHere(&window);
+    showActive(&window);
+    QAbstractItemView* view = window.listFindings;
+    view->setFocus();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
+    QVERIFY(list);
+    QCOMPARE(list->role(), QAccessible::List);
+    QCOMPARE(list->childCount(), 4);
+    QCOMPARE(childNames(list, 0, 1),
+             (QStringList{"Relations listed on one side only (3)",
+                          "Walter Hill lists Ruth Hill as a spouse; Ruth Hill does not list Walter Hill"}));
+    QCOMPARE(list->child(0)->text(QAccessible::Description), QString());
+    QCOMPARE(list->child(1)->text(QAccessible::Description), QStringLiteral("can be mended"));
+
+    // The first finding is current; the focus follows the keys.
+    QAccessibleInterface* current = list->focusChild();
+    QVERIFY(current);
+    QCOMPARE(list->indexOfChild(current), 1);
+    QVERIFY(current->state().focused && current->state().selected);
+    QTest::keyClick(view, Qt::Key_End);
+    current = list->focusChild();
+    QCOMPARE(list->indexOfChild(current), 3);
+    QVERIFY(current->text(QAccessible::Description).startsWith("not mended: no spouse of Ruth Hill"));
+    QVERIFY(current->state().focused && current->state().selected);
+    QVERIFY(!list->child(1)->state().focused && !list->child(1)->state().selected);
+    QCOMPARE(lastFocused(), current->text(QAccessible::Name));
 }
 
 void AccessibleTest::readOverTheBus()

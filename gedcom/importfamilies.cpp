@@ -1,9 +1,68 @@
 #include "importing.h"
 
-// The links between the records, resolved once every record has been seen, and the names that tell
-// individuals apart.
+// The families: what the first reading keeps of each FAM record, the links between the records, resolved
+// once every record has been seen, and the families whose records are kept.
 namespace importing
 {
+
+// An end of a marriage as the export writes one.
+bool isPlainEnd(const GedcomRecord& record, int i)
+{
+    const GedcomLine& l = record.at(i);
+    if (TagOf(l.tag) != Tag::Even || !l.value.isEmpty()) return false;
+    int typed = 0, dated = 0;
+    for (const int c : record.children(i)) {
+        const Tag tag = TagOf(record.at(c).tag);
+        if (tag == Tag::Type && isLeaf(record, c) && record.at(c).value == MarriageEndedType)
+            ++typed;
+        else if (tag == Tag::Date && isWrittenDate(record, c))
+            ++dated;
+        else
+            return false;
+    }
+    return typed == 1 && dated == 1;
+}
+
+int Importer::addFamilyEvent(const Event& e)
+{
+    FamilyEvent held{0, e.line, NoOne};
+    if (const auto day = ExactGedcomDate(e.date)) {
+        held.day = day->toJulianDay();
+    } else if (!e.date.isEmpty()) {
+        held.text = static_cast<int>(m_dateTexts.size());
+        m_dateTexts.push_back(e.date);
+    }
+    m_events.push_back(held);
+    return static_cast<int>(m_events.size()) - 1;
+}
+
+void Importer::readFamily(const GedcomRecord& r, int fi)
+{
+    static const QString path = TagText(Tag::Fam) + QLatin1Char('.');
+    FamilyRecord& f = m_families[static_cast<size_t>(fi)];
+    for (const int c : r.children(0)) {
+        const Tag tag = TagOf(r.at(c).tag);
+        if (KeptAt(tag, InFamily) == Kept::WithLines && !isLeaf(r, c)) f.keep = true;
+        if (tag == Tag::Husb) {
+            addLink(r, c, Link::Husb, fi);
+        } else if (tag == Tag::Wife) {
+            addLink(r, c, Link::Wife, fi);
+        } else if (tag == Tag::Chil) {
+            addLink(r, c, Link::Chil, fi);
+        } else if (tag == Tag::Marr && f.marriage == NoOne) {
+            f.marriage = addFamilyEvent(event(r, c, path, false));
+            f.keep = f.keep || !isPlainEvent(r, c, false);
+        } else if (tag == Tag::Div && SaysNo(r.at(c).value)) {
+            f.keep = true; // "not divorced"
+        } else if (IsMarriageEnd(r, c) && f.ended == NoOne) {
+            f.ended = addFamilyEvent(event(r, c, path, false));
+            f.keep = f.keep || !isPlainEnd(r, c);
+        } else {
+            skip(r, c, path);
+            f.keep = true;
+        }
+    }
+}
 
 // The places of the edges grouped by owner, each owner's in the order of the edges: a counting sort.
 template <typename Edges, typename Owner>
@@ -28,8 +87,8 @@ void Importer::resolveLinks()
         const auto linkTag = static_cast<Link::Tag>(link.tag);
         const bool toPerson = linkTag == Link::Husb || linkTag == Link::Wife || linkTag == Link::Chil;
         const Kind wanted = toPerson ? Kind::Person : Kind::Family;
-        static const char* const tagName[] = {"FAMC", "FAMS", "HUSB", "WIFE", "CHIL"};
-        const QLatin1String tag(tagName[link.tag]);
+        static constexpr Tag linkTags[] = {Tag::Famc, Tag::Fams, Tag::Husb, Tag::Wife, Tag::Chil};
+        const QString& tag = TagText(linkTags[link.tag]);
         if (t.kind == Kind::None) {
             readPast(Fault::DanglingPointer, link.line,
                      QStringLiteral("%1 @%2@").arg(tag, m_ids.text(link.target)));
@@ -40,7 +99,7 @@ void Importer::resolveLinks()
                      QStringLiteral("%1 @%2@ is the record of line %3, not a %4 record")
                          .arg(tag, m_ids.text(link.target))
                          .arg(lineOf(t))
-                         .arg(toPerson ? QStringLiteral("INDI") : QStringLiteral("FAM")));
+                         .arg(TagText(toPerson ? Tag::Indi : Tag::Fam)));
             continue;
         }
         if (link.detailed && !toPerson) m_families[static_cast<size_t>(t.index)].keep = true;
@@ -70,7 +129,7 @@ void Importer::resolveLinks()
                                     .arg(f.line)
                                     .arg(tag)});
             } else {
-                m_report.skipped[QStringLiteral("FAM.") + tag].push_back(link.line);
+                m_report.skipped[TagText(Tag::Fam) + QLatin1Char('.') + tag].push_back(link.line);
             }
             break;
         }
@@ -208,73 +267,6 @@ void Importer::markKeptFamilies()
             m_families[static_cast<size_t>(m_fams.begin(p)[first - partners.begin()])].keep = true;
         }
     }
-}
-
-void Importer::setName(Person& p, const QString& name, QByteArrayView xref)
-{
-    const QByteArray utf8 = name.toUtf8();
-    p.nameAt = m_names.size();
-    p.nameSize = static_cast<int>(utf8.size());
-    m_names += utf8;
-    m_names += xref;
-}
-
-bool Importer::taken(QByteArrayView utf8) const
-{
-    static const QByteArray unknown = UnknownPartner.toUtf8();
-    if (utf8 == unknown) return true;
-    const size_t mask = m_taken.size() - 1;
-    for (size_t at = qHash(utf8) & mask; m_taken[at] != NoOne; at = (at + 1) & mask) {
-        const Person& p = m_people[static_cast<size_t>(m_taken[at])];
-        if (QByteArrayView(m_names.constData() + p.nameAt, p.nameSize) == utf8) return true;
-    }
-    return false;
-}
-
-// A family file tells individuals apart by name: the second and later of one name get their birth
-// year or, without one, their GEDCOM id. "Unknown" is taken from the start, since it stands for a parent
-// or partner not known.
-void Importer::giveNames()
-{
-    m_taken.assign(std::bit_ceil(2 * m_people.size() + 2), NoOne);
-    const auto take = [&](QByteArrayView utf8, int pi) {
-        const size_t mask = m_taken.size() - 1;
-        size_t at = qHash(utf8) & mask;
-        while (m_taken[at] != NoOne)
-            at = (at + 1) & mask;
-        m_taken[at] = pi;
-    };
-    for (int pi = 0; pi < static_cast<int>(m_people.size()); ++pi) {
-        Person& p = m_people[static_cast<size_t>(pi)];
-        // Nearly every name is free: it stays as it is.
-        if (const QByteArrayView own(m_names.constData() + p.nameAt, p.nameSize); !own.isEmpty() && !taken(own)) {
-            take(own, pi);
-            continue;
-        }
-        QString base = name(pi);
-        const QString fileId = xref(pi);
-        if (base.isEmpty()) {
-            base = NamelessName;
-            m_report.renamed.push_back({p.line, QStringLiteral("@%1@ has no name; named %2").arg(fileId, base)});
-        }
-        QString given = base;
-        if (taken(given)) {
-            if (p.birthYear > 0 && !taken(QStringLiteral("%1 (%2)").arg(base).arg(p.birthYear)))
-                given = QStringLiteral("%1 (%2)").arg(base).arg(p.birthYear);
-            else
-                given = QStringLiteral("%1 (%2)").arg(base, fileId);
-            for (int n = 2; taken(given); ++n)
-                given = QStringLiteral("%1 (%2 %3)").arg(base, fileId).arg(n);
-            m_report.renamed.push_back({p.line, QStringLiteral("%1 becomes %2").arg(base, given)});
-        }
-        if (given != name(pi)) {
-            const QByteArray id = p.xrefSize == OwnId ? QByteArray() : fileId.toUtf8();
-            setName(p, given, id);
-        }
-        take(QByteArrayView(given.toUtf8()), pi);
-    }
-    m_taken = {};
-    m_names.squeeze();
 }
 
 } // namespace importing
