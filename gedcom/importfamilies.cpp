@@ -214,10 +214,12 @@ void Importer::joinFamilies()
         std::sort(group.begin(), group.end(), [](const PartnerEdge& a, const PartnerEdge& b) {
             return std::tie(a.family, a.seq) < std::tie(b.family, b.seq);
         });
-        group.erase(std::unique(group.begin(), group.end(),
-                                [](const PartnerEdge& a, const PartnerEdge& b) { return a.family == b.family; }),
-                    group.end());
-        std::sort(group.begin(), group.end(), [](const PartnerEdge& a, const PartnerEdge& b) { return a.seq < b.seq; });
+        group.erase(
+            std::unique(group.begin(), group.end(),
+                        [](const PartnerEdge& a, const PartnerEdge& b) { return a.family == b.family; }),
+            group.end());
+        std::sort(group.begin(), group.end(),
+                  [](const PartnerEdge& a, const PartnerEdge& b) { return a.seq < b.seq; });
         const Person& p = m_people[static_cast<size_t>(pi)];
         for (const PartnerEdge& e : group) {
             FamilyRecord& f = m_families[static_cast<size_t>(e.family)];
