@@ -174,8 +174,9 @@ void BM_BareRename(benchmark::State& state)
 }
 
 // Each iteration mends a fresh copy of the generated family, its changes recorded for undo as the
-// program does. peak_MB is the process at its largest while mending: the open file, the check of each
-// round, its changes, their lines and their record for undo.
+// program does, and with the lines of the first thousand changes, which the window lists. peak_MB is
+// the process at its largest while mending: the open file, the check of each round and of the family
+// afterwards, the changes, their lines and their record for undo.
 void BM_MendAll(benchmark::State& state)
 {
     const std::string source = familyFile(state);
@@ -187,7 +188,7 @@ void BM_MendAll(benchmark::State& state)
         db->KeepHistory();
         resetPeakMemory();
         state.ResumeTiming();
-        state.counters["changes"] = static_cast<double>(MendAll(*db, Today, false)->size());
+        state.counters["changes"] = static_cast<double>(MendAll(*db, Today, false, {}, nullptr, 1000)->total);
         state.counters["peak_MB"] = peakMegabytes();
     }
 }
@@ -201,8 +202,8 @@ public:
     void plain(const QString&, const QString&, const QString&) override {}
 };
 
-// Mend all from the check window on a fresh copy: the window's check, Mend all, and the check again
-// that the window then shows. peak_MB is the process at its largest from the window's opening on.
+// Mend all from the check window on a fresh copy: the window's check, Mend all, and the findings it
+// gives back, which the window then shows. peak_MB is the process at its largest from the window's opening on.
 void BM_MendAllWindow(benchmark::State& state)
 {
     benchApplication();

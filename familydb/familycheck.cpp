@@ -66,16 +66,63 @@ FamilyCheck::FamilyCheck(Database& db, QDate today, const std::function<void(int
     ReleaseFreedMemory();
 }
 
+// Reading the family takes about two thirds of the time, the pass over the records a quarter.
+constexpr int Read = 650, Passed = 880, SiblingsFound = 930;
+
 void FamilyCheck::check(Database& db, QDate today, const std::function<void(int)>& progress, unsigned threads)
 {
-    // Reading the family takes about two thirds of the time, the pass over the records a quarter.
-    constexpr int Read = 650, Passed = 880, SiblingsFound = 930;
-    const auto tell = [&](int permille) {
-        if (progress) progress(permille);
-    };
     // Taken before the reading, so that a change made while it reads makes the check out of date.
     m_stamp = StampOf(db);
-    storage([&] { read(db, [&](int permille) { tell(permille * Read / 1000); }); });
+    storage([&] {
+        read(db, [&](int permille) {
+            if (progress) progress(permille * Read / 1000);
+        });
+    });
+    find(today, progress, Read, threads);
+}
+
+bool FamilyCheck::findAgain(QDate today, const std::function<void(int)>& progress, unsigned threads)
+{
+    m_findings = {};
+    m_refs = {};
+    if (!m_exact) return false;
+    rankNames();
+    find(today, progress, 0, threads);
+    return true;
+}
+
+void FamilyCheck::rankNames()
+{
+    constexpr std::uint32_t Unranked = UINT32_MAX;
+    m_rank.assign(m_names.size(), Unranked);
+    std::uint32_t next = 0;
+    const auto meet = [&](NameId n) {
+        if (m_rank[n] == Unranked) m_rank[n] = next++;
+    };
+    // In the order in which the reading interns the names of a record.
+    for (const Record& r : m_records) {
+        meet(r.name);
+        if (r.father != NoName) {
+            meet(r.father);
+            meet(r.mother);
+        }
+        for (int s = 0; s < r.spouses; ++s)
+            meet(spouses(r)[s].name);
+        const NameId* kin = children(r);
+        for (int k = 0; k < r.children + r.siblings; ++k)
+            meet(kin[k]);
+    }
+    // A name no longer named anywhere comes after the others, as a fresh reading would not have it.
+    for (std::uint32_t& r : m_rank) {
+        if (r == Unranked) r = next++;
+    }
+}
+
+void FamilyCheck::find(QDate today, const std::function<void(int)>& progress, int from, unsigned threads)
+{
+    const auto tell = [&](int permille) {
+        if (progress) progress(from + (permille - Read) * (1000 - from) / (1000 - Read));
+    };
     auto sounds = std::async(std::launch::async, [this] { return soundsAlike(); });
     // One pass over the records finds the relations, who names the names no record bears, and the
     // dates. It only reads what the reading built, so runs of records go to threads of their own; this
@@ -157,8 +204,6 @@ void FamilyCheck::check(Database& db, QDate today, const std::function<void(int)
                           [](const Finding& f) { return groupOf(f.kind) == FindingGroup::Dates; });
     m_findings.insert(m_findings.end(), dates.begin(), dates.end());
     m_thisYear = today.year();
-    m_sharedBearers = {};
-    m_blank = {};
 }
 
 void FamilyCheck::passOver(std::uint32_t from, std::uint32_t to, std::uint32_t today, Pass& pass,
@@ -452,7 +497,7 @@ void FamilyCheck::findSiblingsUnlisted()
         if (r.father == NoName || blank(r.father) || blank(r.mother) || placeholder(r.father) ||
             placeholder(r.mother))
             continue;
-        byParents.emplace_back(std::uint64_t(r.father) << 32 | r.mother, i);
+        byParents.emplace_back(std::uint64_t(rank(r.father)) << 32 | rank(r.mother), i);
     }
     std::sort(byParents.begin(), byParents.end());
     std::vector<std::uint32_t> couple, involved;
@@ -520,7 +565,14 @@ void FamilyCheck::settleParentProposals()
 
 void FamilyCheck::findNames(std::vector<std::pair<NameId, std::uint32_t>>& namings)
 {
-    const std::vector<std::vector<NameId>> alike = m_names.alikeGroups();
+    std::vector<std::vector<NameId>> alike = m_names.alikeGroups();
+    if (!m_rank.empty()) {
+        const auto earlier = [&](NameId x, NameId y) { return rank(x) < rank(y); };
+        for (std::vector<NameId>& group : alike)
+            std::sort(group.begin(), group.end(), earlier);
+        std::sort(alike.begin(), alike.end(),
+                  [&](const auto& x, const auto& y) { return earlier(x.front(), y.front()); });
+    }
 
     // Names no record bears, in the order in which the records first name them -- the order of their
     // ids, since the scan met them in that order -- each with the records that name it, the first
@@ -529,7 +581,7 @@ void FamilyCheck::findNames(std::vector<std::pair<NameId, std::uint32_t>>& namin
     {
         std::vector<std::pair<NameId, std::uint32_t>>& byName = namings;
         std::stable_sort(byName.begin(), byName.end(),
-                         [](const auto& x, const auto& y) { return x.first < y.first; });
+                         [&](const auto& x, const auto& y) { return rank(x.first) < rank(y.first); });
         for (std::size_t from = 0; from < byName.size();) {
             const NameId n = byName[from].first;
             refs.assign(1, byName[from].second);
@@ -577,6 +629,36 @@ void FamilyCheck::findNames(std::vector<std::pair<NameId, std::uint32_t>>& namin
             seen.clear();
             for (int k = 0; k < r.siblings; ++k)
                 look(siblings(r)[k]);
+        }
+        // Nor is a name added to a list that holds another form of it: the list would then name one
+        // person twice, or two people be taken for one.
+        const auto holdsAlike = [&](const NameId* names, int count, int stride, NameId n) {
+            for (int k = 0; k < count && groupOfName[n] != NoGroup; ++k) {
+                const NameId m = names[k * stride];
+                if (m != n && groupOfName[m] == groupOfName[n]) return true;
+            }
+            return false;
+        };
+        for (Finding& f : m_findings) {
+            if (f.mend != Mendable::Yes) continue;
+            const NameId added = m_records[f.a].name;
+            // b is the record to be added to, but for the children of a couple, who are listed in refs.
+            const auto to = [&]() -> const Record& { return m_records[f.b]; };
+            bool alikeListed = false;
+            if (f.kind == FindingKind::ParentWithoutChild)
+                alikeListed = holdsAlike(children(to()), to().children, 1, added);
+            else if (f.kind == FindingKind::SpouseOneSided)
+                alikeListed = holdsAlike(m_relatives.data() + to().relativesBegin, to().spouses, 3, added);
+            else if (f.kind == FindingKind::SiblingOneSided)
+                alikeListed = holdsAlike(siblings(to()), to().siblings, 1, added);
+            else if (f.kind == FindingKind::SiblingsUnlisted) {
+                for (std::uint32_t x = 0; x < f.c && !alikeListed; ++x) {
+                    const Record& c = m_records[m_refs[f.b + x]];
+                    for (std::uint32_t y = 0; y < f.c && !alikeListed; ++y)
+                        alikeListed = holdsAlike(siblings(c), c.siblings, 1, m_records[m_refs[f.b + y]].name);
+                }
+            }
+            if (alikeListed) f.mend = Mendable::AlikeInList;
         }
     }
     for (std::uint32_t g = 0; g < alike.size(); ++g) {

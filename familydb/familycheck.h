@@ -7,8 +7,10 @@
 
 #include <QDate>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 // What the family check finds. Relatives are held as names, so a relation entered on one side only,
@@ -72,6 +74,7 @@ enum class Mendable : std::uint8_t {
     OtherParentUnknown,  // no spouse of the lister lists the child too
     TwoCouples,          // parents of two couples list the child
     AlikeListedTogether, // one record lists two of the names: replacing would list one person twice
+    AlikeInList,         // the list to be added to holds another form of the name
     AlikeBorne,          // none, or more than one, of the names is borne by a record
     RepeatDiffers,       // the repeated spouse has two periods
 };
@@ -128,6 +131,48 @@ public:
     // are any: the other mends are found again on the names they leave, so that none is made twice.
     std::vector<MendStep> allMendSteps(bool replaceNames) const;
 
+    // One change that a mend makes, in the check's own terms: the record written, names by their ids.
+    struct Change {
+        std::uint32_t record;
+        MendStep::Kind kind;
+        Relation relation; // the list a DropRepeat shortens
+        NameId name;       // as a MendStep's name and other
+        NameId other;
+        std::uint32_t start; // the spouse's period, yyyymmdd, 0 for none
+        std::uint32_t end;
+    };
+    // Every finding's mend but the name replacements, each change once, in the order of the findings.
+    std::vector<Change> allChanges() const;
+    MendStep stepOf(const Change& change) const;
+    // The rows that changes make, each with the columns it sets and their values, in rowid order.
+    struct RowWrites {
+        struct Row {
+            long long rowid;
+            std::uint64_t columns; // bits by position
+            std::uint32_t first;   // its first value in values
+        };
+        std::vector<Row> rows;
+        // A NameId, NullValue, or StoredText with the index of a text in texts.
+        std::vector<std::uint32_t> values;
+        std::vector<std::string> texts;
+        static constexpr std::uint32_t NullValue = UINT32_MAX, StoredText = 0x80000000u;
+    };
+    // Makes the changes record by record on what the check holds, rather than on each record read
+    // again, and gives the rows to write; the findings are gone until findAgain. made marks each
+    // change that fitted its record. Reads the file only for the periods of spouses moved up.
+    RowWrites take(Database& db, const std::vector<Change>& changes, std::vector<bool>& made);
+    // Writes the rows, in the open write transaction; done hears how many are written every some
+    // thousand, and the writing stops when stop is set. Only reads what the check holds, so the check
+    // may find again meanwhile, on another thread.
+    void write(Database& db, const RowWrites& writes, const std::function<void(std::size_t)>& done,
+               const std::atomic<bool>& stop) const;
+    // Finds anew on what the check holds, what a fresh check of the file finds. False, finding
+    // nothing, when the writing filled an empty slot that names followed, which the check never read:
+    // the file must then be checked afresh.
+    bool findAgain(QDate today, const std::function<void(int)>& progress = {}, unsigned threads = 0);
+    // The check shows the file as it is now, the transaction that wrote into it committed.
+    void restamp(Database& db) { m_stamp = StampOf(db); }
+
     // Whether the file is still as the check read it: not reopened, nor changed by anyone since.
     bool current(Database& db) const { return StampOf(db) == m_stamp; }
 
@@ -151,7 +196,10 @@ private:
         std::uint8_t spouses = 0;
         std::uint8_t children = 0;
         std::uint8_t siblings = 0;
+        // A bit for each list (SpousesHidden...) that holds names after its first empty slot.
+        std::uint8_t hidden = 0;
     };
+    static constexpr std::uint8_t SpousesHidden = 1, ChildrenHidden = 2, SiblingsHidden = 4;
     struct Spouse {
         NameId name;
         std::uint32_t start;
@@ -173,6 +221,12 @@ private:
     };
 
     void check(Database& db, QDate today, const std::function<void(int)>& progress, unsigned threads);
+    // Everything after the reading; progress hears from `from` per mille on.
+    void find(QDate today, const std::function<void(int)>& progress, int from, unsigned threads);
+    // The order in which a fresh reading would have met the name first: its id, unless the check
+    // took in changes since.
+    std::uint32_t rank(NameId name) const { return m_rank.empty() ? name : m_rank[name]; }
+    void rankNames();
     void read(Database& db, const std::function<void(int)>& progress);
     // Rows as the scan read them: for each row, `fields` places in at and size, size -1 for Null.
     struct Batch {
@@ -180,6 +234,7 @@ private:
         std::vector<std::uint32_t> at;
         std::vector<std::int32_t> size;
         std::vector<long long> rowids;
+        std::vector<std::uint8_t> hidden;
     };
     void make(const Batch& batch, int fields);
     // The records from..to; progress, when given, hears how many of them are done.
@@ -234,6 +289,8 @@ private:
     QString periodText(const Spouse& s) const;
     void settleParentProposals();
     std::vector<MendStep> replacementSteps(const Finding& finding) const;
+    // The changes that mend the finding, a name replacement's excepted.
+    void changesOf(const Finding& finding, std::vector<Change>& out) const;
 
     static constexpr std::uint32_t NoRecord = UINT32_MAX;
 
@@ -242,12 +299,15 @@ private:
     std::vector<std::uint32_t> m_relatives;
     std::vector<std::uint32_t> m_firstBearer;
     std::vector<std::uint8_t> m_bearers; // records bearing each name, 2 meaning two or more
-    std::vector<bool> m_blank;           // the name is empty or only blanks; only while checking
-    // The records of the names borne more than once, by name; only while checking.
+    std::vector<bool> m_blank;           // the name is empty or only blanks, told once for every name
+    // The records of the names borne more than once, by name, kept for finding again.
     std::vector<std::pair<NameId, std::uint32_t>> m_sharedBearers;
     // "Unknown", which the GEDCOM import writes for a parent or partner its file does not give.
     NameId m_placeholder = NoName;
     std::vector<Finding> m_findings;
+    std::vector<std::uint32_t> m_rank;
+    // False once the writing filled an empty slot that hidden names followed.
+    bool m_exact = true;
     FileStamp m_stamp;
     std::vector<std::uint32_t> m_refs;
     int m_thisYear = 0;

@@ -1,7 +1,7 @@
 #include "familycheckmend.h"
 
 #include "gedcomkept.h"
-#include "history.h"
+#include "rowupdates.h"
 #include "largercache.h"
 #include "relations.h"
 #include "rename.h"
@@ -12,11 +12,13 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <numeric>
 #include <string>
-#include <unordered_map>
+#include <thread>
 
 namespace
 {
@@ -37,13 +39,34 @@ std::optional<std::string> utf8(const FieldValue& value)
     return value->toStdString();
 }
 
+// The line that tells of a change made to the record of this name.
+QString line(const MendStep& step, const QString& name)
+{
+    switch (step.kind) {
+    case MendStep::Kind::SetParents:
+        return QStringLiteral("%1: parents %2 and %3").arg(name, step.name, step.other);
+    case MendStep::Kind::AddChild:
+        return QStringLiteral("%1: child %2 added").arg(name, step.name);
+    case MendStep::Kind::AddSpouse:
+        return QStringLiteral("%1: spouse %2 added").arg(name, step.name);
+    case MendStep::Kind::AddSibling:
+        return QStringLiteral("%1: brother or sister %2 added").arg(name, step.name);
+    case MendStep::Kind::DropRepeat:
+        return QStringLiteral("%1: %2 listed once").arg(name, step.name);
+    case MendStep::Kind::ReplaceName:
+        break;
+    }
+    return {};
+}
+
 // Makes the steps record by record. A mend of a large family makes millions of steps: each record's
 // lists are read once, every step on it is made on that copy, and the columns changed are written in
 // one UPDATE. Taken in rowid order, the records reach the file's pages in order too.
 class RowWriter
 {
 public:
-    explicit RowWriter(Database& db) : m_db(db), m_columns(ColumnNames(db)), m_select(db.sql(), selectSql())
+    explicit RowWriter(Database& db)
+        : m_columns(ColumnNames(db)), m_select(db.sql(), selectSql()), m_updates(db)
     {
     }
 
@@ -143,8 +166,10 @@ private:
         };
         std::vector<Entry> kept;
         bool seen = false, dropped = false;
+        int listed = 0;
         for (int slot = range.base; slot <= range.last && m_row[static_cast<std::size_t>(slot)]; ++slot) {
             const int i = slot - range.base;
+            ++listed;
             Entry e{m_row[static_cast<std::size_t>(slot)], {}, {}};
             if (spouses) {
                 e.start = m_row[static_cast<std::size_t>(periodStartPosition(i))];
@@ -158,7 +183,8 @@ private:
             kept.push_back(std::move(e));
         }
         if (!dropped) return false;
-        for (int slot = range.base; slot <= range.last; ++slot) {
+        // Only the slots read close up: names after an empty slot, which nothing shows, stay.
+        for (int slot = range.base; slot < range.base + listed; ++slot) {
             const auto i = static_cast<std::size_t>(slot - range.base);
             const bool has = i < kept.size();
             set(slot, has ? kept[i].name : std::nullopt);
@@ -177,60 +203,22 @@ private:
         return Relation::Siblings;
     }
 
-    static QString line(const MendStep& step, const QString& name)
-    {
-        switch (step.kind) {
-        case MendStep::Kind::SetParents:
-            return QStringLiteral("%1: parents %2 and %3").arg(name, step.name, step.other);
-        case MendStep::Kind::AddChild:
-            return QStringLiteral("%1: child %2 added").arg(name, step.name);
-        case MendStep::Kind::AddSpouse:
-            return QStringLiteral("%1: spouse %2 added").arg(name, step.name);
-        case MendStep::Kind::AddSibling:
-            return QStringLiteral("%1: brother or sister %2 added").arg(name, step.name);
-        case MendStep::Kind::DropRepeat:
-            return QStringLiteral("%1: %2 listed once").arg(name, step.name);
-        case MendStep::Kind::ReplaceName:
-            break;
-        }
-        return {};
-    }
 
-    // The changed columns in one statement, made once for each set of columns.
     void write(long long rowid)
     {
-        std::unique_ptr<SQLite::Statement>& update = m_updates[m_changed];
-        if (!update) {
-            QStringList sets;
-            for (int p = 0; p < LayoutFieldCount; ++p) {
-                if (m_changed >> p & 1) sets << quoted(m_columns[p]) + QStringLiteral(" = ?");
-            }
-            update = std::make_unique<SQLite::Statement>(
-                m_db.sql(), QStringLiteral("UPDATE Individual SET %1 WHERE rowid = ?")
-                                .arg(sets.join(u','))
-                                .toStdString());
-        }
-        update->reset();
-        int k = 1;
+        std::vector<std::optional<std::string_view>> values;
         for (int p = 0; p < LayoutFieldCount; ++p) {
-            if (!(m_changed >> p & 1)) continue;
-            if (const std::optional<std::string>& field = m_row[static_cast<std::size_t>(p)])
-                update->bindNoCopy(k++, *field);
-            else
-                update->bind(k++);
+            if (m_changed >> p & 1) values.push_back(m_row[static_cast<std::size_t>(p)]);
         }
-        update->bind(k, static_cast<int64_t>(rowid));
-        const UpdatedColumns only(m_db, m_changed);
-        update->exec();
+        m_updates.write(rowid, m_changed, values.data());
     }
 
-    Database& m_db;
     QStringList m_columns;
     SQLite::Statement m_select;
     std::string m_name;
     std::array<std::optional<std::string>, LayoutFieldCount> m_row;
     std::uint64_t m_changed = 0; // a bit for each position written
-    std::unordered_map<std::uint64_t, std::unique_ptr<SQLite::Statement>> m_updates;
+    RowUpdates m_updates;
 };
 static_assert(LayoutFieldCount <= 64);
 
@@ -302,6 +290,71 @@ QString changeCount(const QString& command, qsizetype changes)
         .arg(changes == 1 ? QStringLiteral("change") : QStringLiteral("changes"));
 }
 
+// Writes the rows on a thread of its own while the check finds again on what it holds, on threads of
+// its own: the rows written are told to `written` on this thread, which may throw to stop both. False
+// when the check could not find again.
+bool writeAndFind(Database& db, FamilyCheck& check, const FamilyCheck::RowWrites& writes, QDate today,
+                  const std::function<void(std::size_t)>& written)
+{
+    // The larger cache only for the writing: a check reads the whole family once, and would only
+    // fill it.
+    const LargerCache cache(db);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t rows = 0;
+    bool writing = true, finding = true;
+    const auto tell = [&](auto change) {
+        {
+            const std::lock_guard lock(mutex);
+            change();
+        }
+        changed.notify_one();
+    };
+    std::atomic<bool> stop{false};
+    std::exception_ptr writeFailed, findFailed;
+    bool found = false;
+    std::jthread writer([&] {
+        try {
+            check.write(db, writes, [&](std::size_t done) { tell([&] { rows = done; }); }, stop);
+        } catch (...) {
+            writeFailed = std::current_exception();
+        }
+        tell([&] { writing = false; });
+    });
+    std::jthread finder([&] {
+        try {
+            found = check.findAgain(today, [&](int) {
+                if (stop) throw Cancelled();
+            });
+        } catch (...) {
+            findFailed = std::current_exception();
+        }
+        tell([&] { finding = false; });
+    });
+    try {
+        std::unique_lock lock(mutex);
+        std::size_t told = 0;
+        while (writing || finding) {
+            changed.wait(lock, [&] { return rows != told || (!writing && !finding); });
+            if (rows == told) continue;
+            told = rows;
+            lock.unlock();
+            written(told);
+            lock.lock();
+        }
+    } catch (...) {
+        stop = true;
+        writer.join();
+        finder.join();
+        throw;
+    }
+    writer.join();
+    finder.join();
+    if (writeFailed) std::rethrow_exception(writeFailed);
+    if (findFailed) std::rethrow_exception(findFailed);
+    return found;
+}
+
 } // namespace
 
 QStringList ApplyMends(Database& db, const std::vector<MendStep>& steps)
@@ -315,8 +368,8 @@ QStringList ApplyMends(Database& db, const std::vector<MendStep>& steps)
     });
 }
 
-std::optional<QStringList> MendAll(Database& db, QDate today, bool replaceNames, const MendProgress& progress,
-                                   std::unique_ptr<FamilyCheck> checked)
+std::optional<MendOutcome> MendAll(Database& db, QDate today, bool replaceNames, const MendProgress& progress,
+                                   std::unique_ptr<FamilyCheck> checked, qsizetype listed)
 {
     // Every round only adds what is missing, within the limits, so the rounds come to an end; the
     // bound is a guard.
@@ -327,44 +380,83 @@ std::optional<QStringList> MendAll(Database& db, QDate today, bool replaceNames,
     try {
         return storage([&] {
             Transaction transaction(db);
-            QStringList changes;
-            for (int round = 0; round < MaxRounds; ++round) {
+            MendOutcome outcome;
+            const auto note = [&](QString line) {
+                if (listed < 0 || outcome.changes.size() < listed) outcome.changes << std::move(line);
+                ++outcome.total;
+            };
+            std::unique_ptr<FamilyCheck> check;
+            if (checked && checked->current(db)) check = std::move(checked);
+            checked.reset();
+            // The check found again on what it holds while the rows were written; or it could not,
+            // and the family must be read afresh.
+            bool refound = false, stale = false;
+            // The findings on the family as it is now. The check finds again on what it holds while the
+            // rows are written, which spares reading the whole family; only when it cannot, or when
+            // there is none, is the family read here.
+            const auto findNow = [&](int round) {
                 tell(MendStage::Checking, round, 0);
-                if (!checked || !checked->current(db)) {
-                    checked.reset();
-                    checked = std::make_unique<FamilyCheck>(
+                if (stale) check.reset();
+                stale = false;
+                if (!check)
+                    check = std::make_unique<FamilyCheck>(
                         db, today, [&](int permille) { tell(MendStage::Checking, round, permille); });
+                if (std::exchange(refound, false)) tell(MendStage::Checking, round, 1000);
+            };
+            int round = 0;
+            for (; round < MaxRounds; ++round) {
+                findNow(round);
+                if (replaceNames && round == 0) {
+                    // Names replaced change the whole family: what the check read is let go, and the
+                    // next round reads the family anew.
+                    const std::vector<MendStep> steps = check->allMendSteps(true);
+                    if (!steps.empty() && steps.front().kind == MendStep::Kind::ReplaceName) {
+                        check.reset();
+                        ReleaseFreedMemory();
+                        tell(MendStage::Writing, round, 0);
+                        const QStringList made = applyAll(db, steps, [&](std::size_t done) {
+                            tell(MendStage::Writing, round, static_cast<int>(done * 1000 / steps.size()));
+                        });
+                        tell(MendStage::Writing, round, 1000);
+                        for (const QString& line : made)
+                            note(line);
+                        if (made.isEmpty()) break;
+                        continue;
+                    }
                 }
-                const std::vector<MendStep> steps = checked->allMendSteps(replaceNames && round == 0);
-                // The findings are not needed for the writing, and the next round reads the family anew.
-                checked.reset();
-                ReleaseFreedMemory();
+                const std::vector<FamilyCheck::Change> changes = check->allChanges();
                 tell(MendStage::Writing, round, 0);
-                QStringList made;
-                {
-                    // The larger cache only for the writing: a check reads the whole family once, and
-                    // would only fill it.
-                    const LargerCache cache(db);
-                    made = applyAll(db, steps, [&](std::size_t done) {
-                        tell(MendStage::Writing, round, static_cast<int>(done * 1000 / steps.size()));
-                    });
-                }
-                tell(MendStage::Writing, round, 1000);
-                changes << made;
-                // Only parents set and names replaced make new mends: the children of a couple, names
-                // that are now one. (A repeat dropped leaves a place in a list that a later Mend all
-                // finds.)
-                const bool more = std::any_of(steps.begin(), steps.end(), [](const MendStep& step) {
-                    return step.kind == MendStep::Kind::SetParents ||
-                           step.kind == MendStep::Kind::ReplaceName;
+                std::vector<bool> made;
+                const FamilyCheck::RowWrites writes = check->take(db, changes, made);
+                refound = writeAndFind(db, *check, writes, today, [&](std::size_t rows) {
+                    tell(MendStage::Writing, round,
+                         static_cast<int>(rows * 1000 / std::max<std::size_t>(1, writes.rows.size())));
                 });
-                if (made.isEmpty() || !more) break;
+                stale = !refound;
+                tell(MendStage::Writing, round, 1000);
+                // Only parents set make new mends: the children of a couple can then list each other.
+                // (A repeat dropped leaves a place in a list that a later Mend all finds.)
+                bool any = false, more = false;
+                for (std::size_t i = 0; i < changes.size(); ++i) {
+                    if (!made[i]) continue;
+                    any = true;
+                    more = more || changes[i].kind == MendStep::Kind::SetParents;
+                    if (listed >= 0 && outcome.changes.size() >= listed) {
+                        ++outcome.total;
+                        continue;
+                    }
+                    note(line(check->stepOf(changes[i]), check->recordName(changes[i].record)));
+                }
+                if (!any || !more) break;
             }
-            db.NameStep(changeCount(QStringLiteral("Mend all"), changes.size()));
+            // What the family holds now, found as a fresh check would: the window shows it.
+            findNow(round + 1);
+            db.NameStep(changeCount(QStringLiteral("Mend all"), outcome.total));
             transaction.commit();
-            // The steps and the record kept for undo are gone: some hundred megabytes at a million.
+            check->restamp(db);
+            outcome.check = std::move(check);
             ReleaseFreedMemory();
-            return std::optional<QStringList>(changes);
+            return std::optional<MendOutcome>(std::move(outcome));
         });
     } catch (const Cancelled&) {
         return std::nullopt;

@@ -24,6 +24,11 @@ inline std::uint32_t dateNumber(QDate date)
 
 // A date held as yyyymmdd, as the record view shows it.
 QString dateText(std::uint32_t date);
+// A date field as yyyymmdd, 0 when it holds no date. Stored dates are ISO text; anything else goes
+// through the date test.
+std::uint32_t dateOf(std::optional<std::string_view> text);
+// A date held as yyyymmdd as it is stored: ISO text, Null for none.
+FieldValue isoOrNull(std::uint32_t date);
 
 } // namespace checkparts
 

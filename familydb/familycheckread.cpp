@@ -37,9 +37,9 @@ std::uint32_t digits(std::string_view t, std::size_t from, std::size_t count)
     return value;
 }
 
-// A date field as yyyymmdd, 0 when it holds no date. Stored dates are ISO text; anything else goes
-// through the date test.
-std::uint32_t dateOf(std::optional<std::string_view> text)
+} // namespace
+
+std::uint32_t checkparts::dateOf(std::optional<std::string_view> text)
 {
     if (!text) return 0;
     const std::string_view t = *text;
@@ -53,6 +53,10 @@ std::uint32_t dateOf(std::optional<std::string_view> text)
         ParseDate(QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())));
     return date ? dateNumber(*date) : 0;
 }
+
+namespace
+{
+
 std::uint8_t sexOf(std::string_view sex)
 {
     // The sex box stores one of these two; anything else is looked at more closely.
@@ -96,11 +100,12 @@ void FamilyCheck::read(Database& db, const std::function<void(int)>& progress)
         SQLite::Statement last(db.sql(), "SELECT max(rowid) FROM Individual");
         if (last.executeStep()) lastRowid = std::max<long long>(1, last.getColumn(0).getInt64());
     }
-    // Room for the records and their relatives as many as the rowids suggest, so that the vectors are
-    // not copied as they grow: room never used costs address space only.
+    // Room for the records and their relatives as many as the rowids suggest, and for the lists that
+    // Mend all writes anew after them, so that the vectors are not copied as they grow: room never
+    // used costs address space only.
     const auto expected = static_cast<std::size_t>(std::min(lastRowid, 1LL << 22));
     m_records.reserve(expected);
-    m_relatives.reserve(8 * expected);
+    m_relatives.reserve(12 * expected);
     // One view of the file for the whole pass.
     Transaction view(db, Transaction::Kind::Read);
     SQLite::Statement rows(
@@ -129,19 +134,34 @@ void FamilyCheck::read(Database& db, const std::function<void(int)>& progress)
         filling.rowids.push_back(rows.getColumn(0).getInt64());
         for (int col = ColName; col < ColSpouses; ++col)
             copy(col);
-        for (int s = 0; s < SpouseCapacity && copy(ColSpouses + 3 * s); ++s) {
+        int s = 0;
+        for (; s < SpouseCapacity && copy(ColSpouses + 3 * s); ++s) {
             copy(ColSpouses + 3 * s + 1);
             copy(ColSpouses + 3 * s + 2);
         }
-        for (int k = 0; k < ChildCapacity && copy(ColChildren + k); ++k) {
-        }
-        for (int k = 0; k < SiblingCapacity && copy(ColSiblings + k); ++k) {
-        }
+        int c = 0;
+        while (c < ChildCapacity && copy(ColChildren + c))
+            ++c;
+        int b = 0;
+        while (b < SiblingCapacity && copy(ColSiblings + b))
+            ++b;
+        // Names after a list's first empty slot are not read; a mend that fills the slot must know.
+        const auto after = [&](int empty, int capacity, int first, int stride) {
+            for (int k = empty + 1; k < capacity; ++k) {
+                if (!rows.isColumnNull(first + stride * k)) return true;
+            }
+            return false;
+        };
+        filling.hidden.push_back(static_cast<std::uint8_t>(
+            (after(s, SpouseCapacity, ColSpouses, 3) ? SpousesHidden : 0) |
+            (after(c, ChildCapacity, ColChildren, 1) ? ChildrenHidden : 0) |
+            (after(b, SiblingCapacity, ColSiblings, 1) ? SiblingsHidden : 0)));
         if (filling.rowids.size() < BatchRows) continue;
         progress(static_cast<int>(filling.rowids.back() * 1000 / lastRowid));
         if (making.valid()) making.get();
         std::swap(filling, taken);
         filling.rowids.clear();
+        filling.hidden.clear();
         filling.text.clear();
         making = std::async(std::launch::async, [this, &taken] { make(taken, Fields); });
     }
@@ -187,6 +207,7 @@ void FamilyCheck::make(const Batch& batch, int fields)
         };
         Record r;
         r.rowid = batch.rowids[row];
+        r.hidden = batch.hidden[row];
         texts.push_back(value(ColName).value_or(std::string_view()));
         if (const auto sex = value(ColSex)) r.sex = sexOf(*sex);
         r.birth = dateOf(value(ColBirth));

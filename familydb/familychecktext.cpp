@@ -9,17 +9,12 @@
 
 using namespace checkparts;
 
-namespace
-{
-
-FieldValue isoOrNull(std::uint32_t date)
+FieldValue checkparts::isoOrNull(std::uint32_t date)
 {
     if (date == 0) return std::nullopt;
     return IsoDate(QDate(static_cast<int>(date / Years), static_cast<int>(date / 100 % 100),
                          static_cast<int>(date % 100)));
 }
-
-} // namespace
 
 QString checkparts::dateText(std::uint32_t date)
 {
@@ -270,6 +265,15 @@ QString FamilyCheck::mendText(const Finding& f) const
     case Mendable::AlikeListedTogether:
         return notMended(
             QStringLiteral("a record lists two of these names, and would list one person twice"));
+    case Mendable::AlikeInList:
+        if (f.kind == FindingKind::SiblingsUnlisted)
+            return notMended(
+                QStringLiteral("a list of brothers and sisters holds another form of one of these "
+                               "names, and would name one person twice"));
+        return notMended(
+            QStringLiteral("%1's list holds another form of the name %2, and would name one person "
+                           "twice")
+                .arg(nameOfRecord(f.b), nameOfRecord(f.a)));
     case Mendable::AlikeBorne:
         return notMended(
             QStringLiteral("which name to keep is not certain: none or more than one is a record's "
@@ -326,51 +330,84 @@ std::vector<MendStep> FamilyCheck::replacementSteps(const Finding& f) const
     return steps;
 }
 
-std::vector<MendStep> FamilyCheck::mendSteps(const Finding& f) const
+void FamilyCheck::changesOf(const Finding& f, std::vector<Change>& out) const
 {
-    if (f.mend != Mendable::Yes) return {};
     const Record& a = m_records[f.a];
+    const auto add = [&](std::uint32_t record, MendStep::Kind kind, Relation relation, NameId name) {
+        out.push_back({record, kind, relation, name, NoName, 0, 0});
+    };
     switch (f.kind) {
     case FindingKind::ChildWithoutParents: {
         const bool male = listerIsFather(f);
-        return {{MendStep::Kind::SetParents,
-                 m_records[f.b].rowid,
-                 male ? name(a.name) : name(f.c),
-                 male ? name(f.c) : name(a.name),
-                 {},
-                 {}}};
+        out.push_back({f.b, MendStep::Kind::SetParents, Relation::Children, male ? a.name : f.c,
+                       male ? f.c : a.name, 0, 0});
+        break;
     }
     case FindingKind::ParentWithoutChild:
-        return {{MendStep::Kind::AddChild, m_records[f.b].rowid, name(a.name), {}, {}, {}}};
+        add(f.b, MendStep::Kind::AddChild, Relation::Children, a.name);
+        break;
     case FindingKind::SpouseOneSided: {
         const Spouse& s = spouses(a)[f.c];
-        return {{MendStep::Kind::AddSpouse,
-                 m_records[f.b].rowid,
-                 name(a.name),
-                 {},
-                 isoOrNull(s.start),
-                 isoOrNull(s.end)}};
+        out.push_back({f.b, MendStep::Kind::AddSpouse, Relation::Spouses, a.name, NoName, s.start, s.end});
+        break;
     }
     case FindingKind::SiblingOneSided:
-        return {{MendStep::Kind::AddSibling, m_records[f.b].rowid, name(a.name), {}, {}, {}}};
-    case FindingKind::SiblingsUnlisted: {
-        std::vector<MendStep> steps;
+        add(f.b, MendStep::Kind::AddSibling, Relation::Siblings, a.name);
+        break;
+    case FindingKind::SiblingsUnlisted:
         siblingPairs(m_refs.data() + f.b, f.c, [&](std::uint32_t x, std::uint32_t y) {
-            steps.push_back({MendStep::Kind::AddSibling, m_records[x].rowid, nameOfRecord(y), {}, {}, {}});
-            steps.push_back({MendStep::Kind::AddSibling, m_records[y].rowid, nameOfRecord(x), {}, {}, {}});
+            add(x, MendStep::Kind::AddSibling, Relation::Siblings, m_records[y].name);
+            add(y, MendStep::Kind::AddSibling, Relation::Siblings, m_records[x].name);
         });
-        return steps;
-    }
-    case FindingKind::ListedTwice: {
-        MendStep step{MendStep::Kind::DropRepeat, a.rowid, name(f.b), {}, {}, {}};
-        step.relation = static_cast<Relation>(f.c);
-        return {step};
-    }
-    case FindingKind::NamesAlike:
-        return replacementSteps(f);
+        break;
+    case FindingKind::ListedTwice:
+        add(f.a, MendStep::Kind::DropRepeat, static_cast<Relation>(f.c), f.b);
+        break;
     default:
-        return {};
+        break;
     }
+}
+
+MendStep FamilyCheck::stepOf(const Change& c) const
+{
+    MendStep step{c.kind,
+                  m_records[c.record].rowid,
+                  name(c.name),
+                  c.other == NoName ? QString() : name(c.other),
+                  isoOrNull(c.start),
+                  isoOrNull(c.end)};
+    step.relation = c.relation;
+    return step;
+}
+
+std::vector<MendStep> FamilyCheck::mendSteps(const Finding& f) const
+{
+    if (f.mend != Mendable::Yes) return {};
+    if (f.kind == FindingKind::NamesAlike) return replacementSteps(f);
+    std::vector<Change> changes;
+    changesOf(f, changes);
+    std::vector<MendStep> steps;
+    for (const Change& c : changes)
+        steps.push_back(stepOf(c));
+    return steps;
+}
+
+std::vector<FamilyCheck::Change> FamilyCheck::allChanges() const
+{
+    std::vector<Change> changes;
+    // A mend of a large family makes about a change for each mendable finding, some millions.
+    changes.reserve(static_cast<std::size_t>(std::count_if(
+        m_findings.begin(), m_findings.end(), [](const Finding& f) { return f.mend == Mendable::Yes; })));
+    std::vector<bool> parentsSet(m_records.size(), false);
+    for (const Finding& f : m_findings) {
+        if (f.mend != Mendable::Yes || f.kind == FindingKind::NamesAlike) continue;
+        if (f.kind == FindingKind::ChildWithoutParents) {
+            if (parentsSet[f.b]) continue;
+            parentsSet[f.b] = true;
+        }
+        changesOf(f, changes);
+    }
+    return changes;
 }
 
 std::vector<MendStep> FamilyCheck::allMendSteps(bool replaceNames) const
@@ -385,20 +422,13 @@ std::vector<MendStep> FamilyCheck::allMendSteps(bool replaceNames) const
         }
         if (!steps.empty()) return steps;
     }
-    // A mend of a large family makes about a step for each mendable finding, some millions.
-    steps.reserve(static_cast<std::size_t>(std::count_if(
-        m_findings.begin(), m_findings.end(), [](const Finding& f) { return f.mend == Mendable::Yes; })));
-    std::unordered_map<long long, bool> parentsSet;
-    for (const Finding& f : m_findings) {
-        if (f.mend != Mendable::Yes || f.kind == FindingKind::NamesAlike) continue;
-        if (f.kind == FindingKind::ChildWithoutParents &&
-            !parentsSet.emplace(m_records[f.b].rowid, true).second)
-            continue;
-        for (MendStep& step : mendSteps(f)) {
-            // The findings of one record come together, and their steps share its name's text.
-            if (!steps.empty() && steps.back().name == step.name) step.name = steps.back().name;
-            steps.push_back(std::move(step));
-        }
+    const std::vector<Change> changes = allChanges();
+    steps.reserve(changes.size());
+    for (const Change& c : changes) {
+        MendStep step = stepOf(c);
+        // The findings of one record come together, and their steps share its name's text.
+        if (!steps.empty() && steps.back().name == step.name) step.name = steps.back().name;
+        steps.push_back(std::move(step));
     }
     return steps;
 }

@@ -133,10 +133,12 @@ bool frmFamilyCheck::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void frmFamilyCheck::runCheck()
+void frmFamilyCheck::runCheck(std::unique_ptr<FamilyCheck> made)
 {
     m_model.setCheck(nullptr);
-    {
+    if (made) {
+        m_check = std::move(made);
+    } else {
         const Busy busy;
         // The window itself is not shown yet when it first checks.
         WorkProgress progress(isVisible() ? static_cast<QWidget*>(this) : &m_main, Title,
@@ -256,11 +258,11 @@ void frmFamilyCheck::cMendAll_Click()
     }
     const bool replaceNames = confirmReplacements(replacements);
     if (!m_main.BackUpBefore(QStringLiteral("Mend all"))) return;
-    // Mend all's first round takes the window's check, which it lets go before it writes, so that a
-    // large family is neither read again nor held twice.
+    // Mend all takes the window's check, so that a large family is neither read again nor held twice,
+    // and gives back the check of the family it leaves.
     m_model.setCheck(nullptr);
     std::unique_ptr<FamilyCheck> checked = std::move(m_check);
-    std::optional<QStringList> mended;
+    std::optional<MendOutcome> mended;
     {
         WorkProgress progress(this, Title, QString(), QStringLiteral("Cancel"));
         mended = MendAll(*FamilyDb, m_main.seams().clock.today(), replaceNames,
@@ -269,24 +271,18 @@ void frmFamilyCheck::cMendAll_Click()
                              progress.setPermille(permille);
                              return !progress.wasCanceled();
                          },
-                         std::move(checked));
+                         std::move(checked), ListedChanges);
     }
     if (!mended) {
         runCheck();
         showChanges(QStringLiteral("Mend all was cancelled: the family file is as it was."), {});
         return;
     }
-    // Only the first changes are listed: the rest, and what Mend all freed, go back before the family
-    // is checked again.
-    const qsizetype total = mended->size();
-    const QStringList listed = mended->mid(0, ListedChanges);
-    mended.reset();
-    ReleaseFreedMemory();
     ShowRecordAgain(m_main);
-    runCheck();
-    showChanges(total == 0 ? QStringLiteral("Mend all changed nothing.")
-                           : QStringLiteral("Mend all made %1 changes:").arg(total),
-                listed, total);
+    runCheck(std::move(mended->check));
+    showChanges(mended->total == 0 ? QStringLiteral("Mend all changed nothing.")
+                                   : QStringLiteral("Mend all made %1 changes:").arg(mended->total),
+                mended->changes, mended->total);
 }
 
 void ShowRecordAgain(frmMain& main)

@@ -43,7 +43,8 @@ protected:
 
 private:
     FindingsList* makeFindingsView();
-    void runCheck();
+    // Shows the check made, or checks the family when none is given.
+    void runCheck(std::unique_ptr<FamilyCheck> made = nullptr);
     // total, when more than the changes given, is how many were made.
     void showChanges(const QString& heading, const QStringList& changes, qsizetype total = 0);
     void updateButtons();

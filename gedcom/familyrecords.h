@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <vector>
 
 // One GEDCOM record as an import read it, kept for the export to write back what the columns of a
@@ -43,6 +44,24 @@ struct IndividualRecord {
 
 bool operator==(const IndividualRecord::Spouse& a, const IndividualRecord::Spouse& b);
 
+// A record's name and links in UTF-8, as QString::toUtf8 gives the text of each field, pointing into
+// what was read and valid only while it is given: work that only compares and keeps them (the first pass
+// of an export) makes no string of them.
+struct RecordLinks {
+    struct Spouse {
+        QByteArrayView name;
+        std::optional<QByteArrayView> start, end;
+    };
+    QByteArrayView name;
+    std::optional<QByteArrayView> sex, father, mother;
+    std::vector<Spouse> spouses;
+    std::vector<QByteArrayView> children, siblings;
+    std::span<const KeptRecord> kept;
+};
+
+// The links of a record held as strings, their bytes in the texts given.
+void LinksOf(const IndividualRecord& record, std::vector<QByteArray>& texts, RecordLinks& links);
+
 // The parts of a record that a scan reads; what it does not read stays empty (Null, no entries). Work
 // that needs only some of them reads far less of the file.
 enum class RecordPart {
@@ -74,6 +93,8 @@ public:
     void scan(const std::function<void(const IndividualRecord&)>& each, RecordParts parts = EveryPart) const;
     // Every kept record in order, one by one, then nothing; each call starts a pass of its own.
     std::function<std::optional<KeptRecord>()> keptRows() const;
+    // Each record's name and links with what is kept with it, read as scan reads them.
+    void scanLinks(const std::function<void(const RecordLinks&)>& each) const;
 
 private:
     struct ListsConnection;

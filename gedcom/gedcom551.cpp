@@ -2,6 +2,7 @@
 
 #include "gedcom7.h"
 #include "gedcom7date.h"
+#include "languages551.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -64,6 +65,7 @@ QString formatOf(const QString& type)
 bool leftOut(const GedcomLine& l, const QString& parent)
 {
     static const QStringList tags = {QStringLiteral("TRAN"),  QStringLiteral("PHRASE"), QStringLiteral("EXTYPE"),
+                                     QStringLiteral("UID"),
                                      QStringLiteral("MIME"),  QStringLiteral("NO"),     QStringLiteral("SCHMA"),
                                      QStringLiteral("CREA"),  QStringLiteral("SDATE"),  QStringLiteral("CROP"),
                                      QStringLiteral("INIL")};
@@ -71,6 +73,14 @@ bool leftOut(const GedcomLine& l, const QString& parent)
     if (l.tag == QLatin1String("LANG"))
         return parent != QLatin1String("HEAD") && parent != QLatin1String("SUBM");
     return tags.contains(l.tag);
+}
+
+// A line as a report names it: its tag and its value's first line.
+QString said(const GedcomLine& l)
+{
+    const QString value =
+        l.pointer ? QLatin1Char('@') + l.value + QLatin1Char('@') : l.value.section(QLatin1Char('\n'), 0, 0);
+    return value.isEmpty() ? l.tag : l.tag + QLatin1Char(' ') + value;
 }
 
 } // namespace
@@ -143,7 +153,8 @@ void To551(GedcomRecord& record, QStringList& left, const QHash<QString, QString
                     record.at(type).tag.clear();
                 }
             }
-        } else if (IsTag(l.tag, "UID")) {
+        } else if (IsTag(l.tag, "UID") && l.level == 1 && (IsTag(parent, "INDI") || IsTag(parent, "FAM"))) {
+            // Where readers of 5.5.1 take the tag most programs write for it.
             l.tag = QStringLiteral("_UID");
         } else if (IsTag(l.tag, "DATE") && !l.pointer) {
             const Phrased date{l.value, phraseOf(record, i)};
@@ -151,7 +162,10 @@ void To551(GedcomRecord& record, QStringList& left, const QHash<QString, QString
             if (!date.phrase.isEmpty() && !l.value.contains(date.phrase))
                 left << QStringLiteral("PHRASE %1 has no GEDCOM 5.5.1 form; left out").arg(date.phrase);
         } else if (IsTag(l.tag, "AGE")) {
-            l.value = Age551({l.value, phraseOf(record, i)});
+            const Phrased age{l.value, phraseOf(record, i)};
+            l.value = Age551(age);
+            if (!age.phrase.isEmpty() && l.value != age.phrase)
+                left << QStringLiteral("PHRASE %1 has no GEDCOM 5.5.1 form; left out").arg(age.phrase);
         } else if (IsTag(l.tag, "SEX") && l.value == QLatin1String("X")) {
             left << QStringLiteral("SEX X has no GEDCOM 5.5.1 form; written as SEX U");
             l.value = QStringLiteral("U");
@@ -170,8 +184,12 @@ void To551(GedcomRecord& record, QStringList& left, const QHash<QString, QString
             static const QRegularExpression drive(QStringLiteral("\\Afile:///[A-Za-z]:"));
             if (drive.match(path).hasMatch())
                 path = path.mid(8);
-            else if (path.startsWith(QLatin1String("file://")))
+            else if (path.startsWith(QLatin1String("file://localhost/")))
+                path = path.mid(16);
+            else if (path.startsWith(QLatin1String("file:///")))
                 path = path.mid(7);
+            else if (path.startsWith(QLatin1String("file://")))
+                path = QLatin1String("//") + path.mid(7); // a file on another machine
             else if (path.startsWith(QLatin1String("file:")))
                 path = path.mid(5);
             if (path != l.value || !path.contains(QLatin1Char(':'))) l.value = QUrl::fromPercentEncoding(path.toUtf8());
@@ -180,18 +198,108 @@ void To551(GedcomRecord& record, QStringList& left, const QHash<QString, QString
         } else if (IsTag(l.tag, "MEDI") && parent == QLatin1String("FORM")) {
             l.tag = QStringLiteral("TYPE");
             l.value = l.value.toLower();
+        } else if (IsTag(l.tag, "LANG") && (parent == QLatin1String("HEAD") || parent == QLatin1String("SUBM"))) {
+            // 5.5.1 names a language from its own list.
+            if (const QString name = LanguageName551(l.value); !name.isEmpty()) {
+                l.value = name;
+            } else {
+                left << QStringLiteral("LANG %1 names no language of GEDCOM 5.5.1; left out").arg(l.value);
+                l.tag.clear();
+                i = l.end - 1;
+                continue;
+            }
         } else if (IsTag(l.tag, "ROLE") && parent == QLatin1String("ASSO")) {
             const QString phrase = phraseOf(record, i);
             l.tag = QStringLiteral("RELA");
             l.value = !phrase.isEmpty() ? phrase : l.value.toLower();
         }
         if (leftOut(l, parent)) {
-            left << QStringLiteral("%1 %2 has no GEDCOM 5.5.1 form; left out")
-                        .arg(l.tag, l.pointer ? QLatin1Char('@') + l.value + QLatin1Char('@')
-                                              : l.value.section(QLatin1Char('\n'), 0, 0))
-                        .trimmed();
+            left << said(l) + QStringLiteral(" has no GEDCOM 5.5.1 form; left out");
             l.tag.clear();
             i = l.end - 1;
         }
     }
+}
+
+namespace
+{
+
+void copySubtree(const GedcomRecord& from, int index, GedcomRecord& to)
+{
+    for (int i = index; i < from.at(index).end; ++i)
+        to.append(from.at(i));
+}
+
+} // namespace
+
+std::vector<GedcomRecord> OneFileEach(const GedcomRecord& media, const QStringList& ids)
+{
+    std::vector<GedcomRecord> records(1);
+    int files = 0;
+    records[0].append(media.at(0));
+    for (const int c : media.children(0)) {
+        if (!IsTag(media.at(c).tag, "FILE") || files++ == 0) {
+            copySubtree(media, c, records[0]);
+            continue;
+        }
+        if (files - 2 >= ids.size()) continue;
+        GedcomRecord& further = records.emplace_back();
+        GedcomLine head = media.at(0);
+        head.xref = ids[files - 2];
+        head.value.clear();
+        further.append(std::move(head));
+        copySubtree(media, c, further);
+    }
+    for (GedcomRecord& r : records)
+        r.close();
+    return records;
+}
+
+void Media551(GedcomRecord& record, const QHash<QString, QStringList>& divided, QStringList& left)
+{
+    const auto objects = [](const GedcomLine& l) { return l.level > 0 && IsTag(l.tag, "OBJE"); };
+    const std::span<const GedcomLine> lines = record.lines();
+    if (std::none_of(lines.begin(), lines.end(), objects)) return;
+    GedcomRecord out;
+    const int count = static_cast<int>(lines.size());
+    for (int i = 0; i < count;) {
+        const GedcomLine& l = record.at(i);
+        if (!objects(l)) {
+            out.append(l);
+            ++i;
+            continue;
+        }
+        std::vector<int> files, others;
+        for (const int c : record.children(i))
+            (IsTag(record.at(c).tag, "FILE") ? files : others).push_back(c);
+        if (l.pointer) {
+            out.append(l);
+            for (const int c : record.children(i)) {
+                if (record.at(c).tag.startsWith(QLatin1Char('_')) || record.at(c).tag.isEmpty()) {
+                    copySubtree(record, c, out);
+                } else {
+                    // A link to a medium of 5.5.1 is its pointer alone.
+                    left << said(record.at(c)) + QStringLiteral(" below OBJE has no GEDCOM 5.5.1 form; left out");
+                }
+            }
+            for (const QString& id : divided.value(l.value)) {
+                GedcomLine link = l;
+                link.value = id;
+                out.append(std::move(link));
+            }
+        } else if (files.size() < 2) {
+            copySubtree(record, i, out);
+        } else {
+            // Each with the title and whatever else is said of the medium.
+            for (const int file : files) {
+                out.append(l);
+                for (const int other : others)
+                    copySubtree(record, other, out);
+                copySubtree(record, file, out);
+            }
+        }
+        i = l.end;
+    }
+    out.close();
+    record = std::move(out);
 }

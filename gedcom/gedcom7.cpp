@@ -605,11 +605,14 @@ bool Gedcom70::payload(Node& n, const QString& type, QStringList& left)
     if (n.pointer) return false;
     QString& v = n.value;
     const auto phrased = [&](const Phrased& p) {
+        const QString given = v;
         v = p.value;
         if (p.phrase.isEmpty()) return true;
         if (s.type(type, QStringLiteral("PHRASE")).isEmpty()) return !v.isEmpty();
         if (!n.child(QStringLiteral("PHRASE")))
             n.children.insert(n.children.begin(), {{}, QStringLiteral("PHRASE"), p.phrase, false, {}});
+        else if (v.isEmpty())
+            left << QStringLiteral("%1 %2 has no GEDCOM 7.0 form; left out beside its PHRASE").arg(n.tag, given);
         return true;
     };
     if (kind == Xsd + QLatin1String("string")) return true;

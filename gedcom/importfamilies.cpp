@@ -36,6 +36,20 @@ int Importer::addFamilyEvent(const Event& e)
     return static_cast<int>(m_events.size()) - 1;
 }
 
+// 7.0 has one HUSB and one WIFE: a 7.0 export writes the second partner of one role in the other
+// role, with the role it was below it. So the partners are Father and Mother in their order again.
+Link::Tag partnerRole(const GedcomRecord& r, int c)
+{
+    Link::Tag role = TagOf(r.at(c).tag) == Tag::Husb ? Link::Husb : Link::Wife;
+    for (const int below : r.children(c)) {
+        if (!IsTag(r.at(below).tag, "_TAG551")) continue;
+        const Tag was = TagOf(r.at(below).value);
+        if (was == Tag::Husb) role = Link::Husb;
+        if (was == Tag::Wife) role = Link::Wife;
+    }
+    return role;
+}
+
 void Importer::readFamily(const GedcomRecord& r, int fi)
 {
     static const QString path = TagText(Tag::Fam) + QLatin1Char('.');
@@ -43,10 +57,10 @@ void Importer::readFamily(const GedcomRecord& r, int fi)
     for (const int c : r.children(0)) {
         const Tag tag = TagOf(r.at(c).tag);
         if (KeptAt(tag, InFamily) == Kept::WithLines && !isLeaf(r, c)) f.keep = true;
-        if (tag == Tag::Husb) {
-            addLink(r, c, Link::Husb, fi);
-        } else if (tag == Tag::Wife) {
-            addLink(r, c, Link::Wife, fi);
+        // A child 7.0 knows of but cannot name, kept in its place among the others.
+        if (tag == Tag::Chil && r.at(c).pointer && r.at(c).value == QLatin1String("VOID")) f.keep = true;
+        if (tag == Tag::Husb || tag == Tag::Wife) {
+            addLink(r, c, partnerRole(r, c), fi);
         } else if (tag == Tag::Chil) {
             addLink(r, c, Link::Chil, fi);
         } else if (tag == Tag::Marr && f.marriage == NoOne) {
@@ -79,6 +93,7 @@ ListsByOwner placesByOwner(int owners, const Edges& edges, const Owner& ownerOf)
 void Importer::resolveLinks()
 {
     std::vector<int> chilCount(m_families.size(), 0);
+    std::vector<bool> twoOfOneTag(m_families.size(), false);
     // Each link is let go once read, so that the links and the edges made of them are not all held at
     // once.
     for (; !m_links.empty(); m_links.pop_front()) {
@@ -123,6 +138,7 @@ void Importer::resolveLinks()
                 if (linkTag == Link::Wife) std::swap(partner, other);
                 f.wife = t.index;
                 f.keep = true;
+                twoOfOneTag[static_cast<size_t>(link.from)] = true;
                 m_report.notCarried.push_back(
                     {link.line, QStringLiteral("the family of line %1 has two %2 partners; its children get the "
                                                "first as Father and the second as Mother")
@@ -141,6 +157,20 @@ void Importer::resolveLinks()
     }
     m_links = {};
     m_ids = {};
+    // A HUSB and a WIFE of one sex are Father and Mother as the tags say; the user is told, as for two
+    // partners of one tag.
+    for (size_t fi = 0; fi < m_families.size(); ++fi) {
+        const FamilyRecord& f = m_families[fi];
+        if (twoOfOneTag[fi] || f.husband == NoOne || f.wife == NoOne) continue;
+        const char sex = m_people[static_cast<size_t>(f.husband)].sex;
+        if (sex == 0 || sex != m_people[static_cast<size_t>(f.wife)].sex) continue;
+        m_report.notCarried.push_back(
+            {f.line,
+             QStringLiteral("the family of line %1 has a HUSB and a WIFE who are both %2; its children "
+                            "get the HUSB as Father and the WIFE as Mother")
+                 .arg(f.line)
+                 .arg(sex == 'F' ? QStringLiteral("women") : QStringLiteral("men"))});
+    }
 }
 
 // Back-links that one side forgot still join the person to the family; each join counts once however

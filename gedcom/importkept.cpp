@@ -2,6 +2,8 @@
 
 #include "gedcom551.h"
 
+#include <limits>
+
 // What the columns cannot hold, kept for the export: an individual's record, a family's and the header's
 // lines that speak of the family.
 namespace importing
@@ -73,8 +75,28 @@ KeptRecord Importer::keptFamily(const GedcomRecord& r, int fi, long long& with) 
         };
         auto writeChildren = [&] {
             children = true;
-            for (const int* c = m_children.begin(fi); c != m_children.end(fi); ++c)
+            // A child of @VOID@ goes after as many named children as the record gave before it.
+            std::vector<std::pair<int, int>> unnamed; // named children before it, its line
+            int named = 0;
+            for (const int c : r.children(0)) {
+                const GedcomLine& l = r.at(c);
+                if (TagOf(l.tag) != Tag::Chil) continue;
+                if (l.pointer && l.value == QLatin1String("VOID"))
+                    unnamed.emplace_back(named, c);
+                else
+                    ++named;
+            }
+            auto next = unnamed.begin();
+            const auto writeUnnamed = [&](int before) {
+                for (; next != unnamed.end() && next->first <= before; ++next)
+                    WriteSubtree(out, r, next->second);
+            };
+            int written = 0;
+            for (const int* c = m_children.begin(fi); c != m_children.end(fi); ++c) {
+                writeUnnamed(written++);
                 writeMember(TagText(Tag::Chil), *c);
+            }
+            writeUnnamed(std::numeric_limits<int>::max());
         };
         for (const int c : r.children(0)) {
             const Tag tag = TagOf(r.at(c).tag);
@@ -114,7 +136,8 @@ KeptRecord Importer::keptFamily(const GedcomRecord& r, int fi, long long& with) 
 
 // The header's lines that speak of the family, as the tag table's `kept` says of each: the form of the
 // places, the copyright, the file's note, its submitter, the extension tags it defines and, in 7.0, its
-// language; and the lines a 7.0 export made extensions of. The export writes the rest of its own.
+// language and version (by which the export knows a 7.0 file's records); and the lines a 7.0 export made
+// extensions of. The export writes the rest of its own.
 std::optional<KeptRecord> Importer::keptHeader(const GedcomRecord& r, bool seven) const
 {
     std::vector<int> kept;

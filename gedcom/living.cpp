@@ -27,7 +27,7 @@ bool recorded(const FieldValue& value)
 
 bool isFamily(const KeptRecord& kept)
 {
-    return exporting::keptTag(kept.lines) == QLatin1String("FAM");
+    return TagOf(exporting::keptTag(kept.lines)) == Tag::Fam;
 }
 
 } // namespace

@@ -395,6 +395,25 @@ const CheckCase CheckCases[] = {
       {{0, "Ann Ash"}, {Spouse, "Sam Ash"}, {Start, "1940-01-01"}}},
      {"Kid Hill was born on 01/01/1940, before the parent Tom Hill was born on 01/01/1950",
       "The marriage of Sam Ash and Ann Ash starts on 01/01/1940, before Sam Ash was born on 01/01/1950"}},
+    // A list that holds another form of the name is not added to: it would name one person twice.
+    {"AlikeFormAlreadyListed",
+     {{{0, "Tom Ash"}, {Sex, "Male"}, {Child, "kid ash"}, {Spouse, "ann  ash"}},
+      {{0, "Kid Ash"}, {Father, "Tom Ash"}},
+      {{0, "Ann Ash"}, {Spouse, "Tom Ash"}},
+      {{0, "Bo Ray"}, {Father, "Al Ray"}, {Mother, "Di Ray"}, {Sibling, "cy ray"}},
+      {{0, "Cy Ray"}, {Father, "Al Ray"}, {Mother, "Di Ray"}}},
+     {"Kid Ash names Tom Ash as father; Tom Ash does not list Kid Ash as a child [not mended: Tom Ash's list "
+      "holds another form of the name Kid Ash, and would name one person twice]",
+      "Ann Ash lists Tom Ash as a spouse; Tom Ash does not list Ann Ash [not mended: Tom Ash's list holds "
+      "another form of the name Ann Ash, and would name one person twice]",
+      "Bo Ray and Cy Ray, both children of Al Ray and Di Ray, do not list each other as brothers and sisters "
+      "[not mended: a list of brothers and sisters holds another form of one of these names, and would name "
+      "one person twice]",
+      "ann  ash, named by Tom Ash", "kid ash, named by Tom Ash", "Al Ray, named by Bo Ray, Cy Ray",
+      "Di Ray, named by Bo Ray, Cy Ray", "cy ray, named by Bo Ray",
+      "\"ann  ash\", \"Ann Ash\": the same person [can be mended]",
+      "\"kid ash\", \"Kid Ash\": the same person [can be mended]",
+      "\"cy ray\", \"Cy Ray\": the same person [can be mended]"}},
     {"MarriageAfterDeath",
      {{{0, "Tom Hill"},
        {Born, "1900-01-01"},
@@ -540,7 +559,7 @@ const std::vector<Fields> EnteredFromOneSide{
 TEST_F(FamilyCheckTest, MendAllCompletesAFamilyEnteredFromOneSide)
 {
     fillAndOpen(EnteredFromOneSide);
-    const QStringList changes = MendAll(*FamilyDb, Today, false).value();
+    const QStringList changes = MendAll(*FamilyDb, Today, false).value().changes;
     EXPECT_EQ(joined(changes),
               joined({"Ruth Hill: spouse Walter Hill added", "Arthur Hill: parents Walter Hill and Ruth Hill",
                       "Bea Hill: parents Walter Hill and Ruth Hill",
@@ -557,7 +576,7 @@ TEST_F(FamilyCheckTest, MendAllLeavesContradictionsAndFullListsAlone)
                  {{0, "Ruth Hill"}, {Spouse, "Walter Hill"}, {Start, "1951-01-01"}},
                  {{0, "Arthur Hill"}, {Father, "Walter Hill"}, {Mother, "Ruth Hill"}},
                  {{0, "Kid 0"}, {Father, "Tom Ash"}, {Mother, "Ann Ash"}}});
-    EXPECT_EQ(joined(MendAll(*FamilyDb, Today, true).value()), "Ruth Hill: child Arthur Hill added");
+    EXPECT_EQ(joined(MendAll(*FamilyDb, Today, true).value().changes), "Ruth Hill: child Arthur Hill added");
     const QStringList left = lines(FamilyCheck(*FamilyDb, Today));
     EXPECT_TRUE(left.contains(
         "Walter Hill lists Kid 0 as a child; Kid 0's record names Tom Ash and Ann Ash as parents"));
@@ -581,13 +600,26 @@ TEST_F(FamilyCheckTest, MendAllWithAReplacementListsEachChildOnce)
     EXPECT_TRUE(lines(FamilyCheck(*FamilyDb, Today))
                     .contains("\"bea ash\", \"Bea Ash\": the same person [not mended: a record lists two of "
                               "these names, and would list one person twice]"));
-    EXPECT_EQ(joined(MendAll(*FamilyDb, Today, true).value()),
+    EXPECT_EQ(joined(MendAll(*FamilyDb, Today, true).value().changes),
               "\"arthur hill\" replaced by \"Arthur Hill\" everywhere");
     EXPECT_EQ(stored("Walter Hill", Child), "Arthur Hill");
     EXPECT_EQ(stored("Walter Hill", Child + 1), std::nullopt);
     EXPECT_EQ(stored("Tom Ash", Child), "bea ash");
     EXPECT_EQ(stored("Tom Ash", Child + 1), "Bea Ash");
     EXPECT_EQ(joined(fileOracle(file.path())), "");
+}
+
+// Without the replacements, a list holding another form of a name is not given the name beside it.
+TEST_F(FamilyCheckTest, MendAllWithoutReplacementsAddsNoSecondFormOfAName)
+{
+    fillAndOpen({{{0, "Tom Ash"}, {Sex, "Male"}, {Child, "kid ash"}},
+                 {{0, "Kid Ash"}, {Father, "Tom Ash"}},
+                 {{0, "Bo Ray"}, {Father, "Al Ray"}, {Mother, "Di Ray"}, {Sibling, "cy ray"}},
+                 {{0, "Cy Ray"}, {Father, "Al Ray"}, {Mother, "Di Ray"}}});
+    EXPECT_EQ(joined(MendAll(*FamilyDb, Today, false).value().changes), "");
+    EXPECT_EQ(stored("Tom Ash", Child + 1), std::nullopt);
+    EXPECT_EQ(stored("Bo Ray", Sibling + 1), std::nullopt);
+    EXPECT_EQ(stored("Cy Ray", Sibling), std::nullopt);
 }
 
 // A list that is full takes no more names: the line says whose, and Mend all leaves the family as it is.
@@ -619,7 +651,7 @@ TEST_F(FamilyCheckTest, FullListsAreReportedNotMended)
         "sisters [not mended: Kid A's list is full]"};
     EXPECT_EQ(joined(notMended()), joined(expected));
     const std::vector<FieldValue> before = file.row(rowidOf("Kid B"));
-    EXPECT_EQ(joined(MendAll(*FamilyDb, Today, true).value()), "");
+    EXPECT_EQ(joined(MendAll(*FamilyDb, Today, true).value().changes), "");
     EXPECT_EQ(joined(notMended()), joined(expected));
     EXPECT_EQ(file.row(rowidOf("Kid B")), before);
     EXPECT_EQ(stored("Ruth Hill", Spouse + 4), "Wed 4");
@@ -666,7 +698,7 @@ TEST_F(FamilyCheckTest, ProgressRisesThroughEveryStageOfABigFamily)
     EXPECT_EQ(checked.back(), 1000);
 
     // Each stage in turn, rising within it to its end: brothers and sisters added make no new mends, so
-    // one round is all.
+    // one round is all, and the family is checked once more for the findings it leaves.
     std::vector<std::pair<std::pair<MendStage, int>, std::vector<int>>> stages;
     const auto changes = MendAll(*FamilyDb, Today, false, [&](MendStage stage, int round, int permille) {
         if (stages.empty() || stages.back().first != std::pair(stage, round))
@@ -675,8 +707,9 @@ TEST_F(FamilyCheckTest, ProgressRisesThroughEveryStageOfABigFamily)
         return true;
     });
     ASSERT_TRUE(changes);
-    EXPECT_EQ(changes->size(), 20000);
-    const std::vector<std::pair<MendStage, int>> order{{MendStage::Checking, 1}, {MendStage::Writing, 1}};
+    EXPECT_EQ(changes->total, 20000);
+    const std::vector<std::pair<MendStage, int>> order{
+        {MendStage::Checking, 1}, {MendStage::Writing, 1}, {MendStage::Checking, 2}};
     ASSERT_EQ(stages.size(), order.size());
     for (std::size_t i = 0; i < stages.size(); ++i) {
         const std::vector<int>& values = stages[i].second;
@@ -688,6 +721,99 @@ TEST_F(FamilyCheckTest, ProgressRisesThroughEveryStageOfABigFamily)
     // Writing 20,000 steps is told some times over, not once a step.
     EXPECT_GE(stages[1].second.size(), 4u);
     EXPECT_LE(stages[1].second.size(), 20u);
+}
+
+// The findings Mend all gives back are found on what it wrote, without reading the family again: they
+// must be what a fresh check of the file finds, in the same order.
+struct AfterCase {
+    const char* name;
+    std::vector<Fields> rows;
+    const char* sql; // more rows, or nullptr
+    friend void PrintTo(const AfterCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class MendAllFindingsTest : public FamilyCheckTest, public testing::WithParamInterface<AfterCase>
+{
+};
+
+TEST_P(MendAllFindingsTest, AreWhatAFreshCheckFinds)
+{
+    for (const Fields& row : GetParam().rows)
+        file.addRow(row);
+    if (GetParam().sql) file.exec(QString::fromUtf8(GetParam().sql));
+    open();
+    const std::optional<MendOutcome> outcome = MendAll(*FamilyDb, Today, false);
+    ASSERT_TRUE(outcome && outcome->check);
+    EXPECT_GT(outcome->total, 0);
+    EXPECT_TRUE(outcome->check->current(*FamilyDb));
+    EXPECT_EQ(joined(lines(*outcome->check)), joined(lines(FamilyCheck(*FamilyDb, Today))));
+}
+
+const AfterCase AfterCases[] = {
+    // Two rounds: the parents, then the children of the couple.
+    {"TwoRounds", EnteredFromOneSide, nullptr},
+    // Bob Ray is added to the first record's brothers and sisters, so a fresh reading meets his name
+    // before Cy Day's: the groups of names alike follow.
+    {"NamesMetEarlier",
+     {{{0, "Al Ash"}},
+      {{0, "Cy Day"}},
+      {{0, "Gus Hay"}, {Child, "cy day"}, {Child + 1, "bob ray"}},
+      {{0, "Bob Ray"}, {Sibling, "Al Ash"}}},
+     nullptr},
+    // Walter's third child comes into sight once his second place is filled.
+    {"NamesAfterAnEmptySlot",
+     {{{0, "Walter Hill"}, {Sex, "Male"}, {Child, "Arthur Hill"}, {Child + 2, "Zed Hill"}},
+      {{0, "Arthur Hill"}, {Father, "Walter Hill"}, {Mother, "Ruth Hill"}},
+      {{0, "Bea Hill"}, {Father, "Walter Hill"}, {Mother, "Ruth Hill"}},
+      {{0, "Ann Lee"}, {Spouse, "Sam Lee"}, {Spouse + 2, "Tom Ray"}},
+      {{0, "Sam Lee"}, {Spouse, "Eve Lee"}},
+      {{0, "Eve Lee"}, {Spouse, "Sam Lee"}, {Spouse + 1, "Ann Lee"}, {Spouse + 2, "Sam Lee"}}},
+     nullptr},
+    // A spouse listed twice with a period the date test reads, and one after it that moves up.
+    {"RepeatsDropped",
+     {{{0, "Ann Lee"},
+       {Spouse, "Sam Lee"},
+       {Start, "5/1/1950"},
+       {Spouse + 1, "Sam Lee"},
+       {Start + 2, "5/1/1950"},
+       {Spouse + 2, "Tom Ray"},
+       {Start + 4, "6/2/1960"},
+       {End + 4, "not a date"},
+       {Child, "Kid Lee"},
+       {Child + 1, "Kid Lee"}},
+      {{0, "Sam Lee"}, {Spouse, "Ann Lee"}},
+      {{0, "Tom Ray"}},
+      {{0, "Kid Lee"}, {Father, "Sam Lee"}, {Mother, "Ann Lee"}}},
+     nullptr},
+    // A large family of shared names, names no record bears, one-sided relations, repeats and dates.
+    {"Mixed",
+     {},
+     "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2999) "
+     "INSERT INTO Individual (Name, Sex, BirthDay, DeathDay, Father, Mother, Spouse1, Spouse1Start, Child1, "
+     "Child2, Sibling1, Sibling2) SELECT 'P' || (i % 2500), CASE i % 3 WHEN 0 THEN 'Male' WHEN 1 THEN "
+     "'Female' END, printf('%04d-01-01', 1800 + i % 300), CASE i % 11 WHEN 0 THEN '1700-01-01' END, "
+     "CASE WHEN i % 4 > 0 THEN 'P' || (i * 7 % 3100) END, CASE WHEN i % 4 > 0 THEN 'p' || (i % 50) END, "
+     "'P' || ((i + 1) % 2500), CASE i % 3 WHEN 0 THEN '1850-06-01' END, 'P' || (i * 13 % 2700), "
+     "CASE i % 7 WHEN 0 THEN 'P' || (i * 13 % 2700) END, 'P' || ((i + 3) % 3000), "
+     "CASE i % 5 WHEN 0 THEN 'P' || ((i + 3) % 3000) END FROM n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Family, MendAllFindingsTest, testing::ValuesIn(AfterCases), caseName<AfterCase>);
+
+// The texts that move up with a spouse are the ones stored, and names after an empty slot stay.
+TEST_F(FamilyCheckTest, MendAllMovesStoredPeriodsAndKeepsNamesAfterAGap)
+{
+    fillAndOpen(AfterCases[3].rows);
+    file.exec(QStringLiteral("UPDATE Individual SET Child4 = 'Hid Lee' WHERE Name = 'Ann Lee'"));
+    open();
+    ASSERT_TRUE(MendAll(*FamilyDb, Today, false));
+    EXPECT_EQ(stored("Ann Lee", Spouse + 1), "Tom Ray");
+    EXPECT_EQ(stored("Ann Lee", Start + 2), "6/2/1960");
+    EXPECT_EQ(stored("Ann Lee", End + 2), "not a date");
+    EXPECT_EQ(stored("Ann Lee", Spouse + 2), std::nullopt);
+    EXPECT_EQ(stored("Ann Lee", Start), "5/1/1950");
+    EXPECT_EQ(stored("Ann Lee", Child + 1), std::nullopt);
+    EXPECT_EQ(stored("Ann Lee", Child + 3), "Hid Lee");
 }
 
 struct CancelCase {
@@ -724,7 +850,7 @@ TEST_P(CancelMendAllTest, LeavesTheFileAsItWas)
     EXPECT_EQ(cacheSize(), cache);
     EXPECT_EQ(joined(fileOracle(file.path())), "");
     // The connection is as it was too: Mend all runs to its end afterwards.
-    EXPECT_EQ(MendAll(*FamilyDb, Today, false).value().size(), 5);
+    EXPECT_EQ(MendAll(*FamilyDb, Today, false).value().total, 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, CancelMendAllTest,
@@ -779,7 +905,7 @@ TEST_P(MendAllCheckedTest, TakesTheCheckOnlyWhileTheFileIsAsItRead)
     QStringList expected;
     for (const char* line : GetParam().changes)
         expected << QString::fromUtf8(line);
-    EXPECT_EQ(joined(*changes), joined(expected));
+    EXPECT_EQ(joined(changes->changes), joined(expected));
     EXPECT_EQ(joined(lines(FamilyCheck(*FamilyDb, Today))), "");
 }
 

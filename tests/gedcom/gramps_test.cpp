@@ -65,16 +65,8 @@ TEST_P(GrampsTest, ReadsOurExportWithoutErrors)
     const QByteArray gedcom = ExportGedcom(imported).gedcom;
     file.write(gedcom);
     file.close();
-    // The media files a sample links to, which it does not ship, stand empty beside the export, so that
-    // Gramps finds every file the export links to as it would beside the user's own file.
-    for (const QByteArray& line : gedcom.split('\n')) {
-        const QString media = QString::fromUtf8(line).trimmed().section(QLatin1Char(' '), 2);
-        if (!line.contains(" FILE ") || media.startsWith(QLatin1Char('/')) ||
-            media.contains(QLatin1String("..")))
-            continue;
-        QDir(home.path()).mkpath(QFileInfo(home.filePath(media)).path());
-        QFile(home.filePath(media)).open(QIODevice::WriteOnly);
-    }
+    // The media files a sample links to, which it does not ship.
+    StandInMedia(home.path(), gedcom);
 
     const GrampsRun run = RunGramps(home.path(), {QStringLiteral("-y"), QStringLiteral("-C"),
                                                   QStringLiteral("check"), QStringLiteral("-i"), path});

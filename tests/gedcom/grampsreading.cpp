@@ -1,5 +1,8 @@
 #include "grampsreading.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
@@ -232,6 +235,25 @@ GrampsRun RunGramps(const QString& home, const QStringList& arguments)
             QString::fromUtf8(process.readAll())};
 }
 
+namespace
+{
+
+// What the import report finds wrong: "Line ignored as not understood      Line   101: 2 _HTITL Husband",
+// one a line, the first after the report's heading.
+QStringList complaintsOf(const QString& output)
+{
+    static const QRegularExpression heading(QStringLiteral("GEDCOM import report: \\d+ errors? detected *"));
+    static const QRegularExpression complaint(QStringLiteral("^(\\S[^\\n]*?) +Line +\\d+: ([^\\n]*)"),
+                                              QRegularExpression::MultilineOption);
+    QStringList complaints;
+    for (const QRegularExpressionMatch& m : complaint.globalMatch(QString(output).replace(heading, QStringLiteral("\n"))))
+        complaints << m.captured(1) + QStringLiteral(": ") + m.captured(2).trimmed();
+    complaints.sort();
+    return complaints;
+}
+
+} // namespace
+
 GrampsReading ReadWithGramps(const QString& gedcomPath)
 {
     QTemporaryDir home;
@@ -240,17 +262,28 @@ GrampsReading ReadWithGramps(const QString& gedcomPath)
         RunGramps(home.path(), {QStringLiteral("-y"), QStringLiteral("-q"), QStringLiteral("-i"), gedcomPath,
                                 QStringLiteral("-e"), xml});
     if (run.status != 0) throw std::runtime_error("gramps failed: " + run.output.toStdString());
-    // "Line ignored as not understood      Line   101: 2 _HTITL Husband", one a line, the first after
-    // the report's heading.
-    static const QRegularExpression heading(QStringLiteral("GEDCOM import report: \\d+ errors? detected"));
-    static const QRegularExpression complaint(QStringLiteral("^(\\S[^\\n]*?) +Line +\\d+: ([^\\n]*)"),
-                                              QRegularExpression::MultilineOption);
-    QStringList complaints;
-    for (const QRegularExpressionMatch& m :
-         complaint.globalMatch(QString(run.output).replace(heading, QStringLiteral("\n"))))
-        complaints << m.captured(1) + QStringLiteral(": ") + m.captured(2).trimmed();
-    complaints.sort();
-    return {Reading(parse(gunzip(xml))).lines(), complaints};
+    return {Reading(parse(gunzip(xml))).lines(), complaintsOf(run.output)};
+}
+
+QStringList GrampsComplaints(const QString& gedcomPath)
+{
+    QTemporaryDir home;
+    const GrampsRun run = RunGramps(home.path(), {QStringLiteral("-y"), QStringLiteral("-C"), QStringLiteral("check"),
+                                                  QStringLiteral("-i"), gedcomPath});
+    if (run.status != 0 || !run.output.contains(QStringLiteral("GEDCOM import report")))
+        throw std::runtime_error("gramps failed: " + run.output.toStdString());
+    return complaintsOf(run.output);
+}
+
+void StandInMedia(const QString& folder, const QByteArray& gedcom)
+{
+    for (const QByteArray& line : gedcom.split('\n')) {
+        const QString media = QString::fromUtf8(line).trimmed().section(QLatin1Char(' '), 2);
+        if (!line.contains(" FILE ") || media.startsWith(QLatin1Char('/')) || media.contains(QLatin1String("..")))
+            continue;
+        QDir(folder).mkpath(QFileInfo(QDir(folder).filePath(media)).path());
+        QFile(QDir(folder).filePath(media)).open(QIODevice::WriteOnly);
+    }
 }
 
 // The second reader: the GEDCOM 5.5.1 grammar of libgedcom-perl, which lists each line it does not allow.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,12 @@ struct GrampsReading {
     QStringList complaints;
 };
 GrampsReading ReadWithGramps(const QString& gedcomPath);
+// Only what the import report finds wrong, as above.
+QStringList GrampsComplaints(const QString& gedcomPath);
+
+// An empty file in the folder for each relative media path the GEDCOM text names, so that Gramps finds
+// every file an export links to as it would beside the user's own file.
+void StandInMedia(const QString& folder, const QByteArray& gedcom);
 
 // Gramps's command line with its home in a scratch folder; stdout and stderr together. Throws
 // std::runtime_error when it does not finish within GrampsWait.
