@@ -50,6 +50,14 @@ FieldValue IndividualRows::value(int k) const
     return QString::fromUtf8(text, column.getBytes());
 }
 
+std::optional<QByteArrayView> IndividualRows::text(int k) const
+{
+    const SQLite::Column column = m_select->getColumn(k + 1);
+    if (column.isNull()) return std::nullopt;
+    const char* text = column.getText();
+    return QByteArrayView(text, column.getBytes());
+}
+
 std::pair<long long, long long> RowidRange(Database& db)
 {
     SQLite::Statement bounds(db.sql(),

@@ -100,36 +100,40 @@ private:
     std::vector<qsizetype> m_at{0};
 };
 
+// The text is empty or only blanks.
+inline bool IsBlankText(QByteArrayView utf8)
+{
+    for (const char c : utf8) {
+        // Beyond ASCII, blanks are told by Unicode.
+        if (static_cast<unsigned char>(c) >= 0x80) return QString::fromUtf8(utf8).trimmed().isEmpty();
+        if (c != ' ' && (c < '\t' || c > '\r')) return false;
+    }
+    return true;
+}
+
 // The names of the persons, the first person of each name found through its hash in a table of open
-// addressing: a million names cost a few words each, where a hash of nodes would allocate every one. A
-// name is looked up as it is given, without a UTF-8 copy.
+// addressing: a million names cost a few words each, where a hash of nodes would allocate every one.
+// Names are held, hashed and compared as their UTF-8 bytes, which QString::toUtf8 gives alike for equal
+// texts.
 class PersonNames
 {
 public:
     int size() const { return m_texts.size(); }
     QString at(int p) const { return m_texts.at(p); }
     QByteArrayView utf8(int p) const { return m_texts.utf8(p); }
-    // The name is empty or only blanks.
-    bool blank(int p) const
-    {
-        for (const char c : m_texts.utf8(p)) {
-            // Beyond ASCII, blanks are told by Unicode.
-            if (static_cast<unsigned char>(c) >= 0x80) return QStringView(at(p)).trimmed().isEmpty();
-            if (c != ' ' && (c < '\t' || c > '\r')) return false;
-        }
-        return true;
-    }
+    bool blank(int p) const { return IsBlankText(m_texts.utf8(p)); }
     // Adds a person of the name, found by it when no earlier person bears it.
-    int add(const QString& name)
+    int add(QByteArrayView name)
     {
-        const auto hash = static_cast<quint32>(qHash(QStringView(name)));
+        const quint32 hash = hashOf(name);
         return add(name, hash, find(name, hash) == NoOne);
     }
-    int find(QStringView name) const { return find(name, static_cast<quint32>(qHash(name))); }
+    int find(QByteArrayView name) const { return find(name, hashOf(name)); }
+    int find(const QString& name) const { return find(QByteArrayView(name.toUtf8())); }
     // The first person of the name, added when there is none.
-    int findOrAdd(const QString& name)
+    int findOrAdd(QByteArrayView name)
     {
-        const auto hash = static_cast<quint32>(qHash(QStringView(name)));
+        const quint32 hash = hashOf(name);
         const int p = find(name, hash);
         return p != NoOne ? p : add(name, hash, true);
     }
@@ -139,9 +143,10 @@ private:
         quint32 hash = 0;
         int person = NoOne;
     };
-    int add(const QString& name, quint32 hash, bool first)
+    static quint32 hashOf(QByteArrayView name) { return static_cast<quint32>(qHash(name)); }
+    int add(QByteArrayView name, quint32 hash, bool first)
     {
-        const int p = m_texts.add(name.toUtf8());
+        const int p = m_texts.add(name);
         if (first) {
             // At most half the slots are used, so that a search ends soon at a free one.
             if (2 * (m_used + 1) > m_slots.size()) grow();
@@ -165,13 +170,12 @@ private:
             if (s.person != NoOne) place(s);
         }
     }
-    int find(QStringView name, quint32 hash) const
+    int find(QByteArrayView name, quint32 hash) const
     {
         if (m_slots.empty()) return NoOne;
         const size_t mask = m_slots.size() - 1;
         for (size_t at = hash & mask; m_slots[at].person != NoOne; at = (at + 1) & mask) {
-            if (m_slots[at].hash == hash && SameText(m_texts.utf8(m_slots[at].person), name))
-                return m_slots[at].person;
+            if (m_slots[at].hash == hash && m_texts.utf8(m_slots[at].person) == name) return m_slots[at].person;
         }
         return NoOne;
     }
@@ -196,9 +200,9 @@ class Exporter
 {
 public:
     // The rule, in a private mode, says who may be alive.
-    Exporter(const RecordScan& scan, const KeptScan& keptRows, Report& report, const ExportOptions& options,
-             const LivingRule* living = nullptr)
-        : m_scan(scan), m_keptRows(keptRows), m_report(report), m_options(options), m_living(living)
+    Exporter(const RecordScan& scan, const LinksScan& links, const KeptScan& keptRows, Report& report,
+             const ExportOptions& options, const LivingRule* living = nullptr)
+        : m_scan(scan), m_links(links), m_keptRows(keptRows), m_report(report), m_options(options), m_living(living)
     {
     }
 
@@ -212,15 +216,15 @@ private:
     bool isRecord(int person) const { return person >= 0 && person < m_recordCount; }
     bool blank(int person) const { return m_names.blank(person); }
     // The first record that bears the name, as moving by double-click finds it, else a name-only person.
-    int person(const QString& name);
+    int person(QByteArrayView name);
     // A relative's name while the records are read, as a code: the first record that bears it when an
     // earlier record does, else, from -2 down, the name kept in m_laterNames until every name is known.
-    int relativeCode(const QString& name);
+    int relativeCode(QByteArrayView name);
     // The person a code stands for once every record is read.
     int relative(int code);
     // Father and Mother as codes and as persons: NoOne for a parent not known, which "Unknown" is, even
     // where a record bears that name.
-    int parentCode(const FieldValue& name);
+    int parentCode(const std::optional<QByteArrayView>& name);
     int parent(int code);
     int father(int r) { return parent(m_father[static_cast<size_t>(r)]); }
     int mother(int r) { return parent(m_mother[static_cast<size_t>(r)]); }
@@ -228,7 +232,7 @@ private:
     int coupleFamily(int a, int b, bool rolesGiven);
     void addChild(int family, int child);
     void moveChildren(int from, int to, const std::vector<int>& children);
-    void readKeptFamilies(const IndividualRecord& record, int r);
+    void readKeptFamilies(std::span<const KeptRecord> kept, int r);
     void claimKeptFamilies();
     bool beyondBothSlots(int a, int b) const;
     int personOfXref(const QString& xref) const;
@@ -245,7 +249,7 @@ private:
     void writeRecordOf(GedcomWriter& out, char kind, int index, QStringView tag) const;
     void writePointerTo(GedcomWriter& out, int level, QStringView tag, char kind, int index) const;
     QString freeId(QChar kind, int number) const;
-    void readRelatives(const IndividualRecord& record);
+    void readRelatives(const RecordLinks& record);
     void addSpouses(int r);
     void addChildren(int r);
     void addSiblings(int r);
@@ -299,6 +303,7 @@ private:
     QStringList madeExtensions() const;
 
     const RecordScan& m_scan;
+    const LinksScan& m_links;
     const KeptScan& m_keptRows;
     Report& m_report;
     const ExportOptions m_options;
@@ -349,7 +354,7 @@ private:
     QHash<QString, int> m_byXref;      // the ids kept families name, with their records
     QHash<QString, QString> m_noteTexts; // kept NOTE records by id, for the remark's notes
     QSet<QString> m_keptHeadTargets;     // kept SUBM and SUBN records, which the header may name
-    long long m_keptFamiliesAlone = 0;   // kept FAM records written as they were kept, without members
+    long long m_keptFamiliesAlone = 0; // kept FAM records written as they were kept, without members
     std::optional<QString> keptXrefOf(int record) const;
     void noteKeptId(const QString& xref);
     bool takenId(const QString& id) const;

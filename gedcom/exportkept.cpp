@@ -196,9 +196,9 @@ void Exporter::resolveKeptChildren()
     }
 }
 
-void Exporter::readKeptFamilies(const IndividualRecord& record, int r)
+void Exporter::readKeptFamilies(std::span<const KeptRecord> keptRecords, int r)
 {
-    for (const KeptRecord& kept : record.kept) {
+    for (const KeptRecord& kept : keptRecords) {
         if (TagOf(keptTag(kept.lines)) != Tag::Fam) continue;
         const GedcomRecord lines = ReadKept(kept.lines);
         KeptFamily family{r, kept.id, lines.at(0).xref, kept.partner, 0, {}, {}};

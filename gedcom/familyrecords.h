@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <vector>
 
 // One GEDCOM record as an import read it, kept for the export to write back what the columns of a
@@ -43,6 +44,24 @@ struct IndividualRecord {
 
 bool operator==(const IndividualRecord::Spouse& a, const IndividualRecord::Spouse& b);
 
+// A record's name and links in UTF-8, as QString::toUtf8 gives the text of each field, pointing into
+// what was read and valid only while it is given: work that only compares and keeps them (the first pass
+// of an export) makes no string of them.
+struct RecordLinks {
+    struct Spouse {
+        QByteArrayView name;
+        std::optional<QByteArrayView> start, end;
+    };
+    QByteArrayView name;
+    std::optional<QByteArrayView> sex, father, mother;
+    std::vector<Spouse> spouses;
+    std::vector<QByteArrayView> children, siblings;
+    std::span<const KeptRecord> kept;
+};
+
+// The links of a record held as strings, their bytes in the texts given.
+void LinksOf(const IndividualRecord& record, std::vector<QByteArray>& texts, RecordLinks& links);
+
 // The parts of a record that a scan reads; what it does not read stays empty (Null, no entries). Work
 // that needs only some of them reads far less of the file.
 enum class RecordPart {
@@ -74,6 +93,8 @@ public:
     void scan(const std::function<void(const IndividualRecord&)>& each, RecordParts parts = EveryPart) const;
     // Every kept record in order, one by one, then nothing; each call starts a pass of its own.
     std::function<std::optional<KeptRecord>()> keptRows() const;
+    // Each record's name and links with what is kept with it, read as scan reads them.
+    void scanLinks(const std::function<void(const RecordLinks&)>& each) const;
 
 private:
     struct ListsConnection;
@@ -97,9 +118,9 @@ public:
 
 // Writes records one by one into a family file that holds no individuals, all in one transaction that
 // commit() ends: either every record arrives or none does. It holds the file's one-writer lock from the
-// start; a file with individuals is refused unchanged at once with FamilyNotEmpty. The rows are written
-// on a thread of its own where there is a second processor, in the order given, while the caller goes on; a failure there comes out of a
-// later add or addKept, or out of commit(), which then commits nothing. Throws EngineError.
+// start; a file with individuals is refused unchanged at once with FamilyNotEmpty. Each row is written as
+// it is given; a failure comes out of that add or addKept, and the writer then commits nothing. Throws
+// EngineError.
 class FamilyFileWriter
 {
 public:

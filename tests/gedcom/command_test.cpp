@@ -292,6 +292,7 @@ TEST(GedcomCommand, AnImportRefusedForAnotherImportSaysSo)
     EXPECT_EQ(refused.status, 1);
     EXPECT_TRUE(refused.err.contains(QStringLiteral("An import is writing into the family file")))
         << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("has ended. Nothing was imported."))) << refused.err.toStdString();
     EXPECT_EQ(family.count(), 0);
 }
 
