@@ -306,6 +306,12 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
     writeBatch();
     finishParts();
     writeKeptBefore(std::numeric_limits<long long>::max());
+    // The records the 7.0 form made (inline sources and media) follow the kept ones, where an import of
+    // this file keeps them, so that exporting that import writes them in the same place.
+    if (m_to70) {
+        for (const GedcomRecord& added : m_to70->added())
+            WriteSubtree(out, added, 0);
+    }
     for (; p < people; p = std::min(people, p + BatchSize)) {
         addPart([this, &famc, &fams, first = p, last = std::min(people, p + BatchSize)](GedcomWriter& part,
                                                                                          Said& said) {
@@ -323,10 +329,6 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
         });
     }
     finishParts();
-    if (m_to70) {
-        for (const GedcomRecord& added : m_to70->added())
-            WriteSubtree(out, added, 0);
-    }
     out.text(0, TagText(Tag::Trlr));
     out.flush();
 

@@ -399,7 +399,7 @@ private:
     QHash<QString, int> m_byXref;      // the ids kept families name, with their records
     QHash<QString, QString> m_noteTexts; // kept NOTE records by id, for the remark's notes
     QSet<QString> m_keptHeadTargets;     // kept SUBM and SUBN records, which the header may name
-    long long m_keptFamiliesAlone = 0;   // kept FAM records written as they were kept, without members
+    long long m_keptFamiliesAlone = 0; // kept FAM records written as they were kept, without members
     std::optional<QString> keptXrefOf(int record) const;
     void noteKeptId(const QString& xref);
     bool takenId(const QString& id) const;

@@ -130,9 +130,9 @@ public:
 
 // Writes records one by one into a family file that holds no individuals, all in one transaction that
 // commit() ends: either every record arrives or none does. It holds the file's one-writer lock from the
-// start; a file with individuals is refused unchanged at once with FamilyNotEmpty. The rows are written
-// on a thread of its own where there is a second processor, in the order given, while the caller goes on; a failure there comes out of a
-// later add or addKept, or out of commit(), which then commits nothing. Throws EngineError.
+// start; a file with individuals is refused unchanged at once with FamilyNotEmpty. Each row is written as
+// it is given; a failure comes out of that add or addKept, and the writer then commits nothing. Throws
+// EngineError.
 class FamilyFileWriter
 {
 public:

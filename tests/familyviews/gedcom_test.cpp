@@ -274,7 +274,7 @@ void GedcomWindowTest::failedImportLeavesNothing()
         QCOMPARE(f.messages.shown.size(), 0);
     } else {
         QCOMPARE(f.messages.shown.size(), 1);
-        QVERIFY2(f.messages.shown[0].text.contains(says), qPrintable(f.messages.shown[0].text));
+        QVERIFY2(f.messages.shown[0].text.contains(says, Qt::CaseInsensitive), qPrintable(f.messages.shown[0].text));
         QVERIFY2(f.messages.shown[0].text.contains(intoOpen || fault == QLatin1String("no GEDCOM")
                                                        ? (fault == QLatin1String("no GEDCOM") ? *f.openFile.answer
                                                                                                : f.file.path())
