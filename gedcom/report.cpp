@@ -177,9 +177,11 @@ QString Report::exportText(const QString& from, const QString& into) const
                    .arg(how);
     }
     if (relativesOnly > 0)
-        out << QStringLiteral(
-                   "%1 of the individuals have no record and are known only by name as a relative.")
-                   .arg(relativesOnly);
+        out << (relativesOnly == 1
+                    ? QStringLiteral("1 of the individuals has no record and is known only by name as a relative.")
+                    : QStringLiteral(
+                          "%1 of the individuals have no record and are known only by name as a relative.")
+                          .arg(relativesOnly));
     section(out, QStringLiteral("Not carried as stored"), notCarried, m_rest.get());
     return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }

@@ -283,8 +283,7 @@ TEST(GedcomImportFile, RefusesAFileWithIndividualsUnchanged)
     EXPECT_EQ(file.field(1, 0), QStringLiteral("Already Here"));
 }
 
-// More records than the writer holds in flight, each with a kept row, so that the caller is still giving
-// while the writer's thread writes.
+// Many records, each with a kept row.
 std::vector<IndividualRecord> manyRecords(int count)
 {
     std::vector<IndividualRecord> records(count);
@@ -329,8 +328,8 @@ TEST(GedcomRoundTrip, ACoupleBeyondBothPartnersSlotsComesBack)
     }
 }
 
-// The rows are written on a thread of their own: a refused row, first, among many or last, comes back to
-// the caller as the same StorageError and leaves no row and nothing kept.
+// A refused row, first, among many or last, comes back to the caller as the same StorageError and leaves
+// no row and nothing kept.
 class FailureHalfwayTest : public testing::TestWithParam<int>
 {
 };
@@ -356,8 +355,8 @@ TEST_P(FailureHalfwayTest, LeavesNothing)
 INSTANTIATE_TEST_SUITE_P(GedcomImportFile, FailureHalfwayTest, testing::Values(0, 1500, 2999),
                          [](const auto& p) { return "Record" + std::to_string(p.param); });
 
-// The caller failing halfway (a fault further on in the GEDCOM file) stops the writer's thread and leaves
-// nothing, and the file takes an import afterwards.
+// The caller failing halfway (a fault further on in the GEDCOM file) leaves nothing, and the file takes
+// an import afterwards.
 TEST(GedcomImportFile, AWriterLeftUncommittedLeavesNothing)
 {
     FamilyFile file;
