@@ -270,25 +270,27 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
         while (!parts.empty())
             handOn(parts.take());
     };
-    std::vector<std::pair<int, IndividualRecord>> batch;
+    FieldsCopy batch;
     const auto writeBatch = [&] {
         if (batch.empty()) return;
-        addPart([this, &famc, &fams, records = std::move(batch)](GedcomWriter& part, Said& said) {
-            for (const auto& [person, record] : records)
-                writeIndividual(part, person, &record, famc, fams, said);
+        addPart([this, &famc, &fams, records = std::exchange(batch, {})](GedcomWriter& part, Said& said) {
+            for (std::size_t i = 0; i < records.size(); ++i) {
+                const RecordFields record = records.at(i);
+                writeIndividual(part, records.person(i), &record, famc, fams, said);
+            }
         });
-        batch.clear();
     };
     int p = 0;
     // The name and the links come from the earlier passes.
-    m_scan(RecordPart::Sex | RecordPart::Events | RecordPart::Kept, [&](const IndividualRecord& record) {
-        const auto own = std::find_if(record.kept.begin(), record.kept.end(), [](const KeptRecord& kept) {
+    m_fields([&](const RecordFields& fields) {
+        const auto own = std::find_if(fields.kept.begin(), fields.kept.end(), [](const KeptRecord& kept) {
             return TagOf(keptTag(kept.lines)) == Tag::Indi;
         });
-        if (own == record.kept.end()) {
-            batch.emplace_back(p, record);
+        if (own == fields.kept.end()) {
+            batch.add(p, fields);
             if (batch.size() == BatchSize) writeBatch();
         } else {
+            const IndividualRecord record = RecordOf(fields);
             writeBatch();
             finishParts();
             writeKeptBefore(own->id);
@@ -342,10 +344,11 @@ using exporting::Exporter;
 namespace
 {
 
-// The records' links, from the file where it gives them (and the export sees every record as it is),
-// else from the records themselves.
-Report exportGedcom(const RecordScan& scan, const LinksScan& fileLinks, const KeptScan& keptRows, QIODevice& out,
-                    Progress* progress, QDate today, Report report, const ExportOptions& options)
+// The records' links and own fields, from the file where it gives them (and the export sees every record
+// as it is), else from the records themselves.
+Report exportGedcom(const RecordScan& scan, const LinksScan& fileLinks, const FieldsScan& fileFields,
+                    const KeptScan& keptRows, QIODevice& out, Progress* progress, QDate today, Report report,
+                    const ExportOptions& options)
 {
     // The passes before the writing read the whole file too: they are told as one step of unknown size,
     // through which the work can be cancelled as well.
@@ -375,6 +378,7 @@ Report exportGedcom(const RecordScan& scan, const LinksScan& fileLinks, const Ke
         report.privacy = options.living;
     }
     LinksScan links;
+    FieldsScan fields;
     if (fileLinks && !living) {
         links = [&](const std::function<void(const RecordLinks&)>& each) {
             fileLinks([&](const RecordLinks& r) {
@@ -382,7 +386,16 @@ Report exportGedcom(const RecordScan& scan, const LinksScan& fileLinks, const Ke
                 Advance(progress, ++read);
             });
         };
+        fields = fileFields;
     } else {
+        fields = [&](const std::function<void(const RecordFields&)>& each) {
+            std::vector<QByteArray> texts;
+            RecordFields r;
+            records(RecordPart::Sex | RecordPart::Events | RecordPart::Kept, [&](const IndividualRecord& record) {
+                FieldsOf(record, texts, r);
+                each(r);
+            });
+        };
         links = [&](const std::function<void(const RecordLinks&)>& each) {
             std::vector<QByteArray> texts;
             RecordLinks r;
@@ -392,7 +405,7 @@ Report exportGedcom(const RecordScan& scan, const LinksScan& fileLinks, const Ke
             });
         };
     }
-    Exporter exporter(records, links, kept, report, options, living ? &*living : nullptr);
+    Exporter exporter(links, fields, kept, report, options, living ? &*living : nullptr);
     exporter.readRecords();
     exporter.buildFamilies();
     step.reset();
@@ -406,13 +419,14 @@ Report exportGedcom(const RecordScan& scan, const LinksScan& fileLinks, const Ke
 Report ExportGedcom(const RecordScan& scan, const KeptScan& keptRows, QIODevice& out, Progress* progress,
                     QDate today, Report report, const ExportOptions& options)
 {
-    return exportGedcom(scan, {}, keptRows, out, progress, today, std::move(report), options);
+    return exportGedcom(scan, {}, {}, keptRows, out, progress, today, std::move(report), options);
 }
 
 Report ExportGedcom(const FamilyFileReader& reader, QIODevice& out, Progress* progress, QDate today, Report report,
                     const ExportOptions& options)
 {
     return exportGedcom([&](RecordParts parts, const auto& each) { reader.scan(each, parts); },
-                        [&](const auto& each) { reader.scanLinks(each); }, [&] { return reader.keptRows(); }, out,
+                        [&](const auto& each) { reader.scanLinks(each); },
+                        [&](const auto& each) { reader.scanFields(each); }, [&] { return reader.keptRows(); }, out,
                         progress, today, std::move(report), options);
 }

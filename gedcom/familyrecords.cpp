@@ -50,9 +50,27 @@ struct ScanLayout {
         spouses =
             add(RecordPart::Spouses, fieldsOf({SpouseSlots, {FirstPeriodPosition, LastPeriodPosition}}));
         lists = add(RecordPart::ChildrenAndSiblings, fieldsOf({ChildSlots, SiblingSlots}));
+        // A relation's slots after its first Null one, and the periods of spouses not there, are not read.
+        slotRunEnd.assign(positions.size(), 0);
+        periodOf.assign(positions.size(), -1);
+        const auto run = [&](int first, int count) {
+            for (int k = first; k < first + count; ++k)
+                slotRunEnd[static_cast<size_t>(k)] = first + count;
+        };
+        if (spouses >= 0) {
+            run(spouses, SpouseSlots.capacity());
+            for (int j = 0; j < 2 * SpouseSlots.capacity(); ++j)
+                periodOf[static_cast<size_t>(spouses + SpouseSlots.capacity() + j)] = spouses + j / 2;
+        }
+        if (lists >= 0) {
+            run(lists, ChildSlots.capacity());
+            run(lists + ChildSlots.capacity(), SiblingSlots.capacity());
+        }
     }
     std::vector<int> positions;
     int name, sex, events, parents, spouses, lists;
+    std::vector<int> slotRunEnd; // of each field: past its relation's last slot, 0 for a field that is none
+    std::vector<int> periodOf;   // of each field: the spouse slot a period is of, -1 for a field that is none
 };
 
 // A relation's slots by the reading rule: up to the first Null one.
@@ -210,15 +228,26 @@ Batch fill(RecordReading& reading, Batch&& batch)
 LinksBatch fill(RecordReading& reading, LinksBatch&& batch)
 {
     batch.clear();
-    const int fields = static_cast<int>(reading.layout().positions.size());
+    const ScanLayout& layout = reading.layout();
+    const int fields = static_cast<int>(layout.positions.size());
     while (batch.kept.size() < ScanBatch && reading.next([&](const IndividualRows& row) -> std::vector<KeptRecord>& {
-        for (int k = 0; k < fields; ++k) {
-            const auto text = row.text(k);
-            batch.at.push_back(text ? static_cast<int>(batch.text.size()) : -1);
+        const std::size_t first = batch.at.size();
+        const auto null = [&] {
+            batch.at.push_back(-1);
+            batch.size.push_back(0);
+        };
+        for (int k = 0; k < fields;) {
+            const int spouse = layout.periodOf[static_cast<size_t>(k)];
+            const auto text = spouse >= 0 && batch.at[first + static_cast<size_t>(spouse)] < 0
+                                  ? std::nullopt
+                                  : row.text(k);
             if (!text) {
-                batch.size.push_back(0);
+                for (const int end = std::max(k + 1, layout.slotRunEnd[static_cast<size_t>(k)]); k < end; ++k)
+                    null();
                 continue;
             }
+            ++k;
+            batch.at.push_back(static_cast<int>(batch.text.size()));
             // Bytes that another program wrote and that are no UTF-8 read as a QString reads them.
             if (IsPlainUtf8(*text))
                 batch.text += *text;
@@ -413,4 +442,58 @@ void LinksOf(const IndividualRecord& record, std::vector<QByteArray>& texts, Rec
     for (const QString& name : record.siblings)
         links.siblings.push_back(bytes(name));
     links.kept = record.kept;
+}
+
+void FamilyFileReader::scanFields(const std::function<void(const RecordFields&)>& each) const
+{
+    ReadAhead<LinksBatch> reading(*m_db, m_connection, *m_rs, RecordPart::Sex | RecordPart::Events | RecordPart::Kept,
+                                  m_kept);
+    const ScanLayout& layout = reading.layout();
+    const std::size_t fields = layout.positions.size();
+    RecordFields record;
+    for (;;) {
+        const LinksBatch& batch = reading.next();
+        if (batch.empty()) return;
+        for (std::size_t r = 0; r < batch.kept.size(); ++r) {
+            record.sex = batch.field(r, fields, layout.sex);
+            std::optional<QByteArrayView>* events[] = {&record.birthDay, &record.bornPlace, &record.deathDay,
+                                                       &record.deadPlace, &record.remark};
+            for (int k = 0; k < static_cast<int>(std::size(events)); ++k)
+                *events[k] = batch.field(r, fields, layout.events + k);
+            record.kept = batch.kept[r];
+            each(record);
+        }
+    }
+}
+
+void FieldsOf(const IndividualRecord& record, std::vector<QByteArray>& texts, RecordFields& fields)
+{
+    texts.clear();
+    texts.reserve(6);
+    const auto field = [&](const FieldValue& value) {
+        return value ? std::optional(QByteArrayView(texts.emplace_back(value->toUtf8()))) : std::nullopt;
+    };
+    fields.sex = field(record.sex);
+    fields.birthDay = field(record.birthDay);
+    fields.bornPlace = field(record.bornPlace);
+    fields.deathDay = field(record.deathDay);
+    fields.deadPlace = field(record.deadPlace);
+    fields.remark = field(record.remark);
+    fields.kept = record.kept;
+}
+
+IndividualRecord RecordOf(const RecordFields& fields)
+{
+    const auto value = [](const std::optional<QByteArrayView>& text) {
+        return text ? FieldValue(QString::fromUtf8(*text)) : std::nullopt;
+    };
+    IndividualRecord r;
+    r.sex = value(fields.sex);
+    r.birthDay = value(fields.birthDay);
+    r.bornPlace = value(fields.bornPlace);
+    r.deathDay = value(fields.deathDay);
+    r.deadPlace = value(fields.deadPlace);
+    r.remark = value(fields.remark);
+    r.kept.assign(fields.kept.begin(), fields.kept.end());
+    return r;
 }

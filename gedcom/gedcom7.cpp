@@ -247,24 +247,9 @@ QString Xref551(const QString& xref)
     return decoded != xref && Xref70(decoded) == xref ? decoded : xref;
 }
 
-// Items without blanks at their ends, each comma followed by one blank and the next item: the list form
-// nearly every place has, told without the pattern.
-static bool isPlainPlaceList(QStringView place)
-{
-    if (place.isEmpty()) return true;
-    if (place.front() == u' ' || place.back() == u' ' || place.front() == u',' || place.back() == u',') return false;
-    for (qsizetype i = 0; i < place.size(); ++i) {
-        if (place[i] != u',') continue;
-        if (place[i - 1] == u' ' || i + 2 >= place.size() || place[i + 1] != u' ' || place[i + 2] == u' ' ||
-            place[i + 2] == u',')
-            return false;
-    }
-    return true;
-}
-
 QString Place70(const QString& place)
 {
-    if (isPlainPlaceList(place)) return place;
+    if (IsPlainPlaceList(QStringView(place))) return place;
     static const QString item = QStringLiteral("(?:[^, ](?:[^,]*[^, ])?)?");
     static const QRegularExpression list(QStringLiteral("\\A%1(?: *, *%1)*\\z").arg(item));
     if (matches(list, place)) return place;

@@ -373,17 +373,19 @@ TEST(Import70Test, ReadsSevenByItsOwnRules)
     EXPECT_FALSE(out.contains(QStringLiteral("CONC")));
 }
 
-// A child the file knows of but cannot name keeps its place among the others in 7.0, and is said to be
-// left out of 5.5.1, which has no such pointer.
+// A child or partner the file knows of but cannot name keeps its place in 7.0, and is said to be left out
+// of 5.5.1, which has no such pointer.
 TEST(Void70Test, KeepsAChildOfNoRecordInItsPlace)
 {
     const ImportResult imported = ImportGedcom(Sample(QStringLiteral("sevenlinks.ged")));
     const ExportResult seven = ExportGedcom(imported, Today, As70);
     EXPECT_TRUE(seven.gedcom.contains("1 CHIL @I3@\r\n1 CHIL @VOID@\r\n2 PHRASE a daughter who died young\r\n1 CHIL @I4@\r\n"))
         << seven.gedcom.toStdString();
+    EXPECT_TRUE(seven.gedcom.contains("1 WIFE @I4@\r\n1 HUSB @VOID@\r\n2 PHRASE a sailor\r\n")) << seven.gedcom.toStdString();
     const ExportResult five = ExportGedcom(imported, Today);
     EXPECT_TRUE(five.gedcom.contains("1 CHIL @I3@\r\n1 CHIL @I4@\r\n")) << five.gedcom.toStdString();
     EXPECT_TRUE(five.report.exportText({}, {}).contains(QStringLiteral("@F1@ FAM: CHIL @VOID@ has no GEDCOM 5.5.1 form; left out")));
+    EXPECT_TRUE(five.report.exportText({}, {}).contains(QStringLiteral("@F2@ FAM: HUSB @VOID@ has no GEDCOM 5.5.1 form; left out")));
 }
 
 // A 7.0 date of an impossible day goes out as its phrase; beside a phrase of its own it is said to be left out.
