@@ -7,14 +7,15 @@
 #include <cstdint>
 #include <type_traits>
 
-// The GEDCOM tags that the import reads into the family file's columns and the export writes from them,
-// each once, with where it stands and what an import keeps of it. Import and export look tags up here
-// (TagOf, TagText) rather than spelling them, and compare the small ids, which costs a line of the file
-// no more than comparing its tag with one text.
+// The GEDCOM tags that the reader shares, the import reads into the family file's columns and the export
+// writes from them, each once, with where it stands, what an import keeps of it and, in the comment that
+// ends its row, the column it fills and the functions that read and write it. The reader, the import and
+// the export look tags up here (TagOf, TagText) rather than spelling them, and compare the small ids,
+// which costs a line of the file no more than comparing its tag with one text.
 //
 // Adding a tag: give it an id in `Tag` and a row in `TagTable` below, in the same order. A tag that is
 // only to be kept or dropped in the header, or kept whole under a record, needs nothing more: the import
-// keeps every line of an individual or family that it does not read, and the table's `kept` says the
+// keeps every line of an individual or family that it does not read, and the row's `kept` says the
 // rest. A tag read into a column also needs its case in the handler named in its row.
 enum class Tag : std::uint8_t {
     Other, // any tag not in the table
