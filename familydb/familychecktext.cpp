@@ -265,6 +265,15 @@ QString FamilyCheck::mendText(const Finding& f) const
     case Mendable::AlikeListedTogether:
         return notMended(
             QStringLiteral("a record lists two of these names, and would list one person twice"));
+    case Mendable::AlikeInList:
+        if (f.kind == FindingKind::SiblingsUnlisted)
+            return notMended(
+                QStringLiteral("a list of brothers and sisters holds another form of one of these "
+                               "names, and would name one person twice"));
+        return notMended(
+            QStringLiteral("%1's list holds another form of the name %2, and would name one person "
+                           "twice")
+                .arg(nameOfRecord(f.b), nameOfRecord(f.a)));
     case Mendable::AlikeBorne:
         return notMended(
             QStringLiteral("which name to keep is not certain: none or more than one is a record's "

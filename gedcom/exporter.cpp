@@ -1,36 +1,19 @@
 #include "exporting.h"
 
 // The export's passes over the family file: names and kept ids, then the writing, in the order of
-// the kept records, with the parts written on other threads.
+// the kept records, with the parts written on other threads; and the header.
 namespace exporting
 {
 
-// The id a kept record names itself by: "0 @ID@ TAG".
-QString keptXref(const QString& lines)
-{
-    if (!lines.startsWith(QLatin1String("0 @"))) return {};
-    const qsizetype close = lines.indexOf(QLatin1Char('@'), 3);
-    return close < 0 ? QString() : lines.mid(3, close - 3);
-}
-
-// The tag of a kept record's level-0 line.
-QString keptTag(const QString& lines)
-{
-    const QString xref = keptXref(lines);
-    const qsizetype at = xref.isEmpty() ? 2 : xref.size() + 5;
-    return lines.mid(at, lines.indexOf(QLatin1Char('\r'), at) - at).section(QLatin1Char(' '), 0, 0);
-}
-
 void Exporter::readRecords()
 {
-    const RecordParts parts = EveryPart & ~RecordParts(RecordPart::Events);
-    m_scan(parts, [&](const IndividualRecord& r) {
+    m_links([&](const RecordLinks& r) {
         // The record's own name first, so that a record that names itself finds itself.
         m_names.add(r.name);
         m_father.push_back(parentCode(r.father));
         m_mother.push_back(parentCode(r.mother));
-        const QString sex = r.sex.value_or(QString());
-        m_sex.push_back(sex == QLatin1String("Male") ? 'M' : sex == QLatin1String("Female") ? 'F' : 0);
+        const QByteArrayView sex = r.sex.value_or(QByteArrayView());
+        m_sex.push_back(sex == QByteArrayView("Male") ? 'M' : sex == QByteArrayView("Female") ? 'F' : 0);
         for (const KeptRecord& kept : r.kept) {
             const QString xref = keptXref(kept.lines);
             if (xref.isEmpty() || TagOf(keptTag(kept.lines)) != Tag::Indi) continue;
@@ -39,14 +22,14 @@ void Exporter::readRecords()
             break;
         }
         readRelatives(r);
-        readKeptFamilies(r, m_recordCount);
+        readKeptFamilies(r.kept, m_recordCount);
         ++m_recordCount;
     });
     // A parent whose record comes after the child's is known now.
     for (std::vector<int>* codes : {&m_father, &m_mother}) {
         for (int& code : *codes) {
             if (code < NoOne) {
-                if (const int p = m_names.find(m_laterNames.at(-2 - code)); p != NoOne) code = p;
+                if (const int p = m_names.find(m_laterNames.utf8(-2 - code)); p != NoOne) code = p;
             }
         }
     }
@@ -61,7 +44,7 @@ void Exporter::readRecords()
             const Tag id = TagOf(tag);
             if (!is70() && xref.contains(QLatin1String("-M"))) mediaLike.insert(xref);
             if (xref.startsWith(QLatin1String("U1"))) submitterLike.insert(xref);
-            if (!is70() && tag == QLatin1String("OBJE")) {
+            if (!is70() && id == Tag::Obje) {
                 if (const qsizetype files = kept->lines.count(QLatin1String("\r\n1 FILE ")); files > 1)
                     m_media.insert(xref, QStringList(files - 1));
             }
@@ -95,194 +78,6 @@ void Exporter::readRecords()
     for (std::vector<int>& numbers : m_keptNumbers)
         std::sort(numbers.begin(), numbers.end());
     m_parentsFamily.assign(static_cast<size_t>(m_recordCount), NoOne);
-}
-
-// The further files of a medium go to records of the medium's id with -M2, -M3 after it, or -M2-1 where
-// a kept record holds that id already.
-void Exporter::nameFurtherMedia(const QSet<QString>& taken)
-{
-    for (auto it = m_media.begin(); it != m_media.end(); ++it) {
-        for (qsizetype n = 0; n < it->size(); ++n) {
-            QString id = QStringLiteral("%1-M%2").arg(it.key()).arg(n + 2);
-            for (int k = 1; taken.contains(id); ++k)
-                id = QStringLiteral("%1-M%2-%3").arg(it.key()).arg(n + 2).arg(k);
-            (*it)[n] = id;
-        }
-    }
-}
-
-// Generated ids are I<n> and F<n>, with -<k> after them where a kept record holds that id.
-void Exporter::noteKeptId(const QString& xref)
-{
-    if (xref.size() < 2 || (xref[0] != QLatin1Char('I') && xref[0] != QLatin1Char('F')) || !xref[1].isDigit())
-        return;
-    bool number = false;
-    const int n = xref.mid(1).toInt(&number);
-    if (number && QString::number(n) == xref.mid(1))
-        m_keptNumbers[xref[0] == QLatin1Char('F')].push_back(n);
-    else
-        m_oddIds.insert(xref);
-}
-
-bool Exporter::takenId(const QString& id) const
-{
-    bool number = false;
-    const int n = id.mid(1).toInt(&number);
-    if (!number) return m_oddIds.contains(id);
-    const std::vector<int>& numbers = m_keptNumbers[id[0] == QLatin1Char('F')];
-    return std::binary_search(numbers.begin(), numbers.end(), n);
-}
-
-// "I" or "F" and the number, made without a pattern: an export makes millions of them.
-QString generatedId(QChar kind, int number)
-{
-    char16_t digits[12];
-    int count = 0;
-    for (unsigned n = static_cast<unsigned>(number); count == 0 || n > 0; n /= 10)
-        digits[count++] = static_cast<char16_t>(u'0' + n % 10);
-    QString id(count + 1, Qt::Uninitialized);
-    QChar* at = id.data();
-    *at++ = kind;
-    while (count > 0)
-        *at++ = QChar(digits[--count]);
-    return id;
-}
-
-// A generated id that no kept record holds.
-QString Exporter::freeId(QChar kind, int number) const
-{
-    const QString id = generatedId(kind, number);
-    const std::vector<int>& numbers = m_keptNumbers[kind == QLatin1Char('F')];
-    if (!std::binary_search(numbers.begin(), numbers.end(), number)) return id;
-    QString free;
-    for (int n = 1; free.isEmpty() || takenId(free); ++n)
-        free = QStringLiteral("%1-%2").arg(id).arg(n);
-    return free;
-}
-
-std::optional<QString> Exporter::keptXrefOf(int record) const
-{
-    const auto it = std::lower_bound(m_keptXrefAt.begin(), m_keptXrefAt.end(), record,
-                                     [](const KeptId& k, int r) { return k.record < r; });
-    if (it == m_keptXrefAt.end() || it->record != record) return std::nullopt;
-    const int end = it + 1 == m_keptXrefAt.end() ? static_cast<int>(m_keptXrefs.size()) : (it + 1)->at;
-    return QString::fromUtf8(m_keptXrefs.constData() + it->at, end - it->at);
-}
-
-QString Exporter::xrefOfPerson(int p) const
-{
-    if (const auto kept = keptXrefOf(p)) return *kept;
-    return freeId(QLatin1Char('I'), p + 1);
-}
-
-QString Exporter::xrefOfFamily(int f) const
-{
-    const int kept = m_families[static_cast<size_t>(f)].kept;
-    return kept == NoOne ? freeId(QLatin1Char('F'), f + 1) : m_keptFamilyIds[static_cast<size_t>(kept)];
-}
-
-std::optional<Exporter::MadeId> Exporter::madeId(char kind, int index) const
-{
-    if (kind == 'I' ? keptXrefOf(index).has_value() : m_families[static_cast<size_t>(index)].kept != NoOne)
-        return std::nullopt;
-    const std::vector<int>& numbers = m_keptNumbers[kind == 'F'];
-    if (std::binary_search(numbers.begin(), numbers.end(), index + 1)) return std::nullopt;
-    MadeId id;
-    id.text[0] = kind;
-    id.size = std::to_chars(id.text + 1, std::end(id.text), index + 1).ptr - id.text;
-    return id;
-}
-
-void Exporter::writeRecordOf(GedcomWriter& out, char kind, int index, QStringView tag) const
-{
-    if (const auto id = madeId(kind, index))
-        out.madeRecord(id->view(), tag);
-    else
-        out.record(kind == 'I' ? xrefOfPerson(index) : xrefOfFamily(index), tag.toString());
-}
-
-void Exporter::writePointerTo(GedcomWriter& out, int level, QStringView tag, char kind, int index) const
-{
-    if (const auto id = madeId(kind, index))
-        out.madePointer(level, tag, id->view());
-    else
-        out.pointer(level, tag.toString(), kind == 'I' ? xrefOfPerson(index) : xrefOfFamily(index));
-}
-
-// The person a kept pointer names: a kept id, or the id the export gives a record of its own.
-int Exporter::personOfXref(const QString& xref) const
-{
-    if (const auto it = m_byXref.constFind(xref); it != m_byXref.cend() && *it != NoOne) return *it;
-    bool number = false;
-    const int p = xref.startsWith(QLatin1Char('I')) ? xref.mid(1).toInt(&number) - 1 : NoOne;
-    return number && p >= 0 && p < m_names.size() && !keptXrefOf(p) ? p : NoOne;
-}
-
-GedcomRecord Exporter::keptRecord(const QString& lines, int owner)
-{
-    GedcomRecord record = ReadKept(lines);
-    const auto named = [](const GedcomLine& head) {
-        return head.xref.isEmpty() ? head.tag : QStringLiteral("@%1@ %2").arg(head.xref, head.tag);
-    };
-    // The conversion may leave out the record itself: it is then named as it was kept.
-    const QString kept = record.lines().empty() ? QString() : named(record.at(0));
-    QStringList left;
-    if (is70()) {
-        if (!m_to70) m_to70 = std::make_unique<Gedcom70>([this](const QString& xref) { return recordTag70(xref); });
-        m_to70->convert(record, left);
-    } else if (m_from70 && !record.lines().empty() && record.at(0).tag.startsWith(QLatin1Char('_')) &&
-               !m_restore.contains(record.at(0).tag)) {
-        // Readers of 5.5.1 take no record of a tag of its own; one that a 5.5.1 file held goes back as it was.
-        left << QStringLiteral("the record has no GEDCOM 5.5.1 form; left out");
-        record.at(0).tag.clear();
-    } else {
-        To551(record, left, m_restore);
-        InlineAgain(record, m_inline);
-        Media551(record, m_media, left);
-    }
-    for (const QString& what : left) {
-        if (owner != NoOne)
-            notCarried(owner, what);
-        else
-            m_report.notCarried.push_back(
-                {0, (record.lines().empty() || record.at(0).tag.isEmpty() ? kept : named(record.at(0))) +
-                        QStringLiteral(": ") + what});
-    }
-    return record;
-}
-
-// A family without a partner goes back among the others where its children stand in the record's list
-// of children, so that a second import lists them in the same order.
-void Exporter::placeFamiliesWithoutPartner(int p, std::vector<int>::iterator first,
-                                           std::vector<int>::iterator last) const
-{
-    const auto partnerless = [&](int f) {
-        const Family& fam = m_families[static_cast<size_t>(f)];
-        return (fam.husband == p ? fam.wife : fam.husband) == NoOne;
-    };
-    const auto alone = std::find_if(first, last, partnerless);
-    if (alone == first || alone == last) return;
-    const auto childRank = [&](int f) {
-        qsizetype lowest = std::numeric_limits<qsizetype>::max();
-        for (const int child : m_families[static_cast<size_t>(f)].children) {
-            if (const qsizetype i = m_children.indexOf(p, child); i >= 0) lowest = std::min(lowest, i);
-        }
-        return lowest;
-    };
-    std::vector<int> partnered(first, alone), without(alone, last);
-    std::stable_sort(without.begin(), without.end(), [&](int a, int b) { return childRank(a) < childRank(b); });
-    // Merged by children's places: a partnered family keeps its place among the partnered ones.
-    std::vector<int> merged;
-    size_t w = 0;
-    for (const int g : partnered) {
-        const qsizetype rank = childRank(g);
-        while (w < without.size() && rank != std::numeric_limits<qsizetype>::max() &&
-               childRank(without[w]) < rank)
-            merged.push_back(without[w++]);
-        merged.push_back(g);
-    }
-    merged.insert(merged.end(), without.begin() + static_cast<qsizetype>(w), without.end());
-    std::copy(merged.begin(), merged.end(), first);
 }
 
 QStringList Exporter::madeExtensions() const
@@ -475,25 +270,27 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
         while (!parts.empty())
             handOn(parts.take());
     };
-    std::vector<std::pair<int, IndividualRecord>> batch;
+    FieldsCopy batch;
     const auto writeBatch = [&] {
         if (batch.empty()) return;
-        addPart([this, &famc, &fams, records = std::move(batch)](GedcomWriter& part, Said& said) {
-            for (const auto& [person, record] : records)
-                writeIndividual(part, person, &record, famc, fams, said);
+        addPart([this, &famc, &fams, records = std::exchange(batch, {})](GedcomWriter& part, Said& said) {
+            for (std::size_t i = 0; i < records.size(); ++i) {
+                const RecordFields record = records.at(i);
+                writeIndividual(part, records.person(i), &record, famc, fams, said);
+            }
         });
-        batch.clear();
     };
     int p = 0;
     // The name and the links come from the earlier passes.
-    m_scan(RecordPart::Sex | RecordPart::Events | RecordPart::Kept, [&](const IndividualRecord& record) {
-        const auto own = std::find_if(record.kept.begin(), record.kept.end(), [](const KeptRecord& kept) {
+    m_fields([&](const RecordFields& fields) {
+        const auto own = std::find_if(fields.kept.begin(), fields.kept.end(), [](const KeptRecord& kept) {
             return TagOf(keptTag(kept.lines)) == Tag::Indi;
         });
-        if (own == record.kept.end()) {
-            batch.emplace_back(p, record);
+        if (own == fields.kept.end()) {
+            batch.add(p, fields);
             if (batch.size() == BatchSize) writeBatch();
         } else {
+            const IndividualRecord record = RecordOf(fields);
             writeBatch();
             finishParts();
             writeKeptBefore(own->id);
@@ -513,6 +310,12 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
     writeBatch();
     finishParts();
     writeKeptBefore(std::numeric_limits<long long>::max());
+    // The records the 7.0 form made (inline sources and media) follow the kept ones, where an import of
+    // this file keeps them, so that exporting that import writes them in the same place.
+    if (m_to70) {
+        for (const GedcomRecord& added : m_to70->added())
+            WriteSubtree(out, added, 0);
+    }
     for (; p < people; p = std::min(people, p + BatchSize)) {
         addPart([this, &famc, &fams, first = p, last = std::min(people, p + BatchSize)](GedcomWriter& part,
                                                                                          Said& said) {
@@ -530,10 +333,6 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
         });
     }
     finishParts();
-    if (m_to70) {
-        for (const GedcomRecord& added : m_to70->added())
-            WriteSubtree(out, added, 0);
-    }
     out.text(0, TagText(Tag::Trlr));
     out.flush();
 
@@ -546,8 +345,14 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
 
 using exporting::Exporter;
 
-Report ExportGedcom(const RecordScan& scan, const KeptScan& keptRows, QIODevice& out, Progress* progress,
-                    QDate today, Report report, const ExportOptions& options)
+namespace
+{
+
+// The records' links and own fields, from the file where it gives them (and the export sees every record
+// as it is), else from the records themselves.
+Report exportGedcom(const RecordScan& scan, const LinksScan& fileLinks, const FieldsScan& fileFields,
+                    const KeptScan& keptRows, QIODevice& out, Progress* progress, QDate today, Report report,
+                    const ExportOptions& options)
 {
     // The passes before the writing read the whole file too: they are told as one step of unknown size,
     // through which the work can be cancelled as well.
@@ -577,11 +382,56 @@ Report ExportGedcom(const RecordScan& scan, const KeptScan& keptRows, QIODevice&
         report.privacy = options.living;
         report.keptLeftOut = living->recordsLeftOut();
     }
-    Exporter exporter(records, kept, report, options, living ? &*living : nullptr);
+    LinksScan links;
+    FieldsScan fields;
+    if (fileLinks && !living) {
+        links = [&](const std::function<void(const RecordLinks&)>& each) {
+            fileLinks([&](const RecordLinks& r) {
+                each(r);
+                Advance(progress, ++read);
+            });
+        };
+        fields = fileFields;
+    } else {
+        fields = [&](const std::function<void(const RecordFields&)>& each) {
+            std::vector<QByteArray> texts;
+            RecordFields r;
+            records(RecordPart::Sex | RecordPart::Events | RecordPart::Kept, [&](const IndividualRecord& record) {
+                FieldsOf(record, texts, r);
+                each(r);
+            });
+        };
+        links = [&](const std::function<void(const RecordLinks&)>& each) {
+            std::vector<QByteArray> texts;
+            RecordLinks r;
+            records(EveryPart & ~RecordParts(RecordPart::Events), [&](const IndividualRecord& record) {
+                LinksOf(record, texts, r);
+                each(r);
+            });
+        };
+    }
+    Exporter exporter(links, fields, kept, report, options, living ? &*living : nullptr);
     exporter.readRecords();
     exporter.buildFamilies();
     step.reset();
     reading = false;
     exporter.write(out, today, progress);
     return report;
+}
+
+} // namespace
+
+Report ExportGedcom(const RecordScan& scan, const KeptScan& keptRows, QIODevice& out, Progress* progress,
+                    QDate today, Report report, const ExportOptions& options)
+{
+    return exportGedcom(scan, {}, {}, keptRows, out, progress, today, std::move(report), options);
+}
+
+Report ExportGedcom(const FamilyFileReader& reader, QIODevice& out, Progress* progress, QDate today, Report report,
+                    const ExportOptions& options)
+{
+    return exportGedcom([&](RecordParts parts, const auto& each) { reader.scan(each, parts); },
+                        [&](const auto& each) { reader.scanLinks(each); },
+                        [&](const auto& each) { reader.scanFields(each); }, [&] { return reader.keptRows(); }, out,
+                        progress, today, std::move(report), options);
 }

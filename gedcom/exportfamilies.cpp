@@ -1,15 +1,16 @@
 #include "exporting.h"
 
-// The families the columns give: couples, parents and children, brothers and sisters without parents.
+// The families the columns give: couples, parents and children, brothers and sisters without parents;
+// their order in each person's links, and their records.
 namespace exporting
 {
 
-int Exporter::person(const QString& name)
+int Exporter::person(QByteArrayView name)
 {
     return m_names.findOrAdd(name);
 }
 
-int Exporter::relativeCode(const QString& name)
+int Exporter::relativeCode(QByteArrayView name)
 {
     if (const int p = m_names.find(name); p != NoOne) return p;
     return -2 - m_laterNames.findOrAdd(name);
@@ -17,12 +18,12 @@ int Exporter::relativeCode(const QString& name)
 
 int Exporter::relative(int code)
 {
-    return code >= 0 ? code : person(m_laterNames.at(-2 - code));
+    return code >= 0 ? code : person(m_laterNames.utf8(-2 - code));
 }
 
-int Exporter::parentCode(const FieldValue& name)
+int Exporter::parentCode(const std::optional<QByteArrayView>& name)
 {
-    if (!name || QStringView(*name).trimmed().isEmpty() || *name == UnknownPartner) return NoOne;
+    if (!name || IsBlankText(*name) || SameText(*name, UnknownPartner)) return NoOne;
     return relativeCode(*name);
 }
 
@@ -32,21 +33,19 @@ int Exporter::parent(int code)
 }
 
 // What the families are built from, held as codes: the names of a later record are not known yet.
-void Exporter::readRelatives(const IndividualRecord& record)
+void Exporter::readRelatives(const RecordLinks& record)
 {
-    const auto date = [&](const FieldValue& day) {
-        return day ? m_periodTexts.add(day->toUtf8()) : NoOne;
-    };
-    for (const IndividualRecord::Spouse& s : record.spouses) {
+    const auto date = [&](const std::optional<QByteArrayView>& day) { return day ? m_periodTexts.add(*day) : NoOne; };
+    for (const RecordLinks::Spouse& s : record.spouses) {
         if (s.start || s.end)
             m_periods.push_back({static_cast<int>(m_spouses.items.size()), date(s.start), date(s.end)});
         m_spouses.items.push_back(relativeCode(s.name));
     }
     m_spouses.close();
-    for (const QString& name : record.children)
+    for (const QByteArrayView name : record.children)
         m_children.items.push_back(relativeCode(name));
     m_children.close();
-    for (const QString& name : record.siblings)
+    for (const QByteArrayView name : record.siblings)
         m_siblings.items.push_back(relativeCode(name));
     m_siblings.close();
 }
@@ -264,6 +263,144 @@ std::vector<int> Exporter::orderedChildren(const Family& f) const
     std::vector<int> children = f.children;
     std::stable_sort(children.begin(), children.end(), [&](int a, int b) { return rank(a) < rank(b); });
     return children;
+}
+
+// A family without a partner goes back among the others where its children stand in the record's list
+// of children, so that a second import lists them in the same order.
+void Exporter::placeFamiliesWithoutPartner(int p, std::vector<int>::iterator first,
+                                           std::vector<int>::iterator last) const
+{
+    const auto partnerless = [&](int f) {
+        const Family& fam = m_families[static_cast<size_t>(f)];
+        return (fam.husband == p ? fam.wife : fam.husband) == NoOne;
+    };
+    const auto alone = std::find_if(first, last, partnerless);
+    if (alone == first || alone == last) return;
+    const auto childRank = [&](int f) {
+        qsizetype lowest = std::numeric_limits<qsizetype>::max();
+        for (const int child : m_families[static_cast<size_t>(f)].children) {
+            if (const qsizetype i = m_children.indexOf(p, child); i >= 0) lowest = std::min(lowest, i);
+        }
+        return lowest;
+    };
+    std::vector<int> partnered(first, alone), without(alone, last);
+    std::stable_sort(without.begin(), without.end(), [&](int a, int b) { return childRank(a) < childRank(b); });
+    // Merged by children's places: a partnered family keeps its place among the partnered ones.
+    std::vector<int> merged;
+    size_t w = 0;
+    for (const int g : partnered) {
+        const qsizetype rank = childRank(g);
+        while (w < without.size() && rank != std::numeric_limits<qsizetype>::max() &&
+               childRank(without[w]) < rank)
+            merged.push_back(without[w++]);
+        merged.push_back(g);
+    }
+    merged.insert(merged.end(), without.begin() + static_cast<qsizetype>(w), without.end());
+    std::copy(merged.begin(), merged.end(), first);
+}
+
+// A partner with the lines the kept record has below that partner's pointer.
+void Exporter::writePartner(GedcomWriter& out, const QString& tag, int person, const GedcomRecord* kept) const
+{
+    if (person == NoOne) return;
+    writePointerTo(out, 1, tag, 'I', person);
+    if (!kept) return;
+    for (const int c : kept->children(0)) {
+        const GedcomLine& l = kept->at(c);
+        if (l.tag != tag || !l.pointer) continue;
+        if (l.value != xrefOfPerson(person) && personOfXref(l.value) != person) continue;
+        for (const int part : kept->children(c))
+            WriteSubtree(out, *kept, part);
+        return;
+    }
+}
+
+// The partners with the tags and in the order of the kept record, which may name two of one tag; a
+// partner it does not name as the columns' roles say.
+void Exporter::writePartners(GedcomWriter& out, const Family& fam, const GedcomRecord* kept) const
+{
+    bool husband = false, wife = false;
+    if (kept) {
+        for (const int c : kept->children(0)) {
+            const GedcomLine& l = kept->at(c);
+            const Tag tag = TagOf(l.tag);
+            if ((tag != Tag::Husb && tag != Tag::Wife) || !l.pointer) continue;
+            const int p = personOfXref(l.value);
+            bool& done = p != NoOne && p == fam.husband ? husband : wife;
+            if (p == NoOne || (p != fam.husband && p != fam.wife) || done) continue;
+            done = true;
+            writePartner(out, l.tag, p, kept);
+        }
+    }
+    if (!husband) writePartner(out, TagText(Tag::Husb), fam.husband, kept);
+    if (!wife) writePartner(out, TagText(Tag::Wife), fam.wife, kept);
+    if (!kept) return;
+    // A partner 7.0 knows of but cannot name, while no one takes that role (a 5.5.1 export has left it out).
+    const auto named = [&](Tag role) {
+        for (const int c : kept->children(0)) {
+            const GedcomLine& l = kept->at(c);
+            const int p = l.pointer ? personOfXref(l.value) : NoOne;
+            if (TagOf(l.tag) == role && p != NoOne && (p == fam.husband || p == fam.wife)) return true;
+        }
+        return (role == Tag::Husb ? fam.husband : fam.wife) != NoOne;
+    };
+    for (const int c : kept->children(0)) {
+        const GedcomLine& l = kept->at(c);
+        const Tag tag = TagOf(l.tag);
+        if ((tag == Tag::Husb || tag == Tag::Wife) && l.pointer && l.value == QLatin1String("VOID") && !named(tag))
+            WriteSubtree(out, *kept, c);
+    }
+}
+
+// The children of a kept record first, in its order.
+void Exporter::writeChildren(GedcomWriter& out, const Family& fam, const GedcomRecord* kept) const
+{
+    QSet<int> written;
+    if (kept) {
+        const QSet<int> members(fam.children.begin(), fam.children.end());
+        for (const int c : kept->children(0)) {
+            const GedcomLine& l = kept->at(c);
+            if (TagOf(l.tag) != Tag::Chil || !l.pointer) continue;
+            if (l.value == QLatin1String("VOID")) {
+                // A child 7.0 knows of but cannot name (a 5.5.1 export has left it out).
+                WriteSubtree(out, *kept, c);
+                continue;
+            }
+            const int child = personOfXref(l.value);
+            if (!members.contains(child) || written.contains(child)) continue;
+            written.insert(child);
+            out.pointer(1, TagText(Tag::Chil), xrefOfPerson(child));
+            for (const int part : kept->children(c))
+                WriteSubtree(out, *kept, part);
+        }
+    }
+    for (const int child : orderedChildren(fam)) {
+        if (!written.contains(child)) writePointerTo(out, 1, TagText(Tag::Chil), 'I', child);
+    }
+}
+
+void writeMarriage(GedcomWriter& out, QDate start)
+{
+    out.text(1, TagText(Tag::Marr));
+    out.textUtf8(2, TagText(Tag::Date), GedcomDateText(start).bytes());
+}
+
+// The end of a marriage need not be a divorce.
+void writeMarriageEnd(GedcomWriter& out, QDate end)
+{
+    out.text(1, TagText(Tag::Even));
+    out.text(2, TagText(Tag::Type), MarriageEndedType);
+    out.textUtf8(2, TagText(Tag::Date), GedcomDateText(end).bytes());
+}
+
+void Exporter::writeFamily(GedcomWriter& out, int f) const
+{
+    const Family& fam = m_families[static_cast<size_t>(f)];
+    writeRecordOf(out, 'F', f, TagText(Tag::Fam));
+    writePartners(out, fam, nullptr);
+    if (const auto start = fam.start ? ParseDate(*fam.start) : std::nullopt) writeMarriage(out, *start);
+    if (const auto end = fam.end ? ParseDate(*fam.end) : std::nullopt) writeMarriageEnd(out, *end);
+    writeChildren(out, fam, nullptr);
 }
 
 } // namespace exporting

@@ -1,9 +1,181 @@
 #include "exporting.h"
 
-// The family records an import kept: matched with the families the columns give, and written back with
-// their members.
+// What an import kept: the ids of its records, which the ids the export makes keep clear of, its records
+// in the form of the version written, and its family records, matched with the families the columns give
+// and written back with their members.
 namespace exporting
 {
+
+// The id a kept record names itself by: "0 @ID@ TAG".
+QString keptXref(const QString& lines)
+{
+    if (!lines.startsWith(QLatin1String("0 @"))) return {};
+    const qsizetype close = lines.indexOf(QLatin1Char('@'), 3);
+    return close < 0 ? QString() : lines.mid(3, close - 3);
+}
+
+// The tag of a kept record's level-0 line.
+QString keptTag(const QString& lines)
+{
+    const QString xref = keptXref(lines);
+    const qsizetype at = xref.isEmpty() ? 2 : xref.size() + 5;
+    return lines.mid(at, lines.indexOf(QLatin1Char('\r'), at) - at).section(QLatin1Char(' '), 0, 0);
+}
+
+// The further files of a medium go to records of the medium's id with -M2, -M3 after it, or -M2-1 where
+// a kept record holds that id already.
+void Exporter::nameFurtherMedia(const QSet<QString>& taken)
+{
+    for (auto it = m_media.begin(); it != m_media.end(); ++it) {
+        for (qsizetype n = 0; n < it->size(); ++n) {
+            QString id = QStringLiteral("%1-M%2").arg(it.key()).arg(n + 2);
+            for (int k = 1; taken.contains(id); ++k)
+                id = QStringLiteral("%1-M%2-%3").arg(it.key()).arg(n + 2).arg(k);
+            (*it)[n] = id;
+        }
+    }
+}
+
+// Generated ids are I<n> and F<n>, with -<k> after them where a kept record holds that id.
+void Exporter::noteKeptId(const QString& xref)
+{
+    if (xref.size() < 2 || (xref[0] != QLatin1Char('I') && xref[0] != QLatin1Char('F')) || !xref[1].isDigit())
+        return;
+    bool number = false;
+    const int n = xref.mid(1).toInt(&number);
+    if (number && QString::number(n) == xref.mid(1))
+        m_keptNumbers[xref[0] == QLatin1Char('F')].push_back(n);
+    else
+        m_oddIds.insert(xref);
+}
+
+bool Exporter::takenId(const QString& id) const
+{
+    bool number = false;
+    const int n = id.mid(1).toInt(&number);
+    if (!number) return m_oddIds.contains(id);
+    const std::vector<int>& numbers = m_keptNumbers[id[0] == QLatin1Char('F')];
+    return std::binary_search(numbers.begin(), numbers.end(), n);
+}
+
+// "I" or "F" and the number, made without a pattern: an export makes millions of them.
+QString generatedId(QChar kind, int number)
+{
+    char16_t digits[12];
+    int count = 0;
+    for (unsigned n = static_cast<unsigned>(number); count == 0 || n > 0; n /= 10)
+        digits[count++] = static_cast<char16_t>(u'0' + n % 10);
+    QString id(count + 1, Qt::Uninitialized);
+    QChar* at = id.data();
+    *at++ = kind;
+    while (count > 0)
+        *at++ = QChar(digits[--count]);
+    return id;
+}
+
+// A generated id that no kept record holds.
+QString Exporter::freeId(QChar kind, int number) const
+{
+    const QString id = generatedId(kind, number);
+    const std::vector<int>& numbers = m_keptNumbers[kind == QLatin1Char('F')];
+    if (!std::binary_search(numbers.begin(), numbers.end(), number)) return id;
+    QString free;
+    for (int n = 1; free.isEmpty() || takenId(free); ++n)
+        free = QStringLiteral("%1-%2").arg(id).arg(n);
+    return free;
+}
+
+std::optional<QString> Exporter::keptXrefOf(int record) const
+{
+    const auto it = std::lower_bound(m_keptXrefAt.begin(), m_keptXrefAt.end(), record,
+                                     [](const KeptId& k, int r) { return k.record < r; });
+    if (it == m_keptXrefAt.end() || it->record != record) return std::nullopt;
+    const int end = it + 1 == m_keptXrefAt.end() ? static_cast<int>(m_keptXrefs.size()) : (it + 1)->at;
+    return QString::fromUtf8(m_keptXrefs.constData() + it->at, end - it->at);
+}
+
+QString Exporter::xrefOfPerson(int p) const
+{
+    if (const auto kept = keptXrefOf(p)) return *kept;
+    return freeId(QLatin1Char('I'), p + 1);
+}
+
+QString Exporter::xrefOfFamily(int f) const
+{
+    const int kept = m_families[static_cast<size_t>(f)].kept;
+    return kept == NoOne ? freeId(QLatin1Char('F'), f + 1) : m_keptFamilyIds[static_cast<size_t>(kept)];
+}
+
+std::optional<Exporter::MadeId> Exporter::madeId(char kind, int index) const
+{
+    if (kind == 'I' ? keptXrefOf(index).has_value() : m_families[static_cast<size_t>(index)].kept != NoOne)
+        return std::nullopt;
+    const std::vector<int>& numbers = m_keptNumbers[kind == 'F'];
+    if (std::binary_search(numbers.begin(), numbers.end(), index + 1)) return std::nullopt;
+    MadeId id;
+    id.text[0] = kind;
+    id.size = std::to_chars(id.text + 1, std::end(id.text), index + 1).ptr - id.text;
+    return id;
+}
+
+void Exporter::writeRecordOf(GedcomWriter& out, char kind, int index, QStringView tag) const
+{
+    if (const auto id = madeId(kind, index))
+        out.madeRecord(id->view(), tag);
+    else
+        out.record(kind == 'I' ? xrefOfPerson(index) : xrefOfFamily(index), tag.toString());
+}
+
+void Exporter::writePointerTo(GedcomWriter& out, int level, QStringView tag, char kind, int index) const
+{
+    if (const auto id = madeId(kind, index))
+        out.madePointer(level, tag, id->view());
+    else
+        out.pointer(level, tag.toString(), kind == 'I' ? xrefOfPerson(index) : xrefOfFamily(index));
+}
+
+// The person a kept pointer names: a kept id, or the id the export gives a record of its own.
+int Exporter::personOfXref(const QString& xref) const
+{
+    if (const auto it = m_byXref.constFind(xref); it != m_byXref.cend() && *it != NoOne) return *it;
+    bool number = false;
+    const int p = xref.startsWith(QLatin1Char('I')) ? xref.mid(1).toInt(&number) - 1 : NoOne;
+    return number && p >= 0 && p < m_names.size() && !keptXrefOf(p) ? p : NoOne;
+}
+
+GedcomRecord Exporter::keptRecord(const QString& lines, int owner)
+{
+    GedcomRecord record = ReadKept(lines);
+    const auto named = [](const GedcomLine& head) {
+        return head.xref.isEmpty() ? head.tag : QStringLiteral("@%1@ %2").arg(head.xref, head.tag);
+    };
+    // The conversion may leave out the record itself: it is then named as it was kept.
+    const QString kept = record.lines().empty() ? QString() : named(record.at(0));
+    QStringList left;
+    if (is70()) {
+        if (!m_to70) m_to70 = std::make_unique<Gedcom70>([this](const QString& xref) { return recordTag70(xref); });
+        m_to70->convert(record, left);
+    } else if (m_from70 && !record.lines().empty() && record.at(0).tag.startsWith(QLatin1Char('_')) &&
+               !m_restore.contains(record.at(0).tag)) {
+        // Readers of 5.5.1 take no record of a tag of its own; one that a 5.5.1 file held goes back as it was.
+        left << QStringLiteral("the record has no GEDCOM 5.5.1 form; left out");
+        record.at(0).tag.clear();
+    } else {
+        To551(record, left, m_restore);
+        InlineAgain(record, m_inline);
+        Media551(record, m_media, left);
+    }
+    for (const QString& what : left) {
+        if (owner != NoOne)
+            notCarried(owner, what);
+        else
+            m_report.notCarried.push_back(
+                {0, (record.lines().empty() || record.at(0).tag.isEmpty() ? kept : named(record.at(0))) +
+                        QStringLiteral(": ") + what});
+    }
+    return record;
+}
+
 
 // The records that the children of the kept families name, found in one pass over the kept ids.
 void Exporter::resolveKeptChildren()
@@ -24,9 +196,9 @@ void Exporter::resolveKeptChildren()
     }
 }
 
-void Exporter::readKeptFamilies(const IndividualRecord& record, int r)
+void Exporter::readKeptFamilies(std::span<const KeptRecord> keptRecords, int r)
 {
-    for (const KeptRecord& kept : record.kept) {
+    for (const KeptRecord& kept : keptRecords) {
         if (TagOf(keptTag(kept.lines)) != Tag::Fam) continue;
         const GedcomRecord lines = ReadKept(kept.lines);
         KeptFamily family{r, kept.id, lines.at(0).xref, kept.partner, 0, {}, {}};
@@ -137,94 +309,6 @@ void Exporter::claimKeptFamilies()
         }
     }
     m_keptFamilies = {};
-}
-
-// A partner with the lines the kept record has below that partner's pointer.
-void Exporter::writePartner(GedcomWriter& out, const QString& tag, int person, const GedcomRecord* kept) const
-{
-    if (person == NoOne) return;
-    writePointerTo(out, 1, tag, 'I', person);
-    if (!kept) return;
-    for (const int c : kept->children(0)) {
-        const GedcomLine& l = kept->at(c);
-        if (l.tag != tag || !l.pointer) continue;
-        if (l.value != xrefOfPerson(person) && personOfXref(l.value) != person) continue;
-        for (const int part : kept->children(c))
-            WriteSubtree(out, *kept, part);
-        return;
-    }
-}
-
-// The partners with the tags and in the order of the kept record, which may name two of one tag; a
-// partner it does not name as the columns' roles say.
-void Exporter::writePartners(GedcomWriter& out, const Family& fam, const GedcomRecord* kept) const
-{
-    bool husband = false, wife = false;
-    if (kept) {
-        for (const int c : kept->children(0)) {
-            const GedcomLine& l = kept->at(c);
-            const Tag tag = TagOf(l.tag);
-            if ((tag != Tag::Husb && tag != Tag::Wife) || !l.pointer) continue;
-            const int p = personOfXref(l.value);
-            bool& done = p != NoOne && p == fam.husband ? husband : wife;
-            if (p == NoOne || (p != fam.husband && p != fam.wife) || done) continue;
-            done = true;
-            writePartner(out, l.tag, p, kept);
-        }
-    }
-    if (!husband) writePartner(out, TagText(Tag::Husb), fam.husband, kept);
-    if (!wife) writePartner(out, TagText(Tag::Wife), fam.wife, kept);
-}
-
-// The children of a kept record first, in its order.
-void Exporter::writeChildren(GedcomWriter& out, const Family& fam, const GedcomRecord* kept) const
-{
-    QSet<int> written;
-    if (kept) {
-        const QSet<int> members(fam.children.begin(), fam.children.end());
-        for (const int c : kept->children(0)) {
-            const GedcomLine& l = kept->at(c);
-            if (TagOf(l.tag) != Tag::Chil || !l.pointer) continue;
-            if (l.value == QLatin1String("VOID")) {
-                // A child 7.0 knows of but cannot name (a 5.5.1 export has left it out).
-                WriteSubtree(out, *kept, c);
-                continue;
-            }
-            const int child = personOfXref(l.value);
-            if (!members.contains(child) || written.contains(child)) continue;
-            written.insert(child);
-            out.pointer(1, TagText(Tag::Chil), xrefOfPerson(child));
-            for (const int part : kept->children(c))
-                WriteSubtree(out, *kept, part);
-        }
-    }
-    for (const int child : orderedChildren(fam)) {
-        if (!written.contains(child)) writePointerTo(out, 1, TagText(Tag::Chil), 'I', child);
-    }
-}
-
-void writeMarriage(GedcomWriter& out, QDate start)
-{
-    out.text(1, TagText(Tag::Marr));
-    out.textUtf8(2, TagText(Tag::Date), GedcomDateText(start).bytes());
-}
-
-// The end of a marriage need not be a divorce.
-void writeMarriageEnd(GedcomWriter& out, QDate end)
-{
-    out.text(1, TagText(Tag::Even));
-    out.text(2, TagText(Tag::Type), MarriageEndedType);
-    out.textUtf8(2, TagText(Tag::Date), GedcomDateText(end).bytes());
-}
-
-void Exporter::writeFamily(GedcomWriter& out, int f) const
-{
-    const Family& fam = m_families[static_cast<size_t>(f)];
-    writeRecordOf(out, 'F', f, TagText(Tag::Fam));
-    writePartners(out, fam, nullptr);
-    if (const auto start = fam.start ? ParseDate(*fam.start) : std::nullopt) writeMarriage(out, *start);
-    if (const auto end = fam.end ? ParseDate(*fam.end) : std::nullopt) writeMarriageEnd(out, *end);
-    writeChildren(out, fam, nullptr);
 }
 
 // The kept record with the partners the columns give in the place of its first member, the children in

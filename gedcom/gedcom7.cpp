@@ -247,24 +247,9 @@ QString Xref551(const QString& xref)
     return decoded != xref && Xref70(decoded) == xref ? decoded : xref;
 }
 
-// Items without blanks at their ends, each comma followed by one blank and the next item: the list form
-// nearly every place has, told without the pattern.
-static bool isPlainPlaceList(QStringView place)
-{
-    if (place.isEmpty()) return true;
-    if (place.front() == u' ' || place.back() == u' ' || place.front() == u',' || place.back() == u',') return false;
-    for (qsizetype i = 0; i < place.size(); ++i) {
-        if (place[i] != u',') continue;
-        if (place[i - 1] == u' ' || i + 2 >= place.size() || place[i + 1] != u' ' || place[i + 2] == u' ' ||
-            place[i + 2] == u',')
-            return false;
-    }
-    return true;
-}
-
 QString Place70(const QString& place)
 {
-    if (isPlainPlaceList(place)) return place;
+    if (IsPlainPlaceList(QStringView(place))) return place;
     static const QString item = QStringLiteral("(?:[^, ](?:[^,]*[^, ])?)?");
     static const QRegularExpression list(QStringLiteral("\\A%1(?: *, *%1)*\\z").arg(item));
     if (matches(list, place)) return place;
@@ -605,11 +590,14 @@ bool Gedcom70::payload(Node& n, const QString& type, QStringList& left)
     if (n.pointer) return false;
     QString& v = n.value;
     const auto phrased = [&](const Phrased& p) {
+        const QString given = v;
         v = p.value;
         if (p.phrase.isEmpty()) return true;
         if (s.type(type, QStringLiteral("PHRASE")).isEmpty()) return !v.isEmpty();
         if (!n.child(QStringLiteral("PHRASE")))
             n.children.insert(n.children.begin(), {{}, QStringLiteral("PHRASE"), p.phrase, false, {}});
+        else if (v.isEmpty())
+            left << QStringLiteral("%1 %2 has no GEDCOM 7.0 form; left out beside its PHRASE").arg(n.tag, given);
         return true;
     };
     if (kind == Xsd + QLatin1String("string")) return true;

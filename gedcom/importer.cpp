@@ -1,5 +1,7 @@
 #include "importing.h"
 
+#include "gedcom7date.h"
+
 // The import's two readings of the file: the first keeps what links need, the second builds each record
 // and hands it on with what is kept of the families and the file's other records.
 namespace importing
@@ -122,6 +124,11 @@ Event Importer::event(const GedcomRecord& r, int i, const QString& path, bool wi
         const Tag tag = TagOf(l.tag);
         if (tag == Tag::Date && !dated) {
             e.date = Simplified(l.value);
+            // A 7.0 export keeps the text a date was made of as its phrase: the remark shows that text again.
+            for (const int below : r.children(c)) {
+                const Phrased made{e.date, Simplified(r.at(below).value)};
+                if (IsTag(r.at(below).tag, "PHRASE") && Date551(made) == made.phrase) e.date = made.phrase;
+            }
             e.line = l.line;
             dated = !e.date.isEmpty();
         } else if (withPlace && tag == Tag::Plac && !e.place) {

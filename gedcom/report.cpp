@@ -48,10 +48,16 @@ QString lineList(const ReportLines& lines)
 
 QStringList headline(const char* format, const Report& r, const QString& from, const QString& into)
 {
-    return {QString::fromLatin1(format).arg(r.individuals).arg(r.families).arg(from, into)};
+    return {QString::fromLatin1(format).arg(CountOf(r.individuals, "individual", "individuals"),
+                                            CountOf(r.families, "family", "families"), from, into)};
 }
 
 } // namespace
+
+QString CountOf(long long n, const char* one, const char* many)
+{
+    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+}
 
 ReportFile::ReportFile(QString path) : m_path(std::move(path)) {}
 
@@ -126,7 +132,7 @@ ReportItems& Report::fault(const char* kind)
 QString Report::importText(const QString& from, const QString& into) const
 {
     const ReportFile* rest = m_rest.get();
-    QStringList out = headline("Imported %1 individuals and %2 families from %3 into %4.", *this, from, into);
+    QStringList out = headline("Imported %1 and %2 from %3 into %4.", *this, from, into);
     out << (version.isEmpty() ? QStringLiteral("Read as GEDCOM 5.5.1: the header names no version.")
                               : QStringLiteral("Read as GEDCOM %1: the header names version %2.")
                                     .arg(version.startsWith(QLatin1String("7.")) ? QStringLiteral("7.0")
@@ -160,7 +166,7 @@ QString Report::importText(const QString& from, const QString& into) const
 
 QString Report::exportText(const QString& from, const QString& into) const
 {
-    QStringList out = headline("Exported %1 individuals and %2 families from %3 to %4.", *this, from, into);
+    QStringList out = headline("Exported %1 and %2 from %3 to %4.", *this, from, into);
     if (privacy) {
         const QString how = *privacy == LivingPrivacy::Surname ? QStringLiteral("were written as \"Living\" with the surname only")
                             : *privacy == LivingPrivacy::Name  ? QStringLiteral("were written with the name only")
@@ -175,9 +181,11 @@ QString Report::exportText(const QString& from, const QString& into) const
                        .arg(keptLeftOut);
     }
     if (relativesOnly > 0)
-        out << QStringLiteral(
-                   "%1 of the individuals have no record and are known only by name as a relative.")
-                   .arg(relativesOnly);
+        out << (relativesOnly == 1
+                    ? QStringLiteral("1 of the individuals has no record and is known only by name as a relative.")
+                    : QStringLiteral(
+                          "%1 of the individuals have no record and are known only by name as a relative.")
+                          .arg(relativesOnly));
     section(out, QStringLiteral("Not carried as stored"), notCarried, m_rest.get());
     return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }

@@ -11,6 +11,9 @@
 
 class QFile;
 
+// "1 family", "2 families".
+QString CountOf(long long n, const char* one, const char* many);
+
 // What an export or import carried, and every item it could not carry as it stood.
 struct ReportItem {
     int line = 0; // the GEDCOM line on import; 0 on export

@@ -18,7 +18,7 @@
 // rest. A tag read into a column also needs its case in the handler named in its row.
 enum class Tag : std::uint8_t {
     Other, // any tag not in the table
-    Head, Trlr, Cont, Conc, Indi, Fam, Note, Snote, Subm, Subn,
+    Head, Trlr, Cont, Conc, Indi, Fam, Note, Snote, Subm, Subn, Obje,
     Sour, Vers, Gedc, Form, Char, Schma, SchemaTag, Copr, Lang,
     Name, Npfx, Givn, Spfx, Surn, Nsfx,
     Sex, Birt, Deat, Famc, Fams,
@@ -59,7 +59,7 @@ struct TagInfo {
 // clang-format off
 inline constexpr TagInfo TagTable[] = {
     // tag            text     appears under                              kept               the column it fills: read by / written by
-    {Tag::Other,     "",      0,                                         Kept::Always},     // kept whole below INDI and FAM, dropped from HEAD
+    {Tag::Other,     "",      0,                                         Kept::Always},     // kept whole below INDI and FAM and as a record (a source, a repository), dropped from HEAD
     {Tag::Head,      "HEAD",  AsRecord,                                  Kept::Always},     // Importer::buildRecords / Exporter::writeHeader
     {Tag::Trlr,      "TRLR",  AsRecord,                                  Kept::Never},      // GedcomReader / Exporter::write
     {Tag::Cont,      "CONT",  0,                                         Kept::Always},     // a line break: GedcomReader folds it into the value above / GedcomWriter
@@ -70,6 +70,7 @@ inline constexpr TagInfo TagTable[] = {
     {Tag::Snote,     "SNOTE", AsRecord | InIndividual,                   Kept::Always},     // Remark, as NOTE
     {Tag::Subm,      "SUBM",  AsRecord | InHeader,                       Kept::Foreign},    // Importer::buildRecords / Exporter::writeHeader
     {Tag::Subn,      "SUBN",  AsRecord | InHeader,                       Kept::Foreign},    // as SUBM
+    {Tag::Obje,      "OBJE",  AsRecord,                                  Kept::Always},     // kept whole; a 5.5.1 export gives each further file a record: Media551, OneFileEach
     {Tag::Sour,      "SOUR",  InHeader,                                  Kept::Never},      // Exporter::writeHeader
     {Tag::Vers,      "VERS",  InHeaderLine,                              Kept::Never},      // GedcomReader / Exporter::writeHeader
     {Tag::Gedc,      "GEDC",  InHeader,                                  Kept::InSeven},    // GedcomReader / Exporter::writeHeader; kept to tell a 7.0 file's records

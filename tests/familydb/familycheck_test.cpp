@@ -395,6 +395,25 @@ const CheckCase CheckCases[] = {
       {{0, "Ann Ash"}, {Spouse, "Sam Ash"}, {Start, "1940-01-01"}}},
      {"Kid Hill was born on 01/01/1940, before the parent Tom Hill was born on 01/01/1950",
       "The marriage of Sam Ash and Ann Ash starts on 01/01/1940, before Sam Ash was born on 01/01/1950"}},
+    // A list that holds another form of the name is not added to: it would name one person twice.
+    {"AlikeFormAlreadyListed",
+     {{{0, "Tom Ash"}, {Sex, "Male"}, {Child, "kid ash"}, {Spouse, "ann  ash"}},
+      {{0, "Kid Ash"}, {Father, "Tom Ash"}},
+      {{0, "Ann Ash"}, {Spouse, "Tom Ash"}},
+      {{0, "Bo Ray"}, {Father, "Al Ray"}, {Mother, "Di Ray"}, {Sibling, "cy ray"}},
+      {{0, "Cy Ray"}, {Father, "Al Ray"}, {Mother, "Di Ray"}}},
+     {"Kid Ash names Tom Ash as father; Tom Ash does not list Kid Ash as a child [not mended: Tom Ash's list "
+      "holds another form of the name Kid Ash, and would name one person twice]",
+      "Ann Ash lists Tom Ash as a spouse; Tom Ash does not list Ann Ash [not mended: Tom Ash's list holds "
+      "another form of the name Ann Ash, and would name one person twice]",
+      "Bo Ray and Cy Ray, both children of Al Ray and Di Ray, do not list each other as brothers and sisters "
+      "[not mended: a list of brothers and sisters holds another form of one of these names, and would name "
+      "one person twice]",
+      "ann  ash, named by Tom Ash", "kid ash, named by Tom Ash", "Al Ray, named by Bo Ray, Cy Ray",
+      "Di Ray, named by Bo Ray, Cy Ray", "cy ray, named by Bo Ray",
+      "\"ann  ash\", \"Ann Ash\": the same person [can be mended]",
+      "\"kid ash\", \"Kid Ash\": the same person [can be mended]",
+      "\"cy ray\", \"Cy Ray\": the same person [can be mended]"}},
     {"MarriageAfterDeath",
      {{{0, "Tom Hill"},
        {Born, "1900-01-01"},
@@ -588,6 +607,19 @@ TEST_F(FamilyCheckTest, MendAllWithAReplacementListsEachChildOnce)
     EXPECT_EQ(stored("Tom Ash", Child), "bea ash");
     EXPECT_EQ(stored("Tom Ash", Child + 1), "Bea Ash");
     EXPECT_EQ(joined(fileOracle(file.path())), "");
+}
+
+// Without the replacements, a list holding another form of a name is not given the name beside it.
+TEST_F(FamilyCheckTest, MendAllWithoutReplacementsAddsNoSecondFormOfAName)
+{
+    fillAndOpen({{{0, "Tom Ash"}, {Sex, "Male"}, {Child, "kid ash"}},
+                 {{0, "Kid Ash"}, {Father, "Tom Ash"}},
+                 {{0, "Bo Ray"}, {Father, "Al Ray"}, {Mother, "Di Ray"}, {Sibling, "cy ray"}},
+                 {{0, "Cy Ray"}, {Father, "Al Ray"}, {Mother, "Di Ray"}}});
+    EXPECT_EQ(joined(MendAll(*FamilyDb, Today, false).value().changes), "");
+    EXPECT_EQ(stored("Tom Ash", Child + 1), std::nullopt);
+    EXPECT_EQ(stored("Bo Ray", Sibling + 1), std::nullopt);
+    EXPECT_EQ(stored("Cy Ray", Sibling), std::nullopt);
 }
 
 // A list that is full takes no more names: the line says whose, and Mend all leaves the family as it is.

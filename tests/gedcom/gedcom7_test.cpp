@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -54,16 +55,6 @@ std::vector<std::string> everyFile()
             files.push_back((folder + QLatin1Char('/') + name).toStdString());
     }
     return files;
-}
-
-// The files of the list given, but for those named.
-std::vector<std::string> except(const std::vector<std::string>& files, const QStringList& names)
-{
-    std::vector<std::string> kept;
-    for (const std::string& f : files) {
-        if (!names.contains(QString::fromStdString(f).section(QLatin1Char('/'), -2))) kept.push_back(f);
-    }
-    return kept;
 }
 
 bool isSeven(const std::string& file)
@@ -132,7 +123,9 @@ bool isEvent(const QString& tag)
 // of distinct tags (each line's lines below it are sorted by tag, keeping the order of lines of one tag),
 // the case of a date's words, backslashes or slashes in a file's path, a line that says nothing (no value and no line below: 7.0 has none) or
 // points to no record; the header without what every writer gives it of its own; the records sorted.
-QStringList structures(const QByteArray& gedcom)
+// The dates on the lines given are taken as a 7.0 export writes a date of no 7.0 form: its text as its
+// phrase (unless it has one), no value.
+QStringList structures(const QByteArray& gedcom, const QSet<int>& asPhrases = {})
 {
     QSet<QString> ids;
     {
@@ -159,9 +152,14 @@ QStringList structures(const QByteArray& gedcom)
                 continue;
             if (const QString lines = text(r, c, depth + 1); !lines.isEmpty()) below.emplace(tag, lines);
         }
-        const bool leaf = below.empty();
         if (l.pointer && !ids.contains(l.value)) return QString();
         QString value = l.pointer ? QStringLiteral("@%1@").arg(l.value) : l.value;
+        if (IsTag(l.tag, "DATE") && asPhrases.contains(l.line)) {
+            if (r.child(i, QStringLiteral("PHRASE")) < 0)
+                below.emplace(QStringLiteral("PHRASE"), QString((depth + 1) * 2, QLatin1Char(' ')) + QStringLiteral("PHRASE ") + value + QLatin1Char('\n'));
+            value.clear();
+        }
+        const bool leaf = below.empty();
         if (IsTag(l.tag, "DATE")) value = value.toUpper();
         if (IsTag(l.tag, "FILE")) value.replace(QLatin1Char('\\'), QLatin1Char('/'));
         if (isEvent(l.tag) && value == QLatin1String("Y")) value.clear();
@@ -219,11 +217,23 @@ class Same70Test : public testing::TestWithParam<std::string>
 {
 };
 
-// 7.0 in, 7.0 out: the same structures.
+// The lines of dates whose day the validator finds past the month's end (31 NOV), which a 7.0 export
+// cannot write as dates.
+QSet<int> impossibleDays(const QString& path)
+{
+    QSet<int> lines;
+    static const QRegularExpression fault(QStringLiteral("^[^\\n]*:(\\d+): error: \\[date-day\\]"), QRegularExpression::MultilineOption);
+    for (const QRegularExpressionMatch& m : fault.globalMatch(ValidatorFaults(path)))
+        lines.insert(m.captured(1).toInt());
+    return lines;
+}
+
+// 7.0 in, 7.0 out: the same structures, but for dates of impossible days, which come back as phrases.
 TEST_P(Same70Test, ExportsAsItCame)
 {
     const QByteArray original = readFile(QString::fromStdString(GetParam()));
-    const QStringList expected = structures(original), got = structures(export70(original));
+    const QStringList expected = structures(original, impossibleDays(QString::fromStdString(GetParam()))),
+                      got = structures(export70(original));
     EXPECT_EQ(expected, got) << difference(expected, got);
 }
 
@@ -276,9 +286,7 @@ TEST_P(From70Test, Exports551ThatBothReadersTake)
     EXPECT_EQ(GrampsComplaints(path).join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
 }
 
-// The impossible days of date-all (31 NOV) are no 7.0 date: its export gives them as phrases.
-INSTANTIATE_TEST_SUITE_P(Gedcom7, Same70Test, testing::ValuesIn(except(sevenFiles(), {QStringLiteral("7/date-all.ged")})),
-                         testName);
+INSTANTIATE_TEST_SUITE_P(Gedcom7, Same70Test, testing::ValuesIn(sevenFiles()), testName);
 INSTANTIATE_TEST_SUITE_P(Gedcom7, From70Test, testing::ValuesIn(sevenFiles()), testName);
 
 struct Conversion {
@@ -365,17 +373,33 @@ TEST(Import70Test, ReadsSevenByItsOwnRules)
     EXPECT_FALSE(out.contains(QStringLiteral("CONC")));
 }
 
-// A child the file knows of but cannot name keeps its place among the others in 7.0, and is said to be
-// left out of 5.5.1, which has no such pointer.
+// A child or partner the file knows of but cannot name keeps its place in 7.0, and is said to be left out
+// of 5.5.1, which has no such pointer.
 TEST(Void70Test, KeepsAChildOfNoRecordInItsPlace)
 {
     const ImportResult imported = ImportGedcom(Sample(QStringLiteral("sevenlinks.ged")));
     const ExportResult seven = ExportGedcom(imported, Today, As70);
     EXPECT_TRUE(seven.gedcom.contains("1 CHIL @I3@\r\n1 CHIL @VOID@\r\n2 PHRASE a daughter who died young\r\n1 CHIL @I4@\r\n"))
         << seven.gedcom.toStdString();
+    EXPECT_TRUE(seven.gedcom.contains("1 WIFE @I4@\r\n1 HUSB @VOID@\r\n2 PHRASE a sailor\r\n")) << seven.gedcom.toStdString();
     const ExportResult five = ExportGedcom(imported, Today);
     EXPECT_TRUE(five.gedcom.contains("1 CHIL @I3@\r\n1 CHIL @I4@\r\n")) << five.gedcom.toStdString();
     EXPECT_TRUE(five.report.exportText({}, {}).contains(QStringLiteral("@F1@ FAM: CHIL @VOID@ has no GEDCOM 5.5.1 form; left out")));
+    EXPECT_TRUE(five.report.exportText({}, {}).contains(QStringLiteral("@F2@ FAM: HUSB @VOID@ has no GEDCOM 5.5.1 form; left out")));
+}
+
+// A 7.0 date of an impossible day goes out as its phrase; beside a phrase of its own it is said to be left out.
+TEST(Date70Test, WritesADateOfNoSevenFormAsItsPhrase)
+{
+    const ImportResult imported = ImportGedcom(seven(QStringLiteral(
+        "0 @I1@ INDI\n1 NAME Ann /Berg/\n1 BIRT\n2 DATE 31 NOV 1900\n1 DEAT\n2 DATE 30 FEB 1950\n3 PHRASE in the thaw")));
+    const ExportResult out = ExportGedcom(imported, Today, As70);
+    EXPECT_TRUE(out.gedcom.contains("1 BIRT\r\n2 DATE\r\n3 PHRASE 31 NOV 1900\r\n")) << out.gedcom.toStdString();
+    EXPECT_TRUE(out.gedcom.contains("1 DEAT\r\n2 DATE\r\n3 PHRASE in the thaw\r\n")) << out.gedcom.toStdString();
+    const QString report = out.report.exportText({}, {});
+    EXPECT_TRUE(report.contains(QStringLiteral("Ann Berg: DATE 30 FEB 1950 has no GEDCOM 7.0 form; left out beside its PHRASE")))
+        << report.toStdString();
+    EXPECT_FALSE(report.contains(QStringLiteral("31 NOV"))) << report.toStdString();
 }
 
 // An individual of nothing but its id in the file read still gets a record of its own in 7.0, which has
