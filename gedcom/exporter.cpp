@@ -299,7 +299,7 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
             Said said;
             // A 7.0 export leaves out a kept record of nothing but its id; the columns give the rest.
             if (lines.lines().empty())
-                writeIndividual(out, p, &record, famc, fams, said);
+                writeIndividual(out, p, &fields, famc, fams, said);
             else
                 writeKeptIndividual(out, p, record, *own, lines, famc, fams, said);
             for (ReportItem& item : said)
