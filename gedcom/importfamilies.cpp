@@ -112,9 +112,8 @@ void Importer::resolveLinks()
         if (t.kind != wanted) {
             readPast(Fault::WrongKind, link.line,
                      QStringLiteral("%1 @%2@ is the record of line %3, not a %4 record")
-                         .arg(tag, m_ids.text(link.target))
-                         .arg(lineOf(t))
-                         .arg(TagText(toPerson ? Tag::Indi : Tag::Fam)));
+                         .arg(tag, m_ids.text(link.target), QString::number(lineOf(t)),
+                              TagText(toPerson ? Tag::Indi : Tag::Fam)));
             continue;
         }
         if (link.detailed && !toPerson) m_families[static_cast<size_t>(t.index)].keep = true;
