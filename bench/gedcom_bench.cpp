@@ -52,8 +52,7 @@ void exportGedcom(benchmark::State& state, const ExportOptions& options)
         const FamilyFileReader reader(in.family);
         QSaveFile out(ExportTarget);
         if (!out.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the export");
-        ExportGedcom([&](RecordParts parts, const auto& each) { reader.scan(each, parts); }, [&] { return reader.keptRows(); }, out,
-                     nullptr, QDate::currentDate(), {}, options);
+        ExportGedcom(reader, out, nullptr, QDate::currentDate(), {}, options);
         if (!out.commit()) throw std::runtime_error("cannot write the export");
     }
     QFile::remove(ExportTarget);

@@ -70,21 +70,25 @@ QString FormatDate(const QString& text)
 
 QString IsoDate(QDate date)
 {
-    if (date.year() < 0 || date.year() > 9999)
+    // The parts at once: each of year(), month() and day() works them all out from the Julian day.
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if (year < 0 || year > 9999)
         return QStringLiteral("%1-%2-%3")
-            .arg(date.year())
-            .arg(date.month(), 2, 10, QLatin1Char('0'))
-            .arg(date.day(), 2, 10, QLatin1Char('0'));
+            .arg(year)
+            .arg(month, 2, 10, QLatin1Char('0'))
+            .arg(day, 2, 10, QLatin1Char('0'));
     // Formatted by hand rather than with QString::arg, since bulk writes format hundreds of thousands of
     // dates.
-    const int parts[] = {date.year(), date.month(), date.day()};
+    const int parts[] = {year, month, day};
     QString iso(10, QLatin1Char('-'));
+    QChar* const text = iso.data();
     const int digits[] = {4, 2, 2};
     int at = 0;
     for (int k = 0; k < 3; ++k) {
         int value = parts[k];
         for (int d = digits[k] - 1; d >= 0; --d, value /= 10)
-            iso[at + d] = QLatin1Char(static_cast<char>('0' + value % 10));
+            text[at + d] = QLatin1Char(static_cast<char>('0' + value % 10));
         at += digits[k] + 1;
     }
     return iso;

@@ -630,6 +630,36 @@ void FamilyCheck::findNames(std::vector<std::pair<NameId, std::uint32_t>>& namin
             for (int k = 0; k < r.siblings; ++k)
                 look(siblings(r)[k]);
         }
+        // Nor is a name added to a list that holds another form of it: the list would then name one
+        // person twice, or two people be taken for one.
+        const auto holdsAlike = [&](const NameId* names, int count, int stride, NameId n) {
+            for (int k = 0; k < count && groupOfName[n] != NoGroup; ++k) {
+                const NameId m = names[k * stride];
+                if (m != n && groupOfName[m] == groupOfName[n]) return true;
+            }
+            return false;
+        };
+        for (Finding& f : m_findings) {
+            if (f.mend != Mendable::Yes) continue;
+            const NameId added = m_records[f.a].name;
+            // b is the record to be added to, but for the children of a couple, who are listed in refs.
+            const auto to = [&]() -> const Record& { return m_records[f.b]; };
+            bool alikeListed = false;
+            if (f.kind == FindingKind::ParentWithoutChild)
+                alikeListed = holdsAlike(children(to()), to().children, 1, added);
+            else if (f.kind == FindingKind::SpouseOneSided)
+                alikeListed = holdsAlike(m_relatives.data() + to().relativesBegin, to().spouses, 3, added);
+            else if (f.kind == FindingKind::SiblingOneSided)
+                alikeListed = holdsAlike(siblings(to()), to().siblings, 1, added);
+            else if (f.kind == FindingKind::SiblingsUnlisted) {
+                for (std::uint32_t x = 0; x < f.c && !alikeListed; ++x) {
+                    const Record& c = m_records[m_refs[f.b + x]];
+                    for (std::uint32_t y = 0; y < f.c && !alikeListed; ++y)
+                        alikeListed = holdsAlike(siblings(c), c.siblings, 1, m_records[m_refs[f.b + y]].name);
+                }
+            }
+            if (alikeListed) f.mend = Mendable::AlikeInList;
+        }
     }
     for (std::uint32_t g = 0; g < alike.size(); ++g) {
         const std::vector<NameId>& group = alike[g];

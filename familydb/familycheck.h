@@ -7,8 +7,10 @@
 
 #include <QDate>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 // What the family check finds. Relatives are held as names, so a relation entered on one side only,
@@ -72,6 +74,7 @@ enum class Mendable : std::uint8_t {
     OtherParentUnknown,  // no spouse of the lister lists the child too
     TwoCouples,          // parents of two couples list the child
     AlikeListedTogether, // one record lists two of the names: replacing would list one person twice
+    AlikeInList,         // the list to be added to holds another form of the name
     AlikeBorne,          // none, or more than one, of the names is borne by a record
     RepeatDiffers,       // the repeated spouse has two periods
 };
@@ -141,12 +144,28 @@ public:
     // Every finding's mend but the name replacements, each change once, in the order of the findings.
     std::vector<Change> allChanges() const;
     MendStep stepOf(const Change& change) const;
-    // Makes the changes in the open write transaction, record by record in rowid order, from what the
-    // check read rather than from each record read again, and takes them into what the check holds;
-    // the findings are gone until findAgain. made marks each change that fitted its record; done hears
-    // how many changes are through.
-    void write(Database& db, const std::vector<Change>& changes, std::vector<bool>& made,
-               const std::function<void(std::size_t)>& done);
+    // The rows that changes make, each with the columns it sets and their values, in rowid order.
+    struct RowWrites {
+        struct Row {
+            long long rowid;
+            std::uint64_t columns; // bits by position
+            std::uint32_t first;   // its first value in values
+        };
+        std::vector<Row> rows;
+        // A NameId, NullValue, or StoredText with the index of a text in texts.
+        std::vector<std::uint32_t> values;
+        std::vector<std::string> texts;
+        static constexpr std::uint32_t NullValue = UINT32_MAX, StoredText = 0x80000000u;
+    };
+    // Makes the changes record by record on what the check holds, rather than on each record read
+    // again, and gives the rows to write; the findings are gone until findAgain. made marks each
+    // change that fitted its record. Reads the file only for the periods of spouses moved up.
+    RowWrites take(Database& db, const std::vector<Change>& changes, std::vector<bool>& made);
+    // Writes the rows, in the open write transaction; done hears how many are written every some
+    // thousand, and the writing stops when stop is set. Only reads what the check holds, so the check
+    // may find again meanwhile, on another thread.
+    void write(Database& db, const RowWrites& writes, const std::function<void(std::size_t)>& done,
+               const std::atomic<bool>& stop) const;
     // Finds anew on what the check holds, what a fresh check of the file finds. False, finding
     // nothing, when the writing filled an empty slot that names followed, which the check never read:
     // the file must then be checked afresh.

@@ -1,6 +1,7 @@
 #include "familycheckmend.h"
 
 #include "gedcomkept.h"
+#include "history.h"
 #include "rowupdates.h"
 #include "largercache.h"
 #include "relations.h"
@@ -12,10 +13,13 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <numeric>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -282,9 +286,73 @@ struct Cancelled {
 QString changeCount(const QString& command, qsizetype changes)
 {
     return QStringLiteral("%1 (%2 %3)")
-        .arg(command)
-        .arg(changes)
-        .arg(changes == 1 ? QStringLiteral("change") : QStringLiteral("changes"));
+        .arg(command, QString::number(changes), changes == 1 ? QStringLiteral("change") : QStringLiteral("changes"));
+}
+
+// Writes the rows on a thread of its own while the check finds again on what it holds, on threads of
+// its own: the rows written are told to `written` on this thread, which may throw to stop both. False
+// when the check could not find again.
+bool writeAndFind(Database& db, FamilyCheck& check, const FamilyCheck::RowWrites& writes, QDate today,
+                  const std::function<void(std::size_t)>& written)
+{
+    // The larger cache only for the writing: a check reads the whole family once, and would only
+    // fill it. Rows written in rowid order gain little from more than a few thousand pages, while
+    // the check and the record kept for undo take their share of the memory beside them.
+    const LargerCache cache(db, 16384);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t rows = 0;
+    bool writing = true, finding = true;
+    const auto tell = [&](auto change) {
+        {
+            const std::lock_guard lock(mutex);
+            change();
+        }
+        changed.notify_one();
+    };
+    std::atomic<bool> stop{false};
+    std::exception_ptr writeFailed, findFailed;
+    bool found = false;
+    std::jthread writer([&] {
+        try {
+            check.write(db, writes, [&](std::size_t done) { tell([&] { rows = done; }); }, stop);
+        } catch (...) {
+            writeFailed = std::current_exception();
+        }
+        tell([&] { writing = false; });
+    });
+    std::jthread finder([&] {
+        try {
+            found = check.findAgain(today, [&](int) {
+                if (stop) throw Cancelled();
+            });
+        } catch (...) {
+            findFailed = std::current_exception();
+        }
+        tell([&] { finding = false; });
+    });
+    try {
+        std::unique_lock lock(mutex);
+        std::size_t told = 0;
+        while (writing || finding) {
+            changed.wait(lock, [&] { return rows != told || (!writing && !finding); });
+            if (rows == told) continue;
+            told = rows;
+            lock.unlock();
+            written(told);
+            lock.lock();
+        }
+    } catch (...) {
+        stop = true;
+        writer.join();
+        finder.join();
+        throw;
+    }
+    writer.join();
+    finder.join();
+    if (writeFailed) std::rethrow_exception(writeFailed);
+    if (findFailed) std::rethrow_exception(findFailed);
+    return found;
 }
 
 } // namespace
@@ -320,16 +388,20 @@ std::optional<MendOutcome> MendAll(Database& db, QDate today, bool replaceNames,
             std::unique_ptr<FamilyCheck> check;
             if (checked && checked->current(db)) check = std::move(checked);
             checked.reset();
-            // The check has taken in changes written since it found, and must find again.
-            bool written = false;
-            // Finds on the family as it is now: again on what the check holds where it can, which
-            // spares reading the whole family.
+            // The check found again on what it holds while the rows were written; or it could not,
+            // and the family must be read afresh.
+            bool refound = false, stale = false;
+            // The findings on the family as it is now. The check finds again on what it holds while the
+            // rows are written, which spares reading the whole family; only when it cannot, or when
+            // there is none, is the family read here.
             const auto findNow = [&](int round) {
                 tell(MendStage::Checking, round, 0);
-                const auto told = [&](int permille) { tell(MendStage::Checking, round, permille); };
-                if (check && written && !check->findAgain(today, told)) check.reset();
-                written = false;
-                if (!check) check = std::make_unique<FamilyCheck>(db, today, told);
+                if (stale) check.reset();
+                stale = false;
+                if (!check)
+                    check = std::make_unique<FamilyCheck>(
+                        db, today, [&](int permille) { tell(MendStage::Checking, round, permille); });
+                if (std::exchange(refound, false)) tell(MendStage::Checking, round, 1000);
             };
             int round = 0;
             for (; round < MaxRounds; ++round) {
@@ -352,19 +424,10 @@ std::optional<MendOutcome> MendAll(Database& db, QDate today, bool replaceNames,
                         continue;
                     }
                 }
-                const std::vector<FamilyCheck::Change> changes = check->allChanges();
+                std::vector<FamilyCheck::Change> changes = check->allChanges();
                 tell(MendStage::Writing, round, 0);
                 std::vector<bool> made;
-                {
-                    // The larger cache only for the writing: a check reads the whole family once, and
-                    // would only fill it.
-                    const LargerCache cache(db);
-                    check->write(db, changes, made, [&](std::size_t done) {
-                        tell(MendStage::Writing, round, static_cast<int>(done * 1000 / std::max<std::size_t>(1, changes.size())));
-                    });
-                }
-                written = true;
-                tell(MendStage::Writing, round, 1000);
+                const FamilyCheck::RowWrites writes = check->take(db, changes, made);
                 // Only parents set make new mends: the children of a couple can then list each other.
                 // (A repeat dropped leaves a place in a list that a later Mend all finds.)
                 bool any = false, more = false;
@@ -378,6 +441,17 @@ std::optional<MendOutcome> MendAll(Database& db, QDate today, bool replaceNames,
                     }
                     note(line(check->stepOf(changes[i]), check->recordName(changes[i].record)));
                 }
+                // The rows to write are all that is needed of the changes now. Each row is written
+                // once in a round, so the record kept for undo goes to the file as it fills.
+                changes = {};
+                made = {};
+                if (History* history = db.history()) history->handOver();
+                refound = writeAndFind(db, *check, writes, today, [&](std::size_t rows) {
+                    tell(MendStage::Writing, round,
+                         static_cast<int>(rows * 1000 / std::max<std::size_t>(1, writes.rows.size())));
+                });
+                stale = !refound;
+                tell(MendStage::Writing, round, 1000);
                 if (!any || !more) break;
             }
             // What the family holds now, found as a fresh check would: the window shows it.

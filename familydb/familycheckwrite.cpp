@@ -1,6 +1,7 @@
 #include "familycheck.h"
 #include "familycheckparts.h"
 
+#include "history.h"
 #include "rename.h"
 #include "rowupdates.h"
 #include "storage.h"
@@ -9,15 +10,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <numeric>
 
 using namespace checkparts;
 
 namespace
 {
-
-// Progress is told every so many changes, a small share of the work of writing them.
-constexpr std::size_t ChangesPerTick = 4096;
 
 constexpr std::uint64_t bit(int position)
 {
@@ -38,10 +37,10 @@ bool blankText(std::string_view t)
 } // namespace
 
 // The changes of one record are made on a copy of its lists, as the check read them, and the columns
-// they change are written in one UPDATE. The check's lists are what the file holds up to the first
+// they change are given as one row to write. The check's lists are what the file holds up to the first
 // empty slot of each, so a change fits the file exactly when it fits them.
-void FamilyCheck::write(Database& db, const std::vector<Change>& changes, std::vector<bool>& made,
-                        const std::function<void(std::size_t)>& done)
+FamilyCheck::RowWrites FamilyCheck::take(Database& db, const std::vector<Change>& changes,
+                                         std::vector<bool>& made)
 {
     // The findings are not needed for the writing, and a large family's are a hundred megabytes.
     m_findings = {};
@@ -131,18 +130,24 @@ void FamilyCheck::write(Database& db, const std::vector<Change>& changes, std::v
         return false;
     };
 
-    RowUpdates updates(db);
+    RowWrites writes;
     const QStringList names = ColumnNames(db);
     QStringList periodColumns;
     for (int p = FirstPeriodPosition; p <= LastPeriodPosition; ++p)
         periodColumns << quoted(names[p]);
     std::unique_ptr<SQLite::Statement> periods;
     constexpr int Periods = 2 * SpouseCapacity;
-    // The periods as stored, for spouses moved up; the ISO text of those added.
-    std::array<std::optional<std::string>, Periods> stored;
-    std::array<std::optional<std::string>, Periods> written;
-    std::vector<std::optional<std::string_view>> values;
-    std::size_t next = 0;
+    // The periods as stored, for spouses moved up.
+    std::array<std::uint32_t, Periods> stored{};
+    const auto keep = [&](std::optional<std::string> text) {
+        if (!text) return RowWrites::NullValue;
+        writes.texts.push_back(std::move(*text));
+        return RowWrites::StoredText | static_cast<std::uint32_t>(writes.texts.size() - 1);
+    };
+    const auto textOf = [&](std::uint32_t value) -> std::optional<std::string_view> {
+        if (value == RowWrites::NullValue) return std::nullopt;
+        return std::string_view(writes.texts[value & ~RowWrites::StoredText]);
+    };
     for (std::size_t i = 0; i < order.size();) {
         const std::uint32_t record = changes[order[i]].record;
         Record& r = m_records[record];
@@ -157,10 +162,6 @@ void FamilyCheck::write(Database& db, const std::vector<Change>& changes, std::v
         moved = false;
         for (; i < order.size() && changes[order[i]].record == record; ++i)
             made[order[i]] = make(changes[order[i]], r);
-        if (i >= next) {
-            done(i);
-            next = i + ChangesPerTick;
-        }
         if (!columns) continue;
 
         if (moved) {
@@ -174,57 +175,53 @@ void FamilyCheck::write(Database& db, const std::vector<Change>& changes, std::v
             if (!periods->executeStep()) throw StorageError(SQLITE_NOTFOUND, QStringLiteral("a record went"));
             for (int k = 0; k < Periods; ++k)
                 stored[static_cast<std::size_t>(k)] =
-                    periods->isColumnNull(k) ? std::nullopt
-                                             : std::optional<std::string>(periods->getColumn(k).getString());
+                    keep(periods->isColumnNull(k) ? std::nullopt
+                                                  : std::optional<std::string>(periods->getColumn(k).getString()));
         }
-        values.clear();
-        const auto text = [&](NameId n) { return std::optional<std::string_view>(m_names.text(n)); };
+        writes.rows.push_back({r.rowid, columns, static_cast<std::uint32_t>(writes.values.size())});
         const auto listed = [&](const std::vector<NameId>& list, int k) {
-            return k < static_cast<int>(list.size()) ? text(list[static_cast<std::size_t>(k)]) : std::nullopt;
+            return k < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(k)] : RowWrites::NullValue;
         };
+        // The periods written for each spouse, as a fresh reading would read them.
+        std::array<std::uint32_t, Periods> dates{};
         for (int p = 0; p < LayoutFieldCount; ++p) {
             if (!(columns & bit(p))) continue;
             if (p == FatherPosition || p == MotherPosition) {
-                values.push_back(text(p == FatherPosition ? father : mother));
+                writes.values.push_back(p == FatherPosition ? father : mother);
             } else if (p >= SpouseSlots.base && p <= SpouseSlots.last) {
                 const int k = p - SpouseSlots.base;
-                values.push_back(k < static_cast<int>(wed.size()) ? text(wed[static_cast<std::size_t>(k)].name)
-                                                                   : std::nullopt);
+                writes.values.push_back(k < static_cast<int>(wed.size()) ? wed[static_cast<std::size_t>(k)].name
+                                                                         : RowWrites::NullValue);
             } else if (p >= FirstPeriodPosition && p <= LastPeriodPosition) {
                 const int k = (p - FirstPeriodPosition) / 2;
                 const bool start = (p - FirstPeriodPosition) % 2 == 0;
-                std::optional<std::string>& value = written[static_cast<std::size_t>(p - FirstPeriodPosition)];
-                value.reset();
+                std::uint32_t value = RowWrites::NullValue;
                 if (k < static_cast<int>(wed.size())) {
                     const Wed& w = wed[static_cast<std::size_t>(k)];
                     if (w.from >= 0)
                         value = stored[static_cast<std::size_t>(2 * w.from + (start ? 0 : 1))];
                     else if (const FieldValue iso = isoOrNull(start ? w.start : w.end))
-                        value = iso->toStdString();
+                        value = keep(iso->toStdString());
                 }
-                values.push_back(value ? std::optional<std::string_view>(*value) : std::nullopt);
+                dates[static_cast<std::size_t>(p - FirstPeriodPosition)] = dateOf(textOf(value));
+                writes.values.push_back(value);
             } else if (p >= ChildSlots.base && p <= ChildSlots.last) {
-                values.push_back(listed(kids, p - ChildSlots.base));
+                writes.values.push_back(listed(kids, p - ChildSlots.base));
             } else {
-                values.push_back(listed(sibs, p - SiblingSlots.base));
+                writes.values.push_back(listed(sibs, p - SiblingSlots.base));
             }
         }
-        updates.write(r.rowid, columns, values.data());
 
-        // The check now holds the record as a fresh reading of the file would: an added spouse's
-        // period as its written text reads.
+        // The check now holds the record as a fresh reading of the file would.
         r.father = father;
         r.mother = mother;
         if (!(columns & ~(bit(FatherPosition) | bit(MotherPosition)))) continue;
         r.relativesBegin = static_cast<std::uint32_t>(m_relatives.size());
         for (std::size_t k = 0; k < wed.size(); ++k) {
             const Wed& w = wed[k];
-            const auto& start = written[2 * k];
-            const auto& end = written[2 * k + 1];
             const bool rewritten = columns & bit(periodStartPosition(static_cast<int>(k)));
             m_relatives.insert(m_relatives.end(),
-                               {w.name, rewritten ? dateOf(start ? std::optional<std::string_view>(*start) : std::nullopt) : w.start,
-                                rewritten ? dateOf(end ? std::optional<std::string_view>(*end) : std::nullopt) : w.end});
+                               {w.name, rewritten ? dates[2 * k] : w.start, rewritten ? dates[2 * k + 1] : w.end});
         }
         m_relatives.insert(m_relatives.end(), kids.begin(), kids.end());
         m_relatives.insert(m_relatives.end(), sibs.begin(), sibs.end());
@@ -232,5 +229,29 @@ void FamilyCheck::write(Database& db, const std::vector<Change>& changes, std::v
         r.children = static_cast<std::uint8_t>(kids.size());
         r.siblings = static_cast<std::uint8_t>(sibs.size());
     }
-    done(order.size());
+    return writes;
+}
+
+void FamilyCheck::write(Database& db, const RowWrites& writes, const std::function<void(std::size_t)>& done,
+                        const std::atomic<bool>& stop) const
+{
+    RowUpdates updates(db);
+    History* history = db.history();
+    std::vector<std::optional<std::string_view>> values;
+    for (std::size_t i = 0; i < writes.rows.size() && !stop; ++i) {
+        const RowWrites::Row& row = writes.rows[i];
+        values.clear();
+        for (int k = 0; k < std::popcount(row.columns); ++k) {
+            const std::uint32_t value = writes.values[row.first + static_cast<std::uint32_t>(k)];
+            if (value == RowWrites::NullValue)
+                values.emplace_back();
+            else if (value & RowWrites::StoredText)
+                values.emplace_back(writes.texts[value & ~RowWrites::StoredText]);
+            else
+                values.emplace_back(m_names.text(value));
+        }
+        updates.write(row.rowid, row.columns, values.data());
+        if ((i & 255) == 255 && history) history->handOverFull();
+        if ((i & 2047) == 2047) done(i + 1);
+    }
 }

@@ -15,16 +15,20 @@ namespace
 {
 
 // Copies an ASCII text straight into `out`, a byte for each code unit, which spares most texts a
-// conversion to UTF-8. False for a text with any other character: `out` then holds only part of it,
-// and the caller converts the text instead.
+// conversion to UTF-8; false, `out` unchanged, for a text with any other character. The test and the
+// copy are separate loops over the whole text, which the compiler does many units at a time.
 bool copyAscii(std::string& out, const QString& text)
 {
-    out.resize(static_cast<std::size_t>(text.size()));
-    const QChar* in = text.constData();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (in[i].unicode() >= 0x80) return false;
-        out[static_cast<std::size_t>(i)] = static_cast<char>(in[i].unicode());
-    }
+    const auto* in = reinterpret_cast<const char16_t*>(text.constData());
+    const auto size = static_cast<std::size_t>(text.size());
+    char16_t high = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        high |= in[i];
+    if (high >= 0x80) return false;
+    out.resize(size);
+    char* to = out.data();
+    for (std::size_t i = 0; i < size; ++i)
+        to[i] = static_cast<char>(in[i]);
     return true;
 }
 
@@ -68,7 +72,7 @@ void IndividualInserts::set(int position, const QString& text)
     }
 }
 
-SQLite::Statement& IndividualInserts::statement(std::uint64_t fields)
+IndividualInserts::Prepared& IndividualInserts::statement(std::uint64_t fields)
 {
     const auto found = m_statements.find(fields);
     if (found != m_statements.end()) return found->second;
@@ -89,21 +93,25 @@ BookmarkValue IndividualInserts::insert()
 {
     return storage([this] {
         const std::uint64_t fields = m_set | m_alwaysWritten;
-        SQLite::Statement& insert = statement(fields);
-        // Clearing the bindings after the last row (or preparing the statement) left every parameter
-        // Null, so only the texts need binding. They are bound without a copy, since m_texts keeps them
-        // unchanged until the row is written.
-        const auto cleared = qScopeGuard([&] {
-            insert.tryReset();
-            insert.clearBindings();
-        });
+        Prepared& prepared = statement(fields);
+        SQLite::Statement& insert = prepared.statement;
+        const auto reset = qScopeGuard([&] { insert.tryReset(); });
+        // The texts are bound without a copy, since m_texts keeps them unchanged until the row is
+        // written. Only the parameters that held a text for the row before and hold none now are made
+        // Null again: clearing them all would touch every parameter of every row.
         const std::uint64_t texts = m_set & ~m_null;
+        const std::uint64_t stale = prepared.texts & ~texts;
+        prepared.texts = texts | stale; // until every binding is made, should one fail
         int k = 0;
         for (int p = 0; p < LayoutFieldCount; ++p) {
             if (!(fields >> p & 1)) continue;
             ++k;
-            if (texts >> p & 1) insert.bindNoCopy(k, m_texts[static_cast<std::size_t>(p)]);
+            if (texts >> p & 1)
+                insert.bindNoCopy(k, m_texts[static_cast<std::size_t>(p)]);
+            else if (stale >> p & 1)
+                insert.bind(k);
         }
+        prepared.texts = texts;
         m_set = 0;
         insert.exec();
         return static_cast<BookmarkValue>(m_db.sql().getLastInsertRowid());

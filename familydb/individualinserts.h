@@ -29,7 +29,13 @@ public:
     BookmarkValue insert();
 
 private:
-    SQLite::Statement& statement(std::uint64_t fields);
+    // A statement with the positions whose parameter holds a text from the row before.
+    struct Prepared {
+        Prepared(SQLite::Database& db, const std::string& sql) : statement(db, sql) {}
+        SQLite::Statement statement;
+        std::uint64_t texts = 0;
+    };
+    Prepared& statement(std::uint64_t fields);
 
     Database& m_db;
     std::vector<QString> m_names; // quoted
@@ -42,5 +48,5 @@ private:
     // The UTF-8 of each field set, held until the row is written. Each string is kept from row to row,
     // so that its memory is allocated only once.
     std::vector<std::string> m_texts;
-    std::unordered_map<std::uint64_t, SQLite::Statement> m_statements;
+    std::unordered_map<std::uint64_t, Prepared> m_statements;
 };

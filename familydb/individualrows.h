@@ -2,7 +2,9 @@
 
 #include "recordset.h"
 
+#include <QByteArrayView>
 #include <QString>
+#include <optional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -30,6 +32,8 @@ public:
     BookmarkValue bookmark() const;
     // The k-th of the fields asked for, counted from 0.
     FieldValue value(int k) const;
+    // The same as SQLite holds it, in UTF-8, valid until the next row; nothing for Null.
+    std::optional<QByteArrayView> text(int k) const;
 
 private:
     std::unique_ptr<SQLite::Statement> m_select;

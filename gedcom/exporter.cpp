@@ -7,14 +7,13 @@ namespace exporting
 
 void Exporter::readRecords()
 {
-    const RecordParts parts = EveryPart & ~RecordParts(RecordPart::Events);
-    m_scan(parts, [&](const IndividualRecord& r) {
+    m_links([&](const RecordLinks& r) {
         // The record's own name first, so that a record that names itself finds itself.
         m_names.add(r.name);
         m_father.push_back(parentCode(r.father));
         m_mother.push_back(parentCode(r.mother));
-        const QString sex = r.sex.value_or(QString());
-        m_sex.push_back(sex == QLatin1String("Male") ? 'M' : sex == QLatin1String("Female") ? 'F' : 0);
+        const QByteArrayView sex = r.sex.value_or(QByteArrayView());
+        m_sex.push_back(sex == QByteArrayView("Male") ? 'M' : sex == QByteArrayView("Female") ? 'F' : 0);
         for (const KeptRecord& kept : r.kept) {
             const QString xref = keptXref(kept.lines);
             if (xref.isEmpty() || TagOf(keptTag(kept.lines)) != Tag::Indi) continue;
@@ -23,14 +22,14 @@ void Exporter::readRecords()
             break;
         }
         readRelatives(r);
-        readKeptFamilies(r, m_recordCount);
+        readKeptFamilies(r.kept, m_recordCount);
         ++m_recordCount;
     });
     // A parent whose record comes after the child's is known now.
     for (std::vector<int>* codes : {&m_father, &m_mother}) {
         for (int& code : *codes) {
             if (code < NoOne) {
-                if (const int p = m_names.find(m_laterNames.at(-2 - code)); p != NoOne) code = p;
+                if (const int p = m_names.find(m_laterNames.utf8(-2 - code)); p != NoOne) code = p;
             }
         }
     }
@@ -271,32 +270,38 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
         while (!parts.empty())
             handOn(parts.take());
     };
-    std::vector<std::pair<int, IndividualRecord>> batch;
+    FieldsCopy batch;
     const auto writeBatch = [&] {
         if (batch.empty()) return;
-        addPart([this, &famc, &fams, records = std::move(batch)](GedcomWriter& part, Said& said) {
-            for (const auto& [person, record] : records)
-                writeIndividual(part, person, &record, famc, fams, said);
+        addPart([this, &famc, &fams, records = std::exchange(batch, {})](GedcomWriter& part, Said& said) {
+            for (std::size_t i = 0; i < records.size(); ++i) {
+                const RecordFields record = records.at(i);
+                writeIndividual(part, records.person(i), &record, famc, fams, said);
+            }
         });
-        batch.clear();
     };
     int p = 0;
     // The name and the links come from the earlier passes.
-    m_scan(RecordPart::Sex | RecordPart::Events | RecordPart::Kept, [&](const IndividualRecord& record) {
-        const auto own = std::find_if(record.kept.begin(), record.kept.end(), [](const KeptRecord& kept) {
+    m_fields([&](const RecordFields& fields) {
+        const auto own = std::find_if(fields.kept.begin(), fields.kept.end(), [](const KeptRecord& kept) {
             return TagOf(keptTag(kept.lines)) == Tag::Indi;
         });
-        if (own == record.kept.end()) {
-            batch.emplace_back(p, record);
+        if (own == fields.kept.end()) {
+            batch.add(p, fields);
             if (batch.size() == BatchSize) writeBatch();
         } else {
+            const IndividualRecord record = RecordOf(fields);
             writeBatch();
             finishParts();
             writeKeptBefore(own->id);
             // What the conversion of the kept record leaves out is said first, then what its writing does.
             const GedcomRecord lines = keptRecord(own->lines, p);
             Said said;
-            writeKeptIndividual(out, p, record, *own, lines, famc, fams, said);
+            // A 7.0 export leaves out a kept record of nothing but its id; the columns give the rest.
+            if (lines.lines().empty())
+                writeIndividual(out, p, &fields, famc, fams, said);
+            else
+                writeKeptIndividual(out, p, record, *own, lines, famc, fams, said);
             for (ReportItem& item : said)
                 m_report.notCarried.push_back(std::move(item));
         }
@@ -305,6 +310,12 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
     writeBatch();
     finishParts();
     writeKeptBefore(std::numeric_limits<long long>::max());
+    // The records the 7.0 form made (inline sources and media) follow the kept ones, where an import of
+    // this file keeps them, so that exporting that import writes them in the same place.
+    if (m_to70) {
+        for (const GedcomRecord& added : m_to70->added())
+            WriteSubtree(out, added, 0);
+    }
     for (; p < people; p = std::min(people, p + BatchSize)) {
         addPart([this, &famc, &fams, first = p, last = std::min(people, p + BatchSize)](GedcomWriter& part,
                                                                                          Said& said) {
@@ -322,10 +333,6 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
         });
     }
     finishParts();
-    if (m_to70) {
-        for (const GedcomRecord& added : m_to70->added())
-            WriteSubtree(out, added, 0);
-    }
     out.text(0, TagText(Tag::Trlr));
     out.flush();
 
@@ -338,8 +345,14 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
 
 using exporting::Exporter;
 
-Report ExportGedcom(const RecordScan& scan, const KeptScan& keptRows, QIODevice& out, Progress* progress,
-                    QDate today, Report report, const ExportOptions& options)
+namespace
+{
+
+// The records' links and own fields, from the file where it gives them (and the export sees every record
+// as it is), else from the records themselves.
+Report exportGedcom(const RecordScan& scan, const LinksScan& fileLinks, const FieldsScan& fileFields,
+                    const KeptScan& keptRows, QIODevice& out, Progress* progress, QDate today, Report report,
+                    const ExportOptions& options)
 {
     // The passes before the writing read the whole file too: they are told as one step of unknown size,
     // through which the work can be cancelled as well.
@@ -359,20 +372,66 @@ Report ExportGedcom(const RecordScan& scan, const KeptScan& keptRows, QIODevice&
     RecordScan records = told;
     KeptScan kept = keptRows;
     if (options.living != LivingPrivacy::Include) {
-        living.emplace(told, today);
+        living.emplace(told, keptRows, today);
         records = PrivateScan(told, *living, options.living);
-        kept = PrivateKept(keptRows);
+        kept = PrivateKept(keptRows, *living, options.living);
         long long alive = 0;
         for (long long r = 0; r < living->records(); ++r)
             alive += living->recordMayBeAlive(r);
         report.living = alive;
         report.privacy = options.living;
+        report.keptLeftOut = living->recordsLeftOut();
     }
-    Exporter exporter(records, kept, report, options, living ? &*living : nullptr);
+    LinksScan links;
+    FieldsScan fields;
+    if (fileLinks && !living) {
+        links = [&](const std::function<void(const RecordLinks&)>& each) {
+            fileLinks([&](const RecordLinks& r) {
+                each(r);
+                Advance(progress, ++read);
+            });
+        };
+        fields = fileFields;
+    } else {
+        fields = [&](const std::function<void(const RecordFields&)>& each) {
+            std::vector<QByteArray> texts;
+            RecordFields r;
+            records(RecordPart::Sex | RecordPart::Events | RecordPart::Kept, [&](const IndividualRecord& record) {
+                FieldsOf(record, texts, r);
+                each(r);
+            });
+        };
+        links = [&](const std::function<void(const RecordLinks&)>& each) {
+            std::vector<QByteArray> texts;
+            RecordLinks r;
+            records(EveryPart & ~RecordParts(RecordPart::Events), [&](const IndividualRecord& record) {
+                LinksOf(record, texts, r);
+                each(r);
+            });
+        };
+    }
+    Exporter exporter(links, fields, kept, report, options, living ? &*living : nullptr);
     exporter.readRecords();
     exporter.buildFamilies();
     step.reset();
     reading = false;
     exporter.write(out, today, progress);
     return report;
+}
+
+} // namespace
+
+Report ExportGedcom(const RecordScan& scan, const KeptScan& keptRows, QIODevice& out, Progress* progress,
+                    QDate today, Report report, const ExportOptions& options)
+{
+    return exportGedcom(scan, {}, {}, keptRows, out, progress, today, std::move(report), options);
+}
+
+Report ExportGedcom(const FamilyFileReader& reader, QIODevice& out, Progress* progress, QDate today, Report report,
+                    const ExportOptions& options)
+{
+    return exportGedcom([&](RecordParts parts, const auto& each) { reader.scan(each, parts); },
+                        [&](const auto& each) { reader.scanLinks(each); },
+                        [&](const auto& each) { reader.scanFields(each); }, [&] { return reader.keptRows(); }, out,
+                        progress, today, std::move(report), options);
 }

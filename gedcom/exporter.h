@@ -18,6 +18,10 @@ using RecordScan = std::function<void(RecordParts, const std::function<void(cons
 // Gives every kept record in order, one by one, then nothing; each call starts a pass of its own.
 using KeptRows = std::function<std::optional<KeptRecord>()>;
 using KeptScan = std::function<KeptRows()>;
+// Gives every record's name and links, in file order, with what an import kept of it.
+using LinksScan = std::function<void(const std::function<void(const RecordLinks&)>&)>;
+// Gives every record's own fields, in file order, with what an import kept of it.
+using FieldsScan = std::function<void(const std::function<void(const RecordFields&)>&)>;
 
 // Each record becomes an INDI; a name that only a relation holds becomes an INDI with just that name.
 // Couples, parents and brothers and sisters become FAM records, one per couple, with matching back-links.
@@ -29,3 +33,6 @@ using KeptScan = std::function<KeptRows()>;
 Report ExportGedcom(const RecordScan& scan, const KeptScan& fileKept, QIODevice& out,
                     Progress* progress = nullptr, QDate today = QDate::currentDate(), Report report = {},
                     const ExportOptions& options = {});
+// The same from a family file, whose names and links are read as the file holds them, in UTF-8.
+Report ExportGedcom(const FamilyFileReader& reader, QIODevice& out, Progress* progress = nullptr,
+                    QDate today = QDate::currentDate(), Report report = {}, const ExportOptions& options = {});

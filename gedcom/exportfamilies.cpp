@@ -5,12 +5,12 @@
 namespace exporting
 {
 
-int Exporter::person(const QString& name)
+int Exporter::person(QByteArrayView name)
 {
     return m_names.findOrAdd(name);
 }
 
-int Exporter::relativeCode(const QString& name)
+int Exporter::relativeCode(QByteArrayView name)
 {
     if (const int p = m_names.find(name); p != NoOne) return p;
     return -2 - m_laterNames.findOrAdd(name);
@@ -18,12 +18,12 @@ int Exporter::relativeCode(const QString& name)
 
 int Exporter::relative(int code)
 {
-    return code >= 0 ? code : person(m_laterNames.at(-2 - code));
+    return code >= 0 ? code : person(m_laterNames.utf8(-2 - code));
 }
 
-int Exporter::parentCode(const FieldValue& name)
+int Exporter::parentCode(const std::optional<QByteArrayView>& name)
 {
-    if (!name || QStringView(*name).trimmed().isEmpty() || *name == UnknownPartner) return NoOne;
+    if (!name || IsBlankText(*name) || SameText(*name, UnknownPartner)) return NoOne;
     return relativeCode(*name);
 }
 
@@ -33,21 +33,19 @@ int Exporter::parent(int code)
 }
 
 // What the families are built from, held as codes: the names of a later record are not known yet.
-void Exporter::readRelatives(const IndividualRecord& record)
+void Exporter::readRelatives(const RecordLinks& record)
 {
-    const auto date = [&](const FieldValue& day) {
-        return day ? m_periodTexts.add(day->toUtf8()) : NoOne;
-    };
-    for (const IndividualRecord::Spouse& s : record.spouses) {
+    const auto date = [&](const std::optional<QByteArrayView>& day) { return day ? m_periodTexts.add(*day) : NoOne; };
+    for (const RecordLinks::Spouse& s : record.spouses) {
         if (s.start || s.end)
             m_periods.push_back({static_cast<int>(m_spouses.items.size()), date(s.start), date(s.end)});
         m_spouses.items.push_back(relativeCode(s.name));
     }
     m_spouses.close();
-    for (const QString& name : record.children)
+    for (const QByteArrayView name : record.children)
         m_children.items.push_back(relativeCode(name));
     m_children.close();
-    for (const QString& name : record.siblings)
+    for (const QByteArrayView name : record.siblings)
         m_siblings.items.push_back(relativeCode(name));
     m_siblings.close();
 }
@@ -336,6 +334,22 @@ void Exporter::writePartners(GedcomWriter& out, const Family& fam, const GedcomR
     }
     if (!husband) writePartner(out, TagText(Tag::Husb), fam.husband, kept);
     if (!wife) writePartner(out, TagText(Tag::Wife), fam.wife, kept);
+    if (!kept) return;
+    // A partner 7.0 knows of but cannot name, while no one takes that role (a 5.5.1 export has left it out).
+    const auto named = [&](Tag role) {
+        for (const int c : kept->children(0)) {
+            const GedcomLine& l = kept->at(c);
+            const int p = l.pointer ? personOfXref(l.value) : NoOne;
+            if (TagOf(l.tag) == role && p != NoOne && (p == fam.husband || p == fam.wife)) return true;
+        }
+        return (role == Tag::Husb ? fam.husband : fam.wife) != NoOne;
+    };
+    for (const int c : kept->children(0)) {
+        const GedcomLine& l = kept->at(c);
+        const Tag tag = TagOf(l.tag);
+        if ((tag == Tag::Husb || tag == Tag::Wife) && l.pointer && l.value == QLatin1String("VOID") && !named(tag))
+            WriteSubtree(out, *kept, c);
+    }
 }
 
 // The children of a kept record first, in its order.

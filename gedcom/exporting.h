@@ -22,6 +22,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <iterator>
 #include <limits>
@@ -32,6 +33,43 @@
 // gathers from the family file, and the writing of each record.
 namespace exporting
 {
+
+// Records' own fields copied for a part formatted on another thread, their bytes in one text.
+class FieldsCopy
+{
+public:
+    int person(std::size_t i) const { return m_records[i].person; }
+    std::size_t size() const { return m_records.size(); }
+    bool empty() const { return m_records.empty(); }
+    void add(int person, const RecordFields& r)
+    {
+        Entry& e = m_records.emplace_back();
+        e.person = person;
+        const std::optional<QByteArrayView>* fields[] = {&r.sex, &r.birthDay, &r.bornPlace, &r.deathDay, &r.deadPlace,
+                                                         &r.remark};
+        for (std::size_t k = 0; k < std::size(fields); ++k) {
+            e.at[k] = *fields[k] ? static_cast<int>(m_text.size()) : -1;
+            if (*fields[k]) m_text += **fields[k];
+            e.size[k] = static_cast<int>(m_text.size()) - e.at[k];
+        }
+    }
+    RecordFields at(std::size_t i) const
+    {
+        const Entry& e = m_records[i];
+        const auto field = [&](std::size_t k) {
+            return e.at[k] < 0 ? std::nullopt : std::optional(QByteArrayView(m_text.constData() + e.at[k], e.size[k]));
+        };
+        return {field(0), field(1), field(2), field(3), field(4), field(5), {}};
+    }
+
+private:
+    struct Entry {
+        int person;
+        std::array<int, 6> at, size;
+    };
+    QByteArray m_text;
+    std::vector<Entry> m_records;
+};
 
 // What a part of an export says it could not carry as it stood.
 using Said = std::vector<ReportItem>;
@@ -100,36 +138,40 @@ private:
     std::vector<qsizetype> m_at{0};
 };
 
+// The text is empty or only blanks.
+inline bool IsBlankText(QByteArrayView utf8)
+{
+    for (const char c : utf8) {
+        // Beyond ASCII, blanks are told by Unicode.
+        if (static_cast<unsigned char>(c) >= 0x80) return QString::fromUtf8(utf8).trimmed().isEmpty();
+        if (c != ' ' && (c < '\t' || c > '\r')) return false;
+    }
+    return true;
+}
+
 // The names of the persons, the first person of each name found through its hash in a table of open
-// addressing: a million names cost a few words each, where a hash of nodes would allocate every one. A
-// name is looked up as it is given, without a UTF-8 copy.
+// addressing: a million names cost a few words each, where a hash of nodes would allocate every one.
+// Names are held, hashed and compared as their UTF-8 bytes, which QString::toUtf8 gives alike for equal
+// texts.
 class PersonNames
 {
 public:
     int size() const { return m_texts.size(); }
     QString at(int p) const { return m_texts.at(p); }
     QByteArrayView utf8(int p) const { return m_texts.utf8(p); }
-    // The name is empty or only blanks.
-    bool blank(int p) const
-    {
-        for (const char c : m_texts.utf8(p)) {
-            // Beyond ASCII, blanks are told by Unicode.
-            if (static_cast<unsigned char>(c) >= 0x80) return QStringView(at(p)).trimmed().isEmpty();
-            if (c != ' ' && (c < '\t' || c > '\r')) return false;
-        }
-        return true;
-    }
+    bool blank(int p) const { return IsBlankText(m_texts.utf8(p)); }
     // Adds a person of the name, found by it when no earlier person bears it.
-    int add(const QString& name)
+    int add(QByteArrayView name)
     {
-        const auto hash = static_cast<quint32>(qHash(QStringView(name)));
+        const quint32 hash = hashOf(name);
         return add(name, hash, find(name, hash) == NoOne);
     }
-    int find(QStringView name) const { return find(name, static_cast<quint32>(qHash(name))); }
+    int find(QByteArrayView name) const { return find(name, hashOf(name)); }
+    int find(const QString& name) const { return find(QByteArrayView(name.toUtf8())); }
     // The first person of the name, added when there is none.
-    int findOrAdd(const QString& name)
+    int findOrAdd(QByteArrayView name)
     {
-        const auto hash = static_cast<quint32>(qHash(QStringView(name)));
+        const quint32 hash = hashOf(name);
         const int p = find(name, hash);
         return p != NoOne ? p : add(name, hash, true);
     }
@@ -139,9 +181,10 @@ private:
         quint32 hash = 0;
         int person = NoOne;
     };
-    int add(const QString& name, quint32 hash, bool first)
+    static quint32 hashOf(QByteArrayView name) { return static_cast<quint32>(qHash(name)); }
+    int add(QByteArrayView name, quint32 hash, bool first)
     {
-        const int p = m_texts.add(name.toUtf8());
+        const int p = m_texts.add(name);
         if (first) {
             // At most half the slots are used, so that a search ends soon at a free one.
             if (2 * (m_used + 1) > m_slots.size()) grow();
@@ -165,13 +208,12 @@ private:
             if (s.person != NoOne) place(s);
         }
     }
-    int find(QStringView name, quint32 hash) const
+    int find(QByteArrayView name, quint32 hash) const
     {
         if (m_slots.empty()) return NoOne;
         const size_t mask = m_slots.size() - 1;
         for (size_t at = hash & mask; m_slots[at].person != NoOne; at = (at + 1) & mask) {
-            if (m_slots[at].hash == hash && SameText(m_texts.utf8(m_slots[at].person), name))
-                return m_slots[at].person;
+            if (m_slots[at].hash == hash && m_texts.utf8(m_slots[at].person) == name) return m_slots[at].person;
         }
         return NoOne;
     }
@@ -196,9 +238,10 @@ class Exporter
 {
 public:
     // The rule, in a private mode, says who may be alive.
-    Exporter(const RecordScan& scan, const KeptScan& keptRows, Report& report, const ExportOptions& options,
-             const LivingRule* living = nullptr)
-        : m_scan(scan), m_keptRows(keptRows), m_report(report), m_options(options), m_living(living)
+    Exporter(const LinksScan& links, const FieldsScan& fields, const KeptScan& keptRows, Report& report,
+             const ExportOptions& options, const LivingRule* living = nullptr)
+        : m_links(links), m_fields(fields), m_keptRows(keptRows), m_report(report), m_options(options),
+          m_living(living)
     {
     }
 
@@ -212,15 +255,15 @@ private:
     bool isRecord(int person) const { return person >= 0 && person < m_recordCount; }
     bool blank(int person) const { return m_names.blank(person); }
     // The first record that bears the name, as moving by double-click finds it, else a name-only person.
-    int person(const QString& name);
+    int person(QByteArrayView name);
     // A relative's name while the records are read, as a code: the first record that bears it when an
     // earlier record does, else, from -2 down, the name kept in m_laterNames until every name is known.
-    int relativeCode(const QString& name);
+    int relativeCode(QByteArrayView name);
     // The person a code stands for once every record is read.
     int relative(int code);
     // Father and Mother as codes and as persons: NoOne for a parent not known, which "Unknown" is, even
     // where a record bears that name.
-    int parentCode(const FieldValue& name);
+    int parentCode(const std::optional<QByteArrayView>& name);
     int parent(int code);
     int father(int r) { return parent(m_father[static_cast<size_t>(r)]); }
     int mother(int r) { return parent(m_mother[static_cast<size_t>(r)]); }
@@ -228,7 +271,7 @@ private:
     int coupleFamily(int a, int b, bool rolesGiven);
     void addChild(int family, int child);
     void moveChildren(int from, int to, const std::vector<int>& children);
-    void readKeptFamilies(const IndividualRecord& record, int r);
+    void readKeptFamilies(std::span<const KeptRecord> kept, int r);
     void claimKeptFamilies();
     bool beyondBothSlots(int a, int b) const;
     int personOfXref(const QString& xref) const;
@@ -245,7 +288,7 @@ private:
     void writeRecordOf(GedcomWriter& out, char kind, int index, QStringView tag) const;
     void writePointerTo(GedcomWriter& out, int level, QStringView tag, char kind, int index) const;
     QString freeId(QChar kind, int number) const;
-    void readRelatives(const IndividualRecord& record);
+    void readRelatives(const RecordLinks& record);
     void addSpouses(int r);
     void addChildren(int r);
     void addSiblings(int r);
@@ -260,7 +303,7 @@ private:
     }
     void notCarried(int r, const QString& what) { say(m_report.notCarried, r, what); }
     std::vector<int> orderedChildren(const Family& f) const;
-    void writeIndividual(GedcomWriter& out, int p, const IndividualRecord* record, const ListsByOwner& famc,
+    void writeIndividual(GedcomWriter& out, int p, const RecordFields* record, const ListsByOwner& famc,
                          const ListsByOwner& fams, Said& said) const;
     // The kept record's lines as keptRecord gave them.
     void writeKeptIndividual(GedcomWriter& out, int p, const IndividualRecord& record, const KeptRecord& kept,
@@ -282,10 +325,16 @@ private:
     QString nameAsGiven(int p) const;
     void writeName(GedcomWriter& out, int p, Said& said) const;
     void writeSex(GedcomWriter& out, int p, const FieldValue& sex, QStringList& notes, Said& said) const;
+    void writeSex(GedcomWriter& out, int p, const std::optional<QByteArrayView>& sex, QStringList& notes,
+                  Said& said) const;
     std::optional<QDate> dayOf(int r, const FieldValue& date, const QString& label, QStringList& notes,
                                Said& said) const;
     void writeEvent(GedcomWriter& out, int r, const QString& tag, const FieldValue& date,
                     const FieldValue& place, const QString& label, QStringList& notes, Said& said) const;
+    // The same from the columns' bytes, most of them written as they are.
+    void writeEvent(GedcomWriter& out, int r, const QString& tag, const std::optional<QByteArrayView>& date,
+                    const std::optional<QByteArrayView>& place, const QString& label, QStringList& notes,
+                    Said& said) const;
     void writeKeptEvent(GedcomWriter& out, const GedcomRecord& kept, int event, std::optional<QDate> day,
                         bool columnHolds, const std::optional<FieldValue>& place) const;
 
@@ -298,7 +347,8 @@ private:
     // The extension tags that the 7.0 form of the kept records makes, as the header documents them.
     QStringList madeExtensions() const;
 
-    const RecordScan& m_scan;
+    const LinksScan& m_links;
+    const FieldsScan& m_fields;
     const KeptScan& m_keptRows;
     Report& m_report;
     const ExportOptions m_options;
@@ -349,7 +399,7 @@ private:
     QHash<QString, int> m_byXref;      // the ids kept families name, with their records
     QHash<QString, QString> m_noteTexts; // kept NOTE records by id, for the remark's notes
     QSet<QString> m_keptHeadTargets;     // kept SUBM and SUBN records, which the header may name
-    long long m_keptFamiliesAlone = 0;   // kept FAM records written as they were kept, without members
+    long long m_keptFamiliesAlone = 0; // kept FAM records written as they were kept, without members
     std::optional<QString> keptXrefOf(int record) const;
     void noteKeptId(const QString& xref);
     bool takenId(const QString& id) const;

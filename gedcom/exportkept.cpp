@@ -28,9 +28,9 @@ void Exporter::nameFurtherMedia(const QSet<QString>& taken)
 {
     for (auto it = m_media.begin(); it != m_media.end(); ++it) {
         for (qsizetype n = 0; n < it->size(); ++n) {
-            QString id = QStringLiteral("%1-M%2").arg(it.key()).arg(n + 2);
+            QString id = QStringLiteral("%1-M%2").arg(it.key(), QString::number(n + 2));
             for (int k = 1; taken.contains(id); ++k)
-                id = QStringLiteral("%1-M%2-%3").arg(it.key()).arg(n + 2).arg(k);
+                id = QStringLiteral("%1-M%2-%3").arg(it.key(), QString::number(n + 2), QString::number(k));
             (*it)[n] = id;
         }
     }
@@ -81,7 +81,7 @@ QString Exporter::freeId(QChar kind, int number) const
     if (!std::binary_search(numbers.begin(), numbers.end(), number)) return id;
     QString free;
     for (int n = 1; free.isEmpty() || takenId(free); ++n)
-        free = QStringLiteral("%1-%2").arg(id).arg(n);
+        free = QStringLiteral("%1-%2").arg(id, QString::number(n));
     return free;
 }
 
@@ -196,9 +196,9 @@ void Exporter::resolveKeptChildren()
     }
 }
 
-void Exporter::readKeptFamilies(const IndividualRecord& record, int r)
+void Exporter::readKeptFamilies(std::span<const KeptRecord> keptRecords, int r)
 {
-    for (const KeptRecord& kept : record.kept) {
+    for (const KeptRecord& kept : keptRecords) {
         if (TagOf(keptTag(kept.lines)) != Tag::Fam) continue;
         const GedcomRecord lines = ReadKept(kept.lines);
         KeptFamily family{r, kept.id, lines.at(0).xref, kept.partner, 0, {}, {}};

@@ -4,19 +4,14 @@
 #include "errors.h"
 #include "filelock.h"
 #include "gedcomkept.h"
-#include "handoff.h"
 #include "individualinserts.h"
 #include "recordlayout.h"
 #include "storage.h"
 #include "transaction.h"
 
-#include <QThread>
 #include <SQLiteCpp/SQLiteCpp.h>
-#include <exception>
 #include <iterator>
-#include <thread>
 #include <type_traits>
-#include <variant>
 
 namespace
 {
@@ -65,38 +60,24 @@ long long addRecord(IndividualInserts& row, const NamedPositions& positions, con
     return row.insert();
 }
 
-struct KeptWith {
-    long long record;
-    KeptRecord kept;
-};
-using WriterItem = std::variant<IndividualRecord, KeptWith>;
-
-// A few hundred records in flight at most: the reading side never runs far ahead of the rows.
-constexpr std::size_t BatchSize = 128;
-constexpr std::size_t BatchesWaiting = 2;
-
 } // namespace
 
 FamilyNotEmpty::FamilyNotEmpty(const QString& path, long long held)
     : EngineError(QStringLiteral("%1 already holds %2 individuals; import only into a family file "
                                  "without individuals, such as a copy of Quendata.mdb")
-                      .arg(path)
-                      .arg(held))
+                      .arg(path, QString::number(held)))
 {
 }
 
-// The caller's thread opens, checks and begins the transaction, then only hands items to the worker,
-// which alone uses the connection until commit() or the destructor has joined it; without a worker the
-// caller writes each item as it comes.
+// The rows are written on the caller's thread as the records come. A thread of their own, beside the
+// reading of the GEDCOM file, gained nothing measurable on a million individuals: the two halves took
+// turns on the handing over more than they ran side by side.
 struct FamilyFileWriter::State {
     explicit State(const QString& path)
         : lock(LockFamilyFile(path, FileHolder::Import)), owned(Database::OpenDatabase(path)), db(owned.get())
     {
     }
     explicit State(Database& open) : db(&open) {}
-    void give(WriterItem&& item);
-    void work();
-    void writeItem(const WriterItem& item);
     void writeRecord(const IndividualRecord& record);
     void writeKept(long long record, const KeptRecord& kept);
 
@@ -110,44 +91,8 @@ struct FamilyFileWriter::State {
     std::optional<Transaction> write;
     std::optional<long long> firstRowid;
     std::unique_ptr<SQLite::Statement> insertKept;
-    long long written = 0; // by the worker
-    Handoff<WriterItem> handoff{BatchSize, BatchesWaiting};
-    // Set by the worker before it abandons the handoff, read by the caller after the handoff said so.
-    std::exception_ptr failure;
-    std::thread worker;
+    long long written = 0;
 };
-
-void FamilyFileWriter::State::give(WriterItem&& item)
-{
-    if (!worker.joinable()) {
-        writeItem(item);
-        return;
-    }
-    // Only the worker's failure abandons the handoff while items are still given.
-    if (!handoff.give(std::move(item))) std::rethrow_exception(failure);
-}
-
-void FamilyFileWriter::State::writeItem(const WriterItem& item)
-{
-    if (const auto* record = std::get_if<IndividualRecord>(&item))
-        writeRecord(*record);
-    else
-        writeKept(std::get<KeptWith>(item).record, std::get<KeptWith>(item).kept);
-}
-
-void FamilyFileWriter::State::work()
-{
-    try {
-        for (std::vector<WriterItem> batch = handoff.take({}); !batch.empty();
-             batch = handoff.take(std::move(batch))) {
-            for (const WriterItem& item : batch)
-                writeItem(item);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-        handoff.abandon();
-    }
-}
 
 void FamilyFileWriter::State::writeRecord(const IndividualRecord& record)
 {
@@ -211,35 +156,22 @@ void FamilyFileWriter::start(const QString& path)
     m_state->rows.emplace(*m_state->db, *m_state->rs);
     // What was kept for individuals no longer there goes too.
     ForgetKept(*m_state->db);
-    // With one processor, a worker would only take turns with the caller, who then writes each row itself.
-    if (QThread::idealThreadCount() > 1) m_state->worker = std::thread([state = m_state.get()] { state->work(); });
 }
 
-// The worker stops first; the transaction, if still open, rolls back as the state goes, before the
-// file and then its lock.
-FamilyFileWriter::~FamilyFileWriter()
-{
-    if (!m_state->worker.joinable()) return;
-    m_state->handoff.abandon();
-    m_state->worker.join();
-}
+// The transaction, if still open, rolls back as the state goes, before the file and then its lock.
+FamilyFileWriter::~FamilyFileWriter() = default;
 
 void FamilyFileWriter::add(IndividualRecord&& record)
 {
-    m_state->give(std::move(record));
+    m_state->writeRecord(record);
 }
 
 void FamilyFileWriter::addKept(long long record, KeptRecord&& kept)
 {
-    m_state->give(KeptWith{record, std::move(kept)});
+    m_state->writeKept(record, kept);
 }
 
 void FamilyFileWriter::commit()
 {
-    if (m_state->worker.joinable()) {
-        m_state->handoff.finish();
-        m_state->worker.join();
-    }
-    if (m_state->failure) std::rethrow_exception(m_state->failure);
     m_state->write->commit();
 }

@@ -7,9 +7,9 @@
 #include "recordlayout.h"
 #include "storage.h"
 #include "transaction.h"
+#include "utf8.h"
 
 #include <QScopeGuard>
-#include <QThread>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <exception>
 #include <iterator>
@@ -49,9 +49,27 @@ struct ScanLayout {
         spouses =
             add(RecordPart::Spouses, fieldsOf({SpouseSlots, {FirstPeriodPosition, LastPeriodPosition}}));
         lists = add(RecordPart::ChildrenAndSiblings, fieldsOf({ChildSlots, SiblingSlots}));
+        // A relation's slots after its first Null one, and the periods of spouses not there, are not read.
+        slotRunEnd.assign(positions.size(), 0);
+        periodOf.assign(positions.size(), -1);
+        const auto run = [&](int first, int count) {
+            for (int k = first; k < first + count; ++k)
+                slotRunEnd[static_cast<size_t>(k)] = first + count;
+        };
+        if (spouses >= 0) {
+            run(spouses, SpouseSlots.capacity());
+            for (int j = 0; j < 2 * SpouseSlots.capacity(); ++j)
+                periodOf[static_cast<size_t>(spouses + SpouseSlots.capacity() + j)] = spouses + j / 2;
+        }
+        if (lists >= 0) {
+            run(lists, ChildSlots.capacity());
+            run(lists + ChildSlots.capacity(), SiblingSlots.capacity());
+        }
     }
     std::vector<int> positions;
     int name, sex, events, parents, spouses, lists;
+    std::vector<int> slotRunEnd; // of each field: past its relation's last slot, 0 for a field that is none
+    std::vector<int> periodOf;   // of each field: the spouse slot a period is of, -1 for a field that is none
 };
 
 // A relation's slots by the reading rule: up to the first Null one.
@@ -111,6 +129,28 @@ KeptRecord keptOf(const SQLite::Statement& row, int first)
 constexpr std::size_t ScanBatch = 256;
 using Batch = std::vector<IndividualRecord>;
 
+// Records as their fields' bytes, all in one text, each field where `at` says for it (-1 for Null).
+struct LinksBatch {
+    QByteArray text;
+    std::vector<int> at, size; // of each record's fields in turn
+    std::vector<std::vector<KeptRecord>> kept;
+
+    bool empty() const { return kept.empty(); }
+    void clear()
+    {
+        text.resize(0);
+        at.clear();
+        size.clear();
+        kept.clear();
+    }
+    std::optional<QByteArrayView> field(std::size_t record, std::size_t fields, int k) const
+    {
+        const std::size_t i = record * fields + static_cast<std::size_t>(k);
+        if (at[i] < 0) return std::nullopt;
+        return QByteArrayView(text.constData() + at[i], size[i]);
+    }
+};
+
 const QString Malformed = QStringLiteral("database disk image is malformed");
 
 // The records of one scan in file order, each with what is kept with it, read while holding the
@@ -140,29 +180,26 @@ public:
     RecordReading(const RecordReading&) = delete;
     RecordReading& operator=(const RecordReading&) = delete;
 
-    // The next records, up to a batch of them, into the batch given back, whose records are freed here
-    // by the thread that made them; empty past the last.
-    Batch next(Batch&& batch)
+    const ScanLayout& layout() const { return m_layout; }
+
+    // The next row to `read`, which gives the list its kept records go into; false past the last.
+    template <class Read> bool next(const Read& read)
     {
-        batch.clear();
-        while (!m_ended && batch.size() < ScanBatch) {
-            const std::lock_guard connection(m_lock);
-            if (!m_rows->next()) {
-                m_ended = true;
-                break;
-            }
-            batch.push_back(recordOf(*m_rows, m_layout));
-            IndividualRecord& r = batch.back();
-            const long long rowid = m_rows->bookmark();
-            storage([&] {
-                while (m_more && m_kept->getColumn(0).getInt64() < rowid)
-                    m_more = m_kept->executeStep();
-                for (; m_more && m_kept->getColumn(0).getInt64() == rowid; m_more = m_kept->executeStep())
-                    r.kept.push_back(keptOf(*m_kept, 1));
-                return 0;
-            });
+        const std::lock_guard connection(m_lock);
+        if (m_ended || !m_rows->next()) {
+            m_ended = true;
+            return false;
         }
-        return std::move(batch);
+        std::vector<KeptRecord>& kept = read(*m_rows);
+        const long long rowid = m_rows->bookmark();
+        storage([&] {
+            while (m_more && m_kept->getColumn(0).getInt64() < rowid)
+                m_more = m_kept->executeStep();
+            for (; m_more && m_kept->getColumn(0).getInt64() == rowid; m_more = m_kept->executeStep())
+                kept.push_back(keptOf(*m_kept, 1));
+            return 0;
+        });
+        return true;
     }
 
 private:
@@ -174,9 +211,58 @@ private:
     bool m_ended = false; // past the last row, which a statement must not be stepped beyond
 };
 
+// The next records, up to a batch of them, into the batch given back, whose records are freed here by
+// the thread that made them; empty past the last.
+Batch fill(RecordReading& reading, Batch&& batch)
+{
+    batch.clear();
+    while (batch.size() < ScanBatch && reading.next([&](const IndividualRows& row) -> std::vector<KeptRecord>& {
+        batch.push_back(recordOf(row, reading.layout()));
+        return batch.back().kept;
+    })) {
+    }
+    return std::move(batch);
+}
+
+LinksBatch fill(RecordReading& reading, LinksBatch&& batch)
+{
+    batch.clear();
+    const ScanLayout& layout = reading.layout();
+    const int fields = static_cast<int>(layout.positions.size());
+    while (batch.kept.size() < ScanBatch && reading.next([&](const IndividualRows& row) -> std::vector<KeptRecord>& {
+        const std::size_t first = batch.at.size();
+        const auto null = [&] {
+            batch.at.push_back(-1);
+            batch.size.push_back(0);
+        };
+        for (int k = 0; k < fields;) {
+            const int spouse = layout.periodOf[static_cast<size_t>(k)];
+            const auto text = spouse >= 0 && batch.at[first + static_cast<size_t>(spouse)] < 0
+                                  ? std::nullopt
+                                  : row.text(k);
+            if (!text) {
+                for (const int end = std::max(k + 1, layout.slotRunEnd[static_cast<size_t>(k)]); k < end; ++k)
+                    null();
+                continue;
+            }
+            ++k;
+            batch.at.push_back(static_cast<int>(batch.text.size()));
+            // Bytes that another program wrote and that are no UTF-8 read as a QString reads them.
+            if (IsPlainUtf8(*text))
+                batch.text += *text;
+            else
+                batch.text += QString::fromUtf8(*text).toUtf8();
+            batch.size.push_back(static_cast<int>(batch.text.size()) - batch.at.back());
+        }
+        return batch.kept.emplace_back();
+    })) {
+    }
+    return std::move(batch);
+}
+
 // A reading whose batches are read by a chain of tasks, the next batch while the caller works on the
 // one before.
-class ReadAhead
+template <class Records> class ReadAhead
 {
 public:
     ReadAhead(Database& db, std::mutex& lock, const Recordset& rs, RecordParts parts, bool kept)
@@ -185,47 +271,25 @@ public:
         readNext();
     }
     // The next batch, valid until the next call; empty past the last.
-    Batch& next()
+    Records& next()
     {
         m_spare = std::exchange(m_current, m_tasks.take());
         if (!m_current.empty()) readNext();
         return m_current;
     }
+    const ScanLayout& layout() const { return m_reading.layout(); }
 
 private:
     void readNext()
     {
-        m_tasks.add([this, spare = std::move(m_spare)]() mutable { return m_reading.next(std::move(spare)); });
+        m_tasks.add([this, spare = std::move(m_spare)]() mutable { return fill(m_reading, std::move(spare)); });
     }
     RecordReading m_reading;
-    Batch m_current, m_spare;
-    OrderedTasks<Batch> m_tasks{1}; // last, so that a task still reading ends before the rest goes
+    Records m_current, m_spare;
+    OrderedTasks<Records> m_tasks{1}; // last, so that a task still reading ends before the rest goes
 };
 
 } // namespace
-
-// While the first connection holds its read transaction no one can commit to a file in rollback-journal
-// mode, so a second connection that begins reading then sees the very same file. In WAL mode it would
-// not; there, and wherever the second cannot read at once, every scan reads on the first alone.
-struct FamilyFileReader::ListsConnection {
-    static std::unique_ptr<ListsConnection> open(Database& first, const QString& path)
-    {
-        try {
-            SQLite::Statement mode(first.sql(), "PRAGMA journal_mode");
-            if (!mode.executeStep() || mode.getColumn(0).getString() == "wal") return nullptr;
-            auto second = std::make_unique<ListsConnection>();
-            second->db = Database::OpenDatabase(path, Database::Threads::OneAtATime);
-            second->read = std::make_unique<Transaction>(*second->db, Transaction::Kind::Read);
-            second->db->sql().exec("SELECT count(*) FROM sqlite_schema");
-            return second;
-        } catch (const std::exception&) {
-            return nullptr;
-        }
-    }
-    std::unique_ptr<Database> db;
-    std::unique_ptr<Transaction> read;
-    std::mutex connection;
-};
 
 FamilyFileReader::FamilyFileReader(const QString& path)
     : m_db(Database::OpenDatabase(path, Database::Threads::OneAtATime))
@@ -234,44 +298,20 @@ FamilyFileReader::FamilyFileReader(const QString& path)
     m_read = std::make_unique<Transaction>(*m_db, Transaction::Kind::Read);
     m_rs = m_db->OpenRecordset();
     m_kept = HasKeptTable(*m_db);
-    if (QThread::idealThreadCount() > 1) m_listsConnection = ListsConnection::open(*m_db, path);
 }
 
 FamilyFileReader::~FamilyFileReader() = default;
 
 // The kept rows, in the order of their records, are read beside the records in one pass, by a chain of
-// tasks that holds the connection while it reads a row; the children and the brothers and sisters,
-// where there is a second connection, by another chain beside it.
+// tasks that holds the connection while it reads a row.
 void FamilyFileReader::scan(const std::function<void(const IndividualRecord&)>& each, RecordParts parts) const
 {
-    const bool beside = m_listsConnection && parts.testFlag(RecordPart::ChildrenAndSiblings) &&
-                        parts != RecordPart::ChildrenAndSiblings;
-    const RecordParts first = beside ? parts & ~RecordParts(RecordPart::ChildrenAndSiblings) : parts;
-    ReadAhead reading(*m_db, m_connection, *m_rs, first, m_kept);
-    std::optional<ReadAhead> lists;
-    if (beside)
-        lists.emplace(*m_listsConnection->db, m_listsConnection->connection, *m_rs,
-                      RecordPart::ChildrenAndSiblings, false);
+    ReadAhead<Batch> reading(*m_db, m_connection, *m_rs, parts, m_kept);
     for (;;) {
-        Batch& batch = reading.next();
-        if (!lists) {
-            if (batch.empty()) return;
-            for (const IndividualRecord& r : batch)
-                each(r);
-            continue;
-        }
-        Batch& listed = lists->next();
-        if (listed.size() != batch.size()) throw StorageError(SQLITE_CORRUPT, Malformed);
+        const Batch& batch = reading.next();
         if (batch.empty()) return;
-        // The lists read on the other connection are swapped into each record only while it is handed
-        // on, then swapped back: each batch goes back whole to the reading that made it.
-        for (size_t i = 0; i < batch.size(); ++i) {
-            batch[i].children.swap(listed[i].children);
-            batch[i].siblings.swap(listed[i].siblings);
-            each(batch[i]);
-            batch[i].children.swap(listed[i].children);
-            batch[i].siblings.swap(listed[i].siblings);
-        }
+        for (const IndividualRecord& r : batch)
+            each(r);
     }
 }
 
@@ -291,4 +331,122 @@ std::function<std::optional<KeptRecord>()> FamilyFileReader::keptRows() const
         const std::lock_guard step(*mutex);
         return storage([&] { return rows->executeStep() ? std::optional(keptOf(*rows, 0)) : std::nullopt; });
     };
+}
+
+void FamilyFileReader::scanLinks(const std::function<void(const RecordLinks&)>& each) const
+{
+    ReadAhead<LinksBatch> reading(*m_db, m_connection, *m_rs, EveryPart & ~RecordParts(RecordPart::Events), m_kept);
+    const ScanLayout& layout = reading.layout();
+    const std::size_t fields = layout.positions.size();
+    RecordLinks links; // its lists keep their room from record to record
+    std::vector<QByteArrayView> spouses;
+    for (;;) {
+        const LinksBatch& batch = reading.next();
+        if (batch.empty()) return;
+        for (std::size_t r = 0; r < batch.kept.size(); ++r) {
+            const auto field = [&](int k) { return batch.field(r, fields, k); };
+            // A relation's slots by the reading rule: up to the first Null one.
+            const auto relation = [&](std::vector<QByteArrayView>& entries, int first, SlotRange range) {
+                entries.clear();
+                for (int k = first; k < first + range.capacity(); ++k) {
+                    const auto entry = field(k);
+                    if (!entry) break;
+                    entries.push_back(*entry);
+                }
+            };
+            links.name = field(layout.name).value_or(QByteArrayView());
+            links.sex = field(layout.sex);
+            links.father = field(layout.parents);
+            links.mother = field(layout.parents + 1);
+            relation(spouses, layout.spouses, SpouseSlots);
+            links.spouses.clear();
+            const int periods = layout.spouses + SpouseSlots.capacity();
+            for (int i = 0; i < static_cast<int>(spouses.size()); ++i)
+                links.spouses.push_back({spouses[static_cast<std::size_t>(i)], field(periods + 2 * i),
+                                         field(periods + 2 * i + 1)});
+            relation(links.children, layout.lists, ChildSlots);
+            relation(links.siblings, layout.lists + ChildSlots.capacity(), SiblingSlots);
+            links.kept = batch.kept[r];
+            each(links);
+        }
+    }
+}
+
+void LinksOf(const IndividualRecord& record, std::vector<QByteArray>& texts, RecordLinks& links)
+{
+    texts.clear();
+    texts.reserve(4 + 3 * record.spouses.size() + static_cast<std::size_t>(record.children.size() + record.siblings.size()));
+    const auto bytes = [&](const QString& text) { return QByteArrayView(texts.emplace_back(text.toUtf8())); };
+    const auto field = [&](const FieldValue& value) {
+        return value ? std::optional(bytes(*value)) : std::nullopt;
+    };
+    links.name = bytes(record.name);
+    links.sex = field(record.sex);
+    links.father = field(record.father);
+    links.mother = field(record.mother);
+    links.spouses.clear();
+    for (const IndividualRecord::Spouse& s : record.spouses)
+        links.spouses.push_back({bytes(s.name), field(s.start), field(s.end)});
+    links.children.clear();
+    for (const QString& name : record.children)
+        links.children.push_back(bytes(name));
+    links.siblings.clear();
+    for (const QString& name : record.siblings)
+        links.siblings.push_back(bytes(name));
+    links.kept = record.kept;
+}
+
+void FamilyFileReader::scanFields(const std::function<void(const RecordFields&)>& each) const
+{
+    ReadAhead<LinksBatch> reading(*m_db, m_connection, *m_rs, RecordPart::Sex | RecordPart::Events | RecordPart::Kept,
+                                  m_kept);
+    const ScanLayout& layout = reading.layout();
+    const std::size_t fields = layout.positions.size();
+    RecordFields record;
+    for (;;) {
+        const LinksBatch& batch = reading.next();
+        if (batch.empty()) return;
+        for (std::size_t r = 0; r < batch.kept.size(); ++r) {
+            record.sex = batch.field(r, fields, layout.sex);
+            std::optional<QByteArrayView>* events[] = {&record.birthDay, &record.bornPlace, &record.deathDay,
+                                                       &record.deadPlace, &record.remark};
+            for (int k = 0; k < static_cast<int>(std::size(events)); ++k)
+                *events[k] = batch.field(r, fields, layout.events + k);
+            record.kept = batch.kept[r];
+            each(record);
+        }
+    }
+}
+
+namespace
+{
+
+// A record's own fields in its two forms.
+constexpr std::pair<FieldValue IndividualRecord::*, std::optional<QByteArrayView> RecordFields::*> OwnFields[] = {
+    {&IndividualRecord::sex, &RecordFields::sex},           {&IndividualRecord::birthDay, &RecordFields::birthDay},
+    {&IndividualRecord::bornPlace, &RecordFields::bornPlace}, {&IndividualRecord::deathDay, &RecordFields::deathDay},
+    {&IndividualRecord::deadPlace, &RecordFields::deadPlace}, {&IndividualRecord::remark, &RecordFields::remark}};
+
+} // namespace
+
+void FieldsOf(const IndividualRecord& record, std::vector<QByteArray>& texts, RecordFields& fields)
+{
+    texts.clear();
+    texts.reserve(std::size(OwnFields));
+    for (const auto& [value, text] : OwnFields) {
+        const FieldValue& v = record.*value;
+        fields.*text = v ? std::optional(QByteArrayView(texts.emplace_back(v->toUtf8()))) : std::nullopt;
+    }
+    fields.kept = record.kept;
+}
+
+IndividualRecord RecordOf(const RecordFields& fields)
+{
+    IndividualRecord r;
+    for (const auto& [value, text] : OwnFields) {
+        const std::optional<QByteArrayView>& t = fields.*text;
+        r.*value = t ? FieldValue(QString::fromUtf8(*t)) : std::nullopt;
+    }
+    r.kept.assign(fields.kept.begin(), fields.kept.end());
+    return r;
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <vector>
 
 // One GEDCOM record as an import read it, kept for the export to write back what the columns of a
@@ -43,6 +44,34 @@ struct IndividualRecord {
 
 bool operator==(const IndividualRecord::Spouse& a, const IndividualRecord::Spouse& b);
 
+// A record's name and links in UTF-8, as QString::toUtf8 gives the text of each field, pointing into
+// what was read and valid only while it is given: work that only compares and keeps them (the first pass
+// of an export) makes no string of them.
+struct RecordLinks {
+    struct Spouse {
+        QByteArrayView name;
+        std::optional<QByteArrayView> start, end;
+    };
+    QByteArrayView name;
+    std::optional<QByteArrayView> sex, father, mother;
+    std::vector<Spouse> spouses;
+    std::vector<QByteArrayView> children, siblings;
+    std::span<const KeptRecord> kept;
+};
+
+// The links of a record held as strings, their bytes in the texts given.
+void LinksOf(const IndividualRecord& record, std::vector<QByteArray>& texts, RecordLinks& links);
+
+// A record's own fields in UTF-8 (sex, birth, death, remark) with what is kept with it, the same way.
+struct RecordFields {
+    std::optional<QByteArrayView> sex, birthDay, bornPlace, deathDay, deadPlace, remark;
+    std::span<const KeptRecord> kept;
+};
+
+void FieldsOf(const IndividualRecord& record, std::vector<QByteArray>& texts, RecordFields& fields);
+// The record those fields are of, without its name and links.
+IndividualRecord RecordOf(const RecordFields& fields);
+
 // The parts of a record that a scan reads; what it does not read stays empty (Null, no entries). Work
 // that needs only some of them reads far less of the file.
 enum class RecordPart {
@@ -74,18 +103,18 @@ public:
     void scan(const std::function<void(const IndividualRecord&)>& each, RecordParts parts = EveryPart) const;
     // Every kept record in order, one by one, then nothing; each call starts a pass of its own.
     std::function<std::optional<KeptRecord>()> keptRows() const;
+    // Each record's name and links with what is kept with it, read as scan reads them.
+    void scanLinks(const std::function<void(const RecordLinks&)>& each) const;
+    // Each record's own fields with what is kept with it, read as scan reads them.
+    void scanFields(const std::function<void(const RecordFields&)>& each) const;
 
 private:
-    struct ListsConnection;
     std::unique_ptr<Database> m_db;
     std::unique_ptr<Transaction> m_read;
     std::unique_ptr<Recordset> m_rs;
     bool m_kept = false;
     // Held by the thread that uses the connection: a scan reads beside the work on the records.
     mutable std::mutex m_connection;
-    // A second connection on the same snapshot, which reads the children and siblings of a scan beside
-    // the rest of the record; none where that cannot be had.
-    std::unique_ptr<ListsConnection> m_listsConnection;
 };
 
 // The refusal to import into a family file that already holds individuals.
@@ -97,9 +126,9 @@ public:
 
 // Writes records one by one into a family file that holds no individuals, all in one transaction that
 // commit() ends: either every record arrives or none does. It holds the file's one-writer lock from the
-// start; a file with individuals is refused unchanged at once with FamilyNotEmpty. The rows are written
-// on a thread of its own where there is a second processor, in the order given, while the caller goes on; a failure there comes out of a
-// later add or addKept, or out of commit(), which then commits nothing. Throws EngineError.
+// start; a file with individuals is refused unchanged at once with FamilyNotEmpty. Each row is written as
+// it is given; a failure comes out of that add or addKept, and the writer then commits nothing. Throws
+// EngineError.
 class FamilyFileWriter
 {
 public:

@@ -16,7 +16,12 @@
 namespace
 {
 
-const QString NothingImported = QStringLiteral("; nothing was imported");
+// The cause, and that nothing was imported: a cause that is a sentence of its own gets one more.
+QString nothingImported(const QString& cause)
+{
+    return cause.endsWith(QLatin1Char('.')) ? cause + QStringLiteral(" Nothing was imported.")
+                                            : cause + QStringLiteral("; nothing was imported");
+}
 
 bool sameFile(const QString& a, const QString& b)
 {
@@ -74,9 +79,7 @@ GedcomOutcome ExportFamilyFile(const QString& family, const QString& out, const 
     try {
         const FamilyFileReader reader(family);
         if (!file.open(QIODevice::WriteOnly)) return failed(out, file.errorString());
-        report = ExportGedcom([&](RecordParts parts, const auto& each) { reader.scan(each, parts); },
-                              [&] { return reader.keptRows(); }, file, progress, today, std::move(report),
-                              asked);
+        report = ExportGedcom(reader, file, progress, today, std::move(report), asked);
     } catch (const EngineError& e) {
         return failed(family, e.description());
     } catch (const WorkCancelled&) {
@@ -98,7 +101,8 @@ GedcomOutcome ExportFamilyFile(const QString& family, const QString& out, const 
     }
     return done(
         *rest, [&] { return report.exportText(family, out); },
-        QStringLiteral("Exported %1 individuals.").arg(report.individuals), report.individuals);
+        QStringLiteral("Exported %1.").arg(CountOf(report.individuals, "individual", "individuals")),
+        report.individuals);
 }
 
 GedcomImport::GedcomImport(QString in, QString family)
@@ -127,13 +131,13 @@ bool GedcomImport::failed(const std::function<void()>& work)
         work();
         return false;
     } catch (const GedcomError& e) {
-        return fail(m_in, QString::fromUtf8(e.what()) + NothingImported);
+        return fail(m_in, nothingImported(QString::fromUtf8(e.what())));
     } catch (const EngineError& e) {
-        return fail(m_family, e.description() + NothingImported);
+        return fail(m_family, nothingImported(e.description()));
     } catch (const std::bad_alloc&) {
-        return fail(m_in, QStringLiteral("there is not enough memory to read it") + NothingImported);
+        return fail(m_in, nothingImported(QStringLiteral("there is not enough memory to read it")));
     } catch (const WorkCancelled&) {
-        fail(m_in, QStringLiteral("the import was cancelled") + NothingImported);
+        fail(m_in, nothingImported(QStringLiteral("the import was cancelled")));
         m_outcome.status = GedcomOutcome::Status::Cancelled;
         return true;
     }
@@ -155,8 +159,7 @@ bool GedcomImport::prepare(const MakeWriter& makeWriter)
         // The import reads its file twice; what is no GEDCOM is still told so.
         if (failed([&] { GedcomReader(m_file).next(); })) return false;
         m_outcome = failure(GedcomOutcome::Status::Failed, m_in,
-                            QStringLiteral("the import reads a GEDCOM file twice, so it must be a file on disk") +
-                                NothingImported);
+                            nothingImported(QStringLiteral("the import reads a GEDCOM file twice, so it must be a file on disk")));
         return false;
     }
     // The family file is locked and checked first, so a refusal comes before any reading.
@@ -176,7 +179,7 @@ bool GedcomImport::prepareGedzip(const MakeWriter& makeWriter)
     } catch (const GedzipError& e) {
         m_writer.reset();
         m_rest->remove();
-        m_outcome = failure(GedcomOutcome::Status::Failed, e.file(), e.message() + NothingImported);
+        m_outcome = failure(GedcomOutcome::Status::Failed, e.file(), nothingImported(e.message()));
         return false;
     }
     m_media = MediaFolder(m_family);
@@ -204,6 +207,8 @@ GedcomOutcome GedcomImport::run(Progress* progress)
             return m_report.importText(m_in, m_family) +
                    (m_media.isEmpty() ? QString() : QStringLiteral("The media files of the archive are in %1.\n").arg(m_media));
         },
-        QStringLiteral("Imported %1 individuals and %2 families.").arg(m_report.individuals).arg(m_report.families),
+        QStringLiteral("Imported %1 and %2.")
+            .arg(CountOf(m_report.individuals, "individual", "individuals"),
+                 CountOf(m_report.families, "family", "families")),
         m_report.individuals);
 }

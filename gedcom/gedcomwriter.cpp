@@ -2,6 +2,7 @@
 
 #include "gedcom7.h"
 #include "tags.h"
+#include "utf8.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -61,33 +62,16 @@ template <class Bytes> char* copyBytes(char* out, Bytes bytes)
     return std::copy(bytes.data(), bytes.data() + bytes.size(), out);
 }
 
-// Whether the bytes are UTF-8 that QString::fromUtf8 reads into characters that give the same bytes back,
-// none of them a control, a C1 control, a byte-order mark or a non-character, and without @: a value that
-// each version writes as it stands when it fits the line.
+// Bytes that each version writes as they stand when they fit the line: plain UTF-8 without a control,
+// a C1 control or an @.
 bool writtenAsIs(QByteArrayView utf8)
 {
-    const auto* s = reinterpret_cast<const uchar*>(utf8.data());
-    const qsizetype n = utf8.size();
-    for (qsizetype i = 0; i < n;) {
-        const uchar c = s[i];
-        if (c < 0x80) {
-            if (c < 0x20 || c == 0x7F || c == '@') return false;
-            ++i;
-            continue;
-        }
-        const int length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-        if (length == 0 || i + length > n) return false;
-        char32_t code = c & (0x7F >> length);
-        for (int k = 1; k < length; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80) return false;
-            code = (code << 6) | (s[i + k] & 0x3F);
-        }
-        if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
-            (code >= 0xD800 && code <= 0xDFFF) || code <= 0x9F || code == 0xFEFF || code == 0xFFFE || code == 0xFFFF)
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<uchar>(utf8[i]);
+        if (c < 0x20 || c == 0x7F || c == '@' || (c == 0xC2 && i + 1 < utf8.size() && static_cast<uchar>(utf8[i + 1]) < 0xA0))
             return false;
-        i += length;
     }
-    return true;
+    return IsPlainUtf8(utf8);
 }
 
 } // namespace

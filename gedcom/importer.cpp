@@ -1,5 +1,7 @@
 #include "importing.h"
 
+#include "gedcom7date.h"
+
 // The import's two readings of the file: the first keeps what links need, the second builds each record
 // and hands it on with what is kept of the families and the file's other records.
 namespace importing
@@ -85,14 +87,12 @@ QString Importer::define(const GedcomRecord& r, Kind kind, int index)
     QString xref = head.xref;
     {
         const int first = lineOf(m_ids[m_ids.number(xref)]);
-        xref = QStringLiteral("%1-%2").arg(head.xref).arg(head.line);
+        xref = QStringLiteral("%1-%2").arg(head.xref, QString::number(head.line));
         for (int n = 2; m_ids.defined(xref); ++n)
-            xref = QStringLiteral("%1-%2-%3").arg(head.xref).arg(head.line).arg(n);
+            xref = QStringLiteral("%1-%2-%3").arg(head.xref, QString::number(head.line), QString::number(n));
         readPast(Fault::DuplicateId, head.line,
                  QStringLiteral("@%1@ is already the id of line %2; this %3 record is kept as @%4@")
-                     .arg(head.xref)
-                     .arg(first)
-                     .arg(head.tag, xref));
+                     .arg(head.xref, QString::number(first), head.tag, xref));
     }
     m_ids[m_ids.number(xref)] = IdTable::Target::of(kind, index, head.line);
     return xref;
@@ -120,6 +120,11 @@ Event Importer::event(const GedcomRecord& r, int i, const QString& path, bool wi
         const GedcomLine& l = r.at(c);
         if (IsTag<Tag::Date>(l.tag) && !dated) {
             e.date = Simplified(l.value);
+            // A 7.0 export keeps the text a date was made of as its phrase: the remark shows that text again.
+            for (const int below : r.children(c)) {
+                const Phrased made{e.date, Simplified(r.at(below).value)};
+                if (IsTag(r.at(below).tag, "PHRASE") && Date551(made) == made.phrase) e.date = made.phrase;
+            }
             e.line = l.line;
             dated = !e.date.isEmpty();
         } else if (withPlace && IsTag<Tag::Plac>(l.tag) && !e.place) {

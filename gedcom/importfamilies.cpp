@@ -36,6 +36,20 @@ int Importer::addFamilyEvent(const Event& e)
     return static_cast<int>(m_events.size()) - 1;
 }
 
+// 7.0 has one HUSB and one WIFE: a 7.0 export writes the second partner of one role in the other
+// role, with the role it was below it. So the partners are Father and Mother in their order again.
+Link::Tag partnerRole(const GedcomRecord& r, int c)
+{
+    Link::Tag role = TagOf(r.at(c).tag) == Tag::Husb ? Link::Husb : Link::Wife;
+    for (const int below : r.children(c)) {
+        if (!IsTag(r.at(below).tag, "_TAG551")) continue;
+        const Tag was = TagOf(r.at(below).value);
+        if (was == Tag::Husb) role = Link::Husb;
+        if (was == Tag::Wife) role = Link::Wife;
+    }
+    return role;
+}
+
 void Importer::readFamily(const GedcomRecord& r, int fi)
 {
     static const QString path = TagText(Tag::Fam) + QLatin1Char('.');
@@ -43,12 +57,10 @@ void Importer::readFamily(const GedcomRecord& r, int fi)
     for (const int c : r.children(0)) {
         const Tag tag = TagOf(r.at(c).tag);
         if (KeptAt(tag, InFamily) == Kept::WithLines && !isLeaf(r, c)) f.keep = true;
-        // A child 7.0 knows of but cannot name, kept in its place among the others.
-        if (tag == Tag::Chil && r.at(c).pointer && r.at(c).value == QLatin1String("VOID")) f.keep = true;
-        if (tag == Tag::Husb) {
-            addLink(r, c, Link::Husb, fi);
-        } else if (tag == Tag::Wife) {
-            addLink(r, c, Link::Wife, fi);
+        // A child or partner 7.0 knows of but cannot name, kept in its place.
+        if (isMember(tag) && r.at(c).pointer && r.at(c).value == QLatin1String("VOID")) f.keep = true;
+        if (tag == Tag::Husb || tag == Tag::Wife) {
+            addLink(r, c, partnerRole(r, c), fi);
         } else if (tag == Tag::Chil) {
             addLink(r, c, Link::Chil, fi);
         } else if (tag == Tag::Marr && f.marriage == NoOne) {
@@ -66,11 +78,22 @@ void Importer::readFamily(const GedcomRecord& r, int fi)
     }
 }
 
+// The places of the edges grouped by owner, each owner's in the order of the edges: a counting sort.
+template <typename Edges, typename Owner>
+ListsByOwner placesByOwner(int owners, const Edges& edges, const Owner& ownerOf)
+{
+    return ListsOf(owners, [&](const auto& add) {
+        int k = 0;
+        for (const auto& e : edges)
+            add(ownerOf(e), k++);
+    });
+}
 
 // Each pointer to a record of its kind becomes a link; the others are reported and dropped.
 void Importer::resolveLinks()
 {
     std::vector<int> chilCount(m_families.size(), 0);
+    std::vector<bool> twoOfOneTag(m_families.size(), false);
     // Each link is let go once read, so that the links and the edges made of them are not all held at
     // once.
     for (; !m_links.empty(); m_links.pop_front()) {
@@ -89,9 +112,8 @@ void Importer::resolveLinks()
         if (t.kind != wanted) {
             readPast(Fault::WrongKind, link.line,
                      QStringLiteral("%1 @%2@ is the record of line %3, not a %4 record")
-                         .arg(tag, m_ids.text(link.target))
-                         .arg(lineOf(t))
-                         .arg(TagText(toPerson ? Tag::Indi : Tag::Fam)));
+                         .arg(tag, m_ids.text(link.target), QString::number(lineOf(t)),
+                              TagText(toPerson ? Tag::Indi : Tag::Fam)));
             continue;
         }
         if (link.detailed && !toPerson) m_families[static_cast<size_t>(t.index)].keep = true;
@@ -115,6 +137,7 @@ void Importer::resolveLinks()
                 if (linkTag == Link::Wife) std::swap(partner, other);
                 f.wife = t.index;
                 f.keep = true;
+                twoOfOneTag[static_cast<size_t>(link.from)] = true;
                 m_report.notCarried.push_back(
                     {link.line, QStringLiteral("the family of line %1 has two %2 partners; its children get the "
                                                "first as Father and the second as Mother")
@@ -133,6 +156,20 @@ void Importer::resolveLinks()
     }
     m_links = {};
     m_ids = {};
+    // A HUSB and a WIFE of one sex are Father and Mother as the tags say; the user is told, as for two
+    // partners of one tag.
+    for (size_t fi = 0; fi < m_families.size(); ++fi) {
+        const FamilyRecord& f = m_families[fi];
+        if (twoOfOneTag[fi] || f.husband == NoOne || f.wife == NoOne) continue;
+        const char sex = m_people[static_cast<size_t>(f.husband)].sex;
+        if (sex == 0 || sex != m_people[static_cast<size_t>(f.wife)].sex) continue;
+        m_report.notCarried.push_back(
+            {f.line,
+             QStringLiteral("the family of line %1 has a HUSB and a WIFE who are both %2; its children "
+                            "get the HUSB as Father and the WIFE as Mother")
+                 .arg(f.line)
+                 .arg(sex == 'F' ? QStringLiteral("women") : QStringLiteral("men"))});
+    }
 }
 
 // Back-links that one side forgot still join the person to the family; each join counts once however
@@ -145,74 +182,93 @@ void Importer::joinFamilies()
             if (partner != NoOne) m_partnerEdges.push_back({partner, fi, BackLink + fi});
         }
     }
-    // One edge for each family and child, each order from the link that came first.
-    std::sort(m_childEdges.begin(), m_childEdges.end(), [](const ChildEdge& a, const ChildEdge& b) {
-        return std::tie(a.family, a.person) < std::tie(b.family, b.person);
-    });
-    std::deque<ChildEdge> children = std::move(m_childEdges);
-    size_t unique = 0;
-    for (const ChildEdge& e : children) {
-        if (unique > 0 && children[unique - 1].family == e.family && children[unique - 1].person == e.person) {
-            ChildEdge& first = children[unique - 1];
-            first.familySeq = std::min(first.familySeq, e.familySeq);
-            first.personSeq = std::min(first.personSeq, e.personSeq);
-        } else {
-            children[unique++] = e;
+    // One edge for each family and child, each order from the link that came first. The edges are
+    // grouped by owner in one linear pass and only each owner's few are sorted: a sort of them all would
+    // compare each edge many times.
+    std::deque<ChildEdge> children;
+    {
+        const ListsByOwner byFamily = placesByOwner(static_cast<int>(m_families.size()), m_childEdges,
+                                                    [](const ChildEdge& e) { return e.family; });
+        std::vector<ChildEdge> group;
+        for (int fi = 0; fi < static_cast<int>(m_families.size()); ++fi) {
+            group.clear();
+            for (const int* k = byFamily.begin(fi); k != byFamily.end(fi); ++k)
+                group.push_back(m_childEdges[static_cast<size_t>(*k)]);
+            std::sort(group.begin(), group.end(),
+                      [](const ChildEdge& a, const ChildEdge& b) { return a.person < b.person; });
+            size_t unique = 0;
+            for (const ChildEdge& e : group) {
+                if (unique > 0 && group[unique - 1].person == e.person) {
+                    ChildEdge& first = group[unique - 1];
+                    first.familySeq = std::min(first.familySeq, e.familySeq);
+                    first.personSeq = std::min(first.personSeq, e.personSeq);
+                } else {
+                    group[unique++] = e;
+                }
+            }
+            group.resize(unique);
+            std::sort(group.begin(), group.end(),
+                      [](const ChildEdge& a, const ChildEdge& b) { return a.familySeq < b.familySeq; });
+            children.insert(children.end(), group.begin(), group.end());
         }
     }
-    children.resize(unique);
-    std::stable_sort(children.begin(), children.end(), [](const ChildEdge& a, const ChildEdge& b) {
-        return std::tie(a.family, a.familySeq) < std::tie(b.family, b.familySeq);
-    });
+    m_childEdges = {};
     m_children = ListsOf(static_cast<int>(m_families.size()), [&](const auto& add) {
         for (const ChildEdge& e : children)
             add(e.family, e.person);
     });
-    std::stable_sort(children.begin(), children.end(), [](const ChildEdge& a, const ChildEdge& b) {
-        return std::tie(a.person, a.personSeq) < std::tie(b.person, b.personSeq);
-    });
-    m_famc = ListsOf(static_cast<int>(m_people.size()), [&](const auto& add) {
-        for (const ChildEdge& e : children)
-            add(e.person, e.family);
-    });
+    m_famc = placesByOwner(static_cast<int>(m_people.size()), children,
+                           [](const ChildEdge& e) { return e.person; });
+    for (int p = 0; p < static_cast<int>(m_people.size()); ++p) {
+        int* const first = m_famc.items.data() + m_famc.start[static_cast<size_t>(p)];
+        int* const last = m_famc.items.data() + m_famc.start[static_cast<size_t>(p) + 1];
+        std::sort(first, last, [&](int a, int b) {
+            return children[static_cast<size_t>(a)].personSeq < children[static_cast<size_t>(b)].personSeq;
+        });
+        std::transform(first, last, first, [&](int k) { return children[static_cast<size_t>(k)].family; });
+    }
     children = {};
 
-    std::sort(m_partnerEdges.begin(), m_partnerEdges.end(), [](const PartnerEdge& a, const PartnerEdge& b) {
-        return std::tie(a.person, a.family, a.seq) < std::tie(b.person, b.family, b.seq);
-    });
-    m_partnerEdges.erase(std::unique(m_partnerEdges.begin(), m_partnerEdges.end(),
-                                     [](const PartnerEdge& a, const PartnerEdge& b) {
-                                         return a.person == b.person && a.family == b.family;
-                                     }),
-                         m_partnerEdges.end());
-    std::stable_sort(m_partnerEdges.begin(), m_partnerEdges.end(),
-                     [](const PartnerEdge& a, const PartnerEdge& b) {
-                         return std::tie(a.person, a.seq) < std::tie(b.person, b.seq);
-                     });
-    // A person whose FAMS the family does not name takes a free place in it, else the link is dropped.
-    std::deque<PartnerEdge> kept;
-    for (const PartnerEdge& e : m_partnerEdges) {
-        FamilyRecord& f = m_families[static_cast<size_t>(e.family)];
-        const Person& p = m_people[static_cast<size_t>(e.person)];
-        if (f.husband != e.person && f.wife != e.person) {
-            if (f.wife == NoOne && (p.sex == 'F' || f.husband != NoOne)) {
-                f.wife = e.person;
-            } else if (f.husband == NoOne) {
-                f.husband = e.person;
-            } else {
-                readPast(Fault::CrowdedFamily, p.line,
-                         QStringLiteral("FAMS of %1 points to a family that has two other partners")
-                             .arg(name(e.person)));
-                continue;
+    // Each person's joins to a family, once each, in the order of the link that came first. A person whose
+    // FAMS the family does not name takes a free place in it, else the link is dropped.
+    const ListsByOwner byPerson = placesByOwner(static_cast<int>(m_people.size()), m_partnerEdges,
+                                                [](const PartnerEdge& e) { return e.person; });
+    m_fams.start.assign(1, 0);
+    m_fams.items.clear();
+    std::vector<PartnerEdge> group;
+    for (int pi = 0; pi < static_cast<int>(m_people.size()); ++pi) {
+        group.clear();
+        for (const int* k = byPerson.begin(pi); k != byPerson.end(pi); ++k)
+            group.push_back(m_partnerEdges[static_cast<size_t>(*k)]);
+        std::sort(group.begin(), group.end(), [](const PartnerEdge& a, const PartnerEdge& b) {
+            return std::tie(a.family, a.seq) < std::tie(b.family, b.seq);
+        });
+        group.erase(
+            std::unique(group.begin(), group.end(),
+                        [](const PartnerEdge& a, const PartnerEdge& b) { return a.family == b.family; }),
+            group.end());
+        std::sort(group.begin(), group.end(),
+                  [](const PartnerEdge& a, const PartnerEdge& b) { return a.seq < b.seq; });
+        const Person& p = m_people[static_cast<size_t>(pi)];
+        for (const PartnerEdge& e : group) {
+            FamilyRecord& f = m_families[static_cast<size_t>(e.family)];
+            if (f.husband != pi && f.wife != pi) {
+                if (f.wife == NoOne && (p.sex == 'F' || f.husband != NoOne)) {
+                    f.wife = pi;
+                } else if (f.husband == NoOne) {
+                    f.husband = pi;
+                } else {
+                    readPast(Fault::CrowdedFamily, p.line,
+                             QStringLiteral("FAMS of %1 points to a family that has two other partners")
+                                 .arg(name(pi)));
+                    continue;
+                }
             }
+            m_fams.items.push_back(e.family);
         }
-        kept.push_back(e);
+        m_fams.close();
     }
     m_partnerEdges = {};
-    m_fams = ListsOf(static_cast<int>(m_people.size()), [&](const auto& add) {
-        for (const PartnerEdge& e : kept)
-            add(e.person, e.family);
-    });
     m_siblingsReported.assign(m_families.size(), false);
     markKeptFamilies();
 }

@@ -30,7 +30,7 @@ void items(QStringList& out, const QString& indent, const ReportItems& list, con
 void section(QStringList& out, const QString& title, const ReportItems& list, const ReportFile* rest)
 {
     if (list.empty()) return;
-    out << QStringLiteral("%1 (%2):").arg(title).arg(list.size());
+    out << QStringLiteral("%1 (%2):").arg(title, QString::number(list.size()));
     items(out, QStringLiteral("  "), list, rest);
 }
 
@@ -48,10 +48,16 @@ QString lineList(const ReportLines& lines)
 
 QStringList headline(const char* format, const Report& r, const QString& from, const QString& into)
 {
-    return {QString::fromLatin1(format).arg(r.individuals).arg(r.families).arg(from, into)};
+    return {QString::fromLatin1(format).arg(CountOf(r.individuals, "individual", "individuals"),
+                                            CountOf(r.families, "family", "families"), from, into)};
 }
 
 } // namespace
+
+QString CountOf(long long n, const char* one, const char* many)
+{
+    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+}
 
 ReportFile::ReportFile(QString path) : m_path(std::move(path)) {}
 
@@ -126,7 +132,7 @@ ReportItems& Report::fault(const char* kind)
 QString Report::importText(const QString& from, const QString& into) const
 {
     const ReportFile* rest = m_rest.get();
-    QStringList out = headline("Imported %1 individuals and %2 families from %3 into %4.", *this, from, into);
+    QStringList out = headline("Imported %1 and %2 from %3 into %4.", *this, from, into);
     out << (version.isEmpty() ? QStringLiteral("Read as GEDCOM 5.5.1: the header names no version.")
                               : QStringLiteral("Read as GEDCOM %1: the header names version %2.")
                                     .arg(version.startsWith(QLatin1String("7.")) ? QStringLiteral("7.0")
@@ -142,7 +148,7 @@ QString Report::importText(const QString& from, const QString& into) const
             count += list.size();
         out << QStringLiteral("Faults in the file, read past (%1):").arg(count);
         for (auto it = readPast.cbegin(); it != readPast.cend(); ++it) {
-            out << QStringLiteral("  %1 (%2):").arg(it.key()).arg(it.value().size());
+            out << QStringLiteral("  %1 (%2):").arg(it.key(), QString::number(it.value().size()));
             items(out, QStringLiteral("    "), it.value(), rest);
         }
     }
@@ -153,14 +159,14 @@ QString Report::importText(const QString& from, const QString& into) const
         out << QStringLiteral("Data the columns have no place for, kept beside them for the export (%1):")
                    .arg(count);
         for (auto it = skipped.cbegin(); it != skipped.cend(); ++it)
-            out << QStringLiteral("  %1: %2 (%3)").arg(it.key()).arg(it.value().size()).arg(lineList(it.value()));
+            out << QStringLiteral("  %1: %2 (%3)").arg(it.key(), QString::number(it.value().size()), lineList(it.value()));
     }
     return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
 QString Report::exportText(const QString& from, const QString& into) const
 {
-    QStringList out = headline("Exported %1 individuals and %2 families from %3 to %4.", *this, from, into);
+    QStringList out = headline("Exported %1 and %2 from %3 to %4.", *this, from, into);
     if (privacy) {
         const QString how = *privacy == LivingPrivacy::Surname ? QStringLiteral("were written as \"Living\" with the surname only")
                             : *privacy == LivingPrivacy::Name  ? QStringLiteral("were written with the name only")
@@ -169,11 +175,17 @@ QString Report::exportText(const QString& from, const QString& into) const
                               "nothing else of them was written. No family carries what an import kept of it.")
                    .arg(living)
                    .arg(how);
+        if (keptLeftOut > 0)
+            out << QStringLiteral("%1 kept notes, sources, media or other records were left out, since someone "
+                                  "who may be alive or a family points at them, or no one written in full does.")
+                       .arg(keptLeftOut);
     }
     if (relativesOnly > 0)
-        out << QStringLiteral(
-                   "%1 of the individuals have no record and are known only by name as a relative.")
-                   .arg(relativesOnly);
+        out << (relativesOnly == 1
+                    ? QStringLiteral("1 of the individuals has no record and is known only by name as a relative.")
+                    : QStringLiteral(
+                          "%1 of the individuals have no record and are known only by name as a relative.")
+                          .arg(relativesOnly));
     section(out, QStringLiteral("Not carried as stored"), notCarried, m_rest.get());
     return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }

@@ -11,6 +11,9 @@
 
 class QFile;
 
+// "1 family", "2 families".
+QString CountOf(long long n, const char* one, const char* many);
+
 // What an export or import carried, and every item it could not carry as it stood.
 struct ReportItem {
     int line = 0; // the GEDCOM line on import; 0 on export
@@ -109,6 +112,7 @@ struct Report {
     long long relativesOnly = 0; // export: individuals known only as a relative's name
     std::optional<LivingPrivacy> privacy; // export: how those who may be alive were written, when private
     long long living = 0;                 // export: the records of people who may be alive
+    long long keptLeftOut = 0;            // export: kept notes, sources and others left out with them
     long long families = 0;
     QString version; // import: the GEDCOM version the file's header names
     ReportItems renamed{QStringLiteral("Renamed")};          // import: a second individual of one name

@@ -395,6 +395,41 @@ const CheckCase CheckCases[] = {
       {{0, "Ann Ash"}, {Spouse, "Sam Ash"}, {Start, "1940-01-01"}}},
      {"Kid Hill was born on 01/01/1940, before the parent Tom Hill was born on 01/01/1950",
       "The marriage of Sam Ash and Ann Ash starts on 01/01/1940, before Sam Ash was born on 01/01/1950"}},
+    // A list that holds another form of the name is not added to: it would name one person twice.
+    {"AlikeFormAlreadyListed",
+     {{{0, "Tom Ash"}, {Sex, "Male"}, {Child, "kid ash"}, {Spouse, "ann  ash"}},
+      {{0, "Kid Ash"}, {Father, "Tom Ash"}},
+      {{0, "Ann Ash"}, {Spouse, "Tom Ash"}},
+      {{0, "Bo Ray"}, {Father, "Al Ray"}, {Mother, "Di Ray"}, {Sibling, "cy ray"}},
+      {{0, "Cy Ray"}, {Father, "Al Ray"}, {Mother, "Di Ray"}}},
+     {"Kid Ash names Tom Ash as father; Tom Ash does not list Kid Ash as a child [not mended: Tom Ash's list "
+      "holds another form of the name Kid Ash, and would name one person twice]",
+      "Ann Ash lists Tom Ash as a spouse; Tom Ash does not list Ann Ash [not mended: Tom Ash's list holds "
+      "another form of the name Ann Ash, and would name one person twice]",
+      "Bo Ray and Cy Ray, both children of Al Ray and Di Ray, do not list each other as brothers and sisters "
+      "[not mended: a list of brothers and sisters holds another form of one of these names, and would name "
+      "one person twice]",
+      "ann  ash, named by Tom Ash", "kid ash, named by Tom Ash", "Al Ray, named by Bo Ray, Cy Ray",
+      "Di Ray, named by Bo Ray, Cy Ray", "cy ray, named by Bo Ray",
+      "\"ann  ash\", \"Ann Ash\": the same person [can be mended]",
+      "\"kid ash\", \"Kid Ash\": the same person [can be mended]",
+      "\"cy ray\", \"Cy Ray\": the same person [can be mended]"}},
+    // Percent signs in names are text like any other.
+    {"PercentSignsInNames",
+     {{{0, "Cy %1"}, {Born, "1800-01-01"}},
+      {{0, "Hal %1"}},
+      {{0, "Hal %1"}},
+      {{0, "Al %2 Ray"}, {Father, "Tom %1"}, {Mother, "Eve %2"}},
+      {{0, "Bo %2 Ray"}, {Father, "Tom %1"}, {Mother, "Eve %2"}},
+      {{0, "Di %2 Ray"}, {Father, "Tom %1"}, {Mother, "Eve %2"}},
+      {{0, "Katharina %1 Schmidt"}, {Born, "1950-03-01"}, {Died, "2000-01-01"}},
+      {{0, "Catherina %1 Schmitt"}, {Born, "1951-03-01"}, {Died, "2000-01-01"}}},
+     {"Al %2 Ray, Bo %2 Ray and Di %2 Ray, all children of Tom %1 and Eve %2, do not list each other as brothers "
+      "and sisters (3 pairs) [can be mended]",
+      "Tom %1, named by Al %2 Ray, Bo %2 Ray, Di %2 Ray", "Eve %2, named by Al %2 Ray, Bo %2 Ray, Di %2 Ray",
+      "Hal %1 is the name of 2 records; only the first can be reached by name",
+      "Katharina %1 Schmidt (1950), Catherina %1 Schmitt (1951): perhaps one person",
+      "Cy %1 was born on 01/01/1800, 226 years ago, and has no death date"}},
     {"MarriageAfterDeath",
      {{{0, "Tom Hill"},
        {Born, "1900-01-01"},
@@ -588,6 +623,19 @@ TEST_F(FamilyCheckTest, MendAllWithAReplacementListsEachChildOnce)
     EXPECT_EQ(stored("Tom Ash", Child), "bea ash");
     EXPECT_EQ(stored("Tom Ash", Child + 1), "Bea Ash");
     EXPECT_EQ(joined(fileOracle(file.path())), "");
+}
+
+// Without the replacements, a list holding another form of a name is not given the name beside it.
+TEST_F(FamilyCheckTest, MendAllWithoutReplacementsAddsNoSecondFormOfAName)
+{
+    fillAndOpen({{{0, "Tom Ash"}, {Sex, "Male"}, {Child, "kid ash"}},
+                 {{0, "Kid Ash"}, {Father, "Tom Ash"}},
+                 {{0, "Bo Ray"}, {Father, "Al Ray"}, {Mother, "Di Ray"}, {Sibling, "cy ray"}},
+                 {{0, "Cy Ray"}, {Father, "Al Ray"}, {Mother, "Di Ray"}}});
+    EXPECT_EQ(joined(MendAll(*FamilyDb, Today, false).value().changes), "");
+    EXPECT_EQ(stored("Tom Ash", Child + 1), std::nullopt);
+    EXPECT_EQ(stored("Bo Ray", Sibling + 1), std::nullopt);
+    EXPECT_EQ(stored("Cy Ray", Sibling), std::nullopt);
 }
 
 // A list that is full takes no more names: the line says whose, and Mend all leaves the family as it is.

@@ -1,23 +1,28 @@
 // GEDCOM import and export through the Family menu on a real X server: the files and reports the
 // command gives, the first individual shown, the import undone as one step, and cancel, a file that
-// is no GEDCOM and a full disk each leaving no family file half written.
+// is no GEDCOM and a full disk each leaving no family file half written; a GEDZIP file and its media
+// there and back.
 #include "backup.h"
 #include "entryfixture.h"
 #include "family.h"
 #include "familymenu.h"
 #include "exportdialog.h"
+#include "gedzip.h"
 #include "reportwindow.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -143,6 +148,7 @@ private slots:
     void exportGivesTheCommandsFileAndReport();
     void failedExportLeavesNoFile_data();
     void failedExportLeavesNoFile();
+    void gedzipComesBackWithItsMedia();
 };
 
 void GedcomWindowTest::importIntoTheOpenEmptyFileIsOneStep()
@@ -268,7 +274,7 @@ void GedcomWindowTest::failedImportLeavesNothing()
         QCOMPARE(f.messages.shown.size(), 0);
     } else {
         QCOMPARE(f.messages.shown.size(), 1);
-        QVERIFY2(f.messages.shown[0].text.contains(says), qPrintable(f.messages.shown[0].text));
+        QVERIFY2(f.messages.shown[0].text.contains(says, Qt::CaseInsensitive), qPrintable(f.messages.shown[0].text));
         QVERIFY2(f.messages.shown[0].text.contains(intoOpen || fault == QLatin1String("no GEDCOM")
                                                        ? (fault == QLatin1String("no GEDCOM") ? *f.openFile.answer
                                                                                                : f.file.path())
@@ -354,6 +360,60 @@ void GedcomWindowTest::failedExportLeavesNoFile()
     if (fault != QLatin1String("itself")) QVERIFY(!QFile::exists(out));
     QVERIFY(!QFile::exists(out + QStringLiteral(".report.txt")));
     QCOMPARE(contents(f.file.path()), before);
+}
+
+// A GEDZIP file imported puts its photo beside the family file; exported as GEDZIP, the photo is in the
+// archive again under the name the family file's GEDCOM gives it.
+void GedcomWindowTest::gedzipComesBackWithItsMedia()
+{
+    Fixture f;
+    f.openFamily();
+    f.messages.shown.clear();
+    // The archive, made of a GEDCOM file and a folder beside it.
+    QTemporaryDir source;
+    QVERIFY(QDir(source.path()).mkpath(QStringLiteral("media/photos")));
+    QFile photo(source.filePath(QStringLiteral("media/photos/ann at the well.jpg")));
+    QVERIFY(photo.open(QIODevice::WriteOnly) && photo.write("JPEG bytes") == 10);
+    photo.close();
+    QFile gedcom(source.filePath(QStringLiteral("in.ged")));
+    QVERIFY(gedcom.open(QIODevice::WriteOnly));
+    gedcom.write("0 HEAD\n1 GEDC\n2 VERS 7.0\n0 @O1@ OBJE\n1 FILE media/photos/ann%20at%20the%20well.jpg\n"
+                 "2 FORM image/jpeg\n0 @I1@ INDI\n1 NAME Ann /Berg/\n1 OBJE @O1@\n0 TRLR\n");
+    gedcom.close();
+    const QString archive = source.filePath(QStringLiteral("in.gdz"));
+    PackGedzip(gedcom.fileName(), source.filePath(QStringLiteral("media")), archive);
+
+    f.openFile.answer = archive;
+    item(f, "mnuImportGedcom")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(reportWindow(), GenerousWait);
+    QVERIFY2(reportWindow()->tReport->toPlainText().contains(MediaFolder(f.file.path())),
+             qPrintable(reportWindow()->tReport->toPlainText()));
+    reportWindow()->close();
+    QVERIFY2(f.messages.shown.isEmpty(), qPrintable(f.messages.shown.value(0).text));
+    QCOMPARE(f.w().tName->text(), QStringLiteral("Ann Berg"));
+    const QString beside = MediaFolder(f.file.path()) + QStringLiteral("/photos/ann at the well.jpg");
+    QCOMPARE(QFileInfo(MediaFolder(f.file.path())).dir(), QFileInfo(f.file.path()).dir());
+    QCOMPARE(contents(beside), QByteArray("JPEG bytes"));
+
+    const QString out = f.file.folder() + QStringLiteral("/out.gdz");
+    f.saveFile.answer = out;
+    {
+        const ExportChoices choices(GedcomVersion::V70, LivingPrivacy::Include);
+        item(f, "mnuExportGedcom")->trigger();
+        QVERIFY(choices.modal.ran());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(reportWindow(), GenerousWait);
+    reportWindow()->close();
+    QVERIFY2(f.messages.shown.isEmpty(), qPrintable(f.messages.shown.value(0).text));
+    // What the archive holds, unpacked into a folder of its own.
+    QTemporaryDir unpacked;
+    const QString folder = unpacked.filePath(QStringLiteral("back"));
+    UnpackGedzip(out, folder, unpacked.filePath(QStringLiteral("back.ged")));
+    QCOMPARE(QDir(folder + QStringLiteral("/photos")).entryList(QDir::Files), QStringList{QStringLiteral("ann at the well.jpg")});
+    QCOMPARE(contents(folder + QStringLiteral("/photos/ann at the well.jpg")), QByteArray("JPEG bytes"));
+    const QByteArray back = contents(unpacked.filePath(QStringLiteral("back.ged")));
+    QVERIFY2(back.contains("1 FILE back/photos/ann%20at%20the%20well.jpg\r\n"), back.constData());
+    QVERIFY2(back.contains("2 VERS 7.0\r\n"), back.constData());
 }
 
 QTEST_MAIN(GedcomWindowTest)

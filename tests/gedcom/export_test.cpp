@@ -333,7 +333,9 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureCase{"samesex.ged",
                     {"1 HUSB @I4@\n1 HUSB @I5@\n", "1 WIFE @I7@\n1 WIFE @I8@\n", "1 HUSB @I1@\n1 WIFE @I2@\n"},
                     {},
-                    {"line 49: the family of line 47 has two HUSB partners; its children get the first as "
+                    {"line 43: the family of line 43 has a HUSB and a WIFE who are both women; its children get "
+                     "the HUSB as Father and the WIFE as Mother",
+                     "line 49: the family of line 47 has two HUSB partners; its children get the first as "
                      "Father and the second as Mother"}},
         // The family without a partner was her first.
         FixtureCase{"order.ged", {"1 NAME Maria /Sand/\n1 SEX F\n1 FAMS @F3@\n1 FAMS @F1@\n1 FAMS @F2@\n"}, {}, {}},
@@ -344,6 +346,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {"@U1@", "Unnamed"},
                     {"Renamed, since a family file tells individuals apart by name (1):\n  line 19: @I2@ has no "
                      "name; named Unnamed"}},
+        // The export's own submitter never takes an id that a kept record holds.
+        FixtureCase{"submitter.ged", {"1 SUBM @U1@\n1 GEDC", "0 @U1@ SUBM\n1 NAME Signe Alm\n"},
+                    {"1 NAME Quendry\n0 @"}, {}},
+        FixtureCase{"submitternote.ged",
+                    {"1 SUBM @U1-1@\n1 GEDC", "0 @U1-1@ SUBM\n1 NAME Quendry\n", "0 @U1@ NOTE Kept by the parish"},
+                    {"0 @U1@ SUBM"},
+                    {}},
         FixtureCase{"seven.ged",
                     {"0 @N1@ NOTE Worked the ferry", "1 REFN 4711\n0 @I1@",
                      "1 _UID 5b4e0a2c", "1 NOTE @N1@\n"},
@@ -362,13 +371,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "0 @O1-M2@ OBJE\n1 FILE ferry book.pdf\n2 FORM pdf\n0 @S1@",
                      "1 REFN 88-12\n1 REFN 17\n1 OBJE @O1@\n1 OBJE @O1-M2@\n0 @I1@"},
                     {"1 NAME Quendry", "_FARM", "Holmg\xC3\xA5rden", "x-holm", "TRAN", "MIME", "CROP",
-                     "The page of the ferry", "0c3d9a3e"},
+                     "The page of the ferry", "0c3d9a3e", "REFN 99"},
                     {"@U1@ SUBM: LANG x-holm names no language of GEDCOM 5.5.1; left out",
                      "@N1@ NOTE: TRAN @hemma var g\xC3\xA5rden has no GEDCOM 5.5.1 form; left out",
                      "@N2@ NOTE: MIME text/html has no GEDCOM 5.5.1 form; left out",
                      "@O1@ OBJE: UID 0c3d9a3e-5a0f-4c1b-8f6e-2a7b9c1d0e11 has no GEDCOM 5.5.1 form; left out",
                      "@F9@ _FARM: the record has no GEDCOM 5.5.1 form; left out",
-                     "@S1@ SOUR: TITL The page of the ferry below OBJE has no GEDCOM 5.5.1 form; left out"}},
+                     "@U1@ SUBM: EXID 99 has no GEDCOM 5.5.1 form; left out"}},
         // ... and of what 7.0 says of individuals and families.
         FixtureCase{"sevenlinks.ged",
                     {"1 REFN 55\n", "2 AGE 0y\n1 DEAT\n2 DATE BEF 1870\n1 NOTE @N3@\n1 OBJE @O1@\n1 FAMS @F1@\n",

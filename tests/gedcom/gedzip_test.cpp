@@ -103,7 +103,7 @@ TEST_P(GedzipRefusalTest, ImportsNothing)
     const CommandRun run = RunGedcomCommand({QStringLiteral("import"), archive, family.path()});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains(QString::fromUtf8(GetParam().said))) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(QStringLiteral("nothing was imported"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("nothing was imported"), Qt::CaseInsensitive)) << run.err.toStdString();
     EXPECT_EQ(family.count(), 0);
     EXPECT_EQ(QDir(family.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     EXPECT_FALSE(QFile::exists(QFileInfo(family.folder()).dir().filePath(QStringLiteral("evil.txt"))));

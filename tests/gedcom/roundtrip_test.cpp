@@ -9,6 +9,7 @@
 #include <QFile>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
+#include <string_view>
 
 namespace
 {
@@ -142,10 +143,13 @@ TEST(GedcomExport, ARecordNamedUnknownIsNoMissingParent)
 }
 
 // Every row of every table of a family file, in rowid order, one a line.
-std::string everyRow(const QString& path)
+std::string everyRow(const QString& path, const char* only = nullptr)
 {
     SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
-    SQLite::Statement tables(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+    SQLite::Statement tables(
+        db, "SELECT name FROM sqlite_master WHERE type = 'table' AND (?1 IS NULL OR name = ?1) "
+            "ORDER BY name");
+    if (only) tables.bind(1, only);
     std::string rows;
     while (tables.executeStep()) {
         const std::string table = tables.getColumn(0).getString();
@@ -190,7 +194,18 @@ bool ranAll(const std::vector<QStringList>& steps)
 // As a user makes it with the command, through family files: import -> export -> import gives a family
 // file equal to the first, and export -> import -> export the same GEDCOM file, for an invented family
 // that holds much a family file has no column for, and for the files of other programs.
-class IdempotentTest : public testing::TestWithParam<const char*>
+struct RoundTripCase {
+    const char* file;
+    const char* version;
+    bool converted; // exported in the other version than the file's, so its kept lines take that form
+};
+
+void PrintTo(const RoundTripCase& c, std::ostream* os)
+{
+    *os << c.file << " as " << c.version;
+}
+
+class IdempotentTest : public testing::TestWithParam<RoundTripCase>
 {
 };
 
@@ -199,11 +214,13 @@ TEST_P(IdempotentTest, ASecondRoundTripChangesNothing)
     const FamilyFile first, second;
     const QString once = first.folder() + QStringLiteral("/once.ged");
     const QString twice = second.folder() + QStringLiteral("/twice.ged");
-    ASSERT_TRUE(ranAll({{"import", SamplePath(QString::fromLatin1(GetParam())), first.path()},
-                        {"export", first.path(), once},
+    const QString version = QString::fromLatin1(GetParam().version);
+    ASSERT_TRUE(ranAll({{"import", SamplePath(QString::fromLatin1(GetParam().file)), first.path()},
+                        {"export", "--gedcom", version, first.path(), once},
                         {"import", once, second.path()},
-                        {"export", second.path(), twice}}));
-    EXPECT_EQ(everyRow(second.path()), everyRow(first.path()));
+                        {"export", "--gedcom", version, second.path(), twice}}));
+    const char* tables = GetParam().converted ? "Individual" : nullptr;
+    EXPECT_EQ(everyRow(second.path(), tables), everyRow(first.path(), tables));
     EXPECT_EQ(withoutExportDate(twice), withoutExportDate(once));
 }
 
@@ -235,13 +252,26 @@ TEST(GedcomRoundTrip, TheHeaderKeepsTheFormOfThePlaces)
     EXPECT_LT(form, text.find("\n0 "));
 }
 
-INSTANTIATE_TEST_SUITE_P(Gedcom, IdempotentTest,
-                         testing::Values("thorncombe.ged", "kept.ged", "names.ged", "basic.ged", "bronte.ged",
-                                         "shakespeare.ged", "bach.ged", "kennedy.ged", "twoparents.ged",
-                                         "samesex.ged", "order.ged", "slots.ged", "header.ged", "notes.ged"),
-                         [](const auto& p) {
-                             return QString::fromLatin1(p.param).section('.', 0, 0).toStdString();
-                         });
+std::vector<RoundTripCase> roundTripCases()
+{
+    std::vector<RoundTripCase> cases;
+    for (const char* version : {"5.5.1", "7.0"}) {
+        for (const char* file :
+             {"thorncombe.ged", "kept.ged", "names.ged", "basic.ged", "bronte.ged", "shakespeare.ged",
+              "bach.ged", "kennedy.ged", "twoparents.ged", "samesex.ged", "order.ged", "slots.ged",
+              "header.ged", "notes.ged", "submitter.ged", "submitternote.ged", "seven.ged"})
+            cases.push_back(
+                {file, version,
+                 (std::string_view(file) == "seven.ged") != (std::string_view(version) == "7.0")});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Gedcom, IdempotentTest, testing::ValuesIn(roundTripCases()), [](const auto& p) {
+    return (QString::fromLatin1(p.param.file).section('.', 0, 0) + QLatin1Char('_') +
+            QString::fromLatin1(p.param.version).remove(QLatin1Char('.')))
+        .toStdString();
+});
 
 TEST(GedcomImportFile, RefusesAFileWithIndividualsUnchanged)
 {
@@ -253,8 +283,7 @@ TEST(GedcomImportFile, RefusesAFileWithIndividualsUnchanged)
     EXPECT_EQ(file.field(1, 0), QStringLiteral("Already Here"));
 }
 
-// More records than the writer holds in flight, each with a kept row, so that the caller is still giving
-// while the writer's thread writes.
+// Many records, each with a kept row.
 std::vector<IndividualRecord> manyRecords(int count)
 {
     std::vector<IndividualRecord> records(count);
@@ -299,8 +328,8 @@ TEST(GedcomRoundTrip, ACoupleBeyondBothPartnersSlotsComesBack)
     }
 }
 
-// The rows are written on a thread of their own: a refused row, first, among many or last, comes back to
-// the caller as the same StorageError and leaves no row and nothing kept.
+// A refused row, first, among many or last, comes back to the caller as the same StorageError and leaves
+// no row and nothing kept.
 class FailureHalfwayTest : public testing::TestWithParam<int>
 {
 };
@@ -326,8 +355,8 @@ TEST_P(FailureHalfwayTest, LeavesNothing)
 INSTANTIATE_TEST_SUITE_P(GedcomImportFile, FailureHalfwayTest, testing::Values(0, 1500, 2999),
                          [](const auto& p) { return "Record" + std::to_string(p.param); });
 
-// The caller failing halfway (a fault further on in the GEDCOM file) stops the writer's thread and leaves
-// nothing, and the file takes an import afterwards.
+// The caller failing halfway (a fault further on in the GEDCOM file) leaves nothing, and the file takes
+// an import afterwards.
 TEST(GedcomImportFile, AWriterLeftUncommittedLeavesNothing)
 {
     FamilyFile file;

@@ -17,7 +17,7 @@ namespace
 
 struct StreamCase {
     const char* sample;
-    // A WAL file, kept so by being read-only, is read on one connection: no second one sees its snapshot.
+    // A WAL file, kept so by being read-only.
     bool wal = false;
 };
 
@@ -58,8 +58,7 @@ TEST_P(StreamedExportTest, SameAsTheRecordsInMemory)
     QBuffer out(&streamed);
     out.open(QIODevice::WriteOnly);
     const FamilyFileReader reader(family.path());
-    const Report report = ExportGedcom([&](RecordParts parts, const auto& each) { reader.scan(each, parts); },
-                                       [&] { return reader.keptRows(); }, out, nullptr, today);
+    const Report report = ExportGedcom(reader, out, nullptr, today);
     EXPECT_EQ(streamed.toStdString(), expected.gedcom.toStdString());
     EXPECT_EQ(report.exportText({}, {}).toStdString(), expected.report.exportText({}, {}).toStdString());
 }
@@ -101,8 +100,7 @@ TEST(StreamedExport, ADamagedFileIsAStorageError)
     EXPECT_GT(seen, 256) << "the records before the damage come first";
     int code = 0;
     try {
-        ExportGedcom([&](RecordParts parts, const auto& each) { reader.scan(each, parts); },
-                     [&] { return reader.keptRows(); }, out);
+        ExportGedcom(reader, out);
     } catch (const StorageError& e) {
         code = e.sqliteCode() & 0xff;
     }
@@ -161,8 +159,7 @@ TEST(StreamedExport, SeveralThousandRecordsAsTheFamilyFileHoldsThem)
         QBuffer out(&bytes);
         out.open(QIODevice::WriteOnly);
         const FamilyFileReader reader(family.path());
-        ExportGedcom([&](RecordParts parts, const auto& each) { reader.scan(each, parts); },
-                     [&] { return reader.keptRows(); }, out);
+        ExportGedcom(reader, out);
     }
     const GedcomFile file = GedcomFile::read(bytes);
     const auto entries = [](const std::vector<FieldValue>& row, int first, int count) {
@@ -222,6 +219,27 @@ TEST(StreamedExport, SeveralThousandRecordsAsTheFamilyFileHoldsThem)
             }
         }
     }
+}
+
+// Bytes that another program wrote into a family file and that are no UTF-8 name whoever bears the text
+// they read as, as in the records held in memory: the father's bytes differ from his record's name but
+// read as the same text.
+TEST(StreamedExport, BytesThatAreNoUtf8NameWhatTheyReadAs)
+{
+    FamilyFile family;
+    family.exec(QStringLiteral("INSERT INTO Individual (Name, Sex) VALUES (CAST(x'4A6F686E20FF' AS TEXT), 'Male'), "
+                               "('Mary', 'Female'), ('Ann', NULL)"));
+    family.exec(QStringLiteral("UPDATE Individual SET Father = CAST(x'4A6F686E20FE' AS TEXT), Mother = 'Mary', "
+                               "Sibling1 = CAST(x'416E6EC3' AS TEXT) WHERE Name = 'Ann'"));
+    const QDate today(2026, 1, 2);
+    QByteArray streamed;
+    QBuffer out(&streamed);
+    out.open(QIODevice::WriteOnly);
+    const FamilyFileReader reader(family.path());
+    ExportGedcom(reader, out, nullptr, today);
+    EXPECT_EQ(streamed.toStdString(), ExportGedcom(ReadFamilyFile(family.path()), nullptr, today).gedcom.toStdString());
+    const GedcomFile file = GedcomFile::read(streamed);
+    EXPECT_EQ(membersOf(file, QStringLiteral("F1"), "HUSB"), QStringList{QStringLiteral("John \uFFFD")});
 }
 
 } // namespace
