@@ -175,6 +175,10 @@ QString Report::exportText(const QString& from, const QString& into) const
                               "nothing else of them was written. No family carries what an import kept of it.")
                    .arg(living)
                    .arg(how);
+        if (keptLeftOut > 0)
+            out << QStringLiteral("%1 kept notes, sources, media or other records were left out, since someone "
+                                  "who may be alive or a family points at them, or no one written in full does.")
+                       .arg(keptLeftOut);
     }
     if (relativesOnly > 0)
         out << (relativesOnly == 1
