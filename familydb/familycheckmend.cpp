@@ -286,9 +286,7 @@ struct Cancelled {
 QString changeCount(const QString& command, qsizetype changes)
 {
     return QStringLiteral("%1 (%2 %3)")
-        .arg(command)
-        .arg(changes)
-        .arg(changes == 1 ? QStringLiteral("change") : QStringLiteral("changes"));
+        .arg(command, QString::number(changes), changes == 1 ? QStringLiteral("change") : QStringLiteral("changes"));
 }
 
 // Writes the rows on a thread of its own while the check finds again on what it holds, on threads of

@@ -297,7 +297,11 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
             // What the conversion of the kept record leaves out is said first, then what its writing does.
             const GedcomRecord lines = keptRecord(own->lines, p);
             Said said;
-            writeKeptIndividual(out, p, record, *own, lines, famc, fams, said);
+            // A 7.0 export leaves out a kept record of nothing but its id; the columns give the rest.
+            if (lines.lines().empty())
+                writeIndividual(out, p, &fields, famc, fams, said);
+            else
+                writeKeptIndividual(out, p, record, *own, lines, famc, fams, said);
             for (ReportItem& item : said)
                 m_report.notCarried.push_back(std::move(item));
         }
@@ -368,14 +372,15 @@ Report exportGedcom(const RecordScan& scan, const LinksScan& fileLinks, const Fi
     RecordScan records = told;
     KeptScan kept = keptRows;
     if (options.living != LivingPrivacy::Include) {
-        living.emplace(told, today);
+        living.emplace(told, keptRows, today);
         records = PrivateScan(told, *living, options.living);
-        kept = PrivateKept(keptRows);
+        kept = PrivateKept(keptRows, *living, options.living);
         long long alive = 0;
         for (long long r = 0; r < living->records(); ++r)
             alive += living->recordMayBeAlive(r);
         report.living = alive;
         report.privacy = options.living;
+        report.keptLeftOut = living->recordsLeftOut();
     }
     LinksScan links;
     FieldsScan fields;

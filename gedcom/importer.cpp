@@ -32,10 +32,9 @@ bool isPlainEvent(const GedcomRecord& record, int i, bool withPlace)
     bool dated = false, placed = false;
     for (const int c : record.children(i)) {
         const GedcomLine& l = record.at(c);
-        const Tag tag = TagOf(l.tag);
-        if (tag == Tag::Date && !dated && isWrittenDate(record, c)) {
+        if (IsTag<Tag::Date>(l.tag) && !dated && isWrittenDate(record, c)) {
             dated = true;
-        } else if (withPlace && tag == Tag::Plac && !placed && isLeaf(record, c) &&
+        } else if (withPlace && IsTag<Tag::Plac>(l.tag) && !placed && isLeaf(record, c) &&
                    !l.value.isEmpty() && IsSimplified(l.value)) {
             placed = true;
         } else {
@@ -66,7 +65,7 @@ bool isOwnId(const QString& xref, int index)
 // The submitter an export names when the family has none of its own, which an import does not keep.
 bool isExportSubmitter(const GedcomRecord& r)
 {
-    return TagOf(r.at(0).tag) == Tag::Subm && r.lines().size() == 2 && TagOf(r.at(1).tag) == Tag::Name &&
+    return IsTag<Tag::Subm>(r.at(0).tag) && r.lines().size() == 2 && IsTag<Tag::Name>(r.at(1).tag) &&
            r.at(1).value == ExportSubmitterName;
 }
 
@@ -88,14 +87,12 @@ QString Importer::define(const GedcomRecord& r, Kind kind, int index)
     QString xref = head.xref;
     {
         const int first = lineOf(m_ids[m_ids.number(xref)]);
-        xref = QStringLiteral("%1-%2").arg(head.xref).arg(head.line);
+        xref = QStringLiteral("%1-%2").arg(head.xref, QString::number(head.line));
         for (int n = 2; m_ids.defined(xref); ++n)
-            xref = QStringLiteral("%1-%2-%3").arg(head.xref).arg(head.line).arg(n);
+            xref = QStringLiteral("%1-%2-%3").arg(head.xref, QString::number(head.line), QString::number(n));
         readPast(Fault::DuplicateId, head.line,
                  QStringLiteral("@%1@ is already the id of line %2; this %3 record is kept as @%4@")
-                     .arg(head.xref)
-                     .arg(first)
-                     .arg(head.tag, xref));
+                     .arg(head.xref, QString::number(first), head.tag, xref));
     }
     m_ids[m_ids.number(xref)] = IdTable::Target::of(kind, index, head.line);
     return xref;
@@ -121,8 +118,7 @@ Event Importer::event(const GedcomRecord& r, int i, const QString& path, bool wi
     bool dated = false;
     for (const int c : r.children(i)) {
         const GedcomLine& l = r.at(c);
-        const Tag tag = TagOf(l.tag);
-        if (tag == Tag::Date && !dated) {
+        if (IsTag<Tag::Date>(l.tag) && !dated) {
             e.date = Simplified(l.value);
             // A 7.0 export keeps the text a date was made of as its phrase: the remark shows that text again.
             for (const int below : r.children(c)) {
@@ -131,9 +127,9 @@ Event Importer::event(const GedcomRecord& r, int i, const QString& path, bool wi
             }
             e.line = l.line;
             dated = !e.date.isEmpty();
-        } else if (withPlace && tag == Tag::Plac && !e.place) {
+        } else if (withPlace && IsTag<Tag::Plac>(l.tag) && !e.place) {
             e.place = Simplified(l.value);
-        } else if (tag != Tag::Type) {
+        } else if (!IsTag<Tag::Type>(l.tag)) {
             skip(r, c, path + r.at(i).tag + QLatin1Char('.'));
         }
     }

@@ -9,7 +9,7 @@ namespace importing
 bool isPlainEnd(const GedcomRecord& record, int i)
 {
     const GedcomLine& l = record.at(i);
-    if (TagOf(l.tag) != Tag::Even || !l.value.isEmpty()) return false;
+    if (!IsTag<Tag::Even>(l.tag) || !l.value.isEmpty()) return false;
     int typed = 0, dated = 0;
     for (const int c : record.children(i)) {
         const Tag tag = TagOf(record.at(c).tag);
@@ -112,9 +112,8 @@ void Importer::resolveLinks()
         if (t.kind != wanted) {
             readPast(Fault::WrongKind, link.line,
                      QStringLiteral("%1 @%2@ is the record of line %3, not a %4 record")
-                         .arg(tag, m_ids.text(link.target))
-                         .arg(lineOf(t))
-                         .arg(TagText(toPerson ? Tag::Indi : Tag::Fam)));
+                         .arg(tag, m_ids.text(link.target), QString::number(lineOf(t)),
+                              TagText(toPerson ? Tag::Indi : Tag::Fam)));
             continue;
         }
         if (link.detailed && !toPerson) m_families[static_cast<size_t>(t.index)].keep = true;

@@ -402,6 +402,18 @@ TEST(Date70Test, WritesADateOfNoSevenFormAsItsPhrase)
     EXPECT_FALSE(report.contains(QStringLiteral("31 NOV"))) << report.toStdString();
 }
 
+// An individual of nothing but its id in the file read still gets a record of its own in 7.0, which has
+// no empty record, and what points at it finds it.
+TEST(Bare70Test, AnIndividualOfNothingButItsIdIsWritten)
+{
+    const ImportResult imported = ImportText(QStringLiteral("0 @I1@ INDI\n0 @I2@ INDI\n1 NAME Ann /Lee/\n1 ASSO @I1@\n"));
+    const ExportResult seven = ExportGedcom(imported, Today, As70);
+    EXPECT_TRUE(seven.gedcom.contains("0 @I1@ INDI\r\n1 NAME")) << seven.gedcom.toStdString();
+    EXPECT_TRUE(seven.gedcom.contains("1 ASSO @I1@\r\n")) << seven.gedcom.toStdString();
+    QTemporaryDir dir;
+    EXPECT_EQ(ValidatorFaults(writeFile(dir, QStringLiteral("bare.ged"), seven.gedcom)), QString());
+}
+
 TEST(Command70Test, ExportsTheVersionAsked)
 {
     FamilyFile family;
