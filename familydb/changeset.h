@@ -79,6 +79,10 @@ public:
     {
         return m_merged ? StepSummary::of(finished) : m_tally;
     }
+    // What the changes not yet handed over did, for takeParts.
+    const StepSummary& tally() const noexcept { return m_tally; }
+    // Whether a part is full.
+    bool full() const noexcept { return !m_parts.empty(); }
     // The changesets so far, unmerged, for a caller that knows no row repeats in them; the table's
     // next change starts a changeset of its own.
     std::vector<std::string> takeParts();

@@ -1,6 +1,7 @@
 #include "familycheckmend.h"
 
 #include "gedcomkept.h"
+#include "history.h"
 #include "rowupdates.h"
 #include "largercache.h"
 #include "relations.h"
@@ -285,9 +286,7 @@ struct Cancelled {
 QString changeCount(const QString& command, qsizetype changes)
 {
     return QStringLiteral("%1 (%2 %3)")
-        .arg(command)
-        .arg(changes)
-        .arg(changes == 1 ? QStringLiteral("change") : QStringLiteral("changes"));
+        .arg(command, QString::number(changes), changes == 1 ? QStringLiteral("change") : QStringLiteral("changes"));
 }
 
 // Writes the rows on a thread of its own while the check finds again on what it holds, on threads of
@@ -297,8 +296,9 @@ bool writeAndFind(Database& db, FamilyCheck& check, const FamilyCheck::RowWrites
                   const std::function<void(std::size_t)>& written)
 {
     // The larger cache only for the writing: a check reads the whole family once, and would only
-    // fill it.
-    const LargerCache cache(db);
+    // fill it. Rows written in rowid order gain little from more than a few thousand pages, while
+    // the check and the record kept for undo take their share of the memory beside them.
+    const LargerCache cache(db, 16384);
     std::mutex mutex;
     std::condition_variable changed;
     std::size_t rows = 0;
@@ -424,16 +424,10 @@ std::optional<MendOutcome> MendAll(Database& db, QDate today, bool replaceNames,
                         continue;
                     }
                 }
-                const std::vector<FamilyCheck::Change> changes = check->allChanges();
+                std::vector<FamilyCheck::Change> changes = check->allChanges();
                 tell(MendStage::Writing, round, 0);
                 std::vector<bool> made;
                 const FamilyCheck::RowWrites writes = check->take(db, changes, made);
-                refound = writeAndFind(db, *check, writes, today, [&](std::size_t rows) {
-                    tell(MendStage::Writing, round,
-                         static_cast<int>(rows * 1000 / std::max<std::size_t>(1, writes.rows.size())));
-                });
-                stale = !refound;
-                tell(MendStage::Writing, round, 1000);
                 // Only parents set make new mends: the children of a couple can then list each other.
                 // (A repeat dropped leaves a place in a list that a later Mend all finds.)
                 bool any = false, more = false;
@@ -447,6 +441,17 @@ std::optional<MendOutcome> MendAll(Database& db, QDate today, bool replaceNames,
                     }
                     note(line(check->stepOf(changes[i]), check->recordName(changes[i].record)));
                 }
+                // The rows to write are all that is needed of the changes now. Each row is written
+                // once in a round, so the record kept for undo goes to the file as it fills.
+                changes = {};
+                made = {};
+                if (History* history = db.history()) history->handOver();
+                refound = writeAndFind(db, *check, writes, today, [&](std::size_t rows) {
+                    tell(MendStage::Writing, round,
+                         static_cast<int>(rows * 1000 / std::max<std::size_t>(1, writes.rows.size())));
+                });
+                stale = !refound;
+                tell(MendStage::Writing, round, 1000);
                 if (!any || !more) break;
             }
             // What the family holds now, found as a fresh check would: the window shows it.

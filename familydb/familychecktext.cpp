@@ -106,8 +106,8 @@ QString FamilyCheck::text(const Finding& f) const
             kids << rec(m_refs[f.b + k]);
         return QStringLiteral("%1 and %2, all children of %3 and %4, do not list each other as brothers and "
                               "sisters (%5 pairs)")
-            .arg(kids.join(QStringLiteral(", ")), rec(m_refs[f.b + f.c - 1]), name(a.father), name(a.mother))
-            .arg(pairs);
+            .arg(kids.join(QStringLiteral(", ")), rec(m_refs[f.b + f.c - 1]), name(a.father), name(a.mother),
+                 QString::number(pairs));
     }
     case FindingKind::NamesItself: {
         static const char* const as[] = {"names %1 as father", "names %1 as mother", "lists %1 as a spouse",
@@ -136,13 +136,12 @@ QString FamilyCheck::text(const Finding& f) const
     }
     case FindingKind::SameName:
         return QStringLiteral("%1 is the name of %2 records; only the first can be reached by name")
-            .arg(name(f.a))
-            .arg(f.c);
+            .arg(name(f.a), QString::number(f.c));
     case FindingKind::SoundsAlike: {
         QStringList born;
         for (std::uint32_t k = 0; k < f.c; ++k) {
             const Record& r = m_records[m_refs[f.b + k]];
-            born << QStringLiteral("%1 (%2)").arg(name(r.name)).arg(r.birth / Years);
+            born << QStringLiteral("%1 (%2)").arg(name(r.name), QString::number(r.birth / Years));
         }
         return born.join(QStringLiteral(", ")) + QStringLiteral(": perhaps one person");
     }
@@ -176,8 +175,7 @@ QString FamilyCheck::text(const Finding& f) const
     }
     case FindingKind::OlderThan120:
         return QStringLiteral("%1 was born on %2, %3 years ago, and has no death date")
-            .arg(rec(f.a), dateText(a.birth))
-            .arg(m_thisYear - static_cast<int>(a.birth / Years));
+            .arg(rec(f.a), dateText(a.birth), QString::number(m_thisYear - static_cast<int>(a.birth / Years)));
     case FindingKind::BornAfterToday:
         return QStringLiteral("%1 was born on %2, a day still to come").arg(rec(f.a), dateText(a.birth));
     case FindingKind::DiedAfterToday:

@@ -1,6 +1,7 @@
 #include "familycheck.h"
 #include "familycheckparts.h"
 
+#include "history.h"
 #include "rename.h"
 #include "rowupdates.h"
 #include "storage.h"
@@ -235,6 +236,7 @@ void FamilyCheck::write(Database& db, const RowWrites& writes, const std::functi
                         const std::atomic<bool>& stop) const
 {
     RowUpdates updates(db);
+    History* history = db.history();
     std::vector<std::optional<std::string_view>> values;
     for (std::size_t i = 0; i < writes.rows.size() && !stop; ++i) {
         const RowWrites::Row& row = writes.rows[i];
@@ -249,6 +251,7 @@ void FamilyCheck::write(Database& db, const RowWrites& writes, const std::functi
                 values.emplace_back(m_names.text(value));
         }
         updates.write(row.rowid, row.columns, values.data());
+        if ((i & 255) == 255 && history) history->handOverFull();
         if ((i & 2047) == 2047) done(i + 1);
     }
 }

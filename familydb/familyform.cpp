@@ -140,9 +140,8 @@ public:
                                                      : o.names.mid(0, o.names.size() - 1).join(QStringLiteral(", ")) +
                                                            QStringLiteral(" and ") + last;
             plan.refusals << QStringLiteral("%1 already has %2 %3, as many as a record holds, so %4 cannot be added.")
-                                 .arg(o.holder)
-                                 .arg(slotRange(o.relation).capacity())
-                                 .arg(QLatin1String(relationWords(o.relation)), all);
+                                 .arg(o.holder, QString::number(slotRange(o.relation).capacity()),
+                                      QLatin1String(relationWords(o.relation)), all);
         }
         for (const Member& m : members) {
             if (m.left) continue;

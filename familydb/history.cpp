@@ -168,6 +168,7 @@ void History::beforeBegin()
 void History::began()
 {
     m_writing = true;
+    m_streaming = false;
     m_tables.clear();
     m_failed = false;
     m_stepOfTransaction = 0;
@@ -257,7 +258,7 @@ void History::beforeCommit()
 bool History::takeStep(const std::string* ownChanges, const StepSummary& summary, const QString& name, long long bytes)
 {
     knowSteps();
-    const std::uint64_t gesture = currentGesture();
+    const std::uint64_t gesture = m_streaming ? m_streamGesture : currentGesture();
     bool joins = gesture != 0 && gesture == m_last.gesture && m_last.id != 0;
     if (joins) {
         // Only while it is still the newest step and not undone.
@@ -305,6 +306,57 @@ void History::addPart(const std::string& changes)
     part.exec();
 }
 
+void History::handParts(const std::vector<std::string>& parts, const StepSummary& summary)
+{
+    long long bytes = 0;
+    for (const std::string& part : parts)
+        bytes += static_cast<long long>(part.size());
+    if (parts.empty()) return;
+    const bool started = m_stepOfTransaction == 0 && takeStep(&parts.front(), summary, QString(), bytes);
+    if (!started) joined(summary, bytes);
+    for (std::size_t i = started ? 1 : 0; i < parts.size(); ++i)
+        addPart(parts[i]);
+}
+
+void History::handOver()
+{
+    if (!m_recording) return;
+    storage([&] {
+        for (auto& t : m_tables) {
+            if (t->empty() || !recordable(t->table())) continue;
+            const std::vector<std::string> parts = t->finish();
+            StepSummary summary;
+            if (sqlite3_stricmp(t->table().c_str(), "Individual") == 0) {
+                summary = t->summary(parts);
+                summary.readName(cached("SELECT Name FROM Individual WHERE rowid = ?1"));
+            }
+            handParts(parts, summary);
+            t = std::make_unique<TableChanges>(t->table(), t->columns());
+        }
+        return 0;
+    });
+    // A step begun by a later part on another thread belongs to this call's gesture.
+    m_streaming = true;
+    m_streamGesture = currentGesture();
+}
+
+void History::handOverFull()
+{
+    if (!m_recording || !m_streaming) return;
+    storage([&] {
+        for (auto& t : m_tables) {
+            if (!t->full() || !recordable(t->table())) continue;
+            StepSummary summary;
+            if (sqlite3_stricmp(t->table().c_str(), "Individual") == 0) {
+                summary = t->tally();
+                summary.readName(cached("SELECT Name FROM Individual WHERE rowid = ?1"));
+            }
+            handParts(t->takeParts(), summary);
+        }
+        return 0;
+    });
+}
+
 void History::deleteAll(const QString& table)
 {
     const std::string name = table.toStdString();
@@ -331,15 +383,7 @@ void History::deleteAll(const QString& table)
         const bool individuals = sqlite3_stricmp(name.c_str(), "Individual") == 0;
         StepSummary deleted;
         const auto hand = [&] {
-            std::vector<std::string> parts = changes.takeParts();
-            long long bytes = 0;
-            for (const std::string& part : parts)
-                bytes += static_cast<long long>(part.size());
-            if (parts.empty()) return;
-            const bool started = m_stepOfTransaction == 0 && takeStep(&parts.front(), deleted, QString(), bytes);
-            if (!started) joined(deleted, bytes);
-            for (std::size_t i = started ? 1 : 0; i < parts.size(); ++i)
-                addPart(parts[i]);
+            handParts(changes.takeParts(), deleted);
             deleted = {};
         };
         int rc;
@@ -380,6 +424,7 @@ void History::ended(bool committed) noexcept
 {
     if (!std::exchange(m_writing, false)) return;
     m_recording = false;
+    m_streaming = false;
     // Tables made in a transaction that was rolled back are not there.
     if (!committed && m_schemaMadeNow) m_schemaMade = false;
     m_schemaMadeNow = false;

@@ -108,6 +108,14 @@ public:
     // emptied whole, which costs a fraction of deleting row by row with the hook watching.
     void deleteAll(const QString& table);
 
+    // For a writer that changes each row at most once from here until the commit or the next call:
+    // the changes recorded so far in the open write transaction go to the file now, and from now on
+    // each part of them as soon as it is full (handOverFull, between statements, on any thread),
+    // rather than wait in memory for the commit. Mend all's record of a million rows is some eighty
+    // megabytes.
+    void handOver();
+    void handOverFull();
+
 private:
     friend class Database;
     friend class UpdatedColumns;
@@ -127,6 +135,8 @@ private:
     // The step taken joined with more changes.
     void joined(const StepSummary& summary, long long bytes);
     void addPart(const std::string& changes);
+    // Parts of the open transaction's changes, to the file before its commit.
+    void handParts(const std::vector<std::string>& parts, const StepSummary& summary);
     // The count and bytes of the steps and the first undone one, read again when another program
     // committed since they were last known.
     void knowSteps();
@@ -159,6 +169,9 @@ private:
     std::unique_ptr<ChangeApplier> m_applier;
     bool m_recording = false;
     std::uint64_t m_updatesSet = 0;
+    // Handing over each part as it fills, and the gesture of the call that began it.
+    bool m_streaming = false;
+    std::uint64_t m_streamGesture = 0;
     bool m_replaying = false;
     bool m_failed = false;
     std::vector<std::unique_ptr<TableChanges>> m_tables;

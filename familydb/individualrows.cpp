@@ -42,18 +42,19 @@ BookmarkValue IndividualRows::bookmark() const
     return *m_last;
 }
 
+// Most slots of a row are Null: told without making a column of them.
 FieldValue IndividualRows::value(int k) const
 {
+    if (m_select->isColumnNull(k + 1)) return std::nullopt;
     const SQLite::Column column = m_select->getColumn(k + 1);
-    if (column.isNull()) return std::nullopt;
     const char* text = column.getText();
     return QString::fromUtf8(text, column.getBytes());
 }
 
 std::optional<QByteArrayView> IndividualRows::text(int k) const
 {
+    if (m_select->isColumnNull(k + 1)) return std::nullopt;
     const SQLite::Column column = m_select->getColumn(k + 1);
-    if (column.isNull()) return std::nullopt;
     const char* text = column.getText();
     return QByteArrayView(text, column.getBytes());
 }

@@ -15,10 +15,11 @@
 class LargerCache
 {
 public:
-    explicit LargerCache(Database& db) : m_db(db)
+    // kib: the size, in KiB.
+    explicit LargerCache(Database& db, int kib = 65536) : m_db(db)
     {
         m_kept = m_db.sql().execAndGet("PRAGMA cache_size").getInt();
-        m_db.sql().exec("PRAGMA cache_size = -65536"); // in KiB: 64 MB
+        m_db.sql().exec("PRAGMA cache_size = -" + std::to_string(kib));
     }
     ~LargerCache()
     {

@@ -78,16 +78,26 @@ void RedoLast(frmMain& main)
         if (const std::optional<HistoryStep> step = h->nextRedo()) ReplayTo(main, *step, false);
 }
 
+namespace
+{
+
+// A step's name as a menu item shows it: an '&' in a name or a file name would otherwise vanish and mark
+// a second access key.
+QString menuText(const QString& item, const std::optional<HistoryStep>& step)
+{
+    return step ? item + QLatin1Char(' ') + QString(step->name).replace(QLatin1Char('&'), QLatin1String("&&")) : item;
+}
+
+} // namespace
+
 QString UndoText()
 {
-    const std::optional<HistoryStep> step = history() ? history()->nextUndo() : std::nullopt;
-    return step ? QStringLiteral("&Undo ") + step->name : QStringLiteral("&Undo");
+    return menuText(QStringLiteral("&Undo"), history() ? history()->nextUndo() : std::nullopt);
 }
 
 QString RedoText()
 {
-    const std::optional<HistoryStep> step = history() ? history()->nextRedo() : std::nullopt;
-    return step ? QStringLiteral("R&edo ") + step->name : QStringLiteral("R&edo");
+    return menuText(QStringLiteral("R&edo"), history() ? history()->nextRedo() : std::nullopt);
 }
 
 frmHistory::frmHistory(frmMain& main) : QDialog(&main), m_main(main)

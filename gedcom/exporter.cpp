@@ -270,32 +270,38 @@ void Exporter::write(QIODevice& device, QDate today, Progress* progress)
         while (!parts.empty())
             handOn(parts.take());
     };
-    std::vector<std::pair<int, IndividualRecord>> batch;
+    FieldsCopy batch;
     const auto writeBatch = [&] {
         if (batch.empty()) return;
-        addPart([this, &famc, &fams, records = std::move(batch)](GedcomWriter& part, Said& said) {
-            for (const auto& [person, record] : records)
-                writeIndividual(part, person, &record, famc, fams, said);
+        addPart([this, &famc, &fams, records = std::exchange(batch, {})](GedcomWriter& part, Said& said) {
+            for (std::size_t i = 0; i < records.size(); ++i) {
+                const RecordFields record = records.at(i);
+                writeIndividual(part, records.person(i), &record, famc, fams, said);
+            }
         });
-        batch.clear();
     };
     int p = 0;
     // The name and the links come from the earlier passes.
-    m_scan(RecordPart::Sex | RecordPart::Events | RecordPart::Kept, [&](const IndividualRecord& record) {
-        const auto own = std::find_if(record.kept.begin(), record.kept.end(), [](const KeptRecord& kept) {
+    m_fields([&](const RecordFields& fields) {
+        const auto own = std::find_if(fields.kept.begin(), fields.kept.end(), [](const KeptRecord& kept) {
             return TagOf(keptTag(kept.lines)) == Tag::Indi;
         });
-        if (own == record.kept.end()) {
-            batch.emplace_back(p, record);
+        if (own == fields.kept.end()) {
+            batch.add(p, fields);
             if (batch.size() == BatchSize) writeBatch();
         } else {
+            const IndividualRecord record = RecordOf(fields);
             writeBatch();
             finishParts();
             writeKeptBefore(own->id);
             // What the conversion of the kept record leaves out is said first, then what its writing does.
             const GedcomRecord lines = keptRecord(own->lines, p);
             Said said;
-            writeKeptIndividual(out, p, record, *own, lines, famc, fams, said);
+            // A 7.0 export leaves out a kept record of nothing but its id; the columns give the rest.
+            if (lines.lines().empty())
+                writeIndividual(out, p, &fields, famc, fams, said);
+            else
+                writeKeptIndividual(out, p, record, *own, lines, famc, fams, said);
             for (ReportItem& item : said)
                 m_report.notCarried.push_back(std::move(item));
         }
@@ -342,10 +348,11 @@ using exporting::Exporter;
 namespace
 {
 
-// The records' links, from the file where it gives them (and the export sees every record as it is),
-// else from the records themselves.
-Report exportGedcom(const RecordScan& scan, const LinksScan& fileLinks, const KeptScan& keptRows, QIODevice& out,
-                    Progress* progress, QDate today, Report report, const ExportOptions& options)
+// The records' links and own fields, from the file where it gives them (and the export sees every record
+// as it is), else from the records themselves.
+Report exportGedcom(const RecordScan& scan, const LinksScan& fileLinks, const FieldsScan& fileFields,
+                    const KeptScan& keptRows, QIODevice& out, Progress* progress, QDate today, Report report,
+                    const ExportOptions& options)
 {
     // The passes before the writing read the whole file too: they are told as one step of unknown size,
     // through which the work can be cancelled as well.
@@ -365,16 +372,18 @@ Report exportGedcom(const RecordScan& scan, const LinksScan& fileLinks, const Ke
     RecordScan records = told;
     KeptScan kept = keptRows;
     if (options.living != LivingPrivacy::Include) {
-        living.emplace(told, today);
+        living.emplace(told, keptRows, today);
         records = PrivateScan(told, *living, options.living);
-        kept = PrivateKept(keptRows);
+        kept = PrivateKept(keptRows, *living, options.living);
         long long alive = 0;
         for (long long r = 0; r < living->records(); ++r)
             alive += living->recordMayBeAlive(r);
         report.living = alive;
         report.privacy = options.living;
+        report.keptLeftOut = living->recordsLeftOut();
     }
     LinksScan links;
+    FieldsScan fields;
     if (fileLinks && !living) {
         links = [&](const std::function<void(const RecordLinks&)>& each) {
             fileLinks([&](const RecordLinks& r) {
@@ -382,7 +391,16 @@ Report exportGedcom(const RecordScan& scan, const LinksScan& fileLinks, const Ke
                 Advance(progress, ++read);
             });
         };
+        fields = fileFields;
     } else {
+        fields = [&](const std::function<void(const RecordFields&)>& each) {
+            std::vector<QByteArray> texts;
+            RecordFields r;
+            records(RecordPart::Sex | RecordPart::Events | RecordPart::Kept, [&](const IndividualRecord& record) {
+                FieldsOf(record, texts, r);
+                each(r);
+            });
+        };
         links = [&](const std::function<void(const RecordLinks&)>& each) {
             std::vector<QByteArray> texts;
             RecordLinks r;
@@ -392,7 +410,7 @@ Report exportGedcom(const RecordScan& scan, const LinksScan& fileLinks, const Ke
             });
         };
     }
-    Exporter exporter(records, links, kept, report, options, living ? &*living : nullptr);
+    Exporter exporter(links, fields, kept, report, options, living ? &*living : nullptr);
     exporter.readRecords();
     exporter.buildFamilies();
     step.reset();
@@ -406,13 +424,14 @@ Report exportGedcom(const RecordScan& scan, const LinksScan& fileLinks, const Ke
 Report ExportGedcom(const RecordScan& scan, const KeptScan& keptRows, QIODevice& out, Progress* progress,
                     QDate today, Report report, const ExportOptions& options)
 {
-    return exportGedcom(scan, {}, keptRows, out, progress, today, std::move(report), options);
+    return exportGedcom(scan, {}, {}, keptRows, out, progress, today, std::move(report), options);
 }
 
 Report ExportGedcom(const FamilyFileReader& reader, QIODevice& out, Progress* progress, QDate today, Report report,
                     const ExportOptions& options)
 {
     return exportGedcom([&](RecordParts parts, const auto& each) { reader.scan(each, parts); },
-                        [&](const auto& each) { reader.scanLinks(each); }, [&] { return reader.keptRows(); }, out,
+                        [&](const auto& each) { reader.scanLinks(each); },
+                        [&](const auto& each) { reader.scanFields(each); }, [&] { return reader.keptRows(); }, out,
                         progress, today, std::move(report), options);
 }

@@ -20,6 +20,8 @@ using KeptRows = std::function<std::optional<KeptRecord>()>;
 using KeptScan = std::function<KeptRows()>;
 // Gives every record's name and links, in file order, with what an import kept of it.
 using LinksScan = std::function<void(const std::function<void(const RecordLinks&)>&)>;
+// Gives every record's own fields, in file order, with what an import kept of it.
+using FieldsScan = std::function<void(const std::function<void(const RecordFields&)>&)>;
 
 // Each record becomes an INDI; a name that only a relation holds becomes an INDI with just that name.
 // Couples, parents and brothers and sisters become FAM records, one per couple, with matching back-links.

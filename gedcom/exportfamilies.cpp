@@ -334,6 +334,22 @@ void Exporter::writePartners(GedcomWriter& out, const Family& fam, const GedcomR
     }
     if (!husband) writePartner(out, TagText(Tag::Husb), fam.husband, kept);
     if (!wife) writePartner(out, TagText(Tag::Wife), fam.wife, kept);
+    if (!kept) return;
+    // A partner 7.0 knows of but cannot name, while no one takes that role (a 5.5.1 export has left it out).
+    const auto named = [&](Tag role) {
+        for (const int c : kept->children(0)) {
+            const GedcomLine& l = kept->at(c);
+            const int p = l.pointer ? personOfXref(l.value) : NoOne;
+            if (TagOf(l.tag) == role && p != NoOne && (p == fam.husband || p == fam.wife)) return true;
+        }
+        return (role == Tag::Husb ? fam.husband : fam.wife) != NoOne;
+    };
+    for (const int c : kept->children(0)) {
+        const GedcomLine& l = kept->at(c);
+        const Tag tag = TagOf(l.tag);
+        if ((tag == Tag::Husb || tag == Tag::Wife) && l.pointer && l.value == QLatin1String("VOID") && !named(tag))
+            WriteSubtree(out, *kept, c);
+    }
 }
 
 // The children of a kept record first, in its order.

@@ -168,6 +168,51 @@ void Exporter::writeEvent(GedcomWriter& out, int r, const QString& tag, const Fi
     if (hasPlace) out.text(2, TagText(Tag::Plac), placeText(*place));
 }
 
+// An ISO date column as ParseDate reads it, where it is one: nearly every date column.
+std::optional<QDate> isoDay(QByteArrayView text)
+{
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+    int parts[3] = {};
+    for (const auto& [part, from, to] : {std::tuple{0, 0, 4}, std::tuple{1, 5, 7}, std::tuple{2, 8, 10}}) {
+        for (int i = from; i < to; ++i) {
+            if (text[i] < '0' || text[i] > '9') return std::nullopt;
+            parts[part] = parts[part] * 10 + (text[i] - '0');
+        }
+    }
+    const QDate day(parts[0], parts[1], parts[2]);
+    if (parts[0] < 100 || !day.isValid()) return std::nullopt;
+    return day;
+}
+
+void Exporter::writeSex(GedcomWriter& out, int p, const std::optional<QByteArrayView>& sex, QStringList& notes,
+                        Said& said) const
+{
+    if (!sex) return;
+    if (*sex == QByteArrayView("Male") || *sex == QByteArrayView("Female"))
+        out.textUtf8(1, TagText(Tag::Sex), sex->first(1));
+    else
+        writeSex(out, p, FieldValue(QString::fromUtf8(*sex)), notes, said);
+}
+
+void Exporter::writeEvent(GedcomWriter& out, int r, const QString& tag, const std::optional<QByteArrayView>& date,
+                          const std::optional<QByteArrayView>& place, const QString& label, QStringList& notes,
+                          Said& said) const
+{
+    std::optional<QDate> day = date ? isoDay(*date) : std::nullopt;
+    if (date && !day) day = dayOf(r, FieldValue(QString::fromUtf8(*date)), label, notes, said);
+    const bool hasPlace = place && !IsBlankText(*place);
+    if (!day && !hasPlace) return;
+    out.text(1, tag);
+    if (day) out.textUtf8(2, TagText(Tag::Date), GedcomDateText(*day).bytes());
+    if (!hasPlace) return;
+    // A place on one line, in the list form that 7.0 leaves as it is, is written from its bytes.
+    const auto lineEnd = [](char c) { return c == '\r' || c == '\n'; };
+    if (std::none_of(place->begin(), place->end(), lineEnd) && (!is70() || IsPlainPlaceList(*place)))
+        out.textUtf8(2, TagText(Tag::Plac), *place);
+    else
+        out.text(2, TagText(Tag::Plac), placeText(QString::fromUtf8(*place)));
+}
+
 // A kept event with the column's date and place where they say something else: a typed day replaces a
 // kept inexact date, an emptied column drops a kept exact one, and a date no column holds stays. Only an
 // individual's events have a place column (place given, Null or not).
@@ -216,19 +261,25 @@ void Exporter::writeLinks(GedcomWriter& out, int p, const ListsByOwner& famc, co
     }
 }
 
-void Exporter::writeIndividual(GedcomWriter& out, int p, const IndividualRecord* record, const ListsByOwner& famc,
+void Exporter::writeIndividual(GedcomWriter& out, int p, const RecordFields* record, const ListsByOwner& famc,
                                const ListsByOwner& fams, Said& said) const
 {
     writeRecordOf(out, 'I', p, TagText(Tag::Indi));
     writeName(out, p, said);
     if (record) {
-        const IndividualRecord& r = *record;
+        const RecordFields& r = *record;
         QStringList notes;
         writeSex(out, p, r.sex, notes, said);
         writeEvent(out, p, TagText(Tag::Birt), r.birthDay, r.bornPlace, QStringLiteral("Born"), notes, said);
         writeEvent(out, p, TagText(Tag::Deat), r.deathDay, r.deadPlace, QStringLiteral("Died"), notes, said);
-        // 7.0 has no empty note.
-        if (r.remark && !(is70() && r.remark->isEmpty())) out.text(1, TagText(Tag::Note), lineBreaks(*r.remark));
+        // 7.0 has no empty note. A remark without control characters needs no line breaks mended.
+        const auto control = [](char c) { return static_cast<uchar>(c) < 0x20; };
+        if (r.remark && !(is70() && r.remark->isEmpty())) {
+            if (std::none_of(r.remark->begin(), r.remark->end(), control))
+                out.textUtf8(1, TagText(Tag::Note), *r.remark);
+            else
+                out.text(1, TagText(Tag::Note), lineBreaks(QString::fromUtf8(*r.remark)));
+        }
         for (const QString& note : notes)
             out.text(1, TagText(Tag::Note), lineBreaks(note));
     }

@@ -22,6 +22,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <iterator>
 #include <limits>
@@ -32,6 +33,43 @@
 // gathers from the family file, and the writing of each record.
 namespace exporting
 {
+
+// Records' own fields copied for a part formatted on another thread, their bytes in one text.
+class FieldsCopy
+{
+public:
+    int person(std::size_t i) const { return m_records[i].person; }
+    std::size_t size() const { return m_records.size(); }
+    bool empty() const { return m_records.empty(); }
+    void add(int person, const RecordFields& r)
+    {
+        Entry& e = m_records.emplace_back();
+        e.person = person;
+        const std::optional<QByteArrayView>* fields[] = {&r.sex, &r.birthDay, &r.bornPlace, &r.deathDay, &r.deadPlace,
+                                                         &r.remark};
+        for (std::size_t k = 0; k < std::size(fields); ++k) {
+            e.at[k] = *fields[k] ? static_cast<int>(m_text.size()) : -1;
+            if (*fields[k]) m_text += **fields[k];
+            e.size[k] = static_cast<int>(m_text.size()) - e.at[k];
+        }
+    }
+    RecordFields at(std::size_t i) const
+    {
+        const Entry& e = m_records[i];
+        const auto field = [&](std::size_t k) {
+            return e.at[k] < 0 ? std::nullopt : std::optional(QByteArrayView(m_text.constData() + e.at[k], e.size[k]));
+        };
+        return {field(0), field(1), field(2), field(3), field(4), field(5), {}};
+    }
+
+private:
+    struct Entry {
+        int person;
+        std::array<int, 6> at, size;
+    };
+    QByteArray m_text;
+    std::vector<Entry> m_records;
+};
 
 // What a part of an export says it could not carry as it stood.
 using Said = std::vector<ReportItem>;
@@ -200,9 +238,10 @@ class Exporter
 {
 public:
     // The rule, in a private mode, says who may be alive.
-    Exporter(const RecordScan& scan, const LinksScan& links, const KeptScan& keptRows, Report& report,
+    Exporter(const LinksScan& links, const FieldsScan& fields, const KeptScan& keptRows, Report& report,
              const ExportOptions& options, const LivingRule* living = nullptr)
-        : m_scan(scan), m_links(links), m_keptRows(keptRows), m_report(report), m_options(options), m_living(living)
+        : m_links(links), m_fields(fields), m_keptRows(keptRows), m_report(report), m_options(options),
+          m_living(living)
     {
     }
 
@@ -264,7 +303,7 @@ private:
     }
     void notCarried(int r, const QString& what) { say(m_report.notCarried, r, what); }
     std::vector<int> orderedChildren(const Family& f) const;
-    void writeIndividual(GedcomWriter& out, int p, const IndividualRecord* record, const ListsByOwner& famc,
+    void writeIndividual(GedcomWriter& out, int p, const RecordFields* record, const ListsByOwner& famc,
                          const ListsByOwner& fams, Said& said) const;
     // The kept record's lines as keptRecord gave them.
     void writeKeptIndividual(GedcomWriter& out, int p, const IndividualRecord& record, const KeptRecord& kept,
@@ -286,10 +325,16 @@ private:
     QString nameAsGiven(int p) const;
     void writeName(GedcomWriter& out, int p, Said& said) const;
     void writeSex(GedcomWriter& out, int p, const FieldValue& sex, QStringList& notes, Said& said) const;
+    void writeSex(GedcomWriter& out, int p, const std::optional<QByteArrayView>& sex, QStringList& notes,
+                  Said& said) const;
     std::optional<QDate> dayOf(int r, const FieldValue& date, const QString& label, QStringList& notes,
                                Said& said) const;
     void writeEvent(GedcomWriter& out, int r, const QString& tag, const FieldValue& date,
                     const FieldValue& place, const QString& label, QStringList& notes, Said& said) const;
+    // The same from the columns' bytes, most of them written as they are.
+    void writeEvent(GedcomWriter& out, int r, const QString& tag, const std::optional<QByteArrayView>& date,
+                    const std::optional<QByteArrayView>& place, const QString& label, QStringList& notes,
+                    Said& said) const;
     void writeKeptEvent(GedcomWriter& out, const GedcomRecord& kept, int event, std::optional<QDate> day,
                         bool columnHolds, const std::optional<FieldValue>& place) const;
 
@@ -302,8 +347,8 @@ private:
     // The extension tags that the 7.0 form of the kept records makes, as the header documents them.
     QStringList madeExtensions() const;
 
-    const RecordScan& m_scan;
     const LinksScan& m_links;
+    const FieldsScan& m_fields;
     const KeptScan& m_keptRows;
     Report& m_report;
     const ExportOptions m_options;

@@ -28,9 +28,9 @@ void Exporter::nameFurtherMedia(const QSet<QString>& taken)
 {
     for (auto it = m_media.begin(); it != m_media.end(); ++it) {
         for (qsizetype n = 0; n < it->size(); ++n) {
-            QString id = QStringLiteral("%1-M%2").arg(it.key()).arg(n + 2);
+            QString id = QStringLiteral("%1-M%2").arg(it.key(), QString::number(n + 2));
             for (int k = 1; taken.contains(id); ++k)
-                id = QStringLiteral("%1-M%2-%3").arg(it.key()).arg(n + 2).arg(k);
+                id = QStringLiteral("%1-M%2-%3").arg(it.key(), QString::number(n + 2), QString::number(k));
             (*it)[n] = id;
         }
     }
@@ -81,7 +81,7 @@ QString Exporter::freeId(QChar kind, int number) const
     if (!std::binary_search(numbers.begin(), numbers.end(), number)) return id;
     QString free;
     for (int n = 1; free.isEmpty() || takenId(free); ++n)
-        free = QStringLiteral("%1-%2").arg(id).arg(n);
+        free = QStringLiteral("%1-%2").arg(id, QString::number(n));
     return free;
 }
 

@@ -65,8 +65,7 @@ long long addRecord(IndividualInserts& row, const NamedPositions& positions, con
 FamilyNotEmpty::FamilyNotEmpty(const QString& path, long long held)
     : EngineError(QStringLiteral("%1 already holds %2 individuals; import only into a family file "
                                  "without individuals, such as a copy of Quendata.mdb")
-                      .arg(path)
-                      .arg(held))
+                      .arg(path, QString::number(held)))
 {
 }
 

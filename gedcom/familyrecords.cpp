@@ -10,7 +10,6 @@
 #include "utf8.h"
 
 #include <QScopeGuard>
-#include <QThread>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <exception>
 #include <iterator>
@@ -50,9 +49,27 @@ struct ScanLayout {
         spouses =
             add(RecordPart::Spouses, fieldsOf({SpouseSlots, {FirstPeriodPosition, LastPeriodPosition}}));
         lists = add(RecordPart::ChildrenAndSiblings, fieldsOf({ChildSlots, SiblingSlots}));
+        // A relation's slots after its first Null one, and the periods of spouses not there, are not read.
+        slotRunEnd.assign(positions.size(), 0);
+        periodOf.assign(positions.size(), -1);
+        const auto run = [&](int first, int count) {
+            for (int k = first; k < first + count; ++k)
+                slotRunEnd[static_cast<size_t>(k)] = first + count;
+        };
+        if (spouses >= 0) {
+            run(spouses, SpouseSlots.capacity());
+            for (int j = 0; j < 2 * SpouseSlots.capacity(); ++j)
+                periodOf[static_cast<size_t>(spouses + SpouseSlots.capacity() + j)] = spouses + j / 2;
+        }
+        if (lists >= 0) {
+            run(lists, ChildSlots.capacity());
+            run(lists + ChildSlots.capacity(), SiblingSlots.capacity());
+        }
     }
     std::vector<int> positions;
     int name, sex, events, parents, spouses, lists;
+    std::vector<int> slotRunEnd; // of each field: past its relation's last slot, 0 for a field that is none
+    std::vector<int> periodOf;   // of each field: the spouse slot a period is of, -1 for a field that is none
 };
 
 // A relation's slots by the reading rule: up to the first Null one.
@@ -210,15 +227,26 @@ Batch fill(RecordReading& reading, Batch&& batch)
 LinksBatch fill(RecordReading& reading, LinksBatch&& batch)
 {
     batch.clear();
-    const int fields = static_cast<int>(reading.layout().positions.size());
+    const ScanLayout& layout = reading.layout();
+    const int fields = static_cast<int>(layout.positions.size());
     while (batch.kept.size() < ScanBatch && reading.next([&](const IndividualRows& row) -> std::vector<KeptRecord>& {
-        for (int k = 0; k < fields; ++k) {
-            const auto text = row.text(k);
-            batch.at.push_back(text ? static_cast<int>(batch.text.size()) : -1);
+        const std::size_t first = batch.at.size();
+        const auto null = [&] {
+            batch.at.push_back(-1);
+            batch.size.push_back(0);
+        };
+        for (int k = 0; k < fields;) {
+            const int spouse = layout.periodOf[static_cast<size_t>(k)];
+            const auto text = spouse >= 0 && batch.at[first + static_cast<size_t>(spouse)] < 0
+                                  ? std::nullopt
+                                  : row.text(k);
             if (!text) {
-                batch.size.push_back(0);
+                for (const int end = std::max(k + 1, layout.slotRunEnd[static_cast<size_t>(k)]); k < end; ++k)
+                    null();
                 continue;
             }
+            ++k;
+            batch.at.push_back(static_cast<int>(batch.text.size()));
             // Bytes that another program wrote and that are no UTF-8 read as a QString reads them.
             if (IsPlainUtf8(*text))
                 batch.text += *text;
@@ -263,29 +291,6 @@ private:
 
 } // namespace
 
-// While the first connection holds its read transaction no one can commit to a file in rollback-journal
-// mode, so a second connection that begins reading then sees the very same file. In WAL mode it would
-// not; there, and wherever the second cannot read at once, every scan reads on the first alone.
-struct FamilyFileReader::ListsConnection {
-    static std::unique_ptr<ListsConnection> open(Database& first, const QString& path)
-    {
-        try {
-            SQLite::Statement mode(first.sql(), "PRAGMA journal_mode");
-            if (!mode.executeStep() || mode.getColumn(0).getString() == "wal") return nullptr;
-            auto second = std::make_unique<ListsConnection>();
-            second->db = Database::OpenDatabase(path, Database::Threads::OneAtATime);
-            second->read = std::make_unique<Transaction>(*second->db, Transaction::Kind::Read);
-            second->db->sql().exec("SELECT count(*) FROM sqlite_schema");
-            return second;
-        } catch (const std::exception&) {
-            return nullptr;
-        }
-    }
-    std::unique_ptr<Database> db;
-    std::unique_ptr<Transaction> read;
-    std::mutex connection;
-};
-
 FamilyFileReader::FamilyFileReader(const QString& path)
     : m_db(Database::OpenDatabase(path, Database::Threads::OneAtATime))
 {
@@ -293,44 +298,20 @@ FamilyFileReader::FamilyFileReader(const QString& path)
     m_read = std::make_unique<Transaction>(*m_db, Transaction::Kind::Read);
     m_rs = m_db->OpenRecordset();
     m_kept = HasKeptTable(*m_db);
-    if (QThread::idealThreadCount() > 1) m_listsConnection = ListsConnection::open(*m_db, path);
 }
 
 FamilyFileReader::~FamilyFileReader() = default;
 
 // The kept rows, in the order of their records, are read beside the records in one pass, by a chain of
-// tasks that holds the connection while it reads a row; the children and the brothers and sisters,
-// where there is a second connection, by another chain beside it.
+// tasks that holds the connection while it reads a row.
 void FamilyFileReader::scan(const std::function<void(const IndividualRecord&)>& each, RecordParts parts) const
 {
-    const bool beside = m_listsConnection && parts.testFlag(RecordPart::ChildrenAndSiblings) &&
-                        parts != RecordPart::ChildrenAndSiblings;
-    const RecordParts first = beside ? parts & ~RecordParts(RecordPart::ChildrenAndSiblings) : parts;
-    ReadAhead<Batch> reading(*m_db, m_connection, *m_rs, first, m_kept);
-    std::optional<ReadAhead<Batch>> lists;
-    if (beside)
-        lists.emplace(*m_listsConnection->db, m_listsConnection->connection, *m_rs,
-                      RecordPart::ChildrenAndSiblings, false);
+    ReadAhead<Batch> reading(*m_db, m_connection, *m_rs, parts, m_kept);
     for (;;) {
-        Batch& batch = reading.next();
-        if (!lists) {
-            if (batch.empty()) return;
-            for (const IndividualRecord& r : batch)
-                each(r);
-            continue;
-        }
-        Batch& listed = lists->next();
-        if (listed.size() != batch.size()) throw StorageError(SQLITE_CORRUPT, Malformed);
+        const Batch& batch = reading.next();
         if (batch.empty()) return;
-        // The lists read on the other connection are swapped into each record only while it is handed
-        // on, then swapped back: each batch goes back whole to the reading that made it.
-        for (size_t i = 0; i < batch.size(); ++i) {
-            batch[i].children.swap(listed[i].children);
-            batch[i].siblings.swap(listed[i].siblings);
-            each(batch[i]);
-            batch[i].children.swap(listed[i].children);
-            batch[i].siblings.swap(listed[i].siblings);
-        }
+        for (const IndividualRecord& r : batch)
+            each(r);
     }
 }
 
@@ -413,4 +394,59 @@ void LinksOf(const IndividualRecord& record, std::vector<QByteArray>& texts, Rec
     for (const QString& name : record.siblings)
         links.siblings.push_back(bytes(name));
     links.kept = record.kept;
+}
+
+void FamilyFileReader::scanFields(const std::function<void(const RecordFields&)>& each) const
+{
+    ReadAhead<LinksBatch> reading(*m_db, m_connection, *m_rs, RecordPart::Sex | RecordPart::Events | RecordPart::Kept,
+                                  m_kept);
+    const ScanLayout& layout = reading.layout();
+    const std::size_t fields = layout.positions.size();
+    RecordFields record;
+    for (;;) {
+        const LinksBatch& batch = reading.next();
+        if (batch.empty()) return;
+        for (std::size_t r = 0; r < batch.kept.size(); ++r) {
+            record.sex = batch.field(r, fields, layout.sex);
+            std::optional<QByteArrayView>* events[] = {&record.birthDay, &record.bornPlace, &record.deathDay,
+                                                       &record.deadPlace, &record.remark};
+            for (int k = 0; k < static_cast<int>(std::size(events)); ++k)
+                *events[k] = batch.field(r, fields, layout.events + k);
+            record.kept = batch.kept[r];
+            each(record);
+        }
+    }
+}
+
+namespace
+{
+
+// A record's own fields in its two forms.
+constexpr std::pair<FieldValue IndividualRecord::*, std::optional<QByteArrayView> RecordFields::*> OwnFields[] = {
+    {&IndividualRecord::sex, &RecordFields::sex},           {&IndividualRecord::birthDay, &RecordFields::birthDay},
+    {&IndividualRecord::bornPlace, &RecordFields::bornPlace}, {&IndividualRecord::deathDay, &RecordFields::deathDay},
+    {&IndividualRecord::deadPlace, &RecordFields::deadPlace}, {&IndividualRecord::remark, &RecordFields::remark}};
+
+} // namespace
+
+void FieldsOf(const IndividualRecord& record, std::vector<QByteArray>& texts, RecordFields& fields)
+{
+    texts.clear();
+    texts.reserve(std::size(OwnFields));
+    for (const auto& [value, text] : OwnFields) {
+        const FieldValue& v = record.*value;
+        fields.*text = v ? std::optional(QByteArrayView(texts.emplace_back(v->toUtf8()))) : std::nullopt;
+    }
+    fields.kept = record.kept;
+}
+
+IndividualRecord RecordOf(const RecordFields& fields)
+{
+    IndividualRecord r;
+    for (const auto& [value, text] : OwnFields) {
+        const std::optional<QByteArrayView>& t = fields.*text;
+        r.*value = t ? FieldValue(QString::fromUtf8(*t)) : std::nullopt;
+    }
+    r.kept.assign(fields.kept.begin(), fields.kept.end());
+    return r;
 }

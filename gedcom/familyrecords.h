@@ -62,6 +62,16 @@ struct RecordLinks {
 // The links of a record held as strings, their bytes in the texts given.
 void LinksOf(const IndividualRecord& record, std::vector<QByteArray>& texts, RecordLinks& links);
 
+// A record's own fields in UTF-8 (sex, birth, death, remark) with what is kept with it, the same way.
+struct RecordFields {
+    std::optional<QByteArrayView> sex, birthDay, bornPlace, deathDay, deadPlace, remark;
+    std::span<const KeptRecord> kept;
+};
+
+void FieldsOf(const IndividualRecord& record, std::vector<QByteArray>& texts, RecordFields& fields);
+// The record those fields are of, without its name and links.
+IndividualRecord RecordOf(const RecordFields& fields);
+
 // The parts of a record that a scan reads; what it does not read stays empty (Null, no entries). Work
 // that needs only some of them reads far less of the file.
 enum class RecordPart {
@@ -95,18 +105,16 @@ public:
     std::function<std::optional<KeptRecord>()> keptRows() const;
     // Each record's name and links with what is kept with it, read as scan reads them.
     void scanLinks(const std::function<void(const RecordLinks&)>& each) const;
+    // Each record's own fields with what is kept with it, read as scan reads them.
+    void scanFields(const std::function<void(const RecordFields&)>& each) const;
 
 private:
-    struct ListsConnection;
     std::unique_ptr<Database> m_db;
     std::unique_ptr<Transaction> m_read;
     std::unique_ptr<Recordset> m_rs;
     bool m_kept = false;
     // Held by the thread that uses the connection: a scan reads beside the work on the records.
     mutable std::mutex m_connection;
-    // A second connection on the same snapshot, which reads the children and siblings of a scan beside
-    // the rest of the record; none where that cannot be had.
-    std::unique_ptr<ListsConnection> m_listsConnection;
 };
 
 // The refusal to import into a family file that already holds individuals.

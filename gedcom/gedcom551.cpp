@@ -145,6 +145,12 @@ void To551(GedcomRecord& record, QStringList& left, const QHash<QString, QString
             if (kind == Quendry + QLatin1String("RIN") || kind == Quendry + QLatin1String("AFN")) {
                 l.tag = kind.mid(Quendry.size());
                 record.at(type).tag.clear();
+            } else if (IsTag(parent, "SUBM")) {
+                // A submitter of 5.5.1 has no REFN.
+                left << said(l) + QStringLiteral(" has no GEDCOM 5.5.1 form; left out");
+                l.tag.clear();
+                i = l.end - 1;
+                continue;
             } else {
                 // Readers of 5.5.1 take no type below a REFN of a record.
                 l.tag = QStringLiteral("REFN");

@@ -37,6 +37,24 @@ const QList<QPair<QString, QString>>& MediaTypes();
 QString FilePath70(QString path);
 
 // A place as 7.0 writes a list: no item begins or ends with a blank.
+// Items without blanks at their ends, each comma followed by one blank and the next item: the list form
+// nearly every place has, which Place70 gives back as it is, told without a pattern. In UTF-8 or UTF-16
+// alike, since blanks and commas are ASCII.
+template <class Text> bool IsPlainPlaceList(Text place)
+{
+    using Unit = typename Text::value_type;
+    const Unit blank(u' '), comma(u',');
+    if (place.isEmpty()) return true;
+    if (place.front() == blank || place.back() == blank || place.front() == comma || place.back() == comma)
+        return false;
+    for (qsizetype i = 0; i < place.size(); ++i) {
+        if (place[i] != comma) continue;
+        if (place[i - 1] == blank || i + 2 >= place.size() || place[i + 1] != blank || place[i + 2] == blank ||
+            place[i + 2] == comma)
+            return false;
+    }
+    return true;
+}
 QString Place70(const QString& place);
 
 // Converts the kept records of one export into their GEDCOM 7.0 form. A 5.5.1 record is converted as

@@ -88,14 +88,12 @@ QString Importer::define(const GedcomRecord& r, Kind kind, int index)
     QString xref = head.xref;
     {
         const int first = lineOf(m_ids[m_ids.number(xref)]);
-        xref = QStringLiteral("%1-%2").arg(head.xref).arg(head.line);
+        xref = QStringLiteral("%1-%2").arg(head.xref, QString::number(head.line));
         for (int n = 2; m_ids.defined(xref); ++n)
-            xref = QStringLiteral("%1-%2-%3").arg(head.xref).arg(head.line).arg(n);
+            xref = QStringLiteral("%1-%2-%3").arg(head.xref, QString::number(head.line), QString::number(n));
         readPast(Fault::DuplicateId, head.line,
                  QStringLiteral("@%1@ is already the id of line %2; this %3 record is kept as @%4@")
-                     .arg(head.xref)
-                     .arg(first)
-                     .arg(head.tag, xref));
+                     .arg(head.xref, QString::number(first), head.tag, xref));
     }
     m_ids[m_ids.number(xref)] = IdTable::Target::of(kind, index, head.line);
     return xref;

@@ -57,8 +57,8 @@ void Importer::readFamily(const GedcomRecord& r, int fi)
     for (const int c : r.children(0)) {
         const Tag tag = TagOf(r.at(c).tag);
         if (KeptAt(tag, InFamily) == Kept::WithLines && !isLeaf(r, c)) f.keep = true;
-        // A child 7.0 knows of but cannot name, kept in its place among the others.
-        if (tag == Tag::Chil && r.at(c).pointer && r.at(c).value == QLatin1String("VOID")) f.keep = true;
+        // A child or partner 7.0 knows of but cannot name, kept in its place.
+        if (isMember(tag) && r.at(c).pointer && r.at(c).value == QLatin1String("VOID")) f.keep = true;
         if (tag == Tag::Husb || tag == Tag::Wife) {
             addLink(r, c, partnerRole(r, c), fi);
         } else if (tag == Tag::Chil) {
@@ -112,9 +112,8 @@ void Importer::resolveLinks()
         if (t.kind != wanted) {
             readPast(Fault::WrongKind, link.line,
                      QStringLiteral("%1 @%2@ is the record of line %3, not a %4 record")
-                         .arg(tag, m_ids.text(link.target))
-                         .arg(lineOf(t))
-                         .arg(TagText(toPerson ? Tag::Indi : Tag::Fam)));
+                         .arg(tag, m_ids.text(link.target), QString::number(lineOf(t)),
+                              TagText(toPerson ? Tag::Indi : Tag::Fam)));
             continue;
         }
         if (link.detailed && !toPerson) m_families[static_cast<size_t>(t.index)].keep = true;

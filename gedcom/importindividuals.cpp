@@ -88,12 +88,13 @@ void Importer::giveNames()
         }
         QString given = base;
         if (taken(given)) {
-            if (p.birthYear > 0 && !taken(QStringLiteral("%1 (%2)").arg(base).arg(p.birthYear)))
-                given = QStringLiteral("%1 (%2)").arg(base).arg(p.birthYear);
+            const QString year = QString::number(p.birthYear);
+            if (p.birthYear > 0 && !taken(QStringLiteral("%1 (%2)").arg(base, year)))
+                given = QStringLiteral("%1 (%2)").arg(base, year);
             else
                 given = QStringLiteral("%1 (%2)").arg(base, fileId);
             for (int n = 2; taken(given); ++n)
-                given = QStringLiteral("%1 (%2 %3)").arg(base, fileId).arg(n);
+                given = QStringLiteral("%1 (%2 %3)").arg(base, fileId, QString::number(n));
             m_report.renamed.push_back({p.line, QStringLiteral("%1 becomes %2").arg(base, given)});
         }
         if (given != name(pi)) {
@@ -127,11 +128,9 @@ QStringList Importer::withinLimit(int p, const QStringList& names, int capacity,
     remark << QStringLiteral("Further %1: %2").arg(what, rest.join(QStringLiteral(", ")));
     m_report.overLimit.push_back(
         {m_people[static_cast<size_t>(p)].line, QStringLiteral("%1 has %2 %3; %4 kept in the remark: %5")
-                                                    .arg(name(p))
-                                                    .arg(names.size())
-                                                    .arg(what)
-                                                    .arg(rest.size())
-                                                    .arg(rest.join(QStringLiteral(", ")))});
+                                                    .arg(name(p), QString::number(names.size()), what,
+                                                         QString::number(rest.size()),
+                                                         rest.join(QStringLiteral(", ")))});
     return names.mid(0, capacity);
 }
 

@@ -72,6 +72,14 @@ KeptRecord Importer::keptFamily(const GedcomRecord& r, int fi, long long& with) 
             }
             if (!husband) writeMember(TagText(Tag::Husb), f.husband);
             if (!wife) writeMember(TagText(Tag::Wife), f.wife);
+            // A partner 7.0 knows of but cannot name, where the family has none of that role.
+            for (const int c : r.children(0)) {
+                const GedcomLine& l = r.at(c);
+                const Tag tag = TagOf(l.tag);
+                if (l.pointer && l.value == QLatin1String("VOID") &&
+                    ((tag == Tag::Husb && f.husband == NoOne) || (tag == Tag::Wife && f.wife == NoOne)))
+                    WriteSubtree(out, r, c);
+            }
         };
         auto writeChildren = [&] {
             children = true;

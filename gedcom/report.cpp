@@ -30,7 +30,7 @@ void items(QStringList& out, const QString& indent, const ReportItems& list, con
 void section(QStringList& out, const QString& title, const ReportItems& list, const ReportFile* rest)
 {
     if (list.empty()) return;
-    out << QStringLiteral("%1 (%2):").arg(title).arg(list.size());
+    out << QStringLiteral("%1 (%2):").arg(title, QString::number(list.size()));
     items(out, QStringLiteral("  "), list, rest);
 }
 
@@ -148,7 +148,7 @@ QString Report::importText(const QString& from, const QString& into) const
             count += list.size();
         out << QStringLiteral("Faults in the file, read past (%1):").arg(count);
         for (auto it = readPast.cbegin(); it != readPast.cend(); ++it) {
-            out << QStringLiteral("  %1 (%2):").arg(it.key()).arg(it.value().size());
+            out << QStringLiteral("  %1 (%2):").arg(it.key(), QString::number(it.value().size()));
             items(out, QStringLiteral("    "), it.value(), rest);
         }
     }
@@ -159,7 +159,7 @@ QString Report::importText(const QString& from, const QString& into) const
         out << QStringLiteral("Data the columns have no place for, kept beside them for the export (%1):")
                    .arg(count);
         for (auto it = skipped.cbegin(); it != skipped.cend(); ++it)
-            out << QStringLiteral("  %1: %2 (%3)").arg(it.key()).arg(it.value().size()).arg(lineList(it.value()));
+            out << QStringLiteral("  %1: %2 (%3)").arg(it.key(), QString::number(it.value().size()), lineList(it.value()));
     }
     return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
@@ -175,11 +175,17 @@ QString Report::exportText(const QString& from, const QString& into) const
                               "nothing else of them was written. No family carries what an import kept of it.")
                    .arg(living)
                    .arg(how);
+        if (keptLeftOut > 0)
+            out << QStringLiteral("%1 kept notes, sources, media or other records were left out, since someone "
+                                  "who may be alive or a family points at them, or no one written in full does.")
+                       .arg(keptLeftOut);
     }
     if (relativesOnly > 0)
-        out << QStringLiteral(
-                   "%1 of the individuals have no record and are known only by name as a relative.")
-                   .arg(relativesOnly);
+        out << (relativesOnly == 1
+                    ? QStringLiteral("1 of the individuals has no record and is known only by name as a relative.")
+                    : QStringLiteral(
+                          "%1 of the individuals have no record and are known only by name as a relative.")
+                          .arg(relativesOnly));
     section(out, QStringLiteral("Not carried as stored"), notCarried, m_rest.get());
     return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }

@@ -112,6 +112,7 @@ struct Report {
     long long relativesOnly = 0; // export: individuals known only as a relative's name
     std::optional<LivingPrivacy> privacy; // export: how those who may be alive were written, when private
     long long living = 0;                 // export: the records of people who may be alive
+    long long keptLeftOut = 0;            // export: kept notes, sources and others left out with them
     long long families = 0;
     QString version; // import: the GEDCOM version the file's header names
     ReportItems renamed{QStringLiteral("Renamed")};          // import: a second individual of one name

@@ -38,7 +38,7 @@ QString freshSuggestion(const QString& path)
     const QFileInfo given(path);
     QString name = given.fileName();
     for (int n = 2; QFileInfo::exists(documents.filePath(name)); ++n)
-        name = QStringLiteral("%1 %2.%3").arg(given.completeBaseName()).arg(n).arg(given.suffix());
+        name = QStringLiteral("%1 %2.%3").arg(given.completeBaseName(), QString::number(n), given.suffix());
     return documents.filePath(name);
 }
 

@@ -337,3 +337,32 @@ TEST_F(HistoryTest, ABackupHoldsTheFamilyAsCommitted)
 }
 
 } // namespace
+
+namespace
+{
+
+// A Mend all large enough that its record for undo goes to the file in parts while it writes: every
+// one of 100,000 records lists the next as a brother or sister, one-sided.
+TEST_F(FamilyTest, AMendAllKeptInPartsIsUndoneToTheByteAndRedone)
+{
+    file.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99999) "
+                             "INSERT INTO Individual (Name, Sibling1) SELECT 'P' || i, 'P' || (i + 1) FROM n"));
+    open();
+    const QStringList before = tableDump(file.path());
+    const std::optional<MendOutcome> mended = MendAll(*FamilyDb, QDate(2026, 6, 15), false, {}, nullptr, 0);
+    ASSERT_TRUE(mended);
+    EXPECT_EQ(mended->total, 99999);
+    const QStringList after = tableDump(file.path());
+    SQLite::Database direct(file.path().toStdString(), SQLite::OPEN_READONLY);
+    EXPECT_GE(direct.execAndGet("SELECT count(*) FROM UndoChange").getInt(), 1);
+    const std::optional<HistoryStep> step = history().nextUndo();
+    ASSERT_TRUE(step);
+    EXPECT_EQ(step->name.toStdString(), "Mend all (99999 changes)");
+    EXPECT_EQ(step->individuals, 99999);
+    EXPECT_TRUE(history().undo(step->id).done);
+    EXPECT_EQ(tableDump(file.path()), before);
+    EXPECT_TRUE(history().redo(step->id).done);
+    EXPECT_EQ(tableDump(file.path()), after);
+}
+
+} // namespace

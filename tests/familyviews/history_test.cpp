@@ -125,12 +125,32 @@ private slots:
     void eachChangeUndoesAndRedoes_data();
     void eachChangeUndoesAndRedoes();
     void textBoxesKeepTheirOwnUndoKeys();
+    void aNameWithAnAmpersandIsShownWhole();
     void historyUndoesBackToTheChosenStep();
     void anotherProgramsChangeIsNamedBeforeUndoing();
     void backupsBeforeTheChangesThatNeedThem();
     void aBackupThatCannotBeWrittenIsSaidFirst();
     void restoringOpensACopy();
 };
+
+// "Rename of Walt & Co" marks no second access key and keeps its '&'.
+void HistoryWindowTest::aNameWithAnAmpersandIsShownWhole()
+{
+    EntryFixture f;
+    openFamily(f);
+    for (const char* name : {"Walt & Co", "Walt Hill"}) {
+        OnNextModal dialog([name](QDialog* d) {
+            auto* r = as<frmRename>(d);
+            r->tNewName->setText(QString::fromUtf8(name));
+            clickOn(r->cOK);
+        });
+        item(f, "mnuRename")->trigger();
+        QVERIFY(dialog.ran());
+    }
+    QCOMPARE(shownText(f, "mnuUndo"), QStringLiteral("&Undo Rename of Walt && Co"));
+    item(f, "mnuUndo")->trigger();
+    QCOMPARE(shownText(f, "mnuRedo"), QStringLiteral("R&edo Rename of Walt && Co"));
+}
 
 void HistoryWindowTest::eachChangeUndoesAndRedoes_data()
 {

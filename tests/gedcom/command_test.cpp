@@ -71,6 +71,26 @@ INSTANTIATE_TEST_SUITE_P(
         return TestName(p.index, args);
     });
 
+// One of each is said in the singular.
+TEST(GedcomCommand, TheSummariesCountOneInTheSingular)
+{
+    FamilyFile family;
+    family.addRow({{0, QStringLiteral("Ann Lee")}, {11, QStringLiteral("Bo Lee")}});
+    const QString out = family.folder() + QStringLiteral("/out.ged");
+    const CommandRun exported = RunGedcomCommand({QStringLiteral("export"), family.path(), out});
+    ASSERT_EQ(exported.status, 0) << exported.err.toStdString();
+    EXPECT_TRUE(exported.out.contains(QStringLiteral("Exported 2 individuals and 1 family from")))
+        << exported.out.toStdString();
+    EXPECT_TRUE(exported.out.contains(
+        QStringLiteral("1 of the individuals has no record and is known only by name as a relative.")))
+        << exported.out.toStdString();
+    FamilyFile again;
+    const CommandRun imported = RunGedcomCommand({QStringLiteral("import"), out, again.path()});
+    ASSERT_EQ(imported.status, 0) << imported.err.toStdString();
+    EXPECT_TRUE(imported.out.contains(QStringLiteral("Imported 2 individuals and 1 family from")))
+        << imported.out.toStdString();
+}
+
 TEST(GedcomCommand, ImportThenExport)
 {
     FamilyFile family;

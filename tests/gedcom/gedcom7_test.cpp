@@ -373,17 +373,19 @@ TEST(Import70Test, ReadsSevenByItsOwnRules)
     EXPECT_FALSE(out.contains(QStringLiteral("CONC")));
 }
 
-// A child the file knows of but cannot name keeps its place among the others in 7.0, and is said to be
-// left out of 5.5.1, which has no such pointer.
+// A child or partner the file knows of but cannot name keeps its place in 7.0, and is said to be left out
+// of 5.5.1, which has no such pointer.
 TEST(Void70Test, KeepsAChildOfNoRecordInItsPlace)
 {
     const ImportResult imported = ImportGedcom(Sample(QStringLiteral("sevenlinks.ged")));
     const ExportResult seven = ExportGedcom(imported, Today, As70);
     EXPECT_TRUE(seven.gedcom.contains("1 CHIL @I3@\r\n1 CHIL @VOID@\r\n2 PHRASE a daughter who died young\r\n1 CHIL @I4@\r\n"))
         << seven.gedcom.toStdString();
+    EXPECT_TRUE(seven.gedcom.contains("1 WIFE @I4@\r\n1 HUSB @VOID@\r\n2 PHRASE a sailor\r\n")) << seven.gedcom.toStdString();
     const ExportResult five = ExportGedcom(imported, Today);
     EXPECT_TRUE(five.gedcom.contains("1 CHIL @I3@\r\n1 CHIL @I4@\r\n")) << five.gedcom.toStdString();
     EXPECT_TRUE(five.report.exportText({}, {}).contains(QStringLiteral("@F1@ FAM: CHIL @VOID@ has no GEDCOM 5.5.1 form; left out")));
+    EXPECT_TRUE(five.report.exportText({}, {}).contains(QStringLiteral("@F2@ FAM: HUSB @VOID@ has no GEDCOM 5.5.1 form; left out")));
 }
 
 // A 7.0 date of an impossible day goes out as its phrase; beside a phrase of its own it is said to be left out.
@@ -398,6 +400,18 @@ TEST(Date70Test, WritesADateOfNoSevenFormAsItsPhrase)
     EXPECT_TRUE(report.contains(QStringLiteral("Ann Berg: DATE 30 FEB 1950 has no GEDCOM 7.0 form; left out beside its PHRASE")))
         << report.toStdString();
     EXPECT_FALSE(report.contains(QStringLiteral("31 NOV"))) << report.toStdString();
+}
+
+// An individual of nothing but its id in the file read still gets a record of its own in 7.0, which has
+// no empty record, and what points at it finds it.
+TEST(Bare70Test, AnIndividualOfNothingButItsIdIsWritten)
+{
+    const ImportResult imported = ImportText(QStringLiteral("0 @I1@ INDI\n0 @I2@ INDI\n1 NAME Ann /Lee/\n1 ASSO @I1@\n"));
+    const ExportResult seven = ExportGedcom(imported, Today, As70);
+    EXPECT_TRUE(seven.gedcom.contains("0 @I1@ INDI\r\n1 NAME")) << seven.gedcom.toStdString();
+    EXPECT_TRUE(seven.gedcom.contains("1 ASSO @I1@\r\n")) << seven.gedcom.toStdString();
+    QTemporaryDir dir;
+    EXPECT_EQ(ValidatorFaults(writeFile(dir, QStringLiteral("bare.ged"), seven.gedcom)), QString());
 }
 
 TEST(Command70Test, ExportsTheVersionAsked)

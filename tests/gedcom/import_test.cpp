@@ -457,6 +457,18 @@ TEST(GedcomNames, UnknownDivorceSlashesAndSuffixes)
     EXPECT_EQ(result.report.renamed[0].text, QStringLiteral("Unknown becomes Unknown (1850)"));
 }
 
+// A name holding percent signs is written as it is, also where the import adds to it.
+TEST(GedcomNames, PercentSignsStayAsWritten)
+{
+    const ImportResult result = ImportGedcom("0 HEAD\n0 @I1@ INDI\n1 NAME Ann %1 /Lee%2/\n0 @I2@ INDI\n1 NAME Ann %1 "
+                                             "/Lee%2/\n1 BIRT\n2 DATE 1 JAN 1850\n0 TRLR\n");
+    ASSERT_EQ(result.records.size(), 2u);
+    EXPECT_EQ(result.records[0].name, QStringLiteral("Ann %1 Lee%2"));
+    EXPECT_EQ(result.records[1].name, QStringLiteral("Ann %1 Lee%2 (1850)"));
+    ASSERT_EQ(result.report.renamed.size(), 1u);
+    EXPECT_EQ(result.report.renamed[0].text, QStringLiteral("Ann %1 Lee%2 becomes Ann %1 Lee%2 (1850)"));
+}
+
 // ---- Bad input ------------------------------------------------------------------------------------
 
 struct BadCase {

@@ -5,6 +5,7 @@
 #include "gedcomfiles.h"
 #include "gedcomfixture.h"
 #include "grampsreading.h"
+#include "living.h"
 
 #include <QFile>
 #include <QSet>
@@ -54,6 +55,27 @@ class LivingTest : public testing::TestWithParam<LivingCase>
 {
 };
 
+// What the file says wrong of its structure: pointers to no record, families without members.
+QStringList brokenLinks(const GedcomFile& gedcom)
+{
+    QSet<QString> xrefs;
+    for (const GedcomLine& l : gedcom.lines()) {
+        if (l.level == 0 && !l.xref.isEmpty()) xrefs.insert(l.xref);
+    }
+    QStringList broken;
+    for (int i = 0; i < static_cast<int>(gedcom.lines().size()); ++i) {
+        const GedcomLine& l = gedcom.at(i);
+        if (l.pointer && !xrefs.contains(l.value)) broken << QStringLiteral("%1 @%2@").arg(l.tag, l.value);
+        if (l.level == 0 && l.tag == QLatin1String("FAM")) {
+            int members = 0;
+            for (const char* tag : {"HUSB", "WIFE", "CHIL"})
+                members += gedcom.child(i, QString::fromLatin1(tag)) >= 0;
+            if (members == 0) broken << QStringLiteral("@%1@ FAM without members").arg(l.xref);
+        }
+    }
+    return broken;
+}
+
 // "Ann /Young/" as "Ann Young".
 QString nameOf(const QString& value)
 {
@@ -76,9 +98,8 @@ TEST_P(LivingTest, WritesNothingOfTheLivingButTheMode)
     const QByteArray bytes = written.readAll();
     const GedcomFile gedcom = GedcomFile::read(bytes);
 
-    QSet<QString> names, xrefs;
+    QSet<QString> names;
     for (const GedcomLine& l : gedcom.lines()) {
-        if (l.level == 0 && !l.xref.isEmpty()) xrefs.insert(l.xref);
         if (l.tag == QLatin1String("NAME")) names.insert(nameOf(l.value));
     }
     const QString text = QString::fromUtf8(bytes);
@@ -101,19 +122,7 @@ TEST_P(LivingTest, WritesNothingOfTheLivingButTheMode)
     for (const char* date : {"1930", "2 FEB 1920", "1991", "1950"})
         EXPECT_EQ(text.contains(QString::fromLatin1(date)), c.mode == LivingPrivacy::Include) << date;
 
-    // Every pointer finds its record; every family has a member.
-    for (int i = 0; i < static_cast<int>(gedcom.lines().size()); ++i) {
-        const GedcomLine& l = gedcom.at(i);
-        if (l.pointer) {
-            EXPECT_TRUE(xrefs.contains(l.value)) << l.tag.toStdString() << " @" << l.value.toStdString() << "@";
-        }
-        if (l.level == 0 && l.tag == QLatin1String("FAM")) {
-            int members = 0;
-            for (const char* tag : {"HUSB", "WIFE", "CHIL"})
-                members += gedcom.child(i, QString::fromLatin1(tag)) >= 0;
-            EXPECT_GT(members, 0) << l.xref.toStdString();
-        }
-    }
+    EXPECT_EQ(brokenLinks(gedcom), QStringList());
     if (c.version == GedcomVersion::V70) {
         EXPECT_EQ(ValidatorFaults(out), QString());
     } else if (c.mode != LivingPrivacy::Include) {
@@ -151,6 +160,194 @@ TEST(LivingCommand, TakesTheMode)
                                 file.path(), out})
                   .status,
               2);
+}
+
+// An imported family whose deaths, births and kept records say more than the columns: a death without
+// a date, a burial alone, inexact and other calendars' dates, and the notes, sources and media of the
+// living, one note shared with the dead, an association and an alias pointing at the living.
+const char* const Imported551 = R"(0 @I1@ INDI
+1 NAME Old /Dead/
+1 BIRT
+2 DATE 1 JAN 1900
+1 DEAT Y
+1 NOTE @N1@
+1 ASSO @I2@
+2 RELA Godfather
+0 @I2@ INDI
+1 NAME Young /Alive/
+1 SEX F
+1 BIRT
+2 DATE 5 MAY 1980
+2 PLAC Secrettown
+1 OCCU Spy
+1 NOTE @N1@
+1 NOTE Living secret inline
+1 SOUR @S1@
+1 OBJE @O1@
+0 @I3@ INDI
+1 NAME Year /Only/
+1 BIRT
+2 DATE 1850
+0 @I4@ INDI
+1 NAME Buried /Nodeath/
+1 BIRT
+2 DATE 1 JAN 1990
+1 BURI
+2 DATE 2 FEB 1991
+0 @I5@ INDI
+1 NAME Dead /Abt/
+1 BIRT
+2 DATE 1 JAN 1950
+1 DEAT
+2 DATE ABT 2000
+0 @I6@ INDI
+1 NAME Deat /Yonly/
+1 BIRT
+2 DATE 3 MAR 1960
+1 DEAT Y
+1 ALIA @I2@
+0 @I7@ INDI
+1 NAME After /Born/
+1 BIRT
+2 DATE AFT 1800
+0 @I8@ INDI
+1 NAME Edge /Ten/
+1 BIRT
+2 DATE 2 JAN 1917
+0 @I9@ INDI
+1 NAME Over /Ten/
+1 BIRT
+2 DATE 31 DEC 1916
+0 @I10@ INDI
+1 NAME French /Rep/
+1 BIRT
+2 DATE @#DFRENCH R@ 1 VEND 10
+0 @I11@ INDI
+1 NAME Hebrew /Late/
+1 BIRT
+2 DATE @#DHEBREW@ 1 TSH 5750
+0 @F1@ FAM
+1 HUSB @I1@
+1 WIFE @I2@
+1 MARR
+2 PLAC Weddingplace
+0 @N1@ NOTE Shared note of Young Alive
+0 @S1@ SOUR
+1 TITL Birth certificate of Young Alive
+1 TEXT Born in Secrettown
+0 @O1@ OBJE
+1 FILE young-photo.jpg
+2 FORM jpg
+)";
+
+const char* const Imported70 = R"(0 HEAD
+1 GEDC
+2 VERS 7.0
+0 @I1@ INDI
+1 NAME Ann /Dead/
+1 BIRT
+2 DATE 1900
+1 DEAT
+2 DATE 1970
+1 SNOTE @N1@
+0 @I2@ INDI
+1 NAME Bob /Alive/
+1 SEX X
+1 BIRT
+2 DATE 3 MAR 1985
+1 SNOTE @N1@
+1 EXID 123
+2 TYPE http://example.com
+1 UID 9f4e4c1a-5a8b-4bde-9d3c-3b8a2c1f0e11
+1 NO MARR
+0 @I3@ INDI
+1 NAME Jul /Old/
+1 BIRT
+2 DATE JULIAN 1 JAN 1800
+1 ASSO @I2@
+2 ROLE FRIEND
+0 @N1@ SNOTE Shared by Ann and Bob
+0 TRLR
+)";
+
+struct ImportedCase {
+    const char* label;
+    LivingPrivacy mode;
+    GedcomVersion version;
+    bool from70;
+    std::vector<const char*> written;
+    std::vector<const char*> notWritten;
+};
+
+void PrintTo(const ImportedCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class LivingImportedTest : public testing::TestWithParam<ImportedCase>
+{
+};
+
+TEST_P(LivingImportedTest, WritesNothingOfTheLivingThatAnImportKept)
+{
+    const ImportedCase& c = GetParam();
+    const ImportResult imported =
+        ImportGedcom(c.from70 ? QByteArray(Imported70) : Gedcom(QString::fromUtf8(Imported551)));
+    const ExportResult exported = ExportGedcom(imported, Today, {c.version, c.mode});
+    const QString text = QString::fromUtf8(exported.gedcom);
+    for (const char* part : c.written)
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\nin\n" << text.toStdString();
+    for (const char* part : c.notWritten)
+        EXPECT_FALSE(text.contains(QString::fromUtf8(part))) << part << "\nin\n" << text.toStdString();
+    EXPECT_EQ(brokenLinks(GedcomFile::read(exported.gedcom)), QStringList()) << text.toStdString();
+}
+
+// What the living leave in the kept records, in every private mode: their events, notes, sources, media
+// and the note they share with the dead.
+const std::vector<const char*> Theirs = {"Secrettown", "Spy", "secret", "Shared note", "Birth certificate",
+                                         "young-photo", "Weddingplace", "1980"};
+
+const ImportedCase ImportedCases[] = {
+    // A death recorded without a date, a burial alone or an inexact death is a death; old births known
+    // only by a year or in another calendar are old; AFT gives no latest year; 110 years count by the year.
+    {"deathsAndInexactBirths", LivingPrivacy::Surname, GedcomVersion::V551, false,
+     {"1 NAME Old /Dead/", "1 NAME Deat /Yonly/", "1 NAME Buried /Nodeath/", "1 NAME Dead /Abt/",
+      "1 NAME Year /Only/", "1 NAME Over /Ten/", "1 NAME French /Rep/", "1 NAME Living /Alive/",
+      "1 NAME Living /Born/", "1 NAME Living /Ten/", "1 NAME Living /Late/"},
+     Theirs},
+    // What points at the living still finds them.
+    {"surnamePointers", LivingPrivacy::Surname, GedcomVersion::V551, false,
+     {"1 ASSO @I2@", "1 ALIA @I2@", "0 @I2@ INDI"}, Theirs},
+    {"namePointers70", LivingPrivacy::Name, GedcomVersion::V70, false,
+     {"1 ASSO @I2@", "1 NAME Young /Alive/"}, Theirs},
+    // Left out, nothing points at them.
+    {"omitted", LivingPrivacy::Omit, GedcomVersion::V551, false, {"1 NAME Old /Dead/", "1 NAME Deat /Yonly/"},
+     {"ASSO", "ALIA", "Alive", "Secrettown", "Spy", "Shared note", "Birth certificate", "young-photo"}},
+    {"omitted70", LivingPrivacy::Omit, GedcomVersion::V70, false, {"1 NAME Old /Dead/"},
+     {"ASSO", "ALIA", "Alive", "Shared note", "Birth certificate", "young-photo"}},
+    // A 7.0 file's shared note, ids and NO of the living go; the dead keep their own lines.
+    {"from70Surname", LivingPrivacy::Surname, GedcomVersion::V70, true,
+     {"1 NAME Ann /Dead/", "2 DATE JULIAN 1 JAN 1800", "1 ASSO @I2@", "1 NAME Living /Alive/"},
+     {"Shared by", "EXID", "UID", "NO MARR", "1985", "SEX X"}},
+    {"from70Omit551", LivingPrivacy::Omit, GedcomVersion::V551, true, {"1 NAME Ann /Dead/", "@#DJULIAN@"},
+     {"Shared by", "Bob", "ASSO", "_UID", "EXID", "1985"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Gedcom, LivingImportedTest, testing::ValuesIn(ImportedCases));
+
+// The latest year a date allows, which decides whether a birth is old enough.
+TEST(LivingRule, LatestYearOfADate)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"7 MAR 1950", 1950},  {"1850", 1850}, {"ABT 1850", 1850}, {"BEF 1850", 1850},
+        {"AFT 1850", NoDateYear}, {"BET 1840 AND 1850", 1850}, {"FROM 1840", NoDateYear},
+        {"FROM 1840 TO 1850", 1850}, {"TO 1850", 1850}, {"1750/51", 1751}, {"INT 1850 (about then)", 1850},
+        {"(in the war)", NoDateYear}, {"@#DJULIAN@ 1 JAN 1800", 1800}, {"JULIAN 1 JAN 1800", 1800},
+        {"@#DHEBREW@ 1 TSH 5750", 1990}, {"HEBREW 5750", 1990}, {"@#DFRENCH R@ 1 VEND 10", 1802},
+        {"@#DROMAN@ 5", NoDateYear}, {"100 BCE", -1}, {"", NoDateYear},
+    };
+    for (const auto& [date, year] : cases)
+        EXPECT_EQ(LatestYearOf(QString::fromLatin1(date)), year) << date;
 }
 
 } // namespace
