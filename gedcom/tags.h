@@ -5,7 +5,6 @@
 #include <QStringView>
 #include <array>
 #include <cstdint>
-#include <string>
 #include <type_traits>
 
 // The GEDCOM tags that the import reads into the family file's columns and the export writes from them,
@@ -179,53 +178,11 @@ template <bool AnyCase, typename Text> std::uint64_t keyOf(const Text& text)
     return key;
 }
 
-// The tag texts in UTF-16, each in a room of its own, for TagText's strings to stand on: a copy of
-// such a string costs no count of its users, and a tag that is one of them is known by where it stands.
-inline constexpr std::size_t TextRoom = 8;
-constexpr std::array<char16_t, Rows * TextRoom> textUnits()
-{
-    std::array<char16_t, Rows * TextRoom> units{};
-    for (int i = 0; i < Rows; ++i) {
-        for (std::size_t k = 0; TagTable[i].text[k]; ++k)
-            units[static_cast<std::size_t>(i) * TextRoom + k] = static_cast<char16_t>(TagTable[i].text[k]);
-    }
-    return units;
-}
-inline constexpr auto TextUnits = textUnits();
-
-constexpr bool textsFit()
-{
-    for (int i = 0; i < Rows; ++i) {
-        std::size_t k = 0;
-        while (TagTable[i].text[k])
-            ++k;
-        if (k >= TextRoom) return false;
-    }
-    return true;
-}
-static_assert(textsFit(), "each tag text fits its room, with a null after it");
-
-// The row of a text that stands on TextUnits, or -1.
-inline int rowAt(QStringView tag)
-{
-    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(tag.utf16());
-    const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(TextUnits.data());
-    if (at < base || at >= base + sizeof TextUnits) return -1;
-    const std::uintptr_t offset = (at - base) / sizeof(char16_t);
-    if (offset % TextRoom != 0) return -1;
-    const auto row = static_cast<std::size_t>(offset / TextRoom);
-    const char16_t* const text = TextUnits.data() + row * TextRoom;
-    const auto size = static_cast<qsizetype>(std::char_traits<char16_t>::length(text));
-    return tag.size() == size ? static_cast<int>(row) : -1;
-}
-
 } // namespace tagtable
 
-// The id of a tag, Tag::Other for one the table does not hold. The reader gives each line a tag of the
-// table as TagText's string, known at once by where it stands.
+// The id of a tag, Tag::Other for one the table does not hold.
 inline Tag TagOf(QStringView tag)
 {
-    if (const int row = tagtable::rowAt(tag); row >= 0) return TagTable[row].tag;
     const std::uint64_t key = tagtable::keyOf<false>(tag);
     return key == 0 ? Tag::Other : tagtable::find(key);
 }
@@ -261,19 +218,13 @@ inline Kept KeptAt(Tag tag, std::uint8_t place)
     return place == InHeader ? Kept::Never : Kept::Always;
 }
 
-// The tag as it is written, shared: an export writes millions of them, an import reads them. It stands
-// on TextUnits, so copies of it, one for each line read, count no users.
+// The tag as it is written, shared: an export writes millions of them.
 inline const QString& TagText(Tag tag)
 {
     static const auto texts = [] {
         std::array<QString, tagtable::Rows> made;
-        for (int i = 0; i < tagtable::Rows; ++i) {
-            const char16_t* const text =
-                tagtable::TextUnits.data() + static_cast<size_t>(i) * tagtable::TextRoom;
-            made[static_cast<size_t>(i)] =
-                QString::fromRawData(reinterpret_cast<const QChar*>(text),
-                                     static_cast<qsizetype>(std::char_traits<char16_t>::length(text)));
-        }
+        for (int i = 0; i < tagtable::Rows; ++i)
+            made[static_cast<size_t>(i)] = QString::fromLatin1(TagTable[i].text);
         return made;
     }();
     return texts[static_cast<size_t>(tag)];

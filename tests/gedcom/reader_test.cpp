@@ -137,13 +137,6 @@ TEST(GedcomTags, EachTagIsFoundByItsTextAlone)
         EXPECT_EQ(TagOfAnyCase(QByteArrayView(text.toLower().toLatin1())), row.tag) << row.text;
         EXPECT_EQ(TagOf(text + QLatin1Char('_')), Tag::Other) << row.text;
         EXPECT_EQ(TagOf(QLatin1Char('_') + text), Tag::Other) << row.text;
-        // The reader's tags are known by where they stand; any other text of a tag by its letters, and
-        // a part of a tag's text by neither.
-        EXPECT_EQ(TagOf(QString::fromLatin1(row.text)), row.tag) << row.text;
-        EXPECT_EQ(TagOf(QStringView(text).first(text.size() - 1)),
-                  TagOf(text.first(text.size() - 1).toLower().toUpper()))
-            << row.text;
-        EXPECT_EQ(TagOf(QStringView(text).sliced(1)), TagOf(text.sliced(1).toLower().toUpper())) << row.text;
     }
     for (const char* other : {"", "_UID", "ÄB", "NOT", "ABCDEF", "SCHMATAG"}) {
         EXPECT_EQ(TagOf(QString::fromUtf8(other)), Tag::Other) << other;
