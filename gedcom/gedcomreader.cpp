@@ -408,7 +408,7 @@ const GedcomRecord* GedcomReader::next()
         m_done = true;
         return nullptr;
     }
-    if (const Tag tag = TagOf(m_pending.tag); tag == Tag::Cont || tag == Tag::Conc)
+    if (IsTag<Tag::Cont>(m_pending.tag) || IsTag<Tag::Conc>(m_pending.tag))
         throw GedcomError(m_pending.line, QStringLiteral("%1 cannot stand at level 0").arg(m_pending.tag));
     m_record.clear();
     std::swap(m_record.place(), m_pending);
@@ -433,9 +433,9 @@ const GedcomRecord* GedcomReader::next()
                                              .arg(line.level)
                                              .arg(m_open.size() - 1)
                                              .arg(m_openLines.back()));
-        if (const Tag tag = TagOf(line.tag); tag == Tag::Cont || tag == Tag::Conc) {
+        if (const bool cont = IsTag<Tag::Cont>(line.tag); cont || IsTag<Tag::Conc>(line.tag)) {
             GedcomLine& parent = m_record.at(m_open[static_cast<size_t>(line.level - 1)]);
-            if (tag == Tag::Cont)
+            if (cont)
                 parent.value += QLatin1Char('\n');
             else if (m_seven)
                 m_concLines.push_back(line.line);

@@ -122,9 +122,9 @@ INSTANTIATE_TEST_SUITE_P(Gedcom, SkipTest,
 
 } // namespace
 
-// The lookup is a table of open addressing made when compiling: every tag must be found by its text,
-// also where two share a slot, and a text of no tag, a tag in other letters or beside another letter,
-// by none.
+// A tag is found by where its shared text lies or else in a table of open addressing made when
+// compiling: every tag must be found both ways, also where two share a slot, and a text of no tag, a tag
+// in other letters, beside another letter or cut short, by none.
 TEST(GedcomTags, EachTagIsFoundByItsTextAlone)
 {
     for (const TagInfo& row : TagTable) {
@@ -132,6 +132,8 @@ TEST(GedcomTags, EachTagIsFoundByItsTextAlone)
         const QString text = TagText(row.tag);
         EXPECT_EQ(text, QLatin1String(row.text));
         EXPECT_EQ(TagOf(text), row.tag) << row.text;
+        EXPECT_EQ(TagOf(QString(text.constData(), text.size())), row.tag) << row.text;
+        EXPECT_NE(TagOf(QStringView(text).chopped(1)), row.tag) << row.text;
         EXPECT_EQ(TagOf(text.toLower()), Tag::Other) << row.text;
         EXPECT_EQ(TagOfAnyCase(text.toLower()), row.tag) << row.text;
         EXPECT_EQ(TagOfAnyCase(QByteArrayView(text.toLower().toLatin1())), row.tag) << row.text;
