@@ -10,7 +10,6 @@
 #include "utf8.h"
 
 #include <QScopeGuard>
-#include <QThread>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <exception>
 #include <iterator>
@@ -292,29 +291,6 @@ private:
 
 } // namespace
 
-// While the first connection holds its read transaction no one can commit to a file in rollback-journal
-// mode, so a second connection that begins reading then sees the very same file. In WAL mode it would
-// not; there, and wherever the second cannot read at once, every scan reads on the first alone.
-struct FamilyFileReader::ListsConnection {
-    static std::unique_ptr<ListsConnection> open(Database& first, const QString& path)
-    {
-        try {
-            SQLite::Statement mode(first.sql(), "PRAGMA journal_mode");
-            if (!mode.executeStep() || mode.getColumn(0).getString() == "wal") return nullptr;
-            auto second = std::make_unique<ListsConnection>();
-            second->db = Database::OpenDatabase(path, Database::Threads::OneAtATime);
-            second->read = std::make_unique<Transaction>(*second->db, Transaction::Kind::Read);
-            second->db->sql().exec("SELECT count(*) FROM sqlite_schema");
-            return second;
-        } catch (const std::exception&) {
-            return nullptr;
-        }
-    }
-    std::unique_ptr<Database> db;
-    std::unique_ptr<Transaction> read;
-    std::mutex connection;
-};
-
 FamilyFileReader::FamilyFileReader(const QString& path)
     : m_db(Database::OpenDatabase(path, Database::Threads::OneAtATime))
 {
@@ -322,44 +298,20 @@ FamilyFileReader::FamilyFileReader(const QString& path)
     m_read = std::make_unique<Transaction>(*m_db, Transaction::Kind::Read);
     m_rs = m_db->OpenRecordset();
     m_kept = HasKeptTable(*m_db);
-    if (QThread::idealThreadCount() > 1) m_listsConnection = ListsConnection::open(*m_db, path);
 }
 
 FamilyFileReader::~FamilyFileReader() = default;
 
 // The kept rows, in the order of their records, are read beside the records in one pass, by a chain of
-// tasks that holds the connection while it reads a row; the children and the brothers and sisters,
-// where there is a second connection, by another chain beside it.
+// tasks that holds the connection while it reads a row.
 void FamilyFileReader::scan(const std::function<void(const IndividualRecord&)>& each, RecordParts parts) const
 {
-    const bool beside = m_listsConnection && parts.testFlag(RecordPart::ChildrenAndSiblings) &&
-                        parts != RecordPart::ChildrenAndSiblings;
-    const RecordParts first = beside ? parts & ~RecordParts(RecordPart::ChildrenAndSiblings) : parts;
-    ReadAhead<Batch> reading(*m_db, m_connection, *m_rs, first, m_kept);
-    std::optional<ReadAhead<Batch>> lists;
-    if (beside)
-        lists.emplace(*m_listsConnection->db, m_listsConnection->connection, *m_rs,
-                      RecordPart::ChildrenAndSiblings, false);
+    ReadAhead<Batch> reading(*m_db, m_connection, *m_rs, parts, m_kept);
     for (;;) {
-        Batch& batch = reading.next();
-        if (!lists) {
-            if (batch.empty()) return;
-            for (const IndividualRecord& r : batch)
-                each(r);
-            continue;
-        }
-        Batch& listed = lists->next();
-        if (listed.size() != batch.size()) throw StorageError(SQLITE_CORRUPT, Malformed);
+        const Batch& batch = reading.next();
         if (batch.empty()) return;
-        // The lists read on the other connection are swapped into each record only while it is handed
-        // on, then swapped back: each batch goes back whole to the reading that made it.
-        for (size_t i = 0; i < batch.size(); ++i) {
-            batch[i].children.swap(listed[i].children);
-            batch[i].siblings.swap(listed[i].siblings);
-            each(batch[i]);
-            batch[i].children.swap(listed[i].children);
-            batch[i].siblings.swap(listed[i].siblings);
-        }
+        for (const IndividualRecord& r : batch)
+            each(r);
     }
 }
 
@@ -466,34 +418,35 @@ void FamilyFileReader::scanFields(const std::function<void(const RecordFields&)>
     }
 }
 
+namespace
+{
+
+// A record's own fields in its two forms.
+constexpr std::pair<FieldValue IndividualRecord::*, std::optional<QByteArrayView> RecordFields::*> OwnFields[] = {
+    {&IndividualRecord::sex, &RecordFields::sex},           {&IndividualRecord::birthDay, &RecordFields::birthDay},
+    {&IndividualRecord::bornPlace, &RecordFields::bornPlace}, {&IndividualRecord::deathDay, &RecordFields::deathDay},
+    {&IndividualRecord::deadPlace, &RecordFields::deadPlace}, {&IndividualRecord::remark, &RecordFields::remark}};
+
+} // namespace
+
 void FieldsOf(const IndividualRecord& record, std::vector<QByteArray>& texts, RecordFields& fields)
 {
     texts.clear();
-    texts.reserve(6);
-    const auto field = [&](const FieldValue& value) {
-        return value ? std::optional(QByteArrayView(texts.emplace_back(value->toUtf8()))) : std::nullopt;
-    };
-    fields.sex = field(record.sex);
-    fields.birthDay = field(record.birthDay);
-    fields.bornPlace = field(record.bornPlace);
-    fields.deathDay = field(record.deathDay);
-    fields.deadPlace = field(record.deadPlace);
-    fields.remark = field(record.remark);
+    texts.reserve(std::size(OwnFields));
+    for (const auto& [value, text] : OwnFields) {
+        const FieldValue& v = record.*value;
+        fields.*text = v ? std::optional(QByteArrayView(texts.emplace_back(v->toUtf8()))) : std::nullopt;
+    }
     fields.kept = record.kept;
 }
 
 IndividualRecord RecordOf(const RecordFields& fields)
 {
-    const auto value = [](const std::optional<QByteArrayView>& text) {
-        return text ? FieldValue(QString::fromUtf8(*text)) : std::nullopt;
-    };
     IndividualRecord r;
-    r.sex = value(fields.sex);
-    r.birthDay = value(fields.birthDay);
-    r.bornPlace = value(fields.bornPlace);
-    r.deathDay = value(fields.deathDay);
-    r.deadPlace = value(fields.deadPlace);
-    r.remark = value(fields.remark);
+    for (const auto& [value, text] : OwnFields) {
+        const std::optional<QByteArrayView>& t = fields.*text;
+        r.*value = t ? FieldValue(QString::fromUtf8(*t)) : std::nullopt;
+    }
     r.kept.assign(fields.kept.begin(), fields.kept.end());
     return r;
 }

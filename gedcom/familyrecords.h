@@ -109,16 +109,12 @@ public:
     void scanFields(const std::function<void(const RecordFields&)>& each) const;
 
 private:
-    struct ListsConnection;
     std::unique_ptr<Database> m_db;
     std::unique_ptr<Transaction> m_read;
     std::unique_ptr<Recordset> m_rs;
     bool m_kept = false;
     // Held by the thread that uses the connection: a scan reads beside the work on the records.
     mutable std::mutex m_connection;
-    // A second connection on the same snapshot, which reads the children and siblings of a scan beside
-    // the rest of the record; none where that cannot be had.
-    std::unique_ptr<ListsConnection> m_listsConnection;
 };
 
 // The refusal to import into a family file that already holds individuals.

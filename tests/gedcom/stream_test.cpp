@@ -17,7 +17,7 @@ namespace
 
 struct StreamCase {
     const char* sample;
-    // A WAL file, kept so by being read-only, is read on one connection: no second one sees its snapshot.
+    // A WAL file, kept so by being read-only.
     bool wal = false;
 };
 
