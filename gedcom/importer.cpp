@@ -199,7 +199,15 @@ void Importer::buildRecords(const std::function<void(IndividualRecord&&)>& sink,
                             static_cast<long long>(m_people.size()));
     QHash<long long, std::vector<KeptRecord>> waiting;
     int pi = 0, fi = 0;
-    while (const GedcomRecord* r = reader.next()) {
+    for (;;) {
+        // A family whose record is not kept gave all it has the first time: its lines are passed over.
+        if (fi < static_cast<int>(m_families.size()) && !m_families[static_cast<size_t>(fi)].keep &&
+            reader.skip(Tag::Fam)) {
+            ++fi;
+            continue;
+        }
+        const GedcomRecord* r = reader.next();
+        if (!r) break;
         const Tag tag = TagOf(r->at(0).tag);
         if (tag == Tag::Indi) {
             IndividualRecord record = build(*r, pi);

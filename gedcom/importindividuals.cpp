@@ -242,7 +242,10 @@ void Importer::buildParents(int index, Building& b)
         const bool parents = f.husband != NoOne || f.wife != NoOne;
         if (!first) {
             if (!parents) continue;
-            const QString both = QStringLiteral("%1 and %2").arg(partnerName(f.husband), partnerName(f.wife));
+            // Only the parents the family names: a family of one parent has no "Unknown" beside it here.
+            const QString both = f.husband != NoOne && f.wife != NoOne
+                                     ? QStringLiteral("%1 and %2").arg(name(f.husband), name(f.wife))
+                                     : name(f.husband != NoOne ? f.husband : f.wife);
             b.added << QStringLiteral("Also the child of ") + both;
             m_report.overLimit.push_back(
                 {m_people[static_cast<size_t>(index)].line,
