@@ -61,6 +61,13 @@ void ReleaseFreedMemory()
 FamilyCheck::FamilyCheck(Database& db, QDate today, const std::function<void(int)>& progress,
                          unsigned threads)
 {
+#ifdef __GLIBC__
+    // The allocator serves a block from its heap once a block as large was freed, and the heap keeps
+    // what is freed in its midst: the lists of a large check, freed and made again by Mend all, would
+    // stay in the process. Blocks from a megabyte on are mapped of their own and go back when freed.
+    static const bool mapped = mallopt(M_MMAP_THRESHOLD, 1 << 20) != 0;
+    (void)mapped;
+#endif
     check(db, today, progress, threads);
     // What the check used only while checking, and its threads' lists, are gone by now.
     ReleaseFreedMemory();
@@ -123,7 +130,8 @@ void FamilyCheck::find(QDate today, const std::function<void(int)>& progress, in
     const auto tell = [&](int permille) {
         if (progress) progress(from + (permille - Read) * (1000 - from) / (1000 - Read));
     };
-    auto sounds = std::async(std::launch::async, [this] { return soundsAlike(); });
+    std::future<std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>>> sounds;
+    if (!m_kept) sounds = std::async(std::launch::async, [this] { return soundsAlike(); });
     // One pass over the records finds the relations, who names the names no record bears, and the
     // dates. It only reads what the reading built, so runs of records go to threads of their own; this
     // thread takes the first run and tells the progress, the others being as far along.
@@ -196,8 +204,9 @@ void FamilyCheck::find(QDate today, const std::function<void(int)>& progress, in
     settleParentProposals();
     findNames(namings);
     namings = {};
-    for (const auto& [first, line] : sounds.get())
+    for (const auto& [first, line] : m_kept ? std::move(m_kept->sounds) : sounds.get())
         addWithRefs(FindingKind::SoundsAlike, Mendable::No, first, line);
+    m_kept.reset();
     tell(1000);
     // The gaps after the dates in conflict, each in the order of the records.
     std::stable_partition(dates.begin(), dates.end(),
@@ -565,7 +574,7 @@ void FamilyCheck::settleParentProposals()
 
 void FamilyCheck::findNames(std::vector<std::pair<NameId, std::uint32_t>>& namings)
 {
-    std::vector<std::vector<NameId>> alike = m_names.alikeGroups();
+    std::vector<std::vector<NameId>> alike = m_kept ? std::move(m_kept->alike) : m_names.alikeGroups();
     if (!m_rank.empty()) {
         const auto earlier = [&](NameId x, NameId y) { return rank(x) < rank(y); };
         for (std::vector<NameId>& group : alike)
@@ -576,12 +585,14 @@ void FamilyCheck::findNames(std::vector<std::pair<NameId, std::uint32_t>>& namin
 
     // Names no record bears, in the order in which the records first name them -- the order of their
     // ids, since the scan met them in that order -- each with the records that name it, the first
-    // namer first. A stable sort keeps the mentions of a name in record order.
+    // namer first. The mentions came in record order, and the records break ties: a sort in place,
+    // sparing the copy of some millions of mentions that a stable sort makes.
     std::vector<std::uint32_t> refs;
     {
         std::vector<std::pair<NameId, std::uint32_t>>& byName = namings;
-        std::stable_sort(byName.begin(), byName.end(),
-                         [&](const auto& x, const auto& y) { return rank(x.first) < rank(y.first); });
+        std::sort(byName.begin(), byName.end(), [&](const auto& x, const auto& y) {
+            return rank(x.first) != rank(y.first) ? rank(x.first) < rank(y.first) : x.second < y.second;
+        });
         for (std::size_t from = 0; from < byName.size();) {
             const NameId n = byName[from].first;
             refs.assign(1, byName[from].second);

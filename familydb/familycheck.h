@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -306,6 +307,14 @@ private:
     NameId m_placeholder = NoName;
     std::vector<Finding> m_findings;
     std::vector<std::uint32_t> m_rank;
+    // The groups of names alike and the lines of names that sound alike depend on the names and the
+    // births alone, which the changes taken in leave as they are: finding again takes them from the
+    // findings before rather than work them out again, which takes a hundred megabytes at a million.
+    struct Kept {
+        std::vector<std::vector<NameId>> alike;
+        std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>> sounds;
+    };
+    std::unique_ptr<Kept> m_kept;
     // False once the writing filled an empty slot that hidden names followed.
     bool m_exact = true;
     FileStamp m_stamp;

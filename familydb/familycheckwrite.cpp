@@ -43,6 +43,17 @@ FamilyCheck::RowWrites FamilyCheck::take(Database& db, const std::vector<Change>
                                          std::vector<bool>& made)
 {
     // The findings are not needed for the writing, and a large family's are a hundred megabytes.
+    auto kept = std::make_unique<Kept>();
+    for (const Finding& f : m_findings) {
+        const auto refs = [&] {
+            return std::vector<std::uint32_t>(m_refs.begin() + f.b, m_refs.begin() + f.b + f.c);
+        };
+        if (f.kind == FindingKind::NamesAlike)
+            kept->alike.push_back(refs());
+        else if (f.kind == FindingKind::SoundsAlike)
+            kept->sounds.emplace_back(f.a, refs());
+    }
+    m_kept = std::move(kept);
     m_findings = {};
     m_refs = {};
     ReleaseFreedMemory();

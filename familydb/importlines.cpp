@@ -22,11 +22,13 @@ std::optional<ImportLineMention> inList(const QString& line, const QString& pref
     return ImportLineMention{kin, count, prefix + names.join(NameSeparator)};
 }
 
-// "Also the child of A and B": a name may hold " and " itself, so each end is tried with the name.
+// "Also the child of A and B", or of A alone: a name may hold " and " itself, so each end is tried
+// with the name.
 std::optional<ImportLineMention> parents(const QString& line, const QString& prefix, const QString& from,
                                          const QString& to)
 {
     const QString pair = line.mid(prefix.size());
+    if (pair == from) return ImportLineMention{Kin::Parent, 1, prefix + to};
     const bool first = pair.startsWith(from + Both);
     const bool second = pair.endsWith(Both + from);
     if (first && second && pair.size() >= 2 * from.size() + Both.size())

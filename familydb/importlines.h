@@ -4,7 +4,7 @@
 #include <optional>
 
 // The lines a GEDCOM import adds to a remark that name relatives the columns had no room or no place
-// for: "Further spouses: A, B", "Further children: A, B", "Also the child of A and B", "Married A: …",
+// for: "Further spouses: A, B", "Further children: A, B", "Also the child of A and B" (or of A), "Married A: …",
 // "Marriage to A ended" and "Marriage to A ended: …". A rename follows them as it follows the slots.
 
 // How the named relative stands to the record whose remark holds the line.

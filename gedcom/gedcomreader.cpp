@@ -3,6 +3,7 @@
 #include "gedcomerror.h"
 #include "tags.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -365,6 +366,28 @@ bool GedcomReader::nextLine(GedcomLine& line)
     }
 }
 
+bool GedcomReader::skip(Tag tag)
+{
+    if (!m_started || m_ended || m_done || !m_asciiAsIs || TagOf(m_pending.tag) != tag) return false;
+    for (;;) {
+        const std::optional<QByteArrayView> raw = rawLine();
+        if (!raw) {
+            m_ended = true;
+            return true;
+        }
+        // A line of level 0 begins with a 0 after any blanks; only such a line is read whole.
+        const qsizetype first =
+            std::find_if(raw->begin(), raw->end(), [](char c) { return c != ' ' && c != '\t'; }) -
+            raw->begin();
+        if (first == raw->size() || (*raw)[first] != '0') continue;
+        const Scan scan =
+            !m_control ? scanBytes(*raw, m_decoder, m_lineNo, m_pending, m_seven) : Scan::Decode;
+        if ((scan == Scan::Line || (scan == Scan::Decode && readDecoded(*raw, m_pending))) &&
+            m_pending.level == 0)
+            return true;
+    }
+}
+
 const GedcomRecord* GedcomReader::next()
 {
     // The buffer of a value this long is not kept for the lines to come.
@@ -385,7 +408,7 @@ const GedcomRecord* GedcomReader::next()
         m_done = true;
         return nullptr;
     }
-    if (const Tag tag = TagOf(m_pending.tag); tag == Tag::Cont || tag == Tag::Conc)
+    if (IsTag<Tag::Cont>(m_pending.tag) || IsTag<Tag::Conc>(m_pending.tag))
         throw GedcomError(m_pending.line, QStringLiteral("%1 cannot stand at level 0").arg(m_pending.tag));
     m_record.clear();
     std::swap(m_record.place(), m_pending);
@@ -410,9 +433,9 @@ const GedcomRecord* GedcomReader::next()
                                              .arg(line.level)
                                              .arg(m_open.size() - 1)
                                              .arg(m_openLines.back()));
-        if (const Tag tag = TagOf(line.tag); tag == Tag::Cont || tag == Tag::Conc) {
+        if (const bool cont = IsTag<Tag::Cont>(line.tag); cont || IsTag<Tag::Conc>(line.tag)) {
             GedcomLine& parent = m_record.at(m_open[static_cast<size_t>(line.level - 1)]);
-            if (tag == Tag::Cont)
+            if (cont)
                 parent.value += QLatin1Char('\n');
             else if (m_seven)
                 m_concLines.push_back(line.line);

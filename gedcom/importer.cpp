@@ -32,10 +32,9 @@ bool isPlainEvent(const GedcomRecord& record, int i, bool withPlace)
     bool dated = false, placed = false;
     for (const int c : record.children(i)) {
         const GedcomLine& l = record.at(c);
-        const Tag tag = TagOf(l.tag);
-        if (tag == Tag::Date && !dated && isWrittenDate(record, c)) {
+        if (IsTag<Tag::Date>(l.tag) && !dated && isWrittenDate(record, c)) {
             dated = true;
-        } else if (withPlace && tag == Tag::Plac && !placed && isLeaf(record, c) &&
+        } else if (withPlace && IsTag<Tag::Plac>(l.tag) && !placed && isLeaf(record, c) &&
                    !l.value.isEmpty() && IsSimplified(l.value)) {
             placed = true;
         } else {
@@ -66,7 +65,7 @@ bool isOwnId(const QString& xref, int index)
 // The submitter an export names when the family has none of its own, which an import does not keep.
 bool isExportSubmitter(const GedcomRecord& r)
 {
-    return TagOf(r.at(0).tag) == Tag::Subm && r.lines().size() == 2 && TagOf(r.at(1).tag) == Tag::Name &&
+    return IsTag<Tag::Subm>(r.at(0).tag) && r.lines().size() == 2 && IsTag<Tag::Name>(r.at(1).tag) &&
            r.at(1).value == ExportSubmitterName;
 }
 
@@ -119,8 +118,7 @@ Event Importer::event(const GedcomRecord& r, int i, const QString& path, bool wi
     bool dated = false;
     for (const int c : r.children(i)) {
         const GedcomLine& l = r.at(c);
-        const Tag tag = TagOf(l.tag);
-        if (tag == Tag::Date && !dated) {
+        if (IsTag<Tag::Date>(l.tag) && !dated) {
             e.date = Simplified(l.value);
             // A 7.0 export keeps the text a date was made of as its phrase: the remark shows that text again.
             for (const int below : r.children(c)) {
@@ -129,9 +127,9 @@ Event Importer::event(const GedcomRecord& r, int i, const QString& path, bool wi
             }
             e.line = l.line;
             dated = !e.date.isEmpty();
-        } else if (withPlace && tag == Tag::Plac && !e.place) {
+        } else if (withPlace && IsTag<Tag::Plac>(l.tag) && !e.place) {
             e.place = Simplified(l.value);
-        } else if (tag != Tag::Type) {
+        } else if (!IsTag<Tag::Type>(l.tag)) {
             skip(r, c, path + r.at(i).tag + QLatin1Char('.'));
         }
     }
@@ -201,7 +199,15 @@ void Importer::buildRecords(const std::function<void(IndividualRecord&&)>& sink,
                             static_cast<long long>(m_people.size()));
     QHash<long long, std::vector<KeptRecord>> waiting;
     int pi = 0, fi = 0;
-    while (const GedcomRecord* r = reader.next()) {
+    for (;;) {
+        // A family whose record is not kept gave all it has the first time: its lines are passed over.
+        if (fi < static_cast<int>(m_families.size()) && !m_families[static_cast<size_t>(fi)].keep &&
+            reader.skip(Tag::Fam)) {
+            ++fi;
+            continue;
+        }
+        const GedcomRecord* r = reader.next();
+        if (!r) break;
         const Tag tag = TagOf(r->at(0).tag);
         if (tag == Tag::Indi) {
             IndividualRecord record = build(*r, pi);

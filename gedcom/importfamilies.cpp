@@ -9,7 +9,7 @@ namespace importing
 bool isPlainEnd(const GedcomRecord& record, int i)
 {
     const GedcomLine& l = record.at(i);
-    if (TagOf(l.tag) != Tag::Even || !l.value.isEmpty()) return false;
+    if (!IsTag<Tag::Even>(l.tag) || !l.value.isEmpty()) return false;
     int typed = 0, dated = 0;
     for (const int c : record.children(i)) {
         const Tag tag = TagOf(record.at(c).tag);

@@ -140,10 +140,9 @@ void Importer::buildSex(const GedcomRecord& r, const QString& name, Building& b)
     int sexAt = -1, sexNoteLine = 0;
     for (const int c : r.children(0)) {
         const GedcomLine& l = r.at(c);
-        const Tag tag = TagOf(l.tag);
-        if (tag == Tag::Sex) {
+        if (IsTag<Tag::Sex>(l.tag)) {
             sexAt = c;
-        } else if (tag == Tag::Note && !l.pointer &&
+        } else if (IsTag<Tag::Note>(l.tag) && !l.pointer &&
                    l.value.startsWith(QLatin1String("Sex: ")) && sexNote.isEmpty()) {
             // A "Sex: " note, as an export writes a sex GEDCOM has no letter for.
             sexNote = l.value.section(QLatin1Char('\n'), 0, 0);
@@ -243,7 +242,10 @@ void Importer::buildParents(int index, Building& b)
         const bool parents = f.husband != NoOne || f.wife != NoOne;
         if (!first) {
             if (!parents) continue;
-            const QString both = QStringLiteral("%1 and %2").arg(partnerName(f.husband), partnerName(f.wife));
+            // Only the parents the family names: a family of one parent has no "Unknown" beside it here.
+            const QString both = f.husband != NoOne && f.wife != NoOne
+                                     ? QStringLiteral("%1 and %2").arg(name(f.husband), name(f.wife))
+                                     : name(f.husband != NoOne ? f.husband : f.wife);
             b.added << QStringLiteral("Also the child of ") + both;
             m_report.overLimit.push_back(
                 {m_people[static_cast<size_t>(index)].line,
@@ -290,18 +292,16 @@ void Importer::buildCouples(int index, Building& b)
         const int partner = f.husband == index ? f.wife : f.husband;
         if (partner != NoOne && partner != index) {
             const QString partnerName = name(partner);
+            const auto ended = [&] { return QStringLiteral("Marriage to %1 ended").arg(partnerName); };
             spouses << partnerName;
             periods.push_back(
                 {partnerName,
                  dateField(
                      familyDate(f.marriage), own, [&] { return QStringLiteral("Married ") + partnerName; },
                      b.added),
-                 dateField(
-                     familyDate(f.ended), own,
-                     [&] { return QStringLiteral("Marriage to %1 ended").arg(partnerName); }, b.added)});
+                 dateField(familyDate(f.ended), own, ended, b.added)});
             // A divorce without a date has no end date to hold, but it is said in the remark.
-            if (f.ended != NoOne && !m_events[static_cast<size_t>(f.ended)].dated())
-                b.added << QStringLiteral("Marriage to %1 ended").arg(partnerName);
+            if (f.ended != NoOne && !m_events[static_cast<size_t>(f.ended)].dated()) b.added << ended();
         }
         // Only so many children can be kept, and a parent of thousands is not read thousands of times.
         for (const int* c = m_children.begin(*fi); c != m_children.end(*fi); ++c) {

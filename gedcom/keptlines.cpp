@@ -48,7 +48,7 @@ void WriteSubtree(GedcomWriter& out, const GedcomRecord& record, int index)
             i = l.end - 1;
             continue;
         }
-        if (TagOf(l.tag) == Tag::Note && l.end == i + 1 && QStringView(l.value).trimmed().isEmpty()) continue;
+        if (IsTag<Tag::Note>(l.tag) && l.end == i + 1 && QStringView(l.value).trimmed().isEmpty()) continue;
         WriteLine(out, l);
     }
 }

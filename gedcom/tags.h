@@ -7,21 +7,23 @@
 #include <cstdint>
 #include <type_traits>
 
-// The GEDCOM tags that the import reads into the family file's columns and the export writes from them,
-// each once, with where it stands and what an import keeps of it. Import and export look tags up here
-// (TagOf, TagText) rather than spelling them, and compare the small ids, which costs a line of the file
-// no more than comparing its tag with one text.
+// The GEDCOM tags that the reader shares, the import reads into the family file's columns and the export
+// writes from them, each once, with where it stands, what an import keeps of it and, in the comment that
+// ends its row, the column it fills and the functions that read and write it. The reader, the import and
+// the export look tags up here rather than spelling them: TagOf gives a tag's id for a switch, IsTag<>
+// tells one tag, and TagText writes one. The reader gives each tag of the table as the table's own text,
+// which TagOf knows by where it lies, so a line costs no more than comparing its tag with one text.
 //
 // Adding a tag: give it an id in `Tag` and a row in `TagTable` below, in the same order. A tag that is
 // only to be kept or dropped in the header, or kept whole under a record, needs nothing more: the import
-// keeps every line of an individual or family that it does not read, and the table's `kept` says the
+// keeps every line of an individual or family that it does not read, and the row's `kept` says the
 // rest. A tag read into a column also needs its case in the handler named in its row.
 enum class Tag : std::uint8_t {
     Other, // any tag not in the table
-    Head, Trlr, Cont, Conc, Indi, Fam, Note, Snote, Subm, Subn, Obje,
+    Head, Trlr, Cont, Conc, Indi, Fam, Note, Snote, Subm, Subn, Obje, Repo,
     Sour, Vers, Gedc, Form, Char, Schma, SchemaTag, Copr, Lang,
     Name, Npfx, Givn, Spfx, Surn, Nsfx,
-    Sex, Birt, Deat, Famc, Fams,
+    Sex, Birt, Deat, Buri, Crem, Famc, Fams,
     Husb, Wife, Chil, Marr, Div, Even,
     Date, Plac, Type,
 };
@@ -71,6 +73,7 @@ inline constexpr TagInfo TagTable[] = {
     {Tag::Subm,      "SUBM",  AsRecord | InHeader,                       Kept::Foreign},    // Importer::buildRecords / Exporter::writeHeader
     {Tag::Subn,      "SUBN",  AsRecord | InHeader,                       Kept::Foreign},    // as SUBM
     {Tag::Obje,      "OBJE",  AsRecord,                                  Kept::Always},     // kept whole; a 5.5.1 export gives each further file a record: Media551, OneFileEach
+    {Tag::Repo,      "REPO",  AsRecord,                                  Kept::Always},     // kept whole; a private export writes it whoever points at it: writtenAlways
     {Tag::Sour,      "SOUR",  InHeader,                                  Kept::Never},      // Exporter::writeHeader
     {Tag::Vers,      "VERS",  InHeaderLine,                              Kept::Never},      // GedcomReader / Exporter::writeHeader
     {Tag::Gedc,      "GEDC",  InHeader,                                  Kept::InSeven},    // GedcomReader / Exporter::writeHeader; kept to tell a 7.0 file's records
@@ -89,6 +92,8 @@ inline constexpr TagInfo TagTable[] = {
     {Tag::Sex,       "SEX",   InIndividual,                              Kept::Unplain},    // Sex: Importer::buildSex / Exporter::writeSex
     {Tag::Birt,      "BIRT",  InIndividual,                              Kept::Unplain},    // Born, Born place: Importer::readNotesAndEvents / Exporter::writeEvent
     {Tag::Deat,      "DEAT",  InIndividual,                              Kept::Unplain},    // Died, Died place: as BIRT
+    {Tag::Buri,      "BURI",  InIndividual,                              Kept::Always},     // kept whole; a private export takes it as a death: isDeath
+    {Tag::Crem,      "CREM",  InIndividual,                              Kept::Always},     // as BURI
     {Tag::Famc,      "FAMC",  InIndividual,                              Kept::WithLines},  // Father, Mother, siblings: Importer::linkPerson / Exporter::writeLinks
     {Tag::Fams,      "FAMS",  InIndividual,                              Kept::WithLines},  // Spouses, children: as FAMC
     {Tag::Husb,      "HUSB",  InFamily,                                  Kept::WithLines},  // Father, spouses: Importer::readFamily / Exporter::writePartners
@@ -117,8 +122,31 @@ constexpr bool inOrder()
 }
 static_assert(inOrder(), "each row of TagTable stands at the place of its tag in Tag");
 
-// A tag of up to six ASCII letters packed into one word, found in a small table of open addressing
-// that is made when the program is compiled.
+// The table's texts in one array, a row of Width characters each, so that a text can be told by where it
+// lies: TagText shares these, and the reader gives every tag of the table as TagText gives it.
+constexpr int Width = 8;
+struct Texts {
+    char16_t at[Rows][Width] = {};
+    std::uint8_t size[Rows] = {};
+    int longest = 0;
+};
+constexpr Texts texts()
+{
+    Texts made;
+    for (int i = 0; i < Rows; ++i) {
+        int n = 0;
+        for (; TagTable[i].text[n]; ++n)
+            made.at[i][n] = static_cast<char16_t>(TagTable[i].text[n]);
+        made.size[i] = static_cast<std::uint8_t>(n);
+        made.longest = n > made.longest ? n : made.longest;
+    }
+    return made;
+}
+inline constexpr Texts Text = texts();
+static_assert(Text.longest < Width, "a tag of the table is longer than its row of Text");
+
+// A tag of ASCII letters packed into one word, found in a small table of open addressing that is made
+// when the program is compiled.
 constexpr std::uint64_t packed(const char* text)
 {
     std::uint64_t key = 0;
@@ -159,44 +187,72 @@ inline Tag find(std::uint64_t key)
     return Tag::Other;
 }
 
-// The key of a text of up to six ASCII characters (QChar or char), its small letters as capitals when
-// `AnyCase`; 0 for any other text.
-template <bool AnyCase, typename Text> std::uint64_t keyOf(const Text& text)
+// A text of QChars packed as the keys of Slots are, its small letters as capitals when `AnyCase`, and
+// found there; Tag::Other for any other text.
+template <bool AnyCase> Tag find(QStringView text)
 {
-    if (text.size() > 6) return 0;
+    if (text.isEmpty() || text.size() > Text.longest) return Tag::Other;
     std::uint64_t key = 0;
-    for (const auto c : text) {
-        std::uint32_t u;
-        if constexpr (std::is_same_v<std::decay_t<decltype(c)>, QChar>)
-            u = c.unicode();
-        else
-            u = static_cast<unsigned char>(c);
-        if (u > 0x7F) return 0;
-        if (AnyCase && u >= 'a' && u <= 'z') u -= 'a' - 'A';
-        key = key << 8 | u;
+    char16_t all = 0;
+    for (const QChar c : text) {
+        char16_t u = c.unicode();
+        if (AnyCase && u >= u'a' && u <= u'z') u -= u'a' - u'A';
+        all |= u;
+        key = key << 8 | (u & 0xFF);
     }
-    return key;
+    return all > 0x7F ? Tag::Other : find(key);
 }
+
+// Each byte as a capital when it is a small letter; a byte beyond ASCII as one that no tag holds.
+constexpr std::array<unsigned char, 256> Capitals = [] {
+    std::array<unsigned char, 256> made{};
+    for (int c = 0; c < 256; ++c)
+        made[static_cast<size_t>(c)] = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c < 0x80 ? c : 0xFF);
+    return made;
+}();
 
 } // namespace tagtable
 
-// The id of a tag, Tag::Other for one the table does not hold.
+// The id of a tag, Tag::Other for one the table does not hold. A tag the reader gave or TagText made is
+// the table's own text, which tells its id by where it lies; any other is looked up.
 inline Tag TagOf(QStringView tag)
 {
-    const std::uint64_t key = tagtable::keyOf<false>(tag);
-    return key == 0 ? Tag::Other : tagtable::find(key);
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(tag.utf16()) -
+                              reinterpret_cast<std::uintptr_t>(&tagtable::Text.at[0][0]);
+    constexpr std::uintptr_t row = sizeof(tagtable::Text.at[0]);
+    if (at < sizeof(tagtable::Text.at) && at % row == 0) {
+        const auto i = static_cast<int>(at / row);
+        if (tag.size() == tagtable::Text.size[i]) return static_cast<Tag>(i);
+    }
+    return tagtable::find<false>(tag);
+}
+
+// The tag is this one: at once when it is the table's own text, else by its letters, as costly as
+// comparing it with one text.
+template <Tag T> bool IsTag(QStringView tag)
+{
+    constexpr int i = static_cast<int>(T);
+    constexpr qsizetype size = tagtable::Text.size[i];
+    if (tag.size() != size) return false;
+    if (tag.utf16() == tagtable::Text.at[i]) return true;
+    for (qsizetype k = 0; k < size; ++k) {
+        if (tag[k].unicode() != tagtable::Text.at[i][k]) return false;
+    }
+    return true;
 }
 
 // The same for a tag as a file may write it, in small letters too.
 inline Tag TagOfAnyCase(QStringView tag)
 {
-    const std::uint64_t key = tagtable::keyOf<true>(tag);
-    return key == 0 ? Tag::Other : tagtable::find(key);
+    return tagtable::find<true>(tag);
 }
 inline Tag TagOfAnyCase(QByteArrayView latin1)
 {
-    const std::uint64_t key = tagtable::keyOf<true>(latin1);
-    return key == 0 ? Tag::Other : tagtable::find(key);
+    if (latin1.isEmpty() || latin1.size() > tagtable::Text.longest) return Tag::Other;
+    std::uint64_t key = 0;
+    for (const char c : latin1)
+        key = key << 8 | tagtable::Capitals[static_cast<unsigned char>(c)];
+    return tagtable::find(key);
 }
 
 inline const TagInfo& InfoOf(Tag tag)
@@ -218,13 +274,15 @@ inline Kept KeptAt(Tag tag, std::uint8_t place)
     return place == InHeader ? Kept::Never : Kept::Always;
 }
 
-// The tag as it is written, shared: an export writes millions of them.
+// The tag as it is written, shared: an export writes millions of them. Its text is the table's own, so
+// copies of it cost nothing and TagOf finds it at once.
 inline const QString& TagText(Tag tag)
 {
     static const auto texts = [] {
         std::array<QString, tagtable::Rows> made;
         for (int i = 0; i < tagtable::Rows; ++i)
-            made[static_cast<size_t>(i)] = QString::fromLatin1(TagTable[i].text);
+            made[static_cast<size_t>(i)] = QString::fromRawData(reinterpret_cast<const QChar*>(tagtable::Text.at[i]),
+                                                                tagtable::Text.size[i]);
         return made;
     }();
     return texts[static_cast<size_t>(tag)];

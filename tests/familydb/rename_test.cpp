@@ -180,6 +180,7 @@ TEST_F(RenameTest, TheImportsRemarkLinesFollow)
         {"Married Ann Leeson: 1850", "Married Ann Leeson: 1850"},
         {"Also known as: Ann Lee", "Also known as: Ann Lee"},
         {"Ann Lee was a friend. Further spouses: Ann Lee", "Ann Lee was a friend. Further spouses: Ann Lee"},
+        {"Also the child of Ann Lee", "Also the child of Ann Ray"},
     };
     QStringList before, after;
     for (const auto& [line, renamed] : lines) {

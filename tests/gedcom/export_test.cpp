@@ -324,12 +324,14 @@ TEST_P(FixtureExportTest, WritesWhatTheFileHeld)
 INSTANTIATE_TEST_SUITE_P(
     Gedcom, FixtureExportTest,
     testing::Values(
-        // A child in two families is the child of both, and of no family made up for it.
+        // A child in two families is the child of both, and of no family made up for it; a family of one
+        // parent names that parent alone.
         FixtureCase{"twoparents.ged",
                     {"0 @F2@ FAM\n1 HUSB @I4@\n1 WIFE @I5@\n1 CHIL @I6@\n1 CHIL @I3@\n",
                      "0 @F3@ FAM\n1 WIFE @I8@\n1 CHIL @I7@\n0 TRLR"},
                     {},
-                    {}},
+                    {"line 15: Otto Brandt has further parents, kept in the remark: Peter Lind and Ruth Lind\n",
+                     "line 34: Karl Brandt has further parents, kept in the remark: Nora Falk\n"}},
         FixtureCase{"samesex.ged",
                     {"1 HUSB @I4@\n1 HUSB @I5@\n", "1 WIFE @I7@\n1 WIFE @I8@\n", "1 HUSB @I1@\n1 WIFE @I2@\n"},
                     {},
