@@ -28,14 +28,15 @@ bool isIndividual(const KeptRecord& kept)
 // The lines a person's death leaves, dated or not.
 bool isDeath(const GedcomLine& l)
 {
-    return (TagOf(l.tag) == Tag::Deat || IsTag(l.tag, "BURI") || IsTag(l.tag, "CREM")) && !SaysNo(l.value);
+    const Tag tag = TagOf(l.tag);
+    return (tag == Tag::Deat || tag == Tag::Buri || tag == Tag::Crem) && !SaysNo(l.value);
 }
 
 // Records a private export writes whoever points at them: the submitter's and the archives'.
 bool writtenAlways(const QString& tag)
 {
     const Tag t = TagOf(tag);
-    return t == Tag::Head || t == Tag::Subm || t == Tag::Subn || IsTag(tag, "REPO");
+    return t == Tag::Head || t == Tag::Subm || t == Tag::Subn || t == Tag::Repo;
 }
 
 // The pointers of a kept record's lines, but those to families, which the export writes anew.

@@ -20,10 +20,10 @@
 // rest. A tag read into a column also needs its case in the handler named in its row.
 enum class Tag : std::uint8_t {
     Other, // any tag not in the table
-    Head, Trlr, Cont, Conc, Indi, Fam, Note, Snote, Subm, Subn, Obje,
+    Head, Trlr, Cont, Conc, Indi, Fam, Note, Snote, Subm, Subn, Obje, Repo,
     Sour, Vers, Gedc, Form, Char, Schma, SchemaTag, Copr, Lang,
     Name, Npfx, Givn, Spfx, Surn, Nsfx,
-    Sex, Birt, Deat, Famc, Fams,
+    Sex, Birt, Deat, Buri, Crem, Famc, Fams,
     Husb, Wife, Chil, Marr, Div, Even,
     Date, Plac, Type,
 };
@@ -73,6 +73,7 @@ inline constexpr TagInfo TagTable[] = {
     {Tag::Subm,      "SUBM",  AsRecord | InHeader,                       Kept::Foreign},    // Importer::buildRecords / Exporter::writeHeader
     {Tag::Subn,      "SUBN",  AsRecord | InHeader,                       Kept::Foreign},    // as SUBM
     {Tag::Obje,      "OBJE",  AsRecord,                                  Kept::Always},     // kept whole; a 5.5.1 export gives each further file a record: Media551, OneFileEach
+    {Tag::Repo,      "REPO",  AsRecord,                                  Kept::Always},     // kept whole; a private export writes it whoever points at it: writtenAlways
     {Tag::Sour,      "SOUR",  InHeader,                                  Kept::Never},      // Exporter::writeHeader
     {Tag::Vers,      "VERS",  InHeaderLine,                              Kept::Never},      // GedcomReader / Exporter::writeHeader
     {Tag::Gedc,      "GEDC",  InHeader,                                  Kept::InSeven},    // GedcomReader / Exporter::writeHeader; kept to tell a 7.0 file's records
@@ -91,6 +92,8 @@ inline constexpr TagInfo TagTable[] = {
     {Tag::Sex,       "SEX",   InIndividual,                              Kept::Unplain},    // Sex: Importer::buildSex / Exporter::writeSex
     {Tag::Birt,      "BIRT",  InIndividual,                              Kept::Unplain},    // Born, Born place: Importer::readNotesAndEvents / Exporter::writeEvent
     {Tag::Deat,      "DEAT",  InIndividual,                              Kept::Unplain},    // Died, Died place: as BIRT
+    {Tag::Buri,      "BURI",  InIndividual,                              Kept::Always},     // kept whole; a private export takes it as a death: isDeath
+    {Tag::Crem,      "CREM",  InIndividual,                              Kept::Always},     // as BURI
     {Tag::Famc,      "FAMC",  InIndividual,                              Kept::WithLines},  // Father, Mother, siblings: Importer::linkPerson / Exporter::writeLinks
     {Tag::Fams,      "FAMS",  InIndividual,                              Kept::WithLines},  // Spouses, children: as FAMC
     {Tag::Husb,      "HUSB",  InFamily,                                  Kept::WithLines},  // Father, spouses: Importer::readFamily / Exporter::writePartners
