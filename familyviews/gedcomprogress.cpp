@@ -2,9 +2,12 @@
 
 #include "workprogress.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <exception>
 #include <thread>
@@ -36,6 +39,50 @@ int WindowProgress::permille() const
     return static_cast<int>(std::clamp<long long>(m_done * 1000 / total, 0, 1000));
 }
 
+namespace
+{
+
+// Holds the user's keys, clicks, shortcuts and close boxes from every window but the progress dialog
+// while the work runs. The dialog blocks the window only once it shows, past half a second; until then
+// the window would take them, and a change, another file opened or the window closed would meet the
+// family file while the work writes it on another thread. Painting goes on.
+class InputHeld : public QObject
+{
+public:
+    explicit InputHeld(QWidget* dialog) : m_dialog(dialog) { qApp->installEventFilter(this); }
+    ~InputHeld() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::Drop:
+        case QEvent::Close:
+            break;
+        default:
+            return false;
+        }
+        if (auto* widget = qobject_cast<QWidget*>(target); widget && widget->window() == m_dialog) return false;
+        if (auto* window = qobject_cast<QWindow*>(target); window && window == m_dialog->windowHandle()) return false;
+        event->ignore();
+        return true;
+    }
+
+private:
+    QWidget* m_dialog;
+};
+
+} // namespace
+
 GedcomOutcome RunWithProgress(QWidget* parent, const QString& title,
                               const std::function<GedcomOutcome(Progress*)>& work)
 {
@@ -45,6 +92,7 @@ GedcomOutcome RunWithProgress(QWidget* parent, const QString& title,
     std::exception_ptr failure;
     std::atomic<bool> finished = false;
     QEventLoop loop;
+    const InputHeld held(&dialog);
     // The dialog's Cancel, its close box and Esc all cancel.
     QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [&] {
         progress.cancel();

@@ -2,6 +2,7 @@
 
 #include "gedcom7date.h"
 #include "gedcom7forms.h"
+#include "languages551.h"
 #include "gedcom7tables.h"
 
 #include <QRegularExpression>
@@ -446,7 +447,11 @@ bool Gedcom70::payload(Node& n, const QString& type, QStringList& left)
     if (kind == Xsd + QLatin1String("string")) return true;
     if (kind == Xsd + QLatin1String("nonNegativeInteger"))
         return !v.isEmpty() && std::all_of(v.begin(), v.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    if (kind == Xsd + QLatin1String("Language")) return IsLanguage70(v);
+    if (kind == Xsd + QLatin1String("Language")) {
+        // A language 5.5.1 names, by its tag.
+        if (const QString tag = LanguageTag70(v); !tag.isEmpty()) v = tag;
+        return IsLanguage70(v);
+    }
     if (kind == Xsd + QLatin1String("anyURI")) return IsUri70(v);
     if (kind == QLatin1String("http://www.w3.org/ns/dcat#mediaType")) return IsMediaType70(v);
     if (kind == QLatin1String("type-Enum") || kind == QLatin1String("type-List#Enum")) {

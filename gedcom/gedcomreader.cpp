@@ -3,6 +3,7 @@
 #include "gedcomerror.h"
 #include "tags.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -362,6 +363,28 @@ bool GedcomReader::nextLine(GedcomLine& line)
         if (!m_started && blank > HeadLimit)
             throw GedcomError(m_lineNo,
                               QStringLiteral("this is not a GEDCOM file: it does not begin with 0 HEAD"));
+    }
+}
+
+bool GedcomReader::skip(Tag tag)
+{
+    if (!m_started || m_ended || m_done || !m_asciiAsIs || TagOf(m_pending.tag) != tag) return false;
+    for (;;) {
+        const std::optional<QByteArrayView> raw = rawLine();
+        if (!raw) {
+            m_ended = true;
+            return true;
+        }
+        // A line of level 0 begins with a 0 after any blanks; only such a line is read whole.
+        const qsizetype first =
+            std::find_if(raw->begin(), raw->end(), [](char c) { return c != ' ' && c != '\t'; }) -
+            raw->begin();
+        if (first == raw->size() || (*raw)[first] != '0') continue;
+        const Scan scan =
+            !m_control ? scanBytes(*raw, m_decoder, m_lineNo, m_pending, m_seven) : Scan::Decode;
+        if ((scan == Scan::Line || (scan == Scan::Decode && readDecoded(*raw, m_pending))) &&
+            m_pending.level == 0)
+            return true;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "gedcomtext.h"
 #include "report.h"
+#include "tags.h"
 
 #include <QIODevice>
 #include <QString>
@@ -96,6 +97,11 @@ public:
     // the line of a fault that leaves the file unreadable: broken levels, a control character, a line of
     // no GEDCOM form, an end without the trailer.
     const GedcomRecord* next();
+    // Passes over the record that next() would give when it is of this tag, and says so: on a second
+    // reading of a file that the first read whole, for records the caller has no use for. Only the
+    // lines' first characters are looked at, so none of them is told a fault. In a set that does not
+    // write ASCII as is, and before the first record, nothing is passed over.
+    bool skip(Tag tag);
 
     const QString& charset() const { return m_decoder.charset(); }
     // The version the header names (HEAD.GEDC.VERS), empty for none. A file of 7.0 is read by its rules:

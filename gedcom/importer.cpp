@@ -123,7 +123,7 @@ Event Importer::event(const GedcomRecord& r, int i, const QString& path, bool wi
             // A 7.0 export keeps the text a date was made of as its phrase: the remark shows that text again.
             for (const int below : r.children(c)) {
                 const Phrased made{e.date, Simplified(r.at(below).value)};
-                if (IsTag(r.at(below).tag, "PHRASE") && Date551(made) == made.phrase) e.date = made.phrase;
+                if (IsTag<Tag::Phrase>(r.at(below).tag) && Date551(made) == made.phrase) e.date = made.phrase;
             }
             e.line = l.line;
             dated = !e.date.isEmpty();
@@ -199,7 +199,15 @@ void Importer::buildRecords(const std::function<void(IndividualRecord&&)>& sink,
                             static_cast<long long>(m_people.size()));
     QHash<long long, std::vector<KeptRecord>> waiting;
     int pi = 0, fi = 0;
-    while (const GedcomRecord* r = reader.next()) {
+    for (;;) {
+        // A family whose record is not kept gave all it has the first time: its lines are passed over.
+        if (fi < static_cast<int>(m_families.size()) && !m_families[static_cast<size_t>(fi)].keep &&
+            reader.skip(Tag::Fam)) {
+            ++fi;
+            continue;
+        }
+        const GedcomRecord* r = reader.next();
+        if (!r) break;
         const Tag tag = TagOf(r->at(0).tag);
         if (tag == Tag::Indi) {
             IndividualRecord record = build(*r, pi);

@@ -19,19 +19,34 @@ constexpr char Languages[] =
     "Slovak sk;Slovene sl;Spanish es;Swedish sv;Tagalog tl;Tamil ta;Telugu te;Thai th;Tibetan bo;Turkish tr;"
     "Ukrainian uk;Urdu ur;Vietnamese vi;Wendic wen;Yiddish yi";
 
+// Keyed by lower case: each name and tag with its name, and each name with its tag.
+struct Table {
+    QHash<QString, QString> names, tags;
+};
+
+const Table& table()
+{
+    static const Table made = [] {
+        Table t;
+        for (const QString& pair : QString::fromLatin1(Languages).split(QLatin1Char(';'))) {
+            const QString name = pair.section(QLatin1Char(' '), 0, 0), tag = pair.section(QLatin1Char(' '), 1);
+            t.names.insert(name.toLower(), name);
+            t.names.insert(tag.toLower(), name);
+            t.tags.insert(name.toLower(), tag);
+        }
+        return t;
+    }();
+    return made;
+}
+
 } // namespace
 
 QString LanguageName551(const QString& language)
 {
-    // Keyed by the lower case of both.
-    static const QHash<QString, QString> names = [] {
-        QHash<QString, QString> made;
-        for (const QString& pair : QString::fromLatin1(Languages).split(QLatin1Char(';'))) {
-            const QString name = pair.section(QLatin1Char(' '), 0, 0);
-            made.insert(name.toLower(), name);
-            made.insert(pair.section(QLatin1Char(' '), 1).toLower(), name);
-        }
-        return made;
-    }();
-    return names.value(language.trimmed().toLower());
+    return table().names.value(language.trimmed().toLower());
+}
+
+QString LanguageTag70(const QString& name)
+{
+    return table().tags.value(name.trimmed().toLower());
 }

@@ -20,12 +20,12 @@
 // rest. A tag read into a column also needs its case in the handler named in its row.
 enum class Tag : std::uint8_t {
     Other, // any tag not in the table
-    Head, Trlr, Cont, Conc, Indi, Fam, Note, Snote, Subm, Subn, Obje,
+    Head, Trlr, Cont, Conc, Indi, Fam, Note, Snote, Subm, Subn, Obje, Repo,
     Sour, Vers, Gedc, Form, Char, Schma, SchemaTag, Copr, Lang,
     Name, Npfx, Givn, Spfx, Surn, Nsfx,
-    Sex, Birt, Deat, Famc, Fams,
+    Sex, Birt, Deat, Buri, Crem, Famc, Fams,
     Husb, Wife, Chil, Marr, Div, Even,
-    Date, Plac, Type,
+    Date, Plac, Type, Phrase,
 };
 
 // Where a tag stands, as bits: the records and structures it appears under.
@@ -73,6 +73,7 @@ inline constexpr TagInfo TagTable[] = {
     {Tag::Subm,      "SUBM",  AsRecord | InHeader,                       Kept::Foreign},    // Importer::buildRecords / Exporter::writeHeader
     {Tag::Subn,      "SUBN",  AsRecord | InHeader,                       Kept::Foreign},    // as SUBM
     {Tag::Obje,      "OBJE",  AsRecord,                                  Kept::Always},     // kept whole; a 5.5.1 export gives each further file a record: Media551, OneFileEach
+    {Tag::Repo,      "REPO",  AsRecord,                                  Kept::Always},     // kept whole; a private export writes it whoever points at it: writtenAlways
     {Tag::Sour,      "SOUR",  InHeader,                                  Kept::Never},      // Exporter::writeHeader
     {Tag::Vers,      "VERS",  InHeaderLine,                              Kept::Never},      // GedcomReader / Exporter::writeHeader
     {Tag::Gedc,      "GEDC",  InHeader,                                  Kept::InSeven},    // GedcomReader / Exporter::writeHeader; kept to tell a 7.0 file's records
@@ -91,6 +92,8 @@ inline constexpr TagInfo TagTable[] = {
     {Tag::Sex,       "SEX",   InIndividual,                              Kept::Unplain},    // Sex: Importer::buildSex / Exporter::writeSex
     {Tag::Birt,      "BIRT",  InIndividual,                              Kept::Unplain},    // Born, Born place: Importer::readNotesAndEvents / Exporter::writeEvent
     {Tag::Deat,      "DEAT",  InIndividual,                              Kept::Unplain},    // Died, Died place: as BIRT
+    {Tag::Buri,      "BURI",  InIndividual,                              Kept::Always},     // kept whole; a private export takes it as a death: isDeath
+    {Tag::Crem,      "CREM",  InIndividual,                              Kept::Always},     // as BURI
     {Tag::Famc,      "FAMC",  InIndividual,                              Kept::WithLines},  // Father, Mother, siblings: Importer::linkPerson / Exporter::writeLinks
     {Tag::Fams,      "FAMS",  InIndividual,                              Kept::WithLines},  // Spouses, children: as FAMC
     {Tag::Husb,      "HUSB",  InFamily,                                  Kept::WithLines},  // Father, spouses: Importer::readFamily / Exporter::writePartners
@@ -102,6 +105,7 @@ inline constexpr TagInfo TagTable[] = {
     {Tag::Date,      "DATE",  InEvent | InHeader,                        Kept::Never},      // the event's date: Importer::event / Exporter::writeEvent
     {Tag::Plac,      "PLAC",  InEvent | InHeader,                        Kept::WithLines},  // the event's place: Importer::event / Exporter::writeEvent
     {Tag::Type,      "TYPE",  InEvent,                                   Kept::Always},     // of the EVEN that ends a marriage: writeMarriageEnd
+    {Tag::Phrase,    "PHRASE", InEvent,                                  Kept::Always},     // below the event's DATE, the text a 7.0 date was made of: Importer::event
 };
 // clang-format on
 
@@ -224,14 +228,13 @@ inline Tag TagOf(QStringView tag)
     return tagtable::find<false>(tag);
 }
 
-// The tag is this one: at once when it is the table's own text, else by its letters, as costly as
-// comparing it with one text.
+// The tag is this one, told by its letters as comparing it with one text would: most tags differ at once
+// in their size or first letter.
 template <Tag T> bool IsTag(QStringView tag)
 {
     constexpr int i = static_cast<int>(T);
     constexpr qsizetype size = tagtable::Text.size[i];
     if (tag.size() != size) return false;
-    if (tag.utf16() == tagtable::Text.at[i]) return true;
     for (qsizetype k = 0; k < size; ++k) {
         if (tag[k].unicode() != tagtable::Text.at[i][k]) return false;
     }

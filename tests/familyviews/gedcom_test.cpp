@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QCloseEvent>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -144,6 +146,7 @@ private slots:
     void aBackupThatCannotBeWrittenIsAskedAbout();
     void failedImportLeavesNothing_data();
     void failedImportLeavesNothing();
+    void theWindowStaysWhileTheWorkRuns();
     void exportGivesTheCommandsFileAndReport_data();
     void exportGivesTheCommandsFileAndReport();
     void failedExportLeavesNoFile_data();
@@ -287,6 +290,30 @@ void GedcomWindowTest::failedImportLeavesNothing()
     if (!intoOpen) QCOMPARE(contents(f.file.path()), before);
     // The window goes on with the file it had.
     QCOMPARE(f.w().tName->text(), intoOpen ? QString() : QStringLiteral("Ann Lee"));
+}
+
+// Until its dialog shows, the work holds the windows' input: the close box closes no family file while
+// the import writes it on another thread.
+void GedcomWindowTest::theWindowStaysWhileTheWorkRuns()
+{
+    Fixture f;
+    f.openFamily();
+    f.messages.shown.clear();
+    f.openFile.answer = writeLargeGedcom(f.file.folder(), 4000);
+    bool tried = false;
+    QTimer::singleShot(0, &f.w(), [&] {
+        tried = true;
+        QCloseEvent close;
+        QApplication::sendEvent(f.w().windowHandle(), &close);
+    });
+    item(f, "mnuImportGedcom")->trigger();
+    QVERIFY(tried);
+    QTRY_VERIFY_WITH_TIMEOUT(reportWindow(), GenerousWait);
+    reportWindow()->close();
+    QVERIFY(f.w().isVisible());
+    QVERIFY2(f.messages.shown.isEmpty(), qPrintable(f.messages.shown.value(0).text));
+    QCOMPARE(f.file.count(), 4000);
+    QCOMPARE(f.w().tName->text(), QStringLiteral("Person 0 Test"));
 }
 
 void GedcomWindowTest::exportGivesTheCommandsFileAndReport_data()

@@ -414,6 +414,17 @@ TEST(Bare70Test, AnIndividualOfNothingButItsIdIsWritten)
     EXPECT_EQ(ValidatorFaults(writeFile(dir, QStringLiteral("bare.ged"), seven.gedcom)), QString());
 }
 
+// A language 5.5.1 names goes to 7.0 as its tag, and back as its name.
+TEST(Language70Test, NamesALanguageAsEachVersionDoes)
+{
+    const QByteArray five = Gedcom(QStringLiteral("0 @U5@ SUBM\n1 NAME Ulla Berg\n1 LANG swedish\n1 LANG Serbo_Croa\n"
+                                                  "0 @I1@ INDI\n1 NAME Ann /Berg/\n"));
+    const QByteArray seven = export70(five);
+    EXPECT_TRUE(seven.contains("1 NAME Ulla Berg\r\n1 LANG sv\r\n1 LANG sh\r\n")) << seven.toStdString();
+    const QByteArray back = ExportGedcom(ImportGedcom(seven), Today).gedcom;
+    EXPECT_TRUE(back.contains("1 NAME Ulla Berg\r\n1 LANG Swedish\r\n1 LANG Serbo_Croa\r\n")) << back.toStdString();
+}
+
 TEST(Command70Test, ExportsTheVersionAsked)
 {
     FamilyFile family;

@@ -1,7 +1,9 @@
 #include "gedcomerror.h"
 #include "gedcomfixture.h"
+#include "gedcomreader.h"
 #include "tags.h"
 
+#include <QBuffer>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -73,6 +75,50 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"tagAt", "1 N@ME x"}, PathCase{"jump", "3 NOTE x"},
                     PathCase{"conc", "0 CONC x"}),
     [](const auto& p) { return std::string(p.param.label); });
+
+struct SkipCase {
+    const char* label;
+    const char* family; // the lines of a FAM record after its first
+};
+
+void PrintTo(const SkipCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class SkipTest : public testing::TestWithParam<SkipCase>
+{
+};
+
+// A record passed over on a second reading leaves the reader at the next one, which comes whole and at
+// its line; a record of another tag is not passed over.
+TEST_P(SkipTest, GoesOnAtTheNextRecord)
+{
+    const QByteArray family = GetParam().family;
+    QBuffer file;
+    file.setData("0 HEAD\n0 @F1@ FAM\n" + family + "0 @I1@ INDI\n1 NAME Ann /Lee/\n0 TRLR\n");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    GedcomReader reader(file);
+    EXPECT_FALSE(reader.skip(Tag::Fam)); // before the first record
+    ASSERT_NE(reader.next(), nullptr);
+    EXPECT_FALSE(reader.skip(Tag::Indi));
+    EXPECT_TRUE(reader.skip(Tag::Fam));
+    const GedcomRecord* person = reader.next();
+    ASSERT_NE(person, nullptr);
+    ASSERT_EQ(person->lines().size(), 2u);
+    EXPECT_EQ(person->at(0).xref, QStringLiteral("I1"));
+    EXPECT_EQ(person->at(0).line, 3 + family.count('\n'));
+    EXPECT_EQ(person->at(1).value, QStringLiteral("Ann /Lee/"));
+    EXPECT_EQ(reader.next(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gedcom, SkipTest,
+                         testing::Values(SkipCase{"bare", ""},
+                                         SkipCase{"members", "1 HUSB @I1@\n1 CHIL @I2@\n"},
+                                         SkipCase{"blankAndDeep", "\n1 MARR\n  2 DATE 1 JAN 1900\n\n"},
+                                         SkipCase{"levelWithZero", "1 NOTE a\n01 NOTE b\n"},
+                                         SkipCase{"crLines", "1 HUSB @I1@\r\n1 WIFE @I2@\r\n"}),
+                         [](const auto& p) { return std::string(p.param.label); });
 
 } // namespace
 
