@@ -18,7 +18,12 @@ int Exporter::relativeCode(QByteArrayView name)
 
 int Exporter::relative(int code)
 {
-    return code >= 0 ? code : person(m_laterNames.utf8(-2 - code));
+    if (code >= 0) return code;
+    // Each name is looked up once, however many records name it.
+    if (m_laterPersons.empty()) m_laterPersons.assign(static_cast<size_t>(m_laterNames.size()), NoOne);
+    int& p = m_laterPersons[static_cast<size_t>(-2 - code)];
+    if (p == NoOne) p = person(m_laterNames.utf8(-2 - code));
+    return p;
 }
 
 int Exporter::parentCode(const std::optional<QByteArrayView>& name)
@@ -244,6 +249,7 @@ void Exporter::buildFamilies()
     m_couples = {};
     m_noParents = {};
     m_laterNames = {};
+    m_laterPersons = {};
     m_siblings = {};
     m_periods = {};
     m_periodTexts = {};

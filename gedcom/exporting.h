@@ -369,6 +369,7 @@ private:
     // Relatives' names that no record read before bore, each once: a child is named by both parents
     // and every brother and sister before its own record comes.
     PersonNames m_laterNames;
+    std::vector<int> m_laterPersons; // the person each of them is, once looked up
     // Of each record in the record's order: as codes until the families are built, then as persons.
     ListsByOwner m_spouses, m_children;
     ListsByOwner m_siblings; // as codes, until the families are built

@@ -62,7 +62,17 @@ std::optional<QString> remarkDate(const FieldValue& remark, QLatin1StringView la
 // The kept lines without the pointers to the records the rule leaves out, with the lines below each.
 QString withoutLeftOut(const QString& lines, const LivingRule& rule, bool omit)
 {
-    if (!lines.contains(QLatin1Char('@'))) return lines;
+    // Only a line below the record's own can point; most point at nothing left out, and are not read.
+    bool pointsAtLeftOut = false;
+    for (qsizetype at = lines.indexOf(QLatin1Char('\n')); at >= 0 && !pointsAtLeftOut;) {
+        const qsizetype open = lines.indexOf(QLatin1String(" @"), at);
+        if (open < 0) break;
+        const qsizetype close = lines.indexOf(QLatin1Char('@'), open + 2);
+        if (close < 0) break;
+        pointsAtLeftOut = rule.leftOut(lines.mid(open + 2, close - open - 2), omit);
+        at = close + 1;
+    }
+    if (!pointsAtLeftOut) return lines;
     const GedcomRecord record = ReadKept(lines);
     const auto dropped = [&](const GedcomLine& l) {
         return l.level > 0 && l.pointer && TagOf(l.tag) != Tag::Famc && TagOf(l.tag) != Tag::Fams &&
