@@ -123,7 +123,7 @@ Event Importer::event(const GedcomRecord& r, int i, const QString& path, bool wi
             // A 7.0 export keeps the text a date was made of as its phrase: the remark shows that text again.
             for (const int below : r.children(c)) {
                 const Phrased made{e.date, Simplified(r.at(below).value)};
-                if (IsTag(r.at(below).tag, "PHRASE") && Date551(made) == made.phrase) e.date = made.phrase;
+                if (IsTag<Tag::Phrase>(r.at(below).tag) && Date551(made) == made.phrase) e.date = made.phrase;
             }
             e.line = l.line;
             dated = !e.date.isEmpty();

@@ -1,5 +1,7 @@
 #include "importing.h"
 
+#include "gedcom7.h"
+
 // The families: what the first reading keeps of each FAM record, the links between the records, resolved
 // once every record has been seen, and the families whose records are kept.
 namespace importing
@@ -42,7 +44,7 @@ Link::Tag partnerRole(const GedcomRecord& r, int c)
 {
     Link::Tag role = TagOf(r.at(c).tag) == Tag::Husb ? Link::Husb : Link::Wife;
     for (const int below : r.children(c)) {
-        if (!IsTag(r.at(below).tag, "_TAG551")) continue;
+        if (r.at(below).tag != FormerTag) continue;
         const Tag was = TagOf(r.at(below).value);
         if (was == Tag::Husb) role = Link::Husb;
         if (was == Tag::Wife) role = Link::Wife;

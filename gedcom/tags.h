@@ -25,7 +25,7 @@ enum class Tag : std::uint8_t {
     Name, Npfx, Givn, Spfx, Surn, Nsfx,
     Sex, Birt, Deat, Buri, Crem, Famc, Fams,
     Husb, Wife, Chil, Marr, Div, Even,
-    Date, Plac, Type,
+    Date, Plac, Type, Phrase,
 };
 
 // Where a tag stands, as bits: the records and structures it appears under.
@@ -105,6 +105,7 @@ inline constexpr TagInfo TagTable[] = {
     {Tag::Date,      "DATE",  InEvent | InHeader,                        Kept::Never},      // the event's date: Importer::event / Exporter::writeEvent
     {Tag::Plac,      "PLAC",  InEvent | InHeader,                        Kept::WithLines},  // the event's place: Importer::event / Exporter::writeEvent
     {Tag::Type,      "TYPE",  InEvent,                                   Kept::Always},     // of the EVEN that ends a marriage: writeMarriageEnd
+    {Tag::Phrase,    "PHRASE", InEvent,                                  Kept::Always},     // below the event's DATE, the text a 7.0 date was made of: Importer::event
 };
 // clang-format on
 
@@ -227,14 +228,13 @@ inline Tag TagOf(QStringView tag)
     return tagtable::find<false>(tag);
 }
 
-// The tag is this one: at once when it is the table's own text, else by its letters, as costly as
-// comparing it with one text.
+// The tag is this one, told by its letters as comparing it with one text would: most tags differ at once
+// in their size or first letter.
 template <Tag T> bool IsTag(QStringView tag)
 {
     constexpr int i = static_cast<int>(T);
     constexpr qsizetype size = tagtable::Text.size[i];
     if (tag.size() != size) return false;
-    if (tag.utf16() == tagtable::Text.at[i]) return true;
     for (qsizetype k = 0; k < size; ++k) {
         if (tag[k].unicode() != tagtable::Text.at[i][k]) return false;
     }
