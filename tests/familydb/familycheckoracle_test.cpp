@@ -224,6 +224,17 @@ const Planted PlantedFamilies[] = {
       {{0, "Kid Ash"}, {Father, "Tom Ash"}, {Mother, "Eve Ash"}},
       {{0, "Lu Ash"}, {Father, "Tom Ash"}, {Mother, "Eve Ash"}}},
      2},
+    // Children listed after an empty slot, which nothing shows: one unknown, one a child of the couple.
+    {"NamesAfterAnEmptySlot",
+     {{{0, "Walter Hill"}, {Sex, "Male"}, {Spouse, "Ruth Hill"}, {Child + 1, "Zed Hill"}},
+      {{0, "Ruth Hill"}, {Sex, "Female"}, {Spouse, "Walter Hill"}, {Child + 2, "Arthur Hill"}},
+      {{0, "Arthur Hill"}, {Father, "Walter Hill"}, {Mother, "Ruth Hill"}},
+      {{0, "Bea Hill"}, {Father, "Walter Hill"}, {Mother, "Ruth Hill"}}},
+     5},
+    // A sister listed twice by her brother, who is not listed back.
+    {"ListedTwice",
+     {{{0, "Arthur Hill"}, {Sibling, "Bea Hill"}, {Sibling + 1, "Bea Hill"}}, {{0, "Bea Hill"}}},
+     1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Planted, MendOracleTest, testing::ValuesIn(PlantedFamilies),
@@ -255,9 +266,33 @@ void write(SQLite::Database& db, const Entry& entry)
     ADD_FAILURE() << "no room for " << id << " " << rel << " " << name;
 }
 
+using Lists = std::set<std::pair<long long, char>>;
+
+// The lists that hold a name after an empty slot: Mend all leaves them alone.
+Lists gapped(SQLite::Database& db)
+{
+    Lists out;
+    for (const auto& [column, rel, count] : {std::tuple{"Spouse", 's', 5}, {"Child", 'c', 15}, {"Sibling", 'b', 15}}) {
+        std::string sql = "SELECT rowid";
+        for (int i = 1; i <= count; ++i)
+            sql += std::string(", ") + column + std::to_string(i);
+        SQLite::Statement q(db, sql + " FROM Individual");
+        while (q.executeStep()) {
+            bool empty = false;
+            for (int i = 1; i <= count; ++i) {
+                if (q.isColumnNull(i))
+                    empty = true;
+                else if (empty)
+                    out.emplace(q.getColumn(0).getInt64(), rel);
+            }
+        }
+    }
+    return out;
+}
+
 // What the SQL reading makes certain round after round, each round's entries written into a copy of
 // the family before the next reading, until a reading finds nothing more.
-std::set<Entry> certainInTurn(SQLite::Database& family)
+std::set<Entry> certainInTurn(SQLite::Database& family, const Lists& left)
 {
     SQLite::Database copy(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     SQLite::Backup(copy, family).executeStep();
@@ -266,8 +301,9 @@ std::set<Entry> certainInTurn(SQLite::Database& family)
     for (int round = 0; round < 16; ++round) {
         const std::set<Entry> certain = rows(copy, Certain);
         if (certain.empty()) break;
-        for (const Entry& e : certain)
-            write(copy, e);
+        for (const Entry& e : certain) {
+            if (!left.count({std::get<0>(e), std::get<1>(e)})) write(copy, e);
+        }
     }
     std::set<Entry> made;
     for (const Entry& e : entries(copy)) {
@@ -295,8 +331,15 @@ TEST_P(MendAllOracleTest, WritesOnlyWhatTheRecordsMakeCertainAndIsUndoneToTheByt
     open();
     SQLite::Database oracle(file.path().toStdString(), SQLite::OPEN_READONLY);
     oracle.exec(slotsView());
-    const std::set<Entry> inTurn = certainInTurn(oracle);
+    const Lists left = gapped(oracle);
+    const std::set<Entry> inTurn = certainInTurn(oracle, left);
     const std::set<Entry> before = entries(oracle);
+    const auto repeats = [&] {
+        return oracle.execAndGet("SELECT coalesce(sum(n - 1), 0) FROM (SELECT count(*) AS n FROM slots "
+                                 "GROUP BY id, rel, name)")
+            .getInt64();
+    };
+    const long long repeated = repeats();
     const QStringList file0 = tableDump(file.path());
 
     const std::optional<MendOutcome> outcome =
@@ -310,9 +353,19 @@ TEST_P(MendAllOracleTest, WritesOnlyWhatTheRecordsMakeCertainAndIsUndoneToTheByt
         added.insert(e);
         if (!inTurn.count(e)) uncertain.insert(e);
     }
+    std::set<Entry> lost, unmade;
+    const std::set<Entry> after = entries(oracle);
+    for (const Entry& e : before) {
+        if (!after.count(e)) lost.insert(e);
+    }
+    for (const Entry& e : rows(oracle, Certain)) {
+        if (!left.count({std::get<0>(e), std::get<1>(e)})) unmade.insert(e);
+    }
     EXPECT_EQ(shown(uncertain), "") << "written, though the records do not make it certain";
-    EXPECT_EQ(shown(rows(oracle, Certain)), "") << "certain, and left unmade";
-    EXPECT_EQ(outcome->total, static_cast<qsizetype>(added.size())) << shown(added);
+    EXPECT_EQ(shown(unmade), "") << "certain, and left unmade";
+    EXPECT_EQ(shown(lost), "") << "lost";
+    // Each change is an entry added or a repeat dropped.
+    EXPECT_EQ(outcome->total, static_cast<qsizetype>(added.size()) + repeated - repeats()) << shown(added);
     EXPECT_EQ(shown(rows(oracle, "SELECT id, rel, name FROM slots GROUP BY id, rel, name HAVING count(*) > 1")),
               "")
         << "listed twice";
