@@ -147,6 +147,11 @@ private:
             if (*m_row[static_cast<std::size_t>(slot)] == name) return false;
         }
         if (slot > range.last) return false;
+        // Names after the empty slot, which nothing shows, would come into the list with the name:
+        // it may be among them, so such a list is left alone.
+        for (int after = slot + 1; after <= range.last; ++after) {
+            if (m_row[static_cast<std::size_t>(after)]) return false;
+        }
         set(slot, name);
         if (step.kind == MendStep::Kind::AddSpouse) {
             set(periodStartPosition(slot - range.base), utf8(step.start));

@@ -1,6 +1,7 @@
 // Mends against a separate reading of the family in SQL alone: for every planted family, what one round
 // of mends adds must be exactly what the SQL reading says the records make certain, and Mend all, round
-// after round, only what that reading makes certain in turn.
+// after round, only what that reading makes certain in turn. A list with a name after an empty slot is
+// left as it is.
 #include "familycheck.h"
 #include "familycheckmend.h"
 #include "fixture.h"
@@ -120,6 +121,32 @@ std::string shown(const std::set<Entry>& set)
     return out;
 }
 
+using Lists = std::set<std::pair<long long, char>>;
+
+// The lists that hold a name after an empty slot: the mends leave them alone, as the name may be among
+// the ones that nothing shows.
+Lists gapped(SQLite::Database& db)
+{
+    Lists out;
+    for (const auto& [column, rel, count] :
+         {std::tuple{"Spouse", 's', 5}, {"Child", 'c', 15}, {"Sibling", 'b', 15}}) {
+        std::string sql = "SELECT rowid";
+        for (int i = 1; i <= count; ++i)
+            sql += std::string(", ") + column + std::to_string(i);
+        SQLite::Statement q(db, sql + " FROM Individual");
+        while (q.executeStep()) {
+            bool empty = false;
+            for (int i = 1; i <= count; ++i) {
+                if (q.isColumnNull(i))
+                    empty = true;
+                else if (empty)
+                    out.emplace(q.getColumn(0).getInt64(), rel);
+            }
+        }
+    }
+    return out;
+}
+
 struct Planted {
     const char* name;
     std::vector<Fields> rows;
@@ -142,8 +169,10 @@ TEST_P(MendOracleTest, MendsExactlyWhatTheRecordsMakeCertain)
     open();
     SQLite::Database oracle(file.path().toStdString(), SQLite::OPEN_READONLY);
     oracle.exec(slotsView());
-    const std::set<Entry> certain = rows(oracle, Certain);
+    std::set<Entry> certain = rows(oracle, Certain);
     EXPECT_EQ(certain.size(), GetParam().certain) << shown(certain);
+    const Lists left = gapped(oracle);
+    std::erase_if(certain, [&](const Entry& e) { return left.count({std::get<0>(e), std::get<1>(e)}) > 0; });
     const std::set<Entry> before = entries(oracle);
 
     ApplyMends(*FamilyDb, FamilyCheck(*FamilyDb, Today).allMendSteps(false));
@@ -258,36 +287,13 @@ void write(SQLite::Database& db, const Entry& entry)
     const int count = rel == 's' ? 5 : 15;
     for (int i = 1; i <= count; ++i) {
         const std::string slot = column + std::to_string(i);
-        SQLite::Statement set(db, "UPDATE Individual SET " + slot + " = ? WHERE rowid = ? AND " + slot + " IS NULL");
+        SQLite::Statement set(db, "UPDATE Individual SET " + slot + " = ? WHERE rowid = ? AND " + slot +
+                                      " IS NULL");
         set.bind(1, name);
         set.bind(2, static_cast<int64_t>(id));
         if (set.exec() == 1) return;
     }
     ADD_FAILURE() << "no room for " << id << " " << rel << " " << name;
-}
-
-using Lists = std::set<std::pair<long long, char>>;
-
-// The lists that hold a name after an empty slot: Mend all leaves them alone.
-Lists gapped(SQLite::Database& db)
-{
-    Lists out;
-    for (const auto& [column, rel, count] : {std::tuple{"Spouse", 's', 5}, {"Child", 'c', 15}, {"Sibling", 'b', 15}}) {
-        std::string sql = "SELECT rowid";
-        for (int i = 1; i <= count; ++i)
-            sql += std::string(", ") + column + std::to_string(i);
-        SQLite::Statement q(db, sql + " FROM Individual");
-        while (q.executeStep()) {
-            bool empty = false;
-            for (int i = 1; i <= count; ++i) {
-                if (q.isColumnNull(i))
-                    empty = true;
-                else if (empty)
-                    out.emplace(q.getColumn(0).getInt64(), rel);
-            }
-        }
-    }
-    return out;
 }
 
 // What the SQL reading makes certain round after round, each round's entries written into a copy of
@@ -335,16 +341,17 @@ TEST_P(MendAllOracleTest, WritesOnlyWhatTheRecordsMakeCertainAndIsUndoneToTheByt
     const std::set<Entry> inTurn = certainInTurn(oracle, left);
     const std::set<Entry> before = entries(oracle);
     const auto repeats = [&] {
-        return oracle.execAndGet("SELECT coalesce(sum(n - 1), 0) FROM (SELECT count(*) AS n FROM slots "
-                                 "GROUP BY id, rel, name)")
+        return oracle
+            .execAndGet("SELECT coalesce(sum(n - 1), 0) FROM (SELECT count(*) AS n FROM slots "
+                        "GROUP BY id, rel, name)")
             .getInt64();
     };
     const long long repeated = repeats();
     const QStringList file0 = tableDump(file.path());
 
-    const std::optional<MendOutcome> outcome =
-        MendAll(*FamilyDb, Today, false, [](MendStage, int, int) { return true; },
-                handed ? std::make_unique<FamilyCheck>(*FamilyDb, Today) : nullptr, 1000);
+    const std::optional<MendOutcome> outcome = MendAll(
+        *FamilyDb, Today, false, [](MendStage, int, int) { return true; },
+        handed ? std::make_unique<FamilyCheck>(*FamilyDb, Today) : nullptr, 1000);
     ASSERT_TRUE(outcome);
 
     std::set<Entry> added, uncertain;
@@ -366,14 +373,15 @@ TEST_P(MendAllOracleTest, WritesOnlyWhatTheRecordsMakeCertainAndIsUndoneToTheByt
     EXPECT_EQ(shown(lost), "") << "lost";
     // Each change is an entry added or a repeat dropped.
     EXPECT_EQ(outcome->total, static_cast<qsizetype>(added.size()) + repeated - repeats()) << shown(added);
-    EXPECT_EQ(shown(rows(oracle, "SELECT id, rel, name FROM slots GROUP BY id, rel, name HAVING count(*) > 1")),
-              "")
+    EXPECT_EQ(
+        shown(rows(oracle, "SELECT id, rel, name FROM slots GROUP BY id, rel, name HAVING count(*) > 1")), "")
         << "listed twice";
     std::set<Entry> blanks;
     for (const Entry& e : added) {
         const std::string& name = std::get<2>(e);
         const std::size_t bar = std::get<1>(e) == 'p' ? name.find('|') : std::string::npos;
-        if (bar == std::string::npos ? blank(name) : blank(name.substr(0, bar)) || blank(name.substr(bar + 1)))
+        if (bar == std::string::npos ? blank(name)
+                                     : blank(name.substr(0, bar)) || blank(name.substr(bar + 1)))
             blanks.insert(e);
     }
     EXPECT_EQ(shown(blanks), "") << "a blank name written";
