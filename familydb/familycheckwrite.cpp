@@ -266,3 +266,40 @@ void FamilyCheck::write(Database& db, const RowWrites& writes, const std::functi
         if ((i & 2047) == 2047) done(i + 1);
     }
 }
+
+bool FamilyCheck::findAgain(QDate today, const std::function<void(int)>& progress, unsigned threads)
+{
+    m_findings = {};
+    m_refs = {};
+    if (!m_exact) return false;
+    rankNames();
+    find(today, progress, 0, threads);
+    return true;
+}
+
+void FamilyCheck::rankNames()
+{
+    constexpr std::uint32_t Unranked = UINT32_MAX;
+    m_rank.assign(m_names.size(), Unranked);
+    std::uint32_t next = 0;
+    const auto meet = [&](NameId n) {
+        if (m_rank[n] == Unranked) m_rank[n] = next++;
+    };
+    // In the order in which the reading interns the names of a record.
+    for (const Record& r : m_records) {
+        meet(r.name);
+        if (r.father != NoName) {
+            meet(r.father);
+            meet(r.mother);
+        }
+        for (int s = 0; s < r.spouses; ++s)
+            meet(spouses(r)[s].name);
+        const NameId* kin = children(r);
+        for (int k = 0; k < r.children + r.siblings; ++k)
+            meet(kin[k]);
+    }
+    // A name no longer named anywhere comes after the others, as a fresh reading would not have it.
+    for (std::uint32_t& r : m_rank) {
+        if (r == Unranked) r = next++;
+    }
+}

@@ -409,6 +409,9 @@ void Exporter::writeKeptIndividual(GedcomWriter& out, int p, const IndividualRec
                 if (!remark.rest.isEmpty()) out.text(1, TagText(Tag::Note), lineBreaks(remark.rest));
                 noted = true;
             }
+        } else if ((tag == Tag::Famc || tag == Tag::Fams) && l.pointer && l.value == QLatin1String("VOID")) {
+            // A family 7.0 knows of but cannot name goes back as it came.
+            WriteSubtree(out, lines, c);
         } else if ((tag == Tag::Famc || tag == Tag::Fams) && l.pointer) {
             // A link with lines of its own goes back when the family does.
             const bool child = tag == Tag::Famc;

@@ -108,8 +108,9 @@ void frmMain::offerWritableCopy(const QString& path, Database::Access access)
     const std::optional<QString> copy =
         SaveCopyOf(path, QStringLiteral("Save a writable copy of the family file"), &failure);
     if (!copy) {
-        if (!failure.isEmpty())
-            m_seams.messages.plain(failure + QStringLiteral(" The family file stays open for reading only."));
+        // Declined too, so that the empty file's invitation to start a family is not taken for a promise.
+        const QString readOnly = QStringLiteral("The family file stays open for reading only.");
+        m_seams.messages.plain(failure.isEmpty() ? readOnly : failure + QLatin1Char(' ') + readOnly);
         return;
     }
     CloseDB();

@@ -425,6 +425,21 @@ TEST(Language70Test, NamesALanguageAsEachVersionDoes)
     EXPECT_TRUE(back.contains("1 NAME Ulla Berg\r\n1 LANG Swedish\r\n1 LANG Serbo_Croa\r\n")) << back.toStdString();
 }
 
+// A family the file knows of but cannot name stays with the individual in 7.0, and is said to be left
+// out of 5.5.1.
+TEST(Void70Test, KeepsAFamilyOfNoRecord)
+{
+    const ImportResult imported = ImportGedcom(QByteArray("0 HEAD\n1 GEDC\n2 VERS 7.0\n0 @I1@ INDI\n1 NAME Ann /Lee/\n"
+                                                          "1 FAMC @VOID@\n2 NOTE a foundling\n0 TRLR\n"));
+    const ExportResult seven = ExportGedcom(imported, Today, As70);
+    EXPECT_TRUE(seven.gedcom.contains("1 FAMC @VOID@\r\n2 NOTE a foundling\r\n")) << seven.gedcom.toStdString();
+    QTemporaryDir dir;
+    EXPECT_EQ(ValidatorFaults(writeFile(dir, QStringLiteral("void.ged"), seven.gedcom)), QString());
+    const ExportResult five = ExportGedcom(imported, Today);
+    EXPECT_FALSE(five.gedcom.contains("VOID")) << five.gedcom.toStdString();
+    EXPECT_TRUE(five.report.exportText({}, {}).contains(QStringLiteral("FAMC @VOID@"))) << five.report.exportText({}, {}).toStdString();
+}
+
 TEST(Command70Test, ExportsTheVersionAsked)
 {
     FamilyFile family;

@@ -153,6 +153,8 @@ void GivenFileTest::readOnlyFile()
     if (offered && answer == QLatin1String("unwritable"))
         expected << QStringLiteral("plain:The copy could not be written to ") + copy +
                         QStringLiteral(". The family file stays open for reading only.");
+    if (offered && answer == QLatin1String("cancel"))
+        expected << QStringLiteral("plain:The family file stays open for reading only.");
     if (!individuals) expected << QStringLiteral("information:") + EmptyMessage;
     QCOMPARE(said, expected);
     QCOMPARE(f.w().tName->text(), individuals ? QStringLiteral("Ann Smith") : QString());
@@ -244,7 +246,8 @@ void GivenFileTest::copyNeverReplacesAFamily()
     QStringList expected;
     if (!refused.isEmpty())
         expected << QStringLiteral("plain:") + refused.arg(chosen) +
-                        QStringLiteral(" The copy was not written over it; choose another name.");
+                        QStringLiteral(" The copy was not written over it; choose another name.")
+                 << QStringLiteral("plain:The family file stays open for reading only.");
     expected << QStringLiteral("information:") + EmptyMessage;
     QCOMPARE(said, expected);
     QCOMPARE(f.saveFile.asked, refused.isEmpty() ? 1 : 2);
