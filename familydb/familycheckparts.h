@@ -34,6 +34,11 @@ FieldValue isoOrNull(std::uint32_t date);
 
 // The helpers of the pass over the records are inline: in a position-independent library the
 // compiler calls, rather than inlines, a function it is not told it may inline.
+inline bool FamilyCheck::blank(NameId name) const
+{
+    return m_blank[name];
+}
+
 inline const FamilyCheck::Spouse* FamilyCheck::spouses(const Record& r) const
 {
     return reinterpret_cast<const Spouse*>(m_relatives.data() + r.relativesBegin);

@@ -168,7 +168,7 @@ void FamilyCheck::read(Database& db, const std::function<void(int)>& progress)
     if (making.valid()) making.get();
     make(filling, Fields);
     view.commit();
-    m_placeholder = m_names.find("Unknown");
+    m_placeholder = m_names.find(UnknownRelativeName);
     m_names.freeLookup();
     m_firstBearer.assign(m_names.size(), NoRecord);
     m_bearers.assign(m_names.size(), 0);

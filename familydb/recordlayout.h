@@ -7,6 +7,9 @@
 // another order; their positions here are those of the shipped empty file (schema.sql). The parents,
 // the relation slots and the period fields are addressed by position and sit exactly here in every file.
 
+// The name the GEDCOM import writes for a parent or partner its file does not give: nobody's relative.
+inline constexpr char UnknownRelativeName[] = "Unknown";
+
 // The least number of fields of a family file's table: up to the last sibling slot.
 constexpr int LayoutFieldCount = 58;
 

@@ -10,8 +10,7 @@
 namespace
 {
 
-// A parent or partner the family does not know is written "Unknown"; it is nobody's relative.
-const QString UnknownPerson = QStringLiteral("Unknown");
+const QString UnknownPerson = QString::fromLatin1(UnknownRelativeName);
 
 const char* ordinalSuffix(int n)
 {

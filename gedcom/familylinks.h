@@ -1,14 +1,16 @@
 #pragma once
 
+#include "recordlayout.h"
+
 #include <QString>
 #include <algorithm>
 #include <vector>
 
 // What import and export agree on about the links between individuals and families.
 
-// The text for a parent or partner the file does not give; a real individual of that name is told apart
-// like any second individual of one name.
-inline const QString UnknownPartner = QStringLiteral("Unknown");
+// A real individual named like a parent or partner the file does not give is told apart like any second
+// individual of one name.
+inline const QString UnknownPartner = QString::fromLatin1(UnknownRelativeName);
 // No person or family.
 inline constexpr int NoOne = -1;
 // The TYPE of the EVEN that ends a marriage without saying it was a divorce.
