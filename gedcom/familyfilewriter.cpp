@@ -1,4 +1,5 @@
 #include "familyrecords.h"
+#include "orderedtasks.h"
 
 #include "backup.h"
 #include "errors.h"
@@ -12,6 +13,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <iterator>
 #include <type_traits>
+#include <variant>
 
 namespace
 {
@@ -69,9 +71,9 @@ FamilyNotEmpty::FamilyNotEmpty(const QString& path, long long held)
 {
 }
 
-// The rows are written on the caller's thread as the records come. A thread of their own, beside the
-// reading of the GEDCOM file, gained nothing measurable on a million individuals: the two halves took
-// turns on the handing over more than they ran side by side.
+// The rows are written on a thread of their own, beside the reading of the GEDCOM file, in batches with
+// a few of them queued: with only one batch in flight the two sides took turns more than they ran side
+// by side.
 struct FamilyFileWriter::State {
     explicit State(const QString& path)
         : lock(LockFamilyFile(path, FileHolder::Import)), owned(Database::OpenDatabase(path)), db(owned.get())
@@ -80,6 +82,14 @@ struct FamilyFileWriter::State {
     explicit State(Database& open) : db(&open) {}
     void writeRecord(const IndividualRecord& record);
     void writeKept(long long record, const KeptRecord& kept);
+
+    // A record, or what is kept with the record of the given number.
+    using Item = std::variant<IndividualRecord, std::pair<long long, KeptRecord>>;
+    using Batch = std::vector<Item>;
+    static constexpr std::size_t BatchSize = 128;
+    void queue(Item&& item);
+    void handOver();
+    void writeAll();
 
     // Released after the file is closed, so that SQLite's own locks stay as they are.
     FamilyFileLock lock;
@@ -92,7 +102,41 @@ struct FamilyFileWriter::State {
     std::optional<long long> firstRowid;
     std::unique_ptr<SQLite::Statement> insertKept;
     long long written = 0;
+    Batch filling;
+    // Each batch comes back to be freed where it was made. Last, so that a batch being written is done
+    // before the rest goes.
+    OrderedTasks<Batch> writing{4, 1};
 };
+
+void FamilyFileWriter::State::queue(Item&& item)
+{
+    filling.push_back(std::move(item));
+    if (filling.size() >= BatchSize) handOver();
+}
+
+void FamilyFileWriter::State::handOver()
+{
+    if (filling.empty()) return;
+    if (writing.full()) writing.take();
+    writing.add([this, batch = std::move(filling)]() mutable {
+        for (const Item& item : batch) {
+            if (const auto* record = std::get_if<IndividualRecord>(&item))
+                writeRecord(*record);
+            else
+                writeKept(std::get<1>(item).first, std::get<1>(item).second);
+        }
+        return std::move(batch);
+    });
+    filling = Batch();
+    filling.reserve(BatchSize);
+}
+
+void FamilyFileWriter::State::writeAll()
+{
+    handOver();
+    while (!writing.empty())
+        writing.take();
+}
 
 void FamilyFileWriter::State::writeRecord(const IndividualRecord& record)
 {
@@ -163,15 +207,16 @@ FamilyFileWriter::~FamilyFileWriter() = default;
 
 void FamilyFileWriter::add(IndividualRecord&& record)
 {
-    m_state->writeRecord(record);
+    m_state->queue(std::move(record));
 }
 
 void FamilyFileWriter::addKept(long long record, KeptRecord&& kept)
 {
-    m_state->writeKept(record, kept);
+    m_state->queue(std::pair(record, std::move(kept)));
 }
 
 void FamilyFileWriter::commit()
 {
+    m_state->writeAll();
     m_state->write->commit();
 }

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QFuture>
+#include <QPromise>
 #include <QThread>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 #include <cstddef>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -22,12 +23,14 @@ template <class Result> class OrderedTasks
 {
 public:
     // A window of 0 is twice the processors, which keeps them busy while the oldest result is taken.
-    explicit OrderedTasks(std::size_t window = 0)
+    // Threads of 0 are as many as the window and the processors allow; one thread and a wider window
+    // make a queue: the tasks run one after another, and the caller waits only once the queue is full.
+    explicit OrderedTasks(std::size_t window = 0, int threads = 0)
         : m_window(window > 0 ? window : 2 * static_cast<std::size_t>(std::max(1, QThread::idealThreadCount()))),
           m_inline(QThread::idealThreadCount() <= 1)
     {
-        m_pool.setMaxThreadCount(static_cast<int>(std::min<std::size_t>(
-            m_window, static_cast<std::size_t>(std::max(1, QThread::idealThreadCount())))));
+        const auto processors = static_cast<std::size_t>(std::max(1, QThread::idealThreadCount()));
+        m_pool.setMaxThreadCount(threads > 0 ? threads : static_cast<int>(std::min(m_window, processors)));
     }
     // The tasks not begun are dropped, the ones begun finish.
     ~OrderedTasks()
@@ -49,7 +52,16 @@ public:
             m_tasks.push_back(QtFuture::makeReadyFuture(run(task)));
             return;
         }
-        m_tasks.push_back(QtConcurrent::run(&m_pool, [task = std::move(task)]() mutable { return run(task); }));
+        // A future of a promise, not of QtConcurrent::run: waiting for a task not yet begun then waits for
+        // the pool, instead of running the task on the waiting thread beside the ones the pool runs.
+        // Started as it is queued: a future not started would not wait.
+        auto promise = std::make_shared<QPromise<Done>>();
+        promise->start();
+        m_tasks.push_back(promise->future());
+        m_pool.start([promise, shared = std::make_shared<Task>(std::move(task))] {
+            promise->addResult(run(*shared));
+            promise->finish();
+        });
     }
 
     // The oldest task's result, once it is done.
