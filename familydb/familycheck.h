@@ -167,10 +167,8 @@ public:
     // may find again meanwhile, on another thread.
     void write(Database& db, const RowWrites& writes, const std::function<void(std::size_t)>& done,
                const std::atomic<bool>& stop) const;
-    // Finds anew on what the check holds, what a fresh check of the file finds. False, finding
-    // nothing, when the writing filled an empty slot that names followed, which the check never read:
-    // the file must then be checked afresh.
-    bool findAgain(QDate today, const std::function<void(int)>& progress = {}, unsigned threads = 0);
+    // Finds anew on what the check holds, what a fresh check of the file finds.
+    void findAgain(QDate today, const std::function<void(int)>& progress = {}, unsigned threads = 0);
     // The check shows the file as it is now, the transaction that wrote into it committed.
     void restamp(Database& db) { m_stamp = StampOf(db); }
 
@@ -315,8 +313,6 @@ private:
         std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>> sounds;
     };
     std::unique_ptr<Kept> m_kept;
-    // False once the writing filled an empty slot that hidden names followed.
-    bool m_exact = true;
     FileStamp m_stamp;
     std::vector<std::uint32_t> m_refs;
     int m_thisYear = 0;

@@ -147,6 +147,11 @@ private:
             if (*m_row[static_cast<std::size_t>(slot)] == name) return false;
         }
         if (slot > range.last) return false;
+        // Names after the empty slot, which nothing shows, would come into the list with the name:
+        // it may be among them, so such a list is left alone.
+        for (int after = slot + 1; after <= range.last; ++after) {
+            if (m_row[static_cast<std::size_t>(after)]) return false;
+        }
         set(slot, name);
         if (step.kind == MendStep::Kind::AddSpouse) {
             set(periodStartPosition(slot - range.base), utf8(step.start));
@@ -290,9 +295,8 @@ QString changeCount(const QString& command, qsizetype changes)
 }
 
 // Writes the rows on a thread of its own while the check finds again on what it holds, on threads of
-// its own: the rows written are told to `written` on this thread, which may throw to stop both. False
-// when the check could not find again.
-bool writeAndFind(Database& db, FamilyCheck& check, const FamilyCheck::RowWrites& writes, QDate today,
+// its own: the rows written are told to `written` on this thread, which may throw to stop both.
+void writeAndFind(Database& db, FamilyCheck& check, const FamilyCheck::RowWrites& writes, QDate today,
                   const std::function<void(std::size_t)>& written)
 {
     // The larger cache only for the writing: a check reads the whole family once, and would only
@@ -312,7 +316,6 @@ bool writeAndFind(Database& db, FamilyCheck& check, const FamilyCheck::RowWrites
     };
     std::atomic<bool> stop{false};
     std::exception_ptr writeFailed, findFailed;
-    bool found = false;
     std::jthread writer([&] {
         try {
             check.write(db, writes, [&](std::size_t done) { tell([&] { rows = done; }); }, stop);
@@ -323,7 +326,7 @@ bool writeAndFind(Database& db, FamilyCheck& check, const FamilyCheck::RowWrites
     });
     std::jthread finder([&] {
         try {
-            found = check.findAgain(today, [&](int) {
+            check.findAgain(today, [&](int) {
                 if (stop) throw Cancelled();
             });
         } catch (...) {
@@ -352,7 +355,6 @@ bool writeAndFind(Database& db, FamilyCheck& check, const FamilyCheck::RowWrites
     finder.join();
     if (writeFailed) std::rethrow_exception(writeFailed);
     if (findFailed) std::rethrow_exception(findFailed);
-    return found;
 }
 
 } // namespace
@@ -388,16 +390,13 @@ std::optional<MendOutcome> MendAll(Database& db, QDate today, bool replaceNames,
             std::unique_ptr<FamilyCheck> check;
             if (checked && checked->current(db)) check = std::move(checked);
             checked.reset();
-            // The check found again on what it holds while the rows were written; or it could not,
-            // and the family must be read afresh.
-            bool refound = false, stale = false;
+            // The check found again on what it holds while the rows were written.
+            bool refound = false;
             // The findings on the family as it is now. The check finds again on what it holds while the
-            // rows are written, which spares reading the whole family; only when it cannot, or when
-            // there is none, is the family read here.
+            // rows are written, which spares reading the whole family; only when there is none, after
+            // names were replaced or at the start, is the family read here.
             const auto findNow = [&](int round) {
                 tell(MendStage::Checking, round, 0);
-                if (stale) check.reset();
-                stale = false;
                 if (!check)
                     check = std::make_unique<FamilyCheck>(
                         db, today, [&](int permille) { tell(MendStage::Checking, round, permille); });
@@ -446,11 +445,11 @@ std::optional<MendOutcome> MendAll(Database& db, QDate today, bool replaceNames,
                 changes = {};
                 made = {};
                 if (History* history = db.history()) history->handOver();
-                refound = writeAndFind(db, *check, writes, today, [&](std::size_t rows) {
+                writeAndFind(db, *check, writes, today, [&](std::size_t rows) {
                     tell(MendStage::Writing, round,
                          static_cast<int>(rows * 1000 / std::max<std::size_t>(1, writes.rows.size())));
                 });
-                stale = !refound;
+                refound = true;
                 tell(MendStage::Writing, round, 1000);
                 if (!any || !more) break;
             }

@@ -75,11 +75,11 @@ FamilyCheck::RowWrites FamilyCheck::take(Database& db, const std::vector<Change>
     bool moved = false; // spouses moved up, with their periods as the file holds them
 
     const auto blankName = [&](NameId n) { return n == NoName || blankText(m_names.text(n)); };
+    // A list with names after its first empty slot is left alone: the check never read them, so the
+    // name may be listed already, and a second name added would overwrite one of them.
     const auto addTo = [&](std::vector<NameId>& list, NameId n, SlotRange range, bool hidden) {
-        if (std::find(list.begin(), list.end(), n) != list.end()) return false;
+        if (hidden || std::find(list.begin(), list.end(), n) != list.end()) return false;
         if (static_cast<int>(list.size()) >= range.capacity()) return false;
-        // Filling the first empty slot brings in the names after it, which the check never read.
-        if (hidden) m_exact = false;
         columns |= bit(range.base + static_cast<int>(list.size()));
         list.push_back(n);
         return true;
@@ -114,9 +114,8 @@ FamilyCheck::RowWrites FamilyCheck::take(Database& db, const std::vector<Change>
         case MendStep::Kind::AddSpouse: {
             const auto k = static_cast<int>(wed.size());
             if (std::any_of(wed.begin(), wed.end(), [&](const Wed& w) { return w.name == c.name; }) ||
-                k >= SpouseCapacity)
+                k >= SpouseCapacity || (r.hidden & SpousesHidden))
                 return false;
-            if (r.hidden & SpousesHidden) m_exact = false;
             wed.push_back({c.name, c.start, c.end, -1});
             columns |= bit(SpouseSlots.base + k) | bit(periodStartPosition(k)) | bit(periodEndPosition(k));
             return true;
@@ -267,14 +266,12 @@ void FamilyCheck::write(Database& db, const RowWrites& writes, const std::functi
     }
 }
 
-bool FamilyCheck::findAgain(QDate today, const std::function<void(int)>& progress, unsigned threads)
+void FamilyCheck::findAgain(QDate today, const std::function<void(int)>& progress, unsigned threads)
 {
     m_findings = {};
     m_refs = {};
-    if (!m_exact) return false;
     rankNames();
     find(today, progress, 0, threads);
-    return true;
 }
 
 void FamilyCheck::rankNames()

@@ -1,9 +1,14 @@
 // Mends against a separate reading of the family in SQL alone: for every planted family, what one round
-// of mends adds must be exactly what the SQL reading says the records make certain.
+// of mends adds must be exactly what the SQL reading says the records make certain, and Mend all, round
+// after round, only what that reading makes certain in turn. A list with a name after an empty slot is
+// left as it is.
 #include "familycheck.h"
 #include "familycheckmend.h"
 #include "fixture.h"
+#include "history.h"
+#include "tabledump.h"
 
+#include <SQLiteCpp/Backup.h>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <set>
 #include <tuple>
@@ -116,6 +121,32 @@ std::string shown(const std::set<Entry>& set)
     return out;
 }
 
+using Lists = std::set<std::pair<long long, char>>;
+
+// The lists that hold a name after an empty slot: the mends leave them alone, as the name may be among
+// the ones that nothing shows.
+Lists gapped(SQLite::Database& db)
+{
+    Lists out;
+    for (const auto& [column, rel, count] :
+         {std::tuple{"Spouse", 's', 5}, {"Child", 'c', 15}, {"Sibling", 'b', 15}}) {
+        std::string sql = "SELECT rowid";
+        for (int i = 1; i <= count; ++i)
+            sql += std::string(", ") + column + std::to_string(i);
+        SQLite::Statement q(db, sql + " FROM Individual");
+        while (q.executeStep()) {
+            bool empty = false;
+            for (int i = 1; i <= count; ++i) {
+                if (q.isColumnNull(i))
+                    empty = true;
+                else if (empty)
+                    out.emplace(q.getColumn(0).getInt64(), rel);
+            }
+        }
+    }
+    return out;
+}
+
 struct Planted {
     const char* name;
     std::vector<Fields> rows;
@@ -138,8 +169,10 @@ TEST_P(MendOracleTest, MendsExactlyWhatTheRecordsMakeCertain)
     open();
     SQLite::Database oracle(file.path().toStdString(), SQLite::OPEN_READONLY);
     oracle.exec(slotsView());
-    const std::set<Entry> certain = rows(oracle, Certain);
+    std::set<Entry> certain = rows(oracle, Certain);
     EXPECT_EQ(certain.size(), GetParam().certain) << shown(certain);
+    const Lists left = gapped(oracle);
+    std::erase_if(certain, [&](const Entry& e) { return left.count({std::get<0>(e), std::get<1>(e)}) > 0; });
     const std::set<Entry> before = entries(oracle);
 
     ApplyMends(*FamilyDb, FamilyCheck(*FamilyDb, Today).allMendSteps(false));
@@ -220,9 +253,155 @@ const Planted PlantedFamilies[] = {
       {{0, "Kid Ash"}, {Father, "Tom Ash"}, {Mother, "Eve Ash"}},
       {{0, "Lu Ash"}, {Father, "Tom Ash"}, {Mother, "Eve Ash"}}},
      2},
+    // Children listed after an empty slot, which nothing shows: one unknown, one a child of the couple.
+    {"NamesAfterAnEmptySlot",
+     {{{0, "Walter Hill"}, {Sex, "Male"}, {Spouse, "Ruth Hill"}, {Child + 1, "Zed Hill"}},
+      {{0, "Ruth Hill"}, {Sex, "Female"}, {Spouse, "Walter Hill"}, {Child + 2, "Arthur Hill"}},
+      {{0, "Arthur Hill"}, {Father, "Walter Hill"}, {Mother, "Ruth Hill"}},
+      {{0, "Bea Hill"}, {Father, "Walter Hill"}, {Mother, "Ruth Hill"}}},
+     5},
+    // A sister listed twice by her brother, who is not listed back.
+    {"ListedTwice",
+     {{{0, "Arthur Hill"}, {Sibling, "Bea Hill"}, {Sibling + 1, "Bea Hill"}}, {{0, "Bea Hill"}}},
+     1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Planted, MendOracleTest, testing::ValuesIn(PlantedFamilies),
                          [](const testing::TestParamInfo<Planted>& p) { return std::string(p.param.name); });
+
+// The entry written into the copy as a mend would write it: the parents set, or the name in the first
+// empty slot of its list.
+void write(SQLite::Database& db, const Entry& entry)
+{
+    const auto& [id, rel, name] = entry;
+    if (rel == 'p') {
+        const std::size_t bar = name.find('|');
+        SQLite::Statement set(db, "UPDATE Individual SET Father = ?, Mother = ? WHERE rowid = ?");
+        set.bind(1, name.substr(0, bar));
+        set.bind(2, name.substr(bar + 1));
+        set.bind(3, static_cast<int64_t>(id));
+        set.exec();
+        return;
+    }
+    const std::string column = rel == 's' ? "Spouse" : rel == 'c' ? "Child" : "Sibling";
+    const int count = rel == 's' ? 5 : 15;
+    for (int i = 1; i <= count; ++i) {
+        const std::string slot = column + std::to_string(i);
+        SQLite::Statement set(db, "UPDATE Individual SET " + slot + " = ? WHERE rowid = ? AND " + slot +
+                                      " IS NULL");
+        set.bind(1, name);
+        set.bind(2, static_cast<int64_t>(id));
+        if (set.exec() == 1) return;
+    }
+    ADD_FAILURE() << "no room for " << id << " " << rel << " " << name;
+}
+
+// What the SQL reading makes certain round after round, each round's entries written into a copy of
+// the family before the next reading, until a reading finds nothing more.
+std::set<Entry> certainInTurn(SQLite::Database& family, const Lists& left)
+{
+    SQLite::Database copy(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    SQLite::Backup(copy, family).executeStep();
+    copy.exec(slotsView());
+    const std::set<Entry> before = entries(copy);
+    for (int round = 0; round < 16; ++round) {
+        const std::set<Entry> certain = rows(copy, Certain);
+        if (certain.empty()) break;
+        for (const Entry& e : certain) {
+            if (!left.count({std::get<0>(e), std::get<1>(e)})) write(copy, e);
+        }
+    }
+    std::set<Entry> made;
+    for (const Entry& e : entries(copy)) {
+        if (!before.count(e)) made.insert(e);
+    }
+    return made;
+}
+
+bool blank(const std::string& name)
+{
+    return name.find_first_not_of(" \t\n\v\f\r") == std::string::npos;
+}
+
+// Mend all as the family check window calls it, handing over the check it shows, and as it is called
+// with no check made.
+class MendAllOracleTest : public FamilyTest, public testing::WithParamInterface<std::tuple<Planted, bool>>
+{
+};
+
+TEST_P(MendAllOracleTest, WritesOnlyWhatTheRecordsMakeCertainAndIsUndoneToTheByte)
+{
+    const auto& [planted, handed] = GetParam();
+    for (const Fields& row : planted.rows)
+        file.addRow(row);
+    open();
+    SQLite::Database oracle(file.path().toStdString(), SQLite::OPEN_READONLY);
+    oracle.exec(slotsView());
+    const Lists left = gapped(oracle);
+    const std::set<Entry> inTurn = certainInTurn(oracle, left);
+    const std::set<Entry> before = entries(oracle);
+    const auto repeats = [&] {
+        return oracle
+            .execAndGet("SELECT coalesce(sum(n - 1), 0) FROM (SELECT count(*) AS n FROM slots "
+                        "GROUP BY id, rel, name)")
+            .getInt64();
+    };
+    const long long repeated = repeats();
+    const QStringList file0 = tableDump(file.path());
+
+    const std::optional<MendOutcome> outcome = MendAll(
+        *FamilyDb, Today, false, [](MendStage, int, int) { return true; },
+        handed ? std::make_unique<FamilyCheck>(*FamilyDb, Today) : nullptr, 1000);
+    ASSERT_TRUE(outcome);
+
+    std::set<Entry> added, uncertain;
+    for (const Entry& e : entries(oracle)) {
+        if (before.count(e)) continue;
+        added.insert(e);
+        if (!inTurn.count(e)) uncertain.insert(e);
+    }
+    std::set<Entry> lost, unmade;
+    const std::set<Entry> after = entries(oracle);
+    for (const Entry& e : before) {
+        if (!after.count(e)) lost.insert(e);
+    }
+    for (const Entry& e : rows(oracle, Certain)) {
+        if (!left.count({std::get<0>(e), std::get<1>(e)})) unmade.insert(e);
+    }
+    EXPECT_EQ(shown(uncertain), "") << "written, though the records do not make it certain";
+    EXPECT_EQ(shown(unmade), "") << "certain, and left unmade";
+    EXPECT_EQ(shown(lost), "") << "lost";
+    // Each change is an entry added or a repeat dropped.
+    EXPECT_EQ(outcome->total, static_cast<qsizetype>(added.size()) + repeated - repeats()) << shown(added);
+    EXPECT_EQ(
+        shown(rows(oracle, "SELECT id, rel, name FROM slots GROUP BY id, rel, name HAVING count(*) > 1")), "")
+        << "listed twice";
+    std::set<Entry> blanks;
+    for (const Entry& e : added) {
+        const std::string& name = std::get<2>(e);
+        const std::size_t bar = std::get<1>(e) == 'p' ? name.find('|') : std::string::npos;
+        if (bar == std::string::npos ? blank(name)
+                                     : blank(name.substr(0, bar)) || blank(name.substr(bar + 1)))
+            blanks.insert(e);
+    }
+    EXPECT_EQ(shown(blanks), "") << "a blank name written";
+
+    if (outcome->total == 0) {
+        EXPECT_EQ(tableDump(file.path()), file0);
+        return;
+    }
+    const std::optional<HistoryStep> step = FamilyDb->history()->nextUndo();
+    ASSERT_TRUE(step);
+    EXPECT_TRUE(step->name.startsWith(QStringLiteral("Mend all ("))) << step->name.toStdString();
+    EXPECT_TRUE(FamilyDb->history()->undo(step->id).done);
+    EXPECT_EQ(tableDump(file.path()), file0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Planted, MendAllOracleTest,
+                         testing::Combine(testing::ValuesIn(PlantedFamilies), testing::Bool()),
+                         [](const testing::TestParamInfo<std::tuple<Planted, bool>>& p) {
+                             return std::string(std::get<0>(p.param).name) +
+                                    (std::get<1>(p.param) ? "_CheckHandedOver" : "_CheckMadeAnew");
+                         });
 
 } // namespace
