@@ -17,19 +17,30 @@ std::string selectSql(const Recordset& layout, const std::vector<int>& positions
 
 } // namespace
 
-IndividualRows::IndividualRows(Database& db, const Recordset& layout, const std::vector<int>& positions)
-    : m_select(storage(
-          [&] { return std::make_unique<SQLite::Statement>(db.sql(), selectSql(layout, positions)); }))
+void IndividualRows::Finalize::operator()(sqlite3_stmt* s) const
 {
+    sqlite3_finalize(s);
+}
+
+IndividualRows::IndividualRows(Database& db, const Recordset& layout, const std::vector<int>& positions)
+    : m_db(db.sql().getHandle())
+{
+    const std::string sql = selectSql(layout, positions);
+    sqlite3_stmt* select = nullptr;
+    const int rc = sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &select, nullptr);
+    m_select.reset(select);
+    if (rc != SQLITE_OK) throw sqliteError(m_db, rc);
 }
 
 IndividualRows::~IndividualRows() = default;
 
 bool IndividualRows::next()
 {
-    if (!storage([this] { return m_select->executeStep(); })) return false;
+    const int rc = sqlite3_step(m_select.get());
+    if (rc == SQLITE_DONE) return false;
+    if (rc != SQLITE_ROW) throw sqliteError(m_db, rc);
     // A damaged table can answer with a rowid that does not move forward; walking on would never end.
-    const BookmarkValue rowid = m_select->getColumn(0).getInt64();
+    const BookmarkValue rowid = sqlite3_column_int64(m_select.get(), 0);
     if (m_last && rowid <= *m_last)
         throw StorageError(SQLITE_CORRUPT, QStringLiteral("database disk image is malformed"));
     m_last = rowid;
@@ -45,18 +56,19 @@ BookmarkValue IndividualRows::bookmark() const
 // Most slots of a row are Null: told without making a column of them.
 FieldValue IndividualRows::value(int k) const
 {
-    if (m_select->isColumnNull(k + 1)) return std::nullopt;
-    const SQLite::Column column = m_select->getColumn(k + 1);
-    const char* text = column.getText();
-    return QString::fromUtf8(text, column.getBytes());
+    const auto bytes = text(k);
+    if (!bytes) return std::nullopt;
+    return QString::fromUtf8(*bytes);
 }
 
 std::optional<QByteArrayView> IndividualRows::text(int k) const
 {
-    if (m_select->isColumnNull(k + 1)) return std::nullopt;
-    const SQLite::Column column = m_select->getColumn(k + 1);
-    const char* text = column.getText();
-    return QByteArrayView(text, column.getBytes());
+    sqlite3_stmt* row = m_select.get();
+    if (sqlite3_column_type(row, k + 1) == SQLITE_NULL) return std::nullopt;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, k + 1));
+    // Text that SQLite has no memory for reads as empty, as SQLiteCpp reads it.
+    if (!text) return QByteArrayView("", 0);
+    return QByteArrayView(text, sqlite3_column_bytes(row, k + 1));
 }
 
 std::pair<long long, long long> RowidRange(Database& db)

@@ -9,10 +9,8 @@
 #include <utility>
 #include <vector>
 
-namespace SQLite
-{
-class Statement;
-}
+struct sqlite3;
+struct sqlite3_stmt;
 
 // Every row of table Individual in rowid order through one statement, for bulk work that reads a whole
 // file (an export): no cursor, no pending edit, and only the fields asked for. Fields are addressed by
@@ -36,7 +34,13 @@ public:
     std::optional<QByteArrayView> text(int k) const;
 
 private:
-    std::unique_ptr<SQLite::Statement> m_select;
+    struct Finalize {
+        void operator()(sqlite3_stmt* s) const;
+    };
+    // Read straight through SQLite: a whole file's columns, each through a column object of its own,
+    // cost a good part of an export.
+    std::unique_ptr<sqlite3_stmt, Finalize> m_select;
+    sqlite3* m_db;
     std::optional<BookmarkValue> m_last;
 };
 

@@ -8,10 +8,11 @@ namespace exporting
 void Exporter::readRecords()
 {
     m_links([&](const RecordLinks& r) {
+        hashNames(r);
         // The record's own name first, so that a record that names itself finds itself.
-        m_names.add(r.name);
-        m_father.push_back(parentCode(r.father));
-        m_mother.push_back(parentCode(r.mother));
+        m_names.add(m_hashed.front());
+        m_father.push_back(parentCode(m_hashedFather));
+        m_mother.push_back(parentCode(m_hashedMother));
         const QByteArrayView sex = r.sex.value_or(QByteArrayView());
         m_sex.push_back(sex == QByteArrayView("Male") ? 'M' : sex == QByteArrayView("Female") ? 'F' : 0);
         for (const KeptRecord& kept : r.kept) {

@@ -10,7 +10,7 @@ int Exporter::person(QByteArrayView name)
     return m_names.findOrAdd(name);
 }
 
-int Exporter::relativeCode(QByteArrayView name)
+int Exporter::relativeCode(const PersonNames::Hashed& name)
 {
     if (const int p = m_names.find(name); p != NoOne) return p;
     return -2 - m_laterNames.findOrAdd(name);
@@ -26,9 +26,9 @@ int Exporter::relative(int code)
     return p;
 }
 
-int Exporter::parentCode(const std::optional<QByteArrayView>& name)
+int Exporter::parentCode(const std::optional<PersonNames::Hashed>& name)
 {
-    if (!name || IsBlankText(*name) || SameText(*name, UnknownPartner)) return NoOne;
+    if (!name || IsBlankText(name->text) || SameText(name->text, UnknownPartner)) return NoOne;
     return relativeCode(*name);
 }
 
@@ -37,21 +37,45 @@ int Exporter::parent(int code)
     return code == NoOne ? NoOne : relative(code);
 }
 
+void Exporter::hashNames(const RecordLinks& record)
+{
+    const auto hashed = [&](QByteArrayView name) {
+        const PersonNames::Hashed h(name);
+        m_names.prefetch(h);
+        m_laterNames.prefetch(h);
+        return h;
+    };
+    const auto hashedParent = [&](const std::optional<QByteArrayView>& name) {
+        return name ? std::optional(hashed(*name)) : std::nullopt;
+    };
+    m_hashed.clear();
+    m_hashed.push_back(hashed(record.name));
+    m_hashedFather = hashedParent(record.father);
+    m_hashedMother = hashedParent(record.mother);
+    for (const RecordLinks::Spouse& s : record.spouses)
+        m_hashed.push_back(hashed(s.name));
+    for (const QByteArrayView name : record.children)
+        m_hashed.push_back(hashed(name));
+    for (const QByteArrayView name : record.siblings)
+        m_hashed.push_back(hashed(name));
+}
+
 // What the families are built from, held as codes: the names of a later record are not known yet.
 void Exporter::readRelatives(const RecordLinks& record)
 {
     const auto date = [&](const std::optional<QByteArrayView>& day) { return day ? m_periodTexts.add(*day) : NoOne; };
+    auto name = m_hashed.cbegin() + 1; // past the record's own
     for (const RecordLinks::Spouse& s : record.spouses) {
         if (s.start || s.end)
             m_periods.push_back({static_cast<int>(m_spouses.items.size()), date(s.start), date(s.end)});
-        m_spouses.items.push_back(relativeCode(s.name));
+        m_spouses.items.push_back(relativeCode(*name++));
     }
     m_spouses.close();
-    for (const QByteArrayView name : record.children)
-        m_children.items.push_back(relativeCode(name));
+    for (std::size_t k = 0; k < record.children.size(); ++k)
+        m_children.items.push_back(relativeCode(*name++));
     m_children.close();
-    for (const QByteArrayView name : record.siblings)
-        m_siblings.items.push_back(relativeCode(name));
+    for (std::size_t k = 0; k < record.siblings.size(); ++k)
+        m_siblings.items.push_back(relativeCode(*name++));
     m_siblings.close();
 }
 

@@ -23,7 +23,9 @@
 #include <QSet>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -156,24 +158,32 @@ inline bool IsBlankText(QByteArrayView utf8)
 class PersonNames
 {
 public:
+    // A name with its hash, which tables of persons share.
+    struct Hashed {
+        Hashed(QByteArrayView name) : text(name), hash(hashOf(name)) {}
+        QByteArrayView text;
+        quint32 hash;
+    };
     int size() const { return m_texts.size(); }
     QString at(int p) const { return m_texts.at(p); }
     QByteArrayView utf8(int p) const { return m_texts.utf8(p); }
     bool blank(int p) const { return IsBlankText(m_texts.utf8(p)); }
     // Adds a person of the name, found by it when no earlier person bears it.
-    int add(QByteArrayView name)
-    {
-        const quint32 hash = hashOf(name);
-        return add(name, hash, find(name, hash) == NoOne);
-    }
-    int find(QByteArrayView name) const { return find(name, hashOf(name)); }
+    int add(const Hashed& name) { return add(name.text, name.hash, find(name) == NoOne); }
+    int find(const Hashed& name) const { return find(name.text, name.hash); }
     int find(const QString& name) const { return find(QByteArrayView(name.toUtf8())); }
     // The first person of the name, added when there is none.
-    int findOrAdd(QByteArrayView name)
+    int findOrAdd(const Hashed& name)
     {
-        const quint32 hash = hashOf(name);
-        const int p = find(name, hash);
-        return p != NoOne ? p : add(name, hash, true);
+        const int p = find(name);
+        return p != NoOne ? p : add(name.text, name.hash, true);
+    }
+    // The slot a search for the name starts at, fetched into the cache ahead of it: the table of a large
+    // family is far larger than the cache, and a record's names looked up one after the other would each
+    // wait for memory in turn.
+    void prefetch(const Hashed& name) const
+    {
+        if (!m_slots.empty()) __builtin_prefetch(&m_slots[name.hash & (m_slots.size() - 1)]);
     }
 
 private:
@@ -181,7 +191,28 @@ private:
         quint32 hash = 0;
         int person = NoOne;
     };
-    static quint32 hashOf(QByteArrayView name) { return static_cast<quint32>(qHash(name)); }
+    // Names are short: eight bytes at a time, mixed at the end so that the low bits, which pick the
+    // slot, depend on every byte. Cheaper than qHash, which costs a good part of an export's first pass.
+    static quint32 hashOf(QByteArrayView name)
+    {
+        quint64 h = static_cast<quint64>(name.size());
+        const char* at = name.data();
+        qsizetype left = name.size();
+        for (; left >= 8; at += 8, left -= 8) {
+            quint64 word;
+            std::memcpy(&word, at, 8);
+            h = (std::rotl(h, 5) ^ word) * 0x517cc1b727220a95ULL;
+        }
+        if (left > 0) {
+            quint64 word = 0;
+            std::memcpy(&word, at, static_cast<size_t>(left));
+            h = (std::rotl(h, 5) ^ word) * 0x517cc1b727220a95ULL;
+        }
+        h ^= h >> 31;
+        h *= 0xbf58476d1ce4e5b9ULL;
+        h ^= h >> 32;
+        return static_cast<quint32>(h);
+    }
     int add(QByteArrayView name, quint32 hash, bool first)
     {
         const int p = m_texts.add(name);
@@ -258,12 +289,12 @@ private:
     int person(QByteArrayView name);
     // A relative's name while the records are read, as a code: the first record that bears it when an
     // earlier record does, else, from -2 down, the name kept in m_laterNames until every name is known.
-    int relativeCode(QByteArrayView name);
+    int relativeCode(const PersonNames::Hashed& name);
     // The person a code stands for once every record is read.
     int relative(int code);
     // Father and Mother as codes and as persons: NoOne for a parent not known, which "Unknown" is, even
     // where a record bears that name.
-    int parentCode(const std::optional<QByteArrayView>& name);
+    int parentCode(const std::optional<PersonNames::Hashed>& name);
     int parent(int code);
     int father(int r) { return parent(m_father[static_cast<size_t>(r)]); }
     int mother(int r) { return parent(m_mother[static_cast<size_t>(r)]); }
@@ -288,6 +319,8 @@ private:
     void writeRecordOf(GedcomWriter& out, char kind, int index, QStringView tag) const;
     void writePointerTo(GedcomWriter& out, int level, QStringView tag, char kind, int index) const;
     QString freeId(QChar kind, int number) const;
+    // The names of a record's relatives, hashed and their slots fetched before any is looked up.
+    void hashNames(const RecordLinks& record);
     void readRelatives(const RecordLinks& record);
     void addSpouses(int r);
     void addChildren(int r);
@@ -369,6 +402,9 @@ private:
     // Relatives' names that no record read before bore, each once: a child is named by both parents
     // and every brother and sister before its own record comes.
     PersonNames m_laterNames;
+    // The record's own name, its parents, spouses, children and siblings in turn, as hashNames gives them.
+    std::vector<PersonNames::Hashed> m_hashed;
+    std::optional<PersonNames::Hashed> m_hashedFather, m_hashedMother;
     std::vector<int> m_laterPersons; // the person each of them is, once looked up
     // Of each record in the record's order: as codes until the families are built, then as persons.
     ListsByOwner m_spouses, m_children;
