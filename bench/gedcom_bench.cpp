@@ -108,9 +108,7 @@ void BM_ImportGedcom(benchmark::State& state)
     const GedcomInputs in = gedcomInputs(state);
     if (in.gedcom.isEmpty()) return;
     for (auto _ : state) {
-        state.PauseTiming();
-        const QString target = emptyFamily();
-        state.ResumeTiming();
+        const QString target = untimedEmptyFamily(state);
         importOnce(in.gedcom, target);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -139,9 +137,7 @@ void BM_BareImportGedcom(benchmark::State& state)
         insertSql += ",?";
     insertSql += ")";
     for (auto _ : state) {
-        state.PauseTiming();
-        const QString target = emptyFamily();
-        state.ResumeTiming();
+        const QString target = untimedEmptyFamily(state);
         QFile file(in.gedcom);
         if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read the GEDCOM file");
         while (!file.read(1 << 20).isEmpty()) {

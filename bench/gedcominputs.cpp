@@ -50,3 +50,11 @@ QString emptyFamily()
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
     return target;
 }
+
+QString untimedEmptyFamily(benchmark::State& state)
+{
+    state.PauseTiming();
+    const QString target = emptyFamily();
+    state.ResumeTiming();
+    return target;
+}

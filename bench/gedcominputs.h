@@ -16,3 +16,5 @@ struct GedcomInputs {
 GedcomInputs gedcomInputs(benchmark::State& state);
 // A writable copy of the empty family file.
 QString emptyFamily();
+// The same, made with the benchmark's timing paused.
+QString untimedEmptyFamily(benchmark::State& state);

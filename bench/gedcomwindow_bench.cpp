@@ -97,9 +97,7 @@ void BM_WindowImportGedcom(benchmark::State& state)
     if (in.gedcom.isEmpty()) return;
     // As the window imports into a new family file: prepared on its thread, read and written beside it.
     inTheWindow(state, [&](benchmark::State& s, Progress* progress) {
-        s.PauseTiming();
-        const QString target = emptyFamily();
-        s.ResumeTiming();
+        const QString target = untimedEmptyFamily(s);
         GedcomImport import(in.gedcom, target);
         return import.prepare() ? import.run(progress) : import.outcome();
     });
@@ -129,9 +127,7 @@ void BM_BareWindowImportGedcom(benchmark::State& state)
     const GedcomInputs in = gedcomInputs(state);
     if (in.gedcom.isEmpty()) return;
     for (auto _ : state) {
-        state.PauseTiming();
-        const QString target = emptyFamily();
-        state.ResumeTiming();
+        const QString target = untimedEmptyFamily(state);
         GedcomImport import(in.gedcom, target);
         TerminalProgress progress;
         const GedcomOutcome outcome = import.prepare() ? import.run(&progress) : import.outcome();
